@@ -1,0 +1,44 @@
+# Helpers shared by every library and test target.
+
+if(TAVREL_SANITIZE)
+  add_compile_options(-fsanitize=${TAVREL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${TAVREL_SANITIZE})
+endif()
+
+# Warnings apply to our own targets only, not to third-party headers.
+function(tavrel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# tavrel_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Builds src/<name> into the static library tavrel_<name> from every source under it.
+# Headers are included as "<name>/<folder>/<Class>.h" relative to src/.
+function(tavrel_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(tavrel_${name} STATIC ${sources})
+  add_library(tavrel::${name} ALIAS tavrel_${name})
+  target_include_directories(tavrel_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(tavrel_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  tavrel_warnings(tavrel_${name})
+endfunction()
+
+# tavrel_test(<library> [SOURCES ...] [DEPS ...])
+# One GoogleTest executable per library, labelled with the library's name. Without SOURCES it takes
+# every .cpp under tests/<library>/.
+function(tavrel_test lib)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  set(exe tavrel_${lib}_tests)
+  add_executable(${exe} ${ARG_SOURCES})
+  target_link_libraries(${exe} PRIVATE tavrel::${lib} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  tavrel_warnings(${exe})
+  gtest_discover_tests(${exe}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${lib}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVREL_FIXTURE_DIR=${PROJECT_BINARY_DIR}/fixtures")
+endfunction()

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with tests and runs every test headless.
+# A second build runs the lower libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# (skip it with TAVREL_SANITIZER_PASS=0 for a quicker local run).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-packages.sh
+export QT_QPA_PLATFORM=offscreen
+scripts/start-pulseaudio.sh
+
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
+  sanitized=(core mox)
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=address,undefined \
+        -DTAVREL_BUILD_BENCH=OFF >/dev/null
+  targets=()
+  for lib in "${sanitized[@]}"; do
+    ninja -C build-asan -t targets all | grep -q "^tavrel_${lib}_tests:" && targets+=("tavrel_${lib}_tests")
+  done
+  cmake --build build-asan -j "$(nproc)" --target "${targets[@]}"
+  labels=$(IFS='|'; echo "${targets[*]}" | sed -e 's/tavrel_//g' -e 's/_tests//g')
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -L "^(${labels})\$"
+fi
