@@ -17,8 +17,10 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=address,undefined \
         -DTAVREL_BUILD_BENCH=OFF >/dev/null
   targets=()
+  # The whole target list is read first: grep -q closing the pipe early would fail it under pipefail.
+  all_targets=$(ninja -C build-asan -t targets all)
   for lib in "${sanitized[@]}"; do
-    ninja -C build-asan -t targets all | grep -q "^tavrel_${lib}_tests:" && targets+=("tavrel_${lib}_tests")
+    grep -q "^tavrel_${lib}_tests:" <<<"$all_targets" && targets+=("tavrel_${lib}_tests")
   done
   cmake --build build-asan -j "$(nproc)" --target "${targets[@]}"
   labels=$(IFS='|'; echo "${targets[*]}" | sed -e 's/tavrel_//g' -e 's/_tests//g')
