@@ -24,11 +24,12 @@ function(tavrel_library name)
   tavrel_warnings(tavrel_${name})
 endfunction()
 
-# tavrel_test(<library> [SOURCES ...] [DEPS ...])
+# tavrel_test(<library> [SOURCES ...] [DEPS ...] [FIXTURES_REQUIRED <name>])
 # One GoogleTest executable per library, labelled with the library's name. Without SOURCES it takes
-# every .cpp under tests/<library>/.
+# every .cpp under tests/<library>/. FIXTURES_REQUIRED names a CTest fixture (e.g. generated media)
+# that every test of the executable needs.
 function(tavrel_test lib)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FIXTURES_REQUIRED" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -37,8 +38,12 @@ function(tavrel_test lib)
   target_link_libraries(${exe} PRIVATE tavrel::${lib} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   tavrel_warnings(${exe})
+  set(extra)
+  if(ARG_FIXTURES_REQUIRED)
+    set(extra FIXTURES_REQUIRED ${ARG_FIXTURES_REQUIRED})
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${lib}
+    PROPERTIES LABELS ${lib} ${extra}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVREL_FIXTURE_DIR=${PROJECT_BINARY_DIR}/fixtures")
 endfunction()

@@ -4,6 +4,7 @@
 // for an out-parameter, which then hands the holder the one reference it writes there.
 // Not thread-safe itself (hold one per thread); the object it holds may be shared.
 
+#include <memory>
 #include <utility>
 
 #include "mox/base/CObject.h"
@@ -20,11 +21,11 @@ class RObject {
   RObject(const RObject& other) noexcept : p_(AddRef(other.p_)) {}
   RObject(RObject&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
   RObject& operator=(const RObject& other) noexcept {
-    if (this != &other) SafeAcquire(other.p_);
+    if (this != std::addressof(other)) SafeAcquire(other.p_);
     return *this;
   }
   RObject& operator=(RObject&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {
       SafeRelease();
       p_ = std::exchange(other.p_, nullptr);
     }

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Generates the small media files the media-layer tests read, into the folder given as $1.
+# Everything is made with the ffmpeg command from synthetic sources; nothing is downloaded.
+# Re-running regenerates only what is missing (delete the folder to start over).
+set -euo pipefail
+out=${1:?usage: make-fixtures.sh <folder>}
+mkdir -p "$out"
+cd "$out"
+
+ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+make() {  # make <file> <ffmpeg arguments...>: writes through a temporary name so a failure leaves nothing
+  local file=$1; shift
+  [[ -s $file ]] && return 0
+  local tmp="tmp-$file"
+  ff "$@" "$tmp"
+  mv "$tmp" "$file"
+}
+
+cat > subtitles.srt <<'SRT'
+1
+00:00:00,200 --> 00:00:01,000
+Hello
+
+2
+00:00:01,200 --> 00:00:01,800
+World
+SRT
+
+# EIA-608 pop-on captions, two lines of byte pairs with odd parity.
+printf 'Scenario_V1.0\n\n00:00:00:05\t9420 9420 94ae 94ae 9452 9452 c8e5 ecec ef80 942f 942f\n\n00:00:01:10\t942c 942c\n\n' > captions.scc
+
+# QuickTime: H.264 320x240 25 fps, two AAC stereo tracks, a mov_text track, a time code and metadata.
+make quicktime.mov \
+  -f lavfi -i testsrc=size=320x240:rate=25:duration=2 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+  -f lavfi -i sine=frequency=880:sample_rate=48000:duration=2 \
+  -i subtitles.srt \
+  -map 0:v -map 1:a -map 2:a -map 3:s \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 10 \
+  -c:a aac -ac 2 -b:a 64k -c:s mov_text \
+  -timecode 01:00:00:00 -metadata title="Fixture Title" -metadata artist="Fixture Artist" \
+  -metadata:s:a:0 language=ger -metadata:s:a:1 language=fre -metadata:s:s:0 language=eng \
+  -f mov
+
+# ProRes 422 HQ with 24-bit PCM 5.1, no time code.
+make prores.mov \
+  -f lavfi -i testsrc=size=320x240:rate=25:duration=1 \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1,aformat=channel_layouts=5.1" \
+  -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le -f mov
+
+# MPEG-2 interlaced (top field first) in MPEG-TS with AC-3 5.1.
+make mpeg2.ts \
+  -f lavfi -i testsrc=size=720x576:rate=25:duration=1 \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1,aformat=channel_layouts=5.1" \
+  -c:v mpeg2video -flags +ildct+ilme -top 1 -b:v 2M -c:a ac3 -b:a 192k -f mpegts
+
+# 29.97 fps with a drop-frame time code.
+make dropframe.mov \
+  -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -timecode "01:00:00;00" -f mov
+
+# H.264 with a QuickTime c608 caption track muxed from the SCC file.
+make captions.mov \
+  -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=2 -i captions.scc \
+  -map 0:v -map 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:s copy -f mov
+
+# Thirty audio streams (more than a presentation takes).
+args=()
+maps=()
+for i in $(seq 0 29); do
+  args+=(-f lavfi -i "sine=frequency=$((200 + 10 * i)):sample_rate=8000:duration=0.5")
+  maps+=(-map "$i:a")
+done
+make audio30.mka "${args[@]}" "${maps[@]}" -c:a pcm_s16le -f matroska
+
+# A WAV file, the simplest container, for the fuzzer's seed corpus.
+make tone.wav -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.2 -c:a pcm_s16le -f wav
+
+# Damaged files: zero length and cut off inside the movie.
+: > empty.mov
+if [[ ! -s truncated.mov ]]; then head -c 3000 quicktime.mov > truncated.mov; fi
+
+# Files that refer to other files: the reader must refuse to follow them.
+printf '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nquicktime.mov\n#EXT-X-ENDLIST\n' > playlist.m3u8
+printf 'ffconcat version 1.0\nfile quicktime.mov\n' > list.ffconcat

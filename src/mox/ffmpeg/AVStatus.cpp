@@ -1,0 +1,41 @@
+#include "mox/ffmpeg/AVStatus.h"
+
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace Quillmarsh::Mox::av {
+
+Status ToStatus(int e) noexcept {
+  if (e >= 0) return kOK;
+  switch (e) {
+    case AVERROR_EOF: return kEndOfData;
+    case AVERROR(EINVAL): return kErrInvalidArg;
+    case AVERROR(ENOMEM): return kErrOutOfMemory;
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_ENCODER_NOT_FOUND:
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_MUXER_NOT_FOUND:
+    case AVERROR_PROTOCOL_NOT_FOUND:
+    case AVERROR_PATCHWELCOME:
+    case AVERROR(EPERM):
+    case AVERROR(ENOSYS): return kErrUnsupported;
+    case AVERROR(EIO):
+    case AVERROR(ENOENT):
+    case AVERROR(EACCES):
+    case AVERROR(EISDIR): return kErrIO;
+    case AVERROR_INVALIDDATA: return kErrDecoder;
+    case AVERROR_EXIT: return kErrCancelled;
+    default: return kErrFailed;
+  }
+}
+
+std::string ErrorText(int e) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(e, text, sizeof text);
+  return text;
+}
+
+}  // namespace Quillmarsh::Mox::av

@@ -1,0 +1,82 @@
+#include "mox/ffmpeg/SafeInput.h"
+
+#include <cstring>
+#include <string>
+
+#include "mox/base/MoxLog.h"
+#include "mox/ffmpeg/AVStatus.h"
+
+namespace Quillmarsh::Mox::av {
+
+namespace {
+
+// Demuxers that exist to read other files or network sources, or to run scripts.
+constexpr const char* kRefusedDemuxers[] = {"hls", "dash", "concat", "imf", "avisynth", "vapoursynth", "sdp",
+                                            "rtsp", "rtp", "image2", "webm_dash_manifest", "tee", "fifo"};
+
+int InterruptCallback(void* opaque) {
+  const auto* stop = static_cast<const std::atomic<bool>*>(opaque);
+  return stop && stop->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// Every nested open (a playlist entry, an external data reference) is refused.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char* url, int, AVDictionary**) {
+  MoxLog("refused to open \"%s\" referenced by a media file", url ? url : "");
+  return AVERROR(EPERM);
+}
+
+bool IsRefused(const AVInputFormat* format) {
+  for (const char* name : kRefusedDemuxers)
+    if (std::strcmp(format->name, name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool HasHeaderIndex(const AVInputFormat* format) {
+  return format && std::strcmp(format->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0;
+}
+
+Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput& out) {
+  if (!path || !*path) return kErrInvalidArg;
+  // "file:" makes FFmpeg treat the whole text as a path, whatever it looks like ("http://x", "pipe:").
+  const std::string url = std::string("file:") + path;
+  const AVIOInterruptCB interrupt{InterruptCallback, const_cast<std::atomic<bool>*>(stop)};
+
+  Dictionary ioOptions;
+  ioOptions.Set("protocol_whitelist", "file");
+  AVIOContext* io = nullptr;
+  int e = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, ioOptions.Slot());
+  if (e < 0) return ToStatus(e);
+  out.io.reset(io);
+  out.fileSize = avio_size(io);
+  if (out.fileSize <= 0) return kErrDecoder;  // empty files have nothing to read
+
+  const AVInputFormat* format = nullptr;
+  e = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
+  if (e < 0 || !format) return e < 0 ? ToStatus(e) : kErrUnsupported;
+  if (IsRefused(format)) {
+    MoxLog("refused to read \"%s\": the %s demuxer follows other files", path, format->name);
+    return kErrUnsupported;
+  }
+
+  AVFormatContext* ctx = avformat_alloc_context();
+  if (!ctx) return kErrOutOfMemory;
+  ctx->pb = io;  // ours: closed by SafeInput after the demuxer
+  ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+  ctx->interrupt_callback = interrupt;
+  ctx->io_open = RefuseNestedOpen;
+  ctx->max_streams = 3 * kMaxStreamsPerKind + 16;
+  Dictionary options;
+  options.Set("protocol_whitelist", "file");
+  options.Set("enable_drefs", "0");
+  options.Set("use_absolute_path", "0");
+  options.Set("export_xmp", "1");
+  // avformat_open_input frees the context on failure.
+  e = avformat_open_input(&ctx, url.c_str(), format, options.Slot());
+  if (e < 0) return ToStatus(e) == kErrFailed ? kErrDecoder : ToStatus(e);
+  out.format.reset(ctx);
+  return kOK;
+}
+
+}  // namespace Quillmarsh::Mox::av

@@ -1,0 +1,33 @@
+#pragma once
+// Opens a media file for reading under the layer's safety rules (internal):
+// - the path is opened as a local file: the "file" protocol alone, never a URL or a pipe;
+// - the demuxer may open no other file or URL (playlists, concat lists, external data references):
+//   nested opens are refused, and demuxers whose purpose is to follow other files are refused outright;
+// - the number of streams FFmpeg creates is bounded;
+// - a stop flag interrupts every blocking read (closing a reader while it indexes).
+
+#include <atomic>
+
+#include "mox/base/Status.h"
+#include "mox/ffmpeg/AVHandles.h"
+
+namespace Quillmarsh::Mox::av {
+
+inline constexpr int kMaxStreamsPerKind = 64;
+inline constexpr int kMaxChannels = 64;
+
+// Owns the demuxer and the file it reads (the demuxer does not own our I/O context). Members are
+// declared so that the demuxer is closed before the file.
+struct SafeInput {
+  IOContextPtr io;
+  FormatContextPtr format;
+  int64_t fileSize = 0;
+};
+
+// stop may be null; when it becomes true, reads fail with AVERROR_EXIT.
+Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput& out);
+
+// True for demuxers that keep a full sample table in the header (the index is ready after the open).
+bool HasHeaderIndex(const AVInputFormat* format);
+
+}  // namespace Quillmarsh::Mox::av

@@ -1,0 +1,37 @@
+#pragma once
+// Four-character codes and descriptive values for FFmpeg streams and demuxers (internal).
+
+#include <cstdint>
+#include <string_view>
+
+extern "C" {
+#include <libavcodec/codec_par.h>
+#include <libavformat/avformat.h>
+}
+
+namespace Quillmarsh::Mox::av {
+
+uint32_t ContainerCode(const AVFormatContext* ctx, std::string_view path);
+bool IsQuickTimeFamily(const AVFormatContext* ctx);
+
+uint32_t VideoCode(const AVCodecParameters* par, bool quickTimeFamily);
+uint32_t AudioCode(const AVCodecParameters* par, bool quickTimeFamily);
+uint32_t SubtitleCode(const AVCodecParameters* par);
+
+// The pixel format of a stream, or AV_PIX_FMT_NONE; takes what the sample description implies when the
+// demuxer did not say (profiles and configuration records, no decoding).
+AVPixelFormat PixelFormat(const AVCodecParameters* par, uint32_t code);
+int32_t Subsampling(AVPixelFormat format);
+int32_t BitDepth(AVPixelFormat format);
+uint32_t ColorSpaceCode(const AVCodecParameters* par);
+long FieldOrderCode(AVFieldOrder order);
+
+// Channel-label number of a channel position (0 for unknown positions).
+int32_t ChannelLabel(AVChannel channel);
+
+// Codec long names for codes without a name of our own (static text or null).
+const char* CodecLongNameForVideoCode(uint32_t code);
+const char* CodecLongNameForAudioCode(uint32_t code);
+const char* DemuxerLongNameForCode(uint32_t code);
+
+}  // namespace Quillmarsh::Mox::av

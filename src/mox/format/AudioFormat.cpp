@@ -1,0 +1,51 @@
+#include "mox/format/AudioFormat.h"
+
+#include "mox/ffmpeg/StreamCodes.h"
+
+namespace Quillmarsh::Mox {
+
+const char* AudioFormat::GetName(uint32_t code) noexcept {
+  switch (code) {
+    case Float32BE: return "32-bit Floating Point (Big Endian)";
+    case Float32LE: return "32-bit Floating Point (Little Endian)";
+    case Int16BE: return "16-bit Signed Integer (Big Endian)";
+    case Int16LE: return "16-bit Signed Integer (Little Endian)";
+    case Int24BE: return "24-bit Signed Integer (Big Endian)";
+    case Int24LE: return "24-bit Signed Integer (Little Endian)";
+    case Int32BE: return "32-bit Signed Integer (Big Endian)";
+    case Int32LE: return "32-bit Signed Integer (Little Endian)";
+    case LinearPCM: return "Linear PCM";
+    case AAC: return "AAC";
+    case AC3: return "AC-3";
+    case EAC3: return "Enhanced AC-3";
+    case MP3: return "MP3";
+    case ALAC: return "Apple Lossless";
+    case FLAC: return "FLAC";
+    case Opus: return "Opus";
+    default: return av::CodecLongNameForAudioCode(code);
+  }
+}
+
+bool AudioFormat::IsPCM(uint32_t code) noexcept { return GetPCMBits(code) != 0; }
+
+int32_t AudioFormat::GetPCMBits(uint32_t code) noexcept {
+  switch (code) {
+    case Int16BE:
+    case Int16LE: return 16;
+    case Int24BE:
+    case Int24LE: return 24;
+    case Float32BE:
+    case Float32LE:
+    case Int32BE:
+    case Int32LE: return 32;
+    default: return 0;
+  }
+}
+
+uint32_t AudioFormat::GetCanonicalFormat(uint32_t code) noexcept { return IsPCM(code) ? LinearPCM : code; }
+
+uint32_t AudioFormat::GetCategoricalFormat(uint32_t code) noexcept {
+  return IsPCM(code) || code == LinearPCM ? LinearPCM : code;
+}
+
+}  // namespace Quillmarsh::Mox

@@ -1,0 +1,30 @@
+#pragma once
+// Audio format codes: the eight linear PCM codes (big- and little-endian pairs), compressed codes, and
+// their names, canonical and categorical forms.
+
+#include <cstdint>
+
+#include "mox/base/FourCC.h"
+
+namespace Quillmarsh::Mox {
+
+struct AudioFormat {
+  static constexpr uint32_t Float32BE = FourCC("fl32"), Float32LE = FourCC("23lf"), Int16BE = FourCC("twos"),
+                            Int16LE = FourCC("sowt"), Int24BE = FourCC("in24"), Int24LE = FourCC("42ni"),
+                            Int32BE = FourCC("in32"), Int32LE = FourCC("23ni"), LinearPCM = FourCC("lpcm");
+  static constexpr uint32_t AAC = FourCC("mp4a"), AC3 = FourCC("ac-3"), EAC3 = FourCC("ec-3"),
+                            MP3 = FourCC(".mp3"), ALAC = FourCC("alac"), FLAC = FourCC("fLaC"),
+                            Opus = FourCC("Opus");
+
+  // Static text, or null for an unknown code.
+  static const char* GetName(uint32_t code) noexcept;
+  // 'lpcm' for the eight PCM codes, the code itself otherwise.
+  static uint32_t GetCanonicalFormat(uint32_t code) noexcept;
+  // The family of a code: 'lpcm' for PCM, the code itself otherwise.
+  static uint32_t GetCategoricalFormat(uint32_t code) noexcept;
+  static bool IsPCM(uint32_t code) noexcept;
+  // Bits per sample of a PCM code, 0 otherwise.
+  static int32_t GetPCMBits(uint32_t code) noexcept;
+};
+
+}  // namespace Quillmarsh::Mox

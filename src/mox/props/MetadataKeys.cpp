@@ -1,0 +1,73 @@
+#include "mox/props/MetadataKeys.h"
+
+#include "mox/props/ContainerProperty.h"
+
+namespace Quillmarsh::Mox::MetadataKeys {
+
+namespace {
+
+struct Description {
+  const char* key;
+  const char* text;
+};
+
+constexpr Description kDescriptions[] = {
+    {"com.apple.quicktime.album", "Album"},
+    {"com.apple.quicktime.artist", "Artist"},
+    {"com.apple.quicktime.author", "Author"},
+    {"com.apple.quicktime.comment", "Comment"},
+    {"com.apple.quicktime.copyright", "Copyright statement"},
+    {"com.apple.quicktime.creationdate", "Creation date"},
+    {"com.apple.quicktime.description", "Description"},
+    {"com.apple.quicktime.director", "Director"},
+    {"com.apple.quicktime.title", "Title"},
+    {"com.apple.quicktime.genre", "Genre"},
+    {"com.apple.quicktime.information", "Information"},
+    {"com.apple.quicktime.keywords", "Keywords"},
+    {"com.apple.quicktime.location.ISO7609", "Location (ISO 6709)"},
+    {"com.apple.quicktime.producer", "Producer"},
+    {"com.apple.quicktime.publisher", "Publisher"},
+    {"com.apple.quicktime.year", "Year"},
+    {"com.apple.quicktime.collection.user", "User collection"},
+    {"timecode", "Start time code"},
+    {"encoder", "Encoding software"},
+    {"major_brand", "Major brand"},
+    {"minor_version", "Minor version"},
+    {"compatible_brands", "Compatible brands"},
+    {"creation_time", "Creation time"},
+    {"language", "Language"},
+    {"handler_name", "Handler name"},
+    {"vendor_id", "Vendor"},
+    {"xmp", "XMP metadata"},
+};
+
+struct Rename {
+  const char* generic;
+  const char* name;
+};
+
+// FFmpeg's names for QuickTime user-data atoms and the standard names they correspond to.
+constexpr Rename kRenames[] = {
+    {"title", "title"},         {"artist", "artist"},       {"album", "album"},
+    {"comment", "comment"},     {"copyright", "copyright"}, {"date", "creationdate"},
+    {"genre", "genre"},         {"description", "description"}, {"author", "author"},
+    {"director", "director"},   {"producer", "producer"},   {"publisher", "publisher"},
+    {"keywords", "keywords"},   {"location", "location.ISO7609"}, {"year", "year"},
+    {"information", "information"},
+};
+
+}  // namespace
+
+const char* Describe(std::string_view key) noexcept {
+  for (const auto& d : kDescriptions)
+    if (key == d.key) return d.text;
+  return nullptr;
+}
+
+std::string FromQuickTimeGeneric(std::string_view key) {
+  for (const auto& r : kRenames)
+    if (key == r.generic) return std::string(ContainerProperty::QuickTimePrefix) + r.name;
+  return std::string(key);
+}
+
+}  // namespace Quillmarsh::Mox::MetadataKeys

@@ -1,0 +1,23 @@
+#pragma once
+// The standard QuickTime metadata keys, their English descriptions, and the renaming of FFmpeg's
+// generic container keys into that namespace for the QuickTime family.
+
+#include <string>
+#include <string_view>
+
+namespace Quillmarsh::Mox::MetadataKeys {
+
+// The 17 standard names after the prefix, in their documented order.
+inline constexpr const char* kStandardNames[17] = {
+    "album",       "artist", "author",      "comment",  "copyright",        "creationdate",
+    "description", "director", "title",     "genre",    "information",      "keywords",
+    "location.ISO7609", "producer", "publisher", "year", "collection.user"};
+
+// A static English description of a known key, or null.
+const char* Describe(std::string_view key) noexcept;
+
+// The prefixed key for one of FFmpeg's generic keys read from a QuickTime-family file, or the key
+// itself when it has no standard counterpart.
+std::string FromQuickTimeGeneric(std::string_view key);
+
+}  // namespace Quillmarsh::Mox::MetadataKeys

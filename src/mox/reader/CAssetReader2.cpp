@@ -1,0 +1,583 @@
+#include "mox/reader/CAssetReader2.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
+}
+
+#include "mox/base/MoxLog.h"
+#include "mox/base/Utf8.h"
+#include "mox/ffmpeg/AVStatus.h"
+#include "mox/ffmpeg/SafeInput.h"
+#include "mox/ffmpeg/StreamCodes.h"
+#include "mox/format/AudioFormat.h"
+#include "mox/props/ContainerProperty.h"
+#include "mox/props/MetadataKeys.h"
+
+namespace Quillmarsh::Mox {
+
+namespace {
+
+// One media of the file and how its packet times map into the track's time scale.
+struct Track {
+  uint32_t kind = 0;
+  int streamIndex = -1;
+  AVRational timeBase{0, 1};  // the stream's
+  long long scale = 0;        // the track's units per second
+  int64_t grid = 0;           // frame duration to snap video times to, 0 = no snapping
+  std::shared_ptr<MediaIndex> index;
+};
+
+int64_t ToTrackUnits(const Track& t, int64_t ts) {
+  if (ts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
+  int64_t u = av_rescale_q_rnd(ts, t.timeBase, AVRational{1, int(t.scale)},
+                               static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+  if (t.grid > 1) u = (u >= 0 ? (u + t.grid / 2) : (u - t.grid / 2)) / t.grid * t.grid;
+  return u;
+}
+
+std::string Text(const char* bytes) { return SanitizeUtf8(bytes ? bytes : ""); }
+
+void SetLanguage(CMediaProperties* p, const AVDictionary* metadata) {
+  const AVDictionaryEntry* lang = av_dict_get(metadata, "language", nullptr, 0);
+  if (!lang || std::strlen(lang->value) != 3) return;
+  char c[3];
+  for (int i = 0; i < 3; ++i) {
+    const char ch = lang->value[i];
+    if (ch < 'a' || ch > 'z') return;
+    c[i] = ch;
+  }
+  p->SetLanguage(c[0], c[1], c[2]);
+}
+
+void CopyMetadata(CPropertySet& to, const AVDictionary* metadata, bool quickTime) {
+  const AVDictionaryEntry* e = nullptr;
+  while ((e = av_dict_get(metadata, "", e, AV_DICT_IGNORE_SUFFIX))) {
+    std::string key = Text(e->key);
+    if (quickTime) key = MetadataKeys::FromQuickTimeGeneric(key);
+    to.Set(key, Text(e->value));
+  }
+}
+
+// Parses a stream's "timecode" text at the track's rate.
+bool ParseTimeCode(const char* text, long long scale, int64_t frameDuration, CTimeCode& out) {
+  if (!text || scale <= 0 || frameDuration <= 0) return false;
+  const int32_t fps = static_cast<int32_t>(double(scale) / double(frameDuration) + 0.5);
+  const bool drop = std::strpbrk(text, ";.,") != nullptr;
+  CTimeCode tc(scale, frameDuration, fps, drop);
+  if (tc.FromString(text) != kOK) return false;
+  out = tc;
+  return true;
+}
+
+AVRational FrameRate(const AVStream* st) {
+  if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) return st->avg_frame_rate;
+  if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) return st->r_frame_rate;
+  return AVRational{0, 1};
+}
+
+bool NeedsProbe(const AVFormatContext* ctx) {
+  if (!av::HasHeaderIndex(ctx->iformat)) return true;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    const AVCodecParameters* par = ctx->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+      if (par->width <= 0 || par->height <= 0) return true;
+      if (av::PixelFormat(par, av::VideoCode(par, true)) == AV_PIX_FMT_NONE) return true;
+      if (FrameRate(ctx->streams[i]).num <= 0) return true;
+    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+      if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+struct CAssetReader2::State {
+  mutable std::mutex mutex;
+  bool opened = false;                         // guarded by mutex
+  RObject<CString> path;                       // guarded by mutex
+  RObject<CContainerReader> container;         // guarded by mutex
+  std::vector<RObject<CVideoIndexer>> video;   // guarded by mutex
+  std::vector<RObject<CAudioIndexer>> audio;   // guarded by mutex
+  std::vector<RObject<CSubtitleIndexer>> subtitles;  // guarded by mutex
+  std::vector<Track> tracks;                   // set by Open before the indexing thread starts
+  double estimatedDuration = 0;                // guarded by mutex
+
+  // Progress: the registration and each call hold progressMutex, so removal is final.
+  std::mutex progressMutex;
+  ProgressFunction progress = nullptr;   // guarded by progressMutex
+  void* progressContext = nullptr;       // guarded by progressMutex
+
+  std::atomic<bool> stop{false};
+  mutable std::mutex finishMutex;
+  std::condition_variable finishCondition;
+  bool finished = false;                 // guarded by finishMutex
+  std::thread thread;
+  av::SafeInput input;                   // owned by the indexing thread once it runs
+
+  void Report(double fraction, int32_t state) {
+    std::lock_guard lock(progressMutex);
+    if (progress) progress(fraction, state, progressContext);
+  }
+  bool IsFinished() const {
+    std::lock_guard lock(finishMutex);
+    return finished;
+  }
+  void Finish() {
+    for (Track& t : tracks) t.index->Finish();
+    {
+      std::lock_guard lock(finishMutex);
+      finished = true;
+    }
+    finishCondition.notify_all();
+    Report(1.0, kProgressDone);
+  }
+
+  void IndexFromHeader();
+  void IndexPackets();
+  void RunIndexer() {
+    if (av::HasHeaderIndex(input.format->iformat)) {
+      IndexFromHeader();
+    } else {
+      IndexPackets();
+    }
+    input.format.reset();
+    input.io.reset();
+    Finish();
+  }
+};
+
+// MP4 and QuickTime carry the whole sample table in the header: the index is complete after the open.
+void CAssetReader2::State::IndexFromHeader() {
+  AVFormatContext* ctx = input.format.get();
+  for (Track& t : tracks) {
+    AVStream* st = ctx->streams[t.streamIndex];
+    const int n = avformat_index_get_entries_count(st);
+    for (int i = 0; i < n && !stop.load(std::memory_order_relaxed); ++i) {
+      const AVIndexEntry* e = avformat_index_get_entry(st, i);
+      if (!e) break;
+      const AVIndexEntry* next = i + 1 < n ? avformat_index_get_entry(st, i + 1) : nullptr;
+      int64_t end = next ? next->timestamp
+                   : st->duration != AV_NOPTS_VALUE ? st->start_time != AV_NOPTS_VALUE ? st->start_time + st->duration : st->duration
+                                                    : e->timestamp;
+      MediaIndexEntry entry;
+      entry.dts = ToTrackUnits(t, e->timestamp);
+      entry.pts = entry.dts;
+      const int64_t duration = ToTrackUnits(t, end) - entry.dts;
+      entry.duration = static_cast<int32_t>(std::clamp<int64_t>(duration, 0, INT32_MAX));
+      entry.size = e->size;
+      entry.position = e->pos;
+      entry.key = (e->flags & AVINDEX_KEYFRAME) != 0;
+      if (t.index->Append(entry) != kOK) break;
+    }
+  }
+}
+
+// Every other container: read every packet once.
+void CAssetReader2::State::IndexPackets() {
+  AVFormatContext* ctx = input.format.get();
+  std::vector<int> trackOfStream(ctx->nb_streams, -1);
+  for (size_t i = 0; i < tracks.size(); ++i) trackOfStream[tracks[i].streamIndex] = int(i);
+  av::PacketPtr packet(av_packet_alloc());
+  if (!packet) return;
+  // Packets that probing read stay buffered in the demuxer and come first.
+  auto lastReport = std::chrono::steady_clock::now();
+  const int64_t size = input.fileSize;
+  while (!stop.load(std::memory_order_relaxed)) {
+    const int e = av_read_frame(ctx, packet.get());
+    if (e < 0) {
+      if (e != AVERROR_EOF && e != AVERROR_EXIT) MoxLog("indexing stopped: %s", av::ErrorText(e).c_str());
+      break;
+    }
+    const int ti = packet->stream_index >= 0 && unsigned(packet->stream_index) < trackOfStream.size()
+                       ? trackOfStream[packet->stream_index]
+                       : -1;
+    if (ti >= 0) {
+      const Track& t = tracks[ti];
+      MediaIndexEntry entry;
+      entry.dts = ToTrackUnits(t, packet->dts);
+      entry.pts = ToTrackUnits(t, packet->pts);
+      if (entry.pts == AV_NOPTS_VALUE) entry.pts = entry.dts;
+      if (entry.dts == AV_NOPTS_VALUE) entry.dts = entry.pts;
+      if (entry.pts != AV_NOPTS_VALUE) {
+        const int64_t d = ToTrackUnits(t, packet->duration);
+        entry.duration = static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
+        if (entry.duration == 0 && t.grid > 0) entry.duration = static_cast<int32_t>(t.grid);
+        entry.size = packet->size;
+        entry.position = packet->pos;
+        entry.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        t.index->Append(entry);
+      }
+    }
+    av_packet_unref(packet.get());
+    const auto now = std::chrono::steady_clock::now();
+    if (size > 0 && now - lastReport > std::chrono::milliseconds(100)) {
+      lastReport = now;
+      const int64_t at = avio_tell(input.io.get());
+      Report(std::clamp(double(at) / double(size), 0.0, 0.999), kProgressRunning);
+    }
+  }
+}
+
+CAssetReader2::CAssetReader2() noexcept : CObject(kType) {
+  try {
+    state_ = std::make_shared<State>();
+  } catch (...) {
+    state_.reset();
+  }
+}
+
+CAssetReader2::~CAssetReader2() {
+  if (!state_) return;
+  state_->stop.store(true);
+  {
+    std::lock_guard lock(state_->progressMutex);
+    state_->progress = nullptr;
+  }
+  if (state_->thread.joinable()) {
+    // A last release from the progress function runs on the indexing thread: let it end by itself
+    // (it holds the state alive).
+    if (state_->thread.get_id() == std::this_thread::get_id()) {
+      state_->thread.detach();
+    } else {
+      state_->thread.join();
+    }
+  }
+}
+
+CAssetReader2* CAssetReader2::Create(CString* path) noexcept {
+  auto* reader = new CAssetReader2;
+  if (!reader) return nullptr;
+  if (reader->Open(path) != kOK) {
+    reader->Release();
+    return nullptr;
+  }
+  return reader;
+}
+
+Status CAssetReader2::Open(CString* path) noexcept {
+  if (!state_) return kErrNotInitialized;
+  if (!path) return kErrInvalidArg;
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  if (s.opened) return kErrWrongState;
+  try {
+    av::SafeInput input;
+    Status status = av::OpenSafeInput(path->GetChars(), &s.stop, input);
+    if (status != kOK) return status;
+    AVFormatContext* ctx = input.format.get();
+    if (NeedsProbe(ctx)) {
+      // Decoding a little is the only way to learn some streams' parameters (MPEG-TS, raw streams).
+      ctx->max_analyze_duration = 5 * AV_TIME_BASE;
+      const int e = avformat_find_stream_info(ctx, nullptr);
+      if (e < 0) return av::ToStatus(e) == kErrFailed ? kErrDecoder : av::ToStatus(e);
+    }
+    const bool quickTime = av::IsQuickTimeFamily(ctx);
+    RObject<CContainerReader> container(new CContainerReader(av::ContainerCode(ctx, path->GetChars())));
+    if (!container) return kErrOutOfMemory;
+    CopyMetadata(container->Metadata(), ctx->metadata, quickTime);
+
+    std::vector<Track> tracks;
+    std::vector<RObject<CVideoIndexer>> video;
+    std::vector<RObject<CAudioIndexer>> audio;
+    std::vector<RObject<CSubtitleIndexer>> subtitles;
+    const char* containerTimeCode = nullptr;
+    if (const AVDictionaryEntry* tc = av_dict_get(ctx->metadata, "timecode", nullptr, 0)) containerTimeCode = tc->value;
+
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+      AVStream* st = ctx->streams[i];
+      const AVCodecParameters* par = st->codecpar;
+      Track t;
+      t.streamIndex = int(i);
+      t.timeBase = st->time_base;
+      if (t.timeBase.num <= 0 || t.timeBase.den <= 0) continue;
+      const int64_t streamDuration = st->duration != AV_NOPTS_VALUE ? st->duration
+                                     : ctx->duration > 0 ? av_rescale_q(ctx->duration, AV_TIME_BASE_Q, st->time_base)
+                                                         : 0;
+      if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        if (video.size() >= size_t(av::kMaxStreamsPerKind)) {
+          MoxLog("ignored video stream %u: more than %d video streams", i, av::kMaxStreamsPerKind);
+          continue;
+        }
+        if (par->width <= 0 || par->height <= 0 || par->width > 32768 || par->height > 32768) {
+          MoxLog("ignored video stream %u: no usable picture size", i);
+          continue;
+        }
+        const AVRational fr = FrameRate(st);
+        t.kind = kVideo;
+        int64_t frameDuration = 0;
+        if (quickTime && st->time_base.num == 1 && fr.num > 0 &&
+            (int64_t(st->time_base.den) * fr.den) % fr.num == 0) {
+          t.scale = st->time_base.den;  // the track's own time scale: frames lie on its grid
+          frameDuration = int64_t(st->time_base.den) * fr.den / fr.num;
+        } else if (fr.num > 0) {
+          t.scale = fr.num;  // a grid derived from the frame rate
+          frameDuration = fr.den;
+          t.grid = frameDuration;
+        } else {
+          t.scale = st->time_base.num == 1 ? st->time_base.den : 90000;
+          frameDuration = 1;
+        }
+        RObject<CVideoProperties> p(new CVideoProperties);
+        if (!p) return kErrOutOfMemory;
+        const uint32_t code = av::VideoCode(par, quickTime);
+        const AVPixelFormat pix = av::PixelFormat(par, code);
+        p->SetTimeScale(t.scale);
+        p->SetFormat(code);
+        p->SetWidth(par->width);
+        p->SetHeight(par->height);
+        p->SetFrameDuration(std::max<int64_t>(frameDuration, 1));
+        AVRational reduced{0, 0};
+        if (fr.num > 0) av_reduce(&reduced.num, &reduced.den, fr.num, fr.den, INT32_MAX);
+        p->SetFrameRate(Rational<long long>(reduced.num, reduced.den));
+        p->SetSubsampling(pix != AV_PIX_FMT_NONE ? av::Subsampling(pix) : 0);
+        p->SetBitDepth(pix != AV_PIX_FMT_NONE ? av::BitDepth(pix) : 8);
+        p->SetColorSpace(av::ColorSpaceCode(par));
+        p->SetFieldOrder(av::FieldOrderCode(par->field_order));
+        const AVRational par_ = av_guess_sample_aspect_ratio(ctx, st, nullptr);
+        // Unknown stays 0:0, which callers test before applying a ratio.
+        p->SetPixelAspectRatio(par_.num > 0 && par_.den > 0 ? Rational<long>(par_.num, par_.den) : Rational<long>());
+        p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
+        p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
+        SetLanguage(p.get(), st->metadata);
+        CopyMetadata(p->Metadata(), st->metadata, false);
+        t.index = std::make_shared<MediaIndex>(t.scale);
+        RObject<CVideoIndexer> indexer(new CVideoIndexer(p.get(), t.index, int(i)));
+        if (!indexer) return kErrOutOfMemory;
+        const AVDictionaryEntry* tc = av_dict_get(st->metadata, "timecode", nullptr, 0);
+        CTimeCode first;
+        if (ParseTimeCode(tc ? tc->value : containerTimeCode, t.scale, frameDuration, first))
+          indexer->SetFirstSampleTimeCode(first);
+        if (video.empty() && (tc || containerTimeCode))
+          container->Metadata().Set(ContainerProperty::TimeCode, Text(tc ? tc->value : containerTimeCode),
+                                    PropertyType::Text);
+        video.push_back(std::move(indexer));
+      } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+        const int channels = par->ch_layout.nb_channels;
+        if (audio.size() >= size_t(av::kMaxStreamsPerKind)) {
+          MoxLog("ignored audio stream %u: more than %d audio streams", i, av::kMaxStreamsPerKind);
+          continue;
+        }
+        if (channels <= 0 || channels > av::kMaxChannels || par->sample_rate <= 0) {
+          MoxLog("ignored audio stream %u: %d channels at %d Hz", i, channels, par->sample_rate);
+          continue;
+        }
+        t.kind = kAudio;
+        t.scale = par->sample_rate;
+        RObject<CAudioProperties> p(new CAudioProperties);
+        if (!p) return kErrOutOfMemory;
+        const uint32_t code = av::AudioCode(par, quickTime);
+        p->SetFormat(code);
+        p->SetTimeScale(t.scale);
+        p->SetSampleRate(par->sample_rate);
+        p->SetChannels(channels);
+        int bits = AudioFormat::GetPCMBits(code);
+        if (!bits) bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 0;
+        p->SetBitsPerSample(bits);
+        if (AudioFormat::IsPCM(code)) {
+          p->SetBytesPerFrame(channels * bits / 8);
+          p->SetBytesPerPacket(channels * bits / 8);
+        }
+        for (int c = 0; c < channels; ++c) {
+          const AVChannel ch = par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+                                   ? AV_CHAN_NONE
+                                   : av_channel_layout_channel_from_index(&par->ch_layout, unsigned(c));
+          p->SetChannelLabel(c, av::ChannelLabel(ch));
+        }
+        p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
+        p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
+        SetLanguage(p.get(), st->metadata);
+        CopyMetadata(p->Metadata(), st->metadata, false);
+        t.index = std::make_shared<MediaIndex>(t.scale);
+        RObject<CAudioIndexer> indexer(new CAudioIndexer(p.get(), t.index, int(i)));
+        if (!indexer) return kErrOutOfMemory;
+        audio.push_back(std::move(indexer));
+      } else if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+        if (subtitles.size() >= size_t(av::kMaxStreamsPerKind)) {
+          MoxLog("ignored subtitle stream %u: more than %d subtitle streams", i, av::kMaxStreamsPerKind);
+          continue;
+        }
+        t.kind = kSubtitle;
+        t.scale = st->time_base.num == 1 ? st->time_base.den : 1000;
+        RObject<CSubtitleProperties> p(new CSubtitleProperties);
+        if (!p) return kErrOutOfMemory;
+        p->SetFormat(av::SubtitleCode(par));
+        p->SetTimeScale(t.scale);
+        p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
+        p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
+        SetLanguage(p.get(), st->metadata);
+        CopyMetadata(p->Metadata(), st->metadata, false);
+        t.index = std::make_shared<MediaIndex>(t.scale);
+        RObject<CSubtitleIndexer> indexer(new CSubtitleIndexer(p.get(), t.index, int(i)));
+        if (!indexer) return kErrOutOfMemory;
+        subtitles.push_back(std::move(indexer));
+      } else {
+        continue;  // data, time-code and attachment streams are no media
+      }
+      tracks.push_back(std::move(t));
+    }
+
+    double estimate = ctx->duration > 0 ? double(ctx->duration) / AV_TIME_BASE : 0.0;
+    if (estimate <= 0) {
+      for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        if (st->duration > 0) estimate = std::max(estimate, st->duration * av_q2d(st->time_base));
+      }
+    }
+
+    s.path.SafeAcquire(path);
+    s.container = std::move(container);
+    s.video = std::move(video);
+    s.audio = std::move(audio);
+    s.subtitles = std::move(subtitles);
+    s.tracks = std::move(tracks);
+    s.estimatedDuration = std::isfinite(estimate) ? estimate : 0.0;
+    s.input = std::move(input);
+    s.opened = true;
+  } catch (...) {
+    return kErrOutOfMemory;
+  }
+  // Indexing runs after the open, on its own thread; the thread keeps the state alive.
+  try {
+    std::shared_ptr<State> keep = state_;
+    s.thread = std::thread([keep] { keep->RunIndexer(); });
+  } catch (...) {
+    s.RunIndexer();  // no thread to be had: index here
+  }
+  return kOK;
+}
+
+CString* CAssetReader2::GetPath() const noexcept {
+  if (!state_) return nullptr;
+  std::lock_guard lock(state_->mutex);
+  return AddRef(state_->path.get());
+}
+
+CContainerReader* CAssetReader2::GetContainerReader() const noexcept {
+  if (!state_) return nullptr;
+  std::lock_guard lock(state_->mutex);
+  return AddRef(state_->container.get());
+}
+
+double CAssetReader2::GetEstimatedMaxDuration() const noexcept {
+  if (!state_) return 0.0;
+  std::lock_guard lock(state_->mutex);
+  return state_->estimatedDuration;
+}
+
+long CAssetReader2::GetVideoMediaCount() const noexcept {
+  if (!state_) return 0;
+  std::lock_guard lock(state_->mutex);
+  return long(state_->video.size());
+}
+
+long CAssetReader2::GetAudioMediaCount() const noexcept {
+  if (!state_) return 0;
+  std::lock_guard lock(state_->mutex);
+  return long(state_->audio.size());
+}
+
+long CAssetReader2::GetSubtitleMediaCount() const noexcept {
+  if (!state_) return 0;
+  std::lock_guard lock(state_->mutex);
+  return long(state_->subtitles.size());
+}
+
+namespace {
+template <class T>
+T* At(const std::vector<RObject<T>>& list, long i) {
+  return i >= 0 && size_t(i) < list.size() ? AddRef(list[size_t(i)].get()) : nullptr;
+}
+}  // namespace
+
+CVideoIndexer* CAssetReader2::GetVideoIndexer(long media) const noexcept {
+  if (!state_) return nullptr;
+  std::lock_guard lock(state_->mutex);
+  return At(state_->video, media);
+}
+
+CAudioIndexer* CAssetReader2::GetAudioIndexer(long media) const noexcept {
+  if (!state_) return nullptr;
+  std::lock_guard lock(state_->mutex);
+  return At(state_->audio, media);
+}
+
+CSubtitleIndexer* CAssetReader2::GetSubtitleIndexer(long media) const noexcept {
+  if (!state_) return nullptr;
+  std::lock_guard lock(state_->mutex);
+  return At(state_->subtitles, media);
+}
+
+int32_t CAssetReader2::GetStreamIndex(uint32_t kind, long media) const noexcept {
+  RObject<CMediaIndexer> indexer;
+  if (kind == kVideo) indexer.Adopt(GetVideoIndexer(media));
+  if (kind == kAudio) indexer.Adopt(GetAudioIndexer(media));
+  if (kind == kSubtitle) indexer.Adopt(GetSubtitleIndexer(media));
+  return indexer ? indexer->GetStreamIndex() : -1;
+}
+
+bool CAssetReader2::GetIndexerFinished() const noexcept {
+  if (!state_) return false;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->opened) return false;
+  }
+  return state_->IsFinished();
+}
+
+void CAssetReader2::SetProgressFunction(ProgressFunction function, void* context) noexcept {
+  if (!state_) return;
+  bool deliverDone = false;
+  {
+    std::lock_guard lock(state_->progressMutex);
+    state_->progress = function;
+    state_->progressContext = function ? context : nullptr;
+    deliverDone = function && state_->IsFinished();
+  }
+  // Indexing that ended before the registration (a file indexed from its header) still reports 'done'.
+  if (deliverDone) state_->Report(1.0, kProgressDone);
+}
+
+Status CAssetReader2::WaitForIndexer(int64_t timeoutMs) const noexcept {
+  if (!state_) return kErrNotInitialized;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->opened) return kErrWrongState;
+  }
+  std::unique_lock lock(state_->finishMutex);
+  const auto done = [this] { return state_->finished; };
+  if (timeoutMs < 0) {
+    state_->finishCondition.wait(lock, done);
+    return kOK;
+  }
+  return state_->finishCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs), done) ? kOK : kErrTimedOut;
+}
+
+Status CAssetReader2::GetLabelsForProperties(int8_t labels[16], int32_t& count,
+                                             const CAudioProperties* properties) noexcept {
+  count = 0;
+  if (!labels || !properties) return kErrInvalidArg;
+  std::memset(labels, 0, 16);
+  const int32_t n = std::min<int32_t>(properties->GetChannels(), 16);
+  for (int32_t c = 0; c < n; ++c) {
+    int32_t label = 0;
+    properties->GetChannelLabel(c, label);
+    labels[c] = static_cast<int8_t>(label >= 0 && label <= 127 ? label : 0);
+  }
+  count = n;
+  return kOK;
+}
+
+}  // namespace Quillmarsh::Mox

@@ -1,0 +1,42 @@
+#pragma once
+// The container of an opened asset: its type tag is the container code ('mov ', 'mp4 ', 'mp2t', ...)
+// and its properties are the container's metadata as UTF-8 text. For the QuickTime family FFmpeg's
+// generic keys are renamed into the "com.apple.quicktime." namespace so that they round-trip on export.
+// Read-only after the open; any thread.
+
+#include "mox/base/CObject.h"
+#include "mox/props/CPropertySet.h"
+#include "mox/props/IProperties.h"
+
+namespace Quillmarsh::Mox {
+
+class CContainerReader : public CObject, public IProperties {
+ public:
+  static constexpr uint32_t kType = FourCC("ctnr");
+
+  explicit CContainerReader(uint32_t containerCode) noexcept : CObject(containerCode) {}
+
+  CDictionary<CString, CByteArray>* GetProperties() noexcept override { return metadata_.GetProperties(); }
+  CString* GetPropertyValue(const char* key) noexcept override { return metadata_.GetPropertyValue(key); }
+  uint32_t GetPropertyType(const char* key) noexcept override { return metadata_.GetPropertyType(key); }
+  const char* GetPropertyDescription(const char* key) noexcept override {
+    return metadata_.GetPropertyDescription(key);
+  }
+  Status GetProperty(const char* key, size_t n, void* bytes) noexcept override {
+    return metadata_.GetProperty(key, n, bytes);
+  }
+  // The container of an opened file is read-only.
+  Status SetProperty(const char*, size_t, const void*) noexcept override { return kErrUnsupported; }
+
+  CPropertySet& Metadata() noexcept { return metadata_; }
+
+  bool IsType(uint32_t type) const noexcept override { return type == kType || CObject::IsType(type); }
+
+ protected:
+  ~CContainerReader() override = default;
+
+ private:
+  CPropertySet metadata_;
+};
+
+}  // namespace Quillmarsh::Mox

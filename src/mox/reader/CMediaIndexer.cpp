@@ -1,0 +1,35 @@
+#include "mox/reader/CMediaIndexer.h"
+
+namespace Quillmarsh::Mox {
+
+CMediaIndexer::CMediaIndexer(uint32_t type, CMediaProperties* properties, std::shared_ptr<MediaIndex> index,
+                             int32_t streamIndex) noexcept
+    : CObject(type), index_(std::move(index)), streamIndex_(streamIndex) {
+  properties_.SafeAcquire(properties);
+}
+
+int64_t CMediaIndexer::GetDuration() const noexcept {
+  if (index_ && index_->GetCount() > 0) {
+    const int64_t indexed = index_->GetEndTime() - index_->GetStartTime();
+    // While indexing runs the container's figure is the better estimate.
+    if (index_->IsFinished() || !properties_ || indexed > properties_->GetDuration()) return indexed;
+  }
+  return properties_ ? properties_->GetDuration() : 0;
+}
+
+int64_t CMediaIndexer::GetBitRate() const noexcept {
+  if (properties_ && properties_->GetBitRate() > 0) return properties_->GetBitRate();
+  if (!index_ || !properties_) return 0;
+  const int64_t duration = index_->GetEndTime() - index_->GetStartTime();
+  const long long scale = properties_->GetTimeScale();
+  if (duration <= 0 || scale <= 0) return 0;
+  return static_cast<int64_t>(double(index_->GetTotalBytes()) * 8.0 * double(scale) / double(duration));
+}
+
+void CMediaIndexer::Refresh(CMediaProperties* copy) const noexcept {
+  if (!copy) return;
+  copy->SetDuration(GetDuration());
+  copy->SetBitRate(GetBitRate());
+}
+
+}  // namespace Quillmarsh::Mox

@@ -1,0 +1,48 @@
+#pragma once
+// Base of the per-track indexers an asset reader hands out: the track's current duration (in its time
+// scale) and bit rate, which grow while the asset indexes, and a copy of its properties. Any thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "mox/base/RObject.h"
+#include "mox/props/CMediaProperties.h"
+#include "mox/reader/MediaIndex.h"
+
+namespace Quillmarsh::Mox {
+
+class CMediaIndexer : public CObject {
+ public:
+  static constexpr uint32_t kType = FourCC("midx");
+
+  // Duration in track units: from the index once it has entries, else the container's figure.
+  int64_t GetDuration() const noexcept;
+  // Bits per second: the stream's own figure, else bytes × 8 / duration from the index.
+  int64_t GetBitRate() const noexcept;
+  // A copy of the properties with the current duration and bit rate (+1), or null.
+  CMediaProperties* GetMediaProperties() const noexcept { return CopyProperties(); }
+
+  // The index behind the figures (shared with readers of this track).
+  std::shared_ptr<const MediaIndex> GetIndex() const noexcept { return index_; }
+  // The file's stream number of this track.
+  int32_t GetStreamIndex() const noexcept { return streamIndex_; }
+  int64_t GetIndexedSampleCount() const noexcept { return index_ ? int64_t(index_->GetCount()) : 0; }
+
+  bool IsType(uint32_t type) const noexcept override { return type == kType || CObject::IsType(type); }
+
+ protected:
+  // Takes a reference to properties, the template of every copy handed out.
+  CMediaIndexer(uint32_t type, CMediaProperties* properties, std::shared_ptr<MediaIndex> index,
+                int32_t streamIndex) noexcept;
+  ~CMediaIndexer() override = default;
+
+  virtual CMediaProperties* CopyProperties() const noexcept = 0;
+  // Writes the current duration and bit rate into a fresh copy.
+  void Refresh(CMediaProperties* copy) const noexcept;
+
+  RObject<CMediaProperties> properties_;
+  std::shared_ptr<MediaIndex> index_;
+  int32_t streamIndex_;
+};
+
+}  // namespace Quillmarsh::Mox
