@@ -27,3 +27,9 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -L "^(${labels})\$"
 fi
+
+# A short libFuzzer run of the media layer's open and index path (clang builds only; skip with
+# TAVREL_FUZZ_PASS=0, length in TAVREL_FUZZ_SECONDS).
+if [[ "${TAVREL_FUZZ_PASS:-1}" != 0 ]]; then
+  scripts/run-fuzzers.sh
+fi

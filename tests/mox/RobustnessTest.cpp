@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "MoxFixtures.h"
+#include "mox/reader/CAssetReader2.h"
+
+using namespace Quillmarsh::Mox;
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Small deterministic generator so that a failing copy can be made again.
+struct XorShift {
+  uint64_t s;
+  uint64_t Next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  }
+};
+
+// Opens a damaged file and touches everything the reading side offers; nothing may crash or hang.
+void Exercise(const std::string& path) {
+  RObject<CString> s(new CString(path.c_str()));
+  RObject<CAssetReader2> reader(new CAssetReader2);
+  if (reader->Open(s.get()) != kOK) return;
+  RObject<CContainerReader> container(reader->GetContainerReader());
+  ASSERT_TRUE(container);
+  RObject<CDictionary<CString, CByteArray>> metadata(container->GetProperties());
+  for (long i = 0; i < reader->GetVideoMediaCount(); ++i) {
+    RObject<CVideoIndexer> vi(reader->GetVideoIndexer(i));
+    RObject<CVideoProperties> p(vi->GetProperties());
+    CTimeCode tc;
+    vi->GetFirstSampleTimeCode(tc);
+    tc.ToString(nullptr, ';');
+  }
+  for (long i = 0; i < reader->GetAudioMediaCount(); ++i) {
+    RObject<CAudioIndexer> ai(reader->GetAudioIndexer(i));
+    RObject<CAudioProperties> p(ai->GetProperties());
+    int8_t labels[16];
+    int32_t count;
+    CAssetReader2::GetLabelsForProperties(labels, count, p.get());
+  }
+  ASSERT_EQ(reader->WaitForIndexer(60000), kOK) << path;
+  for (long i = 0; i < reader->GetSubtitleMediaCount(); ++i) {
+    RObject<CSubtitleIndexer> si(reader->GetSubtitleIndexer(i));
+    si->GetDuration();
+    si->GetBitRate();
+  }
+}
+
+TEST(RobustnessTest, TruncatedAndBitFlippedCopiesNeverCrash) {
+  char folder[] = "/tmp/tavrel-damaged-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  struct Source {
+    const char* name;
+    int copies;
+  };
+  const Source sources[] = {{"quicktime.mov", 80}, {"dropframe.mov", 40}, {"captions.mov", 40},
+                            {"mpeg2.ts", 40},      {"tone.wav", 30},      {"audio30.mka", 30},
+                            {"prores.mov", 20}};
+  XorShift rng{0x9E3779B97F4A7C15ull};
+  int opened = 0;
+  for (const Source& source : sources) {
+    const std::vector<uint8_t> original = ReadFile(tavrel::test::FixturePath(source.name));
+    ASSERT_GT(original.size(), 1000u) << source.name;
+    for (int k = 0; k < source.copies; ++k) {
+      std::vector<uint8_t> bytes = original;
+      if (k % 2 == 0) {
+        // Cut at a point spread over the file, denser near the header.
+        const size_t cut = k % 4 == 0 ? original.size() * size_t(k + 1) / size_t(source.copies + 1)
+                                      : 8 + rng.Next() % 4096;
+        bytes.resize(std::min(cut, bytes.size()));
+      } else {
+        // Flip bits, mostly in the first 64 KiB where the headers are.
+        const int flips = 1 + int(rng.Next() % 24);
+        for (int f = 0; f < flips; ++f) {
+          const size_t span = std::min<size_t>(bytes.size(), f % 3 ? 65536 : bytes.size());
+          bytes[rng.Next() % span] ^= uint8_t(1u << (rng.Next() % 8));
+        }
+      }
+      const std::string path = std::string(folder) + "/" + std::to_string(k) + "-" + source.name;
+      {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      }
+      SCOPED_TRACE(path);
+      Exercise(path);
+      if (HasFatalFailure()) return;
+      std::remove(path.c_str());
+      ++opened;
+    }
+  }
+  rmdir(folder);
+  EXPECT_EQ(opened, 280);
+}
+
+}  // namespace
