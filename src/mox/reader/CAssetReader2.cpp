@@ -115,8 +115,9 @@ struct CAssetReader2::State {
   std::vector<Track> tracks;                   // set by Open before the indexing thread starts
   double estimatedDuration = 0;                // guarded by mutex
 
-  // Progress: the registration and each call hold progressMutex, so removal is final.
-  std::mutex progressMutex;
+  // Progress: the registration and each call hold progressMutex, so removal is final. Recursive, so
+  // that a progress function may remove itself or drop the last reference to the reader.
+  std::recursive_mutex progressMutex;
   ProgressFunction progress = nullptr;   // guarded by progressMutex
   void* progressContext = nullptr;       // guarded by progressMutex
 
@@ -135,14 +136,19 @@ struct CAssetReader2::State {
     std::lock_guard lock(finishMutex);
     return finished;
   }
+  // 'done' is delivered in the same critical section that makes the end visible, so a function is told
+  // exactly once: here when it was registered before, by SetProgressFunction when after.
   void Finish() {
     for (Track& t : tracks) t.index->Finish();
     {
-      std::lock_guard lock(finishMutex);
-      finished = true;
+      std::lock_guard progressLock(progressMutex);
+      {
+        std::lock_guard lock(finishMutex);
+        finished = true;
+      }
+      if (progress) progress(1.0, kProgressDone, progressContext);
     }
     finishCondition.notify_all();
-    Report(1.0, kProgressDone);
   }
 
   void IndexFromHeader();
@@ -539,15 +545,11 @@ bool CAssetReader2::GetIndexerFinished() const noexcept {
 
 void CAssetReader2::SetProgressFunction(ProgressFunction function, void* context) noexcept {
   if (!state_) return;
-  bool deliverDone = false;
-  {
-    std::lock_guard lock(state_->progressMutex);
-    state_->progress = function;
-    state_->progressContext = function ? context : nullptr;
-    deliverDone = function && state_->IsFinished();
-  }
+  std::lock_guard lock(state_->progressMutex);
+  state_->progress = function;
+  state_->progressContext = function ? context : nullptr;
   // Indexing that ended before the registration (a file indexed from its header) still reports 'done'.
-  if (deliverDone) state_->Report(1.0, kProgressDone);
+  if (function && state_->IsFinished()) function(1.0, kProgressDone, context);
 }
 
 Status CAssetReader2::WaitForIndexer(int64_t timeoutMs) const noexcept {
