@@ -6,6 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-packages.sh
+# The value-text tests check that texts ignore a locale with a decimal comma.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "de_DE.UTF-8 could not be generated; the tests that need it are skipped"
+fi
 export QT_QPA_PLATFORM=offscreen
 scripts/start-pulseaudio.sh
 

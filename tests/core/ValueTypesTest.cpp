@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/object/DObject.h"
 #include "core/values/ValueTypes.h"
 
 using namespace Zell;
@@ -97,4 +98,16 @@ TEST(ValueTypesTest, SizeAndThicknessComparisons) {
   EXPECT_TRUE(DThickness(0, 0, 0, 1) < DThickness(5, 5, 5, 0));
   EXPECT_TRUE(DThickness(1, 1, 1, 1) >= DThickness(1, 0, 1, 0));
   EXPECT_FALSE(DThickness(1, 0, 1, 0) >= DThickness(1, 1, 1, 1));
+}
+
+TEST(ValueTypesTest, RemoveObjectRemovesEveryOccurrenceAndKeepsOrder) {
+  const auto a = DCreate<DObject>(), b = DCreate<DObject>(), c = DCreate<DObject>();
+  DObjectVector list{a, b, a, c, a};
+  DRemoveObject(list, a);
+  EXPECT_EQ(list, (DObjectVector{b, c}));
+  DRemoveObject(list, a);
+  EXPECT_EQ(list, (DObjectVector{b, c}));
+  DObjectVector withNull{nullptr, b, nullptr};
+  DRemoveObject(withNull, nullptr);
+  EXPECT_EQ(withNull, DObjectVector{b});
 }

@@ -24,10 +24,10 @@ using DObjectVector = std::vector<std::shared_ptr<DObject>>;
 
 namespace types {
 
-// One of the thirteen types a property can hold.
+// One of the thirteen types a property can hold (the 64-bit integer as int64_t or long long).
 template <typename T>
 concept ValueType =
-    std::same_as<T, int> || std::same_as<T, unsigned int> || std::same_as<T, int64_t> ||
+    std::same_as<T, int> || std::same_as<T, unsigned int> || std::same_as<T, int64_t> || std::same_as<T, long long> ||
     std::same_as<T, double> || std::same_as<T, bool> || std::same_as<T, std::string> ||
     std::same_as<T, DColor> || std::same_as<T, DRect> || std::same_as<T, DSize> ||
     std::same_as<T, DThickness> || std::same_as<T, std::shared_ptr<DObject>> ||
