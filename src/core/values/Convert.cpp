@@ -173,6 +173,8 @@ int ParseInt32(const std::string& text) {
   return value;
 }
 
+bool ReadInt32(const std::string& text, int& value) { return ScanInteger(text, value); }
+
 long long ParseInt64(const std::string& text) {
   if (text.empty()) return 0;
   long long value = 0;

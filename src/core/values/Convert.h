@@ -40,6 +40,8 @@ std::string ToText(const DThickness& value);
 std::string ToText(DControlSize value);
 
 int ParseInt32(const std::string& text);
+// The leading base-10 integer as std::stoi reads it, without logging; false when none fits.
+bool ReadInt32(const std::string& text, int& value);
 long long ParseInt64(const std::string& text);
 double ParseDouble(const std::string& text);
 bool ParseBool(const std::string& text);
