@@ -114,6 +114,9 @@ template <typename T, typename X>
 T convert(X value) {
   using S = std::remove_cvref_t<X>;
   using namespace detail;
+  // Anything else (a mutable char buffer, a string_view) would otherwise fall through to an initial value.
+  static_assert(ValueType<S> || Int64<S> || std::same_as<S, DControlSize>,
+                "convert: the argument is not a value type (pass texts as std::string)");
   if constexpr (std::same_as<T, S>) {
     return value;
   } else if constexpr (std::same_as<T, std::string>) {
