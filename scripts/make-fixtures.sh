@@ -73,6 +73,15 @@ for i in $(seq 0 29); do
 done
 make audio30.mka "${args[@]}" "${maps[@]}" -c:a pcm_s16le -f matroska
 
+# Seventy audio streams: more than the reader takes of one kind.
+maps70=()
+for i in $(seq 70); do maps70+=(-map 0:a); done
+make audio70.mka -f lavfi -i sine=frequency=300:sample_rate=8000:duration=0.2 "${maps70[@]}" -c:a pcm_s16le -f matroska
+
+# A title that is not UTF-8 (Latin-1 bytes), which must leave the reader as valid UTF-8.
+make badutf8.mka -f lavfi -i sine=frequency=300:sample_rate=8000:duration=0.2 \
+  -metadata title="$(printf 'Caf\xe9 \xff')" -c:a pcm_s16le -f matroska
+
 # A WAV file, the simplest container, for the fuzzer's seed corpus.
 make tone.wav -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.2 -c:a pcm_s16le -f wav
 

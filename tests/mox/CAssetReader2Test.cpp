@@ -323,3 +323,48 @@ TEST(CAssetReader2Test, SharedReaderAnswersFromSeveralThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CAssetReader2Test, TakesAtMost64StreamsOfAKind) {
+  RObject<CAssetReader2> reader = OpenFixture("audio70.mka");
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->GetAudioMediaCount(), 64);
+  EXPECT_FALSE(RObject<CAudioIndexer>(reader->GetAudioIndexer(64)));
+  ASSERT_EQ(reader->WaitForIndexer(30000), kOK);
+  RObject<CAudioIndexer> last(reader->GetAudioIndexer(63));
+  EXPECT_GT(last->GetIndex()->GetCount(), 0u);
+}
+
+TEST(CAssetReader2Test, MetadataTextIsValidUtf8) {
+  RObject<CAssetReader2> reader = OpenFixture("badutf8.mka");
+  ASSERT_TRUE(reader);
+  RObject<CContainerReader> container(reader->GetContainerReader());
+  RObject<CString> title(container->GetPropertyValue("title"));  // not the QuickTime family: key kept
+  ASSERT_TRUE(title);
+  EXPECT_STREQ(title->GetChars(), "Caf\xEF\xBF\xBD \xEF\xBF\xBD");
+}
+
+TEST(CAssetReader2Test, SubtitleFilesOpenAsSubtitleMedia) {
+  struct Case {
+    const char* file;
+    uint32_t container;
+    uint32_t format;
+  };
+  for (const Case& c : {Case{"subtitles.srt", FourCC("srt "), FourCC("srt ")},
+                        Case{"captions.scc", FourCC("scc "), FourCC("c608")}}) {
+    RObject<CAssetReader2> reader = OpenFixture(c.file);
+    ASSERT_TRUE(reader) << c.file;
+    EXPECT_EQ(reader->GetVideoMediaCount(), 0);
+    ASSERT_EQ(reader->GetSubtitleMediaCount(), 1);
+    RObject<CContainerReader> container(reader->GetContainerReader());
+    EXPECT_EQ(container->GetType(), c.container) << c.file;
+    RObject<CSubtitleIndexer> si(reader->GetSubtitleIndexer(0));
+    RObject<CSubtitleProperties> sp(si->GetProperties());
+    EXPECT_EQ(sp->GetFormat(), c.format) << c.file;
+    ASSERT_EQ(reader->WaitForIndexer(30000), kOK);
+    EXPECT_GE(si->GetIndex()->GetCount(), 1u) << c.file;
+  }
+}
+
+}  // namespace

@@ -19,6 +19,7 @@ extern "C" {
 #include "mox/base/MoxLog.h"
 #include "mox/base/Utf8.h"
 #include "mox/ffmpeg/AVStatus.h"
+#include "mox/ffmpeg/CleanAperture.h"
 #include "mox/ffmpeg/SafeInput.h"
 #include "mox/ffmpeg/StreamCodes.h"
 #include "mox/format/AudioFormat.h"
@@ -291,6 +292,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
       if (e < 0) return av::ToStatus(e) == kErrFailed ? kErrDecoder : av::ToStatus(e);
     }
     const bool quickTime = av::IsQuickTimeFamily(ctx);
+    const std::vector<av::TrackCleanAperture> apertures =
+        quickTime ? av::ReadCleanApertures(path->GetChars()) : std::vector<av::TrackCleanAperture>();
     RObject<CContainerReader> container(new CContainerReader(av::ContainerCode(ctx, path->GetChars())));
     if (!container) return kErrOutOfMemory;
     CopyMetadata(container->Metadata(), ctx->metadata, quickTime);
@@ -355,6 +358,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
         const AVRational par_ = av_guess_sample_aspect_ratio(ctx, st, nullptr);
         // Unknown stays 0:0, which callers test before applying a ratio.
         p->SetPixelAspectRatio(par_.num > 0 && par_.den > 0 ? Rational<long>(par_.num, par_.den) : Rational<long>());
+        for (const av::TrackCleanAperture& a : apertures)
+          if (a.trackId == uint32_t(st->id)) p->SetCleanAperture(a.insets);
         p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
         p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
         SetLanguage(p.get(), st->metadata);

@@ -1,0 +1,162 @@
+#include "mox/ffmpeg/CleanAperture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+
+namespace Quillmarsh::Mox::av {
+
+namespace {
+
+constexpr uint32_t Type(const char (&s)[5]) {
+  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
+         uint32_t(uint8_t(s[3]));
+}
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+class File {
+ public:
+  explicit File(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+  ~File() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  bool Ok() const { return fd_ >= 0; }
+  uint64_t Size() const {
+    struct stat st;
+    return fstat(fd_, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+  }
+  bool Read(uint64_t pos, void* to, size_t n) const {
+    return ::pread(fd_, to, n, off_t(pos)) == ssize_t(n);
+  }
+
+ private:
+  int fd_;
+};
+
+struct Box {
+  uint32_t type = 0;
+  uint64_t begin = 0;    // first byte of the box
+  uint64_t content = 0;  // first byte after the header
+  uint64_t end = 0;
+};
+
+// The box at pos inside [pos, limit), or false when its header is damaged.
+bool ReadBox(const File& f, uint64_t pos, uint64_t limit, Box& box) {
+  uint8_t h[16];
+  if (pos + 8 > limit || !f.Read(pos, h, 8)) return false;
+  uint64_t size = Be32(h);
+  box.type = Be32(h + 4);
+  box.begin = pos;
+  box.content = pos + 8;
+  if (size == 1) {
+    if (pos + 16 > limit || !f.Read(pos + 8, h + 8, 8)) return false;
+    size = uint64_t(Be32(h + 8)) << 32 | Be32(h + 12);
+    box.content = pos + 16;
+  } else if (size == 0) {
+    size = limit - pos;
+  }
+  if (size < box.content - pos || size > limit - pos) return false;
+  box.end = pos + size;
+  return true;
+}
+
+// The first child of parent's content [from, end) with the type, or false. Bounded walk.
+bool FindChild(const File& f, uint64_t from, uint64_t end, uint32_t type, Box& out) {
+  int guard = 0;
+  for (uint64_t pos = from; pos < end && guard < 100000; ++guard) {
+    Box b;
+    if (!ReadBox(f, pos, end, b)) return false;
+    if (b.type == type) {
+      out = b;
+      return true;
+    }
+    if (b.end <= pos) return false;
+    pos = b.end;
+  }
+  return false;
+}
+
+bool FindPath(const File& f, Box parent, std::initializer_list<uint32_t> path, Box& out) {
+  for (uint32_t type : path) {
+    if (!FindChild(f, parent.content, parent.end, type, parent)) return false;
+  }
+  out = parent;
+  return true;
+}
+
+}  // namespace
+
+Rectangle32 CleanApertureInsets(double width, double height, double cleanWidth, double cleanHeight,
+                                double horizontalOffset, double verticalOffset) noexcept {
+  Rectangle32 r;
+  if (!(cleanWidth > 0 && cleanHeight > 0 && cleanWidth <= width && cleanHeight <= height)) return r;
+  const double left = (width - cleanWidth) / 2 + horizontalOffset;
+  const double top = (height - cleanHeight) / 2 + verticalOffset;
+  const double right = width - cleanWidth - left;
+  const double bottom = height - cleanHeight - top;
+  if (!(left >= 0 && top >= 0 && right >= 0 && bottom >= 0)) return r;
+  r.top = int32_t(std::lround(top));
+  r.bottom = int32_t(std::lround(bottom));
+  r.left = int32_t(std::lround(left));
+  r.right = int32_t(std::lround(right));
+  return r;
+}
+
+std::vector<TrackCleanAperture> ReadCleanApertures(const char* path) noexcept {
+  std::vector<TrackCleanAperture> result;
+  try {
+    if (!path) return result;
+    File f(path);
+    if (!f.Ok()) return result;
+    Box file;
+    file.content = 0;
+    file.end = f.Size();
+    Box moov;
+    if (!FindChild(f, 0, file.end, Type("moov"), moov)) return result;
+    int guard = 0;
+    for (uint64_t pos = moov.content; pos < moov.end && guard < 4096; ++guard) {
+      Box trak;
+      if (!ReadBox(f, pos, moov.end, trak) || trak.end <= pos) break;
+      pos = trak.end;
+      if (trak.type != Type("trak")) continue;
+      Box tkhd, hdlr, stsd;
+      if (!FindPath(f, trak, {Type("tkhd")}, tkhd) || !FindPath(f, trak, {Type("mdia"), Type("hdlr")}, hdlr) ||
+          !FindPath(f, trak, {Type("mdia"), Type("minf"), Type("stbl"), Type("stsd")}, stsd))
+        continue;
+      uint8_t h[24];
+      if (hdlr.end - hdlr.content < 12 || !f.Read(hdlr.content, h, 12) || Be32(h + 8) != Type("vide")) continue;
+      if (tkhd.end - tkhd.content < 24 || !f.Read(tkhd.content, h, 24)) continue;
+      const uint32_t trackId = h[0] == 1 ? Be32(h + 20) : Be32(h + 12);
+      // stsd: version and flags, entry count, then the first sample description.
+      Box entry;
+      if (!ReadBox(f, stsd.content + 8, stsd.end, entry) || entry.end - entry.content < 78) continue;
+      uint8_t visual[78];
+      if (!f.Read(entry.content, visual, sizeof visual)) continue;
+      const double width = Be16(visual + 24), height = Be16(visual + 26);
+      Box clap;
+      if (!FindChild(f, entry.content + 78, entry.end, Type("clap"), clap) || clap.end - clap.content < 32) continue;
+      uint8_t c[32];
+      if (!f.Read(clap.content, c, sizeof c)) continue;
+      // Four signed rationals: width, height, horizontal and vertical offset from the centre.
+      const auto ratio = [&](int i, double fallback) {
+        const int32_t n = int32_t(Be32(c + 8 * i)), d = int32_t(Be32(c + 8 * i + 4));
+        return d > 0 ? double(n) / double(d) : fallback;
+      };
+      TrackCleanAperture t;
+      t.trackId = trackId;
+      t.insets = CleanApertureInsets(width, height, ratio(0, -1), ratio(1, -1), ratio(2, 0), ratio(3, 0));
+      result.push_back(t);
+    }
+  } catch (...) {
+    result.clear();
+  }
+  return result;
+}
+
+}  // namespace Quillmarsh::Mox::av
