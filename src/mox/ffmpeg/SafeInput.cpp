@@ -1,6 +1,7 @@
 #include "mox/ffmpeg/SafeInput.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "mox/base/MoxLog.h"
@@ -39,6 +40,9 @@ bool HasHeaderIndex(const AVInputFormat* format) {
 
 Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput& out) {
   if (!path || !*path) return kErrInvalidArg;
+  // FFmpeg's own messages go to the layer's hook (silent unless enabled), never to standard error.
+  static std::once_flag hook;
+  std::call_once(hook, InstallFFmpegLogHook);
   // "file:" makes FFmpeg treat the whole text as a path, whatever it looks like ("http://x", "pipe:").
   const std::string url = std::string("file:") + path;
   const AVIOInterruptCB interrupt{InterruptCallback, const_cast<std::atomic<bool>*>(stop)};
