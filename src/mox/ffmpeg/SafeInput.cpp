@@ -7,6 +7,10 @@
 #include "mox/base/MoxLog.h"
 #include "mox/ffmpeg/AVStatus.h"
 
+extern "C" {
+#include <libavutil/mem.h>
+}
+
 namespace Quillmarsh::Mox::av {
 
 namespace {
@@ -40,9 +44,15 @@ bool HasHeaderIndex(const AVInputFormat* format) {
 
 Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput& out) {
   if (!path || !*path) return kErrInvalidArg;
-  // FFmpeg's own messages go to the layer's hook (silent unless enabled), never to standard error.
-  static std::once_flag hook;
-  std::call_once(hook, InstallFFmpegLogHook);
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // FFmpeg's own messages go to the layer's hook (silent unless enabled), never to standard error.
+    InstallFFmpegLogHook();
+    // FFmpeg 5.1 demuxers allocate some buffers at sizes read from the file before checking them
+    // against the file (a RIFF INFO chunk claiming 2 GiB made an 84-byte WAV take seconds and gigabytes).
+    // No single buffer we need comes near this bound (an 8K RGBA64 frame is 265 MB).
+    av_max_alloc(kMaxAllocation);
+  });
   // "file:" makes FFmpeg treat the whole text as a path, whatever it looks like ("http://x", "pipe:").
   const std::string url = std::string("file:") + path;
   const AVIOInterruptCB interrupt{InterruptCallback, const_cast<std::atomic<bool>*>(stop)};

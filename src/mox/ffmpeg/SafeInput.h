@@ -3,6 +3,7 @@
 // - the path is opened as a local file: the "file" protocol alone, never a URL or a pipe;
 // - the demuxer may open no other file or URL (playlists, concat lists, external data references):
 //   nested opens are refused, and demuxers whose purpose is to follow other files are refused outright;
+// - no single FFmpeg allocation exceeds kMaxAllocation (sizes read from a damaged header);
 // - the number of streams FFmpeg creates is bounded;
 // - a stop flag interrupts every blocking read (closing a reader while it indexes).
 
@@ -15,6 +16,8 @@ namespace Quillmarsh::Mox::av {
 
 inline constexpr int kMaxStreamsPerKind = 64;
 inline constexpr int kMaxChannels = 64;
+// The largest single allocation FFmpeg may make in this process (bytes).
+inline constexpr size_t kMaxAllocation = size_t(512) << 20;
 
 // Owns the demuxer and the file it reads (the demuxer does not own our I/O context). Members are
 // declared so that the demuxer is closed before the file.
