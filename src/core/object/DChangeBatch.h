@@ -28,6 +28,15 @@ class DChangeBatch {
   DChangeBatch& operator=(const DChangeBatch&) = delete;
 };
 
+// Lowers the change depth when it leaves its scope; pairs with a raise made elsewhere.
+class DChangeBatchRelease {
+ public:
+  DChangeBatchRelease() = default;
+  ~DChangeBatchRelease() { DAddChangeDepth(-1); }
+  DChangeBatchRelease(const DChangeBatchRelease&) = delete;
+  DChangeBatchRelease& operator=(const DChangeBatchRelease&) = delete;
+};
+
 // The notification trace setting (off at start-up) and its nesting.
 bool DNotificationTraceOn();
 void DSetNotificationTrace(bool on);

@@ -57,6 +57,7 @@ class DObservable : public DSharable {
   Executor MakeExecutor(const std::shared_ptr<DSharable>& observer);
   void AppendExecutor(const std::string& key, Executor entry);
   std::map<std::string, std::vector<Executor>>& ObserverMap() { return observers_; }
+  const std::map<std::string, std::vector<Executor>>& ObserverMap() const { return observers_; }
 
  private:
   void DispatchList(const std::shared_ptr<DSharable>& sender, const std::string& listKey,

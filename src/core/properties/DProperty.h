@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/values/ValueTypes.h"
+
 namespace Zell {
 
 class DObject;
 class DSharable;
-struct DColor;
-struct DRect;
-struct DSize;
-struct DThickness;
 
 class DProperty {
  public:
@@ -32,7 +30,7 @@ class DProperty {
   virtual bool SetString(const std::string& value);
   virtual bool SetInt32(int value);
   virtual bool SetFour(unsigned int value);
-  virtual bool SetInt64(long long value);
+  virtual bool SetInt64(int64_t value);
   virtual bool SetBool(bool value);
   virtual bool SetDouble(double value);
   virtual bool SetColor(const DColor& value);
@@ -46,7 +44,7 @@ class DProperty {
   virtual std::string AsString();
   virtual int AsInt32() const;
   virtual unsigned int AsFour() const;
-  virtual long long AsInt64() const;
+  virtual int64_t AsInt64() const;
   virtual bool AsBool() const;
   virtual double AsDouble() const;
   virtual DColor AsColor() const;
@@ -79,6 +77,9 @@ class DProperty {
   // The change bracket around every notifying change (raises the change depth, tells the owner).
   virtual void WillChange();
   virtual void DidChange();
+  // WillChange, the store, DidChange; the change depth is lowered again whatever throws.
+  template <typename Store>
+  void ChangeBracket(Store&& store);
 
   std::string Key() const { return key_; }
   DObject* Owner() const { return owner_; }
@@ -104,17 +105,17 @@ class DProperty {
 
   void Get(int& value) const { value = AsInt32(); }
   void Get(unsigned int& value) const { value = AsFour(); }
-  void Get(long long& value) const { value = AsInt64(); }
+  void Get(int64_t& value) const { value = AsInt64(); }
   void Get(bool& value) const { value = AsBool(); }
   void Get(double& value) const { value = AsDouble(); }
-  void Get(DColor& value) const;
-  void Get(DRect& value) const;
-  void Get(DSize& value) const;
-  void Get(DThickness& value) const;
-  void Get(std::string& value) const;
-  void Get(std::shared_ptr<DObject>& value) const;
-  void Get(std::weak_ptr<DObject>& value) const;
-  void Get(std::vector<std::shared_ptr<DObject>>& value) const;
+  void Get(DColor& value) const { value = AsColor(); }
+  void Get(DRect& value) const { value = AsRect(); }
+  void Get(DSize& value) const { value = AsSize(); }
+  void Get(DThickness& value) const { value = AsThickness(); }
+  void Get(std::string& value) const { value = Mutable().AsString(); }
+  void Get(std::shared_ptr<DObject>& value) const { value = Mutable().AsObject(); }
+  void Get(std::weak_ptr<DObject>& value) const { value = Mutable().AsObject(); }
+  void Get(std::vector<std::shared_ptr<DObject>>& value) const { value = Mutable().AsVector(); }
 
   void SetBindingPath(const std::string& path) { bindingPath_ = path; }
   std::string BindingPath() const { return bindingPath_; }
@@ -140,6 +141,9 @@ class DProperty {
   // Properties are destroyed only as members of their owner or by its dynamic-property list.
   ~DProperty() = default;
 
+  // Lowers the change depth raised by WillChange when the store failed.
+  static void AbandonChange();
+
   // Non-const access for the const readers, which the object-valued As operations need.
   DProperty& Mutable() const { return const_cast<DProperty&>(*this); }
 
@@ -154,6 +158,18 @@ class DProperty {
   bool multipleValues_ = false;
   std::uint8_t flags_ = 0;
 };
+
+template <typename Store>
+void DProperty::ChangeBracket(Store&& store) {
+  WillChange();
+  try {
+    store();
+  } catch (...) {
+    AbandonChange();
+    throw;
+  }
+  DidChange();
+}
 
 // Sets the in-Set guard for its lifetime, so that an exception escaping an observer cannot leave the
 // property refusing every later write.
