@@ -215,7 +215,7 @@ TEST(ObjectTreeTest, CircularReferencesAreCountedAndLogged) {
   EXPECT_EQ(first->CheckForCircularReferences(visited, path), 1);
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"\n*** Circular Reference Detected\n", "    Item\n",
                                                     "      Item\n", "        Item\n"}));
-  second->link.Clear();  // break the cycle so that both are freed
+  second->link = nullptr;  // break the cycle so that both are freed
 }
 
 TEST(ObjectTreeTest, DebugNameAndDumpPadding) {
