@@ -5,6 +5,7 @@
 #include <future>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ namespace {
 using Protocol = Zell::DHandOverProtocol;
 using Task = Zell::DHandOverTasks::Task;
 
-// Sends raw bytes and reads the one-byte answer: 0 or 1, or -1 when the listener closed without one.
+// Sends raw bytes, ends the sending side and reads the one-byte answer: 0 or 1, or -1 when the listener closed without one.
 int SendRaw(const std::string& socketPath, const std::string& bytes) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -2;
@@ -35,6 +36,7 @@ int SendRaw(const std::string& socketPath, const std::string& bytes) {
       if (n <= 0) break;  // a refusal may close the socket before everything went out
       sent += static_cast<std::size_t>(n);
     }
+    shutdown(fd, SHUT_WR);  // a packet cut short then ends at once instead of stalling
     unsigned char byte = 0;
     answer = recv(fd, &byte, 1, 0) == 1 ? byte : -1;
   }
@@ -108,7 +110,9 @@ TEST_P(FramingTest, ChecksTagSizeAndText) {
   ASSERT_TRUE(RunWhileLooping([&] { answer = SendRaw(socketPath_, bytes); }));
   EXPECT_EQ(answer, GetParam().answer);
   EXPECT_EQ(received_.size(), GetParam().answer == Protocol::kAccepted ? 1u : 0u);
-  if (GetParam().logged[0]) EXPECT_TRUE(log.Contains(GetParam().logged)) << log.Text();
+  if (GetParam().logged[0]) {
+    EXPECT_TRUE(log.Contains(GetParam().logged)) << log.Text();
+  }
   // The listener goes on serving after any refusal.
   bool sent = false;
   ASSERT_TRUE(RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
@@ -151,6 +155,29 @@ TEST_F(DHandOverListenerXpTest, PeerOfAnotherUserIsRefused) {
   EXPECT_FALSE(sent);
   EXPECT_TRUE(received_.empty());
   EXPECT_TRUE(log.Contains("refused hand-over connection from another user")) << log.Text();
+}
+
+TEST_F(DHandOverListenerXpTest, ProcessOfAnotherUserCannotReachTheSocket) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // Open the folder to traversal so that only the socket's own mode stands in the way.
+  ASSERT_EQ(chmod(folder_.c_str(), 0711), 0);
+  ASSERT_TRUE(listener_.Listen(socketPath_));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath_.c_str());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only async-signal-safe calls after fork in a threaded process.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    _exit(connected ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user connected";
 }
 
 TEST_F(DHandOverListenerXpTest, SenderRetriesUntilTheFirstInstanceListens) {
