@@ -45,5 +45,9 @@ function(tavrel_test lib)
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${lib} ${extra}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVREL_FIXTURE_DIR=${PROJECT_BINARY_DIR}/fixtures")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Paths reach the tests compiled in: discovered tests take one environment entry only, and a test
+  # binary run by hand finds them too. TAVREL_FIXTURE_DIR in the environment still overrides.
+  target_compile_definitions(${exe} PRIVATE
+    TAVREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVREL_DEFAULT_FIXTURE_DIR="${PROJECT_BINARY_DIR}/fixtures")
 endfunction()
