@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/object/DCreate.h"
+#include "core/object/DObject.h"
 #include "core/values/DError.h"
 
 namespace {
@@ -77,6 +79,22 @@ TEST(DErrorTest, CopyOwnsItsTexts) {
   assigned = copy;
   EXPECT_EQ(assigned.Type(), 0x61626364u);
   EXPECT_EQ(assigned.RecoverySuggestion(), "Do something else.");
+}
+
+TEST(DErrorTest, CopySharesTheObject) {
+  const auto object = Zell::DCreate<Zell::DObject>();
+  const Zell::DError original(0x61626364, "original", object);
+  Zell::DError copy = original;
+  EXPECT_EQ(copy.Object(), object);
+  EXPECT_EQ(object.use_count(), 3);
+  copy.SetMessage("changed");
+  EXPECT_EQ(original.Message(), "original");
+  EXPECT_EQ(original.Object(), object);
+
+  const Zell::DError withObjectOnly(kWtf, object);
+  EXPECT_EQ(withObjectOnly.Message(), "An unexpected error occurred.");
+  EXPECT_EQ(withObjectOnly.Object(), object);
+  EXPECT_EQ(Zell::DError(0u).Object(), nullptr);
 }
 
 }  // namespace
