@@ -1,0 +1,375 @@
+#include "core/util/DPath.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include <QStandardPaths>
+#include <QString>
+
+#include "core/util/Log.h"
+
+namespace Zell {
+namespace {
+
+// Position of the dot that starts the extension: the last dot of the last component, unless it is
+// that component's first character. npos when the path has no extension.
+size_t ExtensionDot(const std::string& path) {
+  const size_t separator = path.rfind(DPath::kSeparator);
+  const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= nameStart) return std::string::npos;
+  return dot;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string DateString(const std::string& path, bool modification) {
+  struct stat status {};
+  if (path.empty() || stat(path.c_str(), &status) != 0) return {};
+  const time_t time = modification ? status.st_mtime : status.st_ctime;
+  tm local{};
+  if (localtime_r(&time, &local) == nullptr) return {};
+  // An explicit format: "%c" differs between C libraries and locales.
+  char buffer[64];
+  const size_t length = strftime(buffer, sizeof buffer, "%m/%d/%y %H:%M:%S", &local);
+  return std::string(buffer, length);
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == DPath::kSeparator) path.pop_back();
+  return path;
+}
+
+std::string RealPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string result(resolved);
+  free(resolved);
+  return result;
+}
+
+}  // namespace
+
+bool DPath::IsProtectedFromRemoval(const std::string& path) {
+  if (path.empty()) return true;
+  const std::string absolute = WithoutTrailingSeparators(AbsolutePath(path));
+  const std::string home = WithoutTrailingSeparators(UserHomeFolder());
+  if (absolute.empty() || absolute == "/" || (!home.empty() && absolute == home)) return true;
+  const std::string real = RealPath(path);
+  if (real == "/") return true;
+  return !real.empty() && !home.empty() && real == RealPath(home);
+}
+
+namespace {
+
+bool IsDirectoryEntry(int folder, const dirent* entry) {
+  if (entry->d_type == DT_DIR) return true;
+  if (entry->d_type != DT_UNKNOWN) return false;
+  struct stat status {};
+  return fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Removes the entry name of the open folder parent. Folders are opened with O_NOFOLLOW and their
+// entries removed relative to the opened folder, so a link is removed itself and a folder swapped
+// for a link while we work is not followed either.
+bool RemoveTreeAt(int parent, const char* name, int depth) {
+  if (depth > DPath::kMaxRemoveDepth) return false;
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    if (errno == ENOTDIR || errno == ELOOP) return unlinkat(parent, name, 0) == 0 || errno == ENOENT;
+    return false;
+  }
+  DIR* folder = fdopendir(fd);
+  if (folder == nullptr) {
+    close(fd);
+    return false;
+  }
+  // Listed first, removed after: removing entries while reading the folder may skip some.
+  struct Entry {
+    std::string name;
+    bool isFolder;
+  };
+  std::vector<Entry> entries;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string entryName = entry->d_name;
+    if (entryName == "." || entryName == "..") continue;
+    entries.push_back({entryName, IsDirectoryEntry(fd, entry)});
+  }
+
+  bool ok = true;
+  for (const Entry& entry : entries) {
+    if (entry.isFolder) {
+      // After the first failure no further subfolder is entered.
+      if (ok && !RemoveTreeAt(fd, entry.name.c_str(), depth + 1)) ok = false;
+    } else if (unlinkat(fd, entry.name.c_str(), 0) != 0 && errno != ENOENT) {
+      ok = false;
+    }
+  }
+  closedir(folder);
+  if (!ok) return false;
+  return unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+bool IsPrivateFolder(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid() &&
+         (status.st_mode & 077) == 0;
+}
+
+// The per-user folder under $XDG_RUNTIME_DIR, which the session makes private to the user.
+std::string RuntimeTemporaryFolder() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || runtime[0] != '/' || !IsPrivateFolder(runtime)) return {};
+  const std::string folder = WithoutTrailingSeparators(runtime) + "/tavrel";
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != getuid()) return {};
+  if ((status.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
+  return folder + "/";
+}
+
+// A folder of this process under the shared temporary folder, made by mkdtemp (mode 0700, a name no
+// other user can predict) and removed when the process that made it exits.
+class ProcessTemporaryFolder {
+ public:
+  ProcessTemporaryFolder() : owner_(getpid()) {
+    const char* base = getenv("TMPDIR");
+    std::string root = base != nullptr && base[0] == '/' && DPath::IsFolder(base) ? base : "/tmp";
+    std::string pattern = WithoutTrailingSeparators(root) + "/tavrel-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+  }
+  ~ProcessTemporaryFolder() {
+    if (!path_.empty() && getpid() == owner_) DPath::RemoveFolderRecursively(path_);
+  }
+  ProcessTemporaryFolder(const ProcessTemporaryFolder&) = delete;
+  ProcessTemporaryFolder& operator=(const ProcessTemporaryFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  pid_t owner_;
+  std::string path_;
+};
+
+std::string StandardFolder(QStandardPaths::StandardLocation location) {
+  return WithoutTrailingSeparators(QStandardPaths::writableLocation(location).toStdString());
+}
+
+}  // namespace
+
+std::string DPath::Combine(const std::string& folder, const std::string& name) {
+  // An empty folder gives the name alone, not a path from the root.
+  if (folder.empty()) return name;
+  if (folder.back() == kSeparator) return folder + name;
+  return folder + kSeparator + name;
+}
+
+std::string DPath::Folder(const std::string& path) {
+  const size_t separator = path.rfind(kSeparator);
+  if (separator == std::string::npos) return {};
+  if (separator == 0) return "/";  // the folder of "/a" is the root, not ""
+  return path.substr(0, separator);
+}
+
+std::string DPath::Filename(const std::string& path) {
+  const size_t separator = path.rfind(kSeparator);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string DPath::Extension(const std::string& path) {
+  const size_t dot = ExtensionDot(path);
+  return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+}
+
+std::string DPath::PathWithoutExtension(const std::string& path) {
+  const size_t dot = ExtensionDot(path);
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+std::string DPath::FilenameWithoutExtension(const std::string& path) {
+  return PathWithoutExtension(Filename(path));
+}
+
+std::string DPath::ChangeExtension(const std::string& path, const std::string& extension) {
+  std::string result = PathWithoutExtension(path);
+  if (extension.empty() || extension == ".") return result;
+  if (extension.front() != '.') result += '.';
+  return result + extension;
+}
+
+bool DPath::HasExtension(const std::string& path, const std::string& extension) {
+  const size_t dot = ExtensionDot(path);
+  if (dot == std::string::npos) return false;
+  const size_t length = path.size() - dot - 1;
+  if (length != extension.size()) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (AsciiLower(path[dot + 1 + i]) != AsciiLower(extension[i])) return false;
+  return true;
+}
+
+bool DPath::Exists(const std::string& path) {
+  struct stat status {};
+  return !path.empty() && stat(path.c_str(), &status) == 0;
+}
+
+bool DPath::IsFolder(const std::string& path, bool& valid) {
+  if (!Exists(path)) {
+    valid = true;
+    return false;
+  }
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    valid = false;
+    return false;
+  }
+  valid = true;
+  return S_ISDIR(status.st_mode);
+}
+
+bool DPath::IsFolder(const std::string& path) {
+  bool valid = false;
+  return IsFolder(path, valid);
+}
+
+bool DPath::CreateFolder(const std::string& path) {
+  if (!path.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (IsFolder(path)) return true;
+  }
+  Log("Failed to create folder: %s", path.c_str());
+  return false;
+}
+
+bool DPath::CreatePlaceholderFile(const std::string& path) {
+  const int fd = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Log("failed to create placeholder file: %s", path.c_str());
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+bool DPath::WriteFileAtomically(const std::string& path, const std::string& data) {
+  if (path.empty() || path.back() == kSeparator) return false;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t written = 0;
+  while (ok && written < data.size()) {
+    const ssize_t count = write(fd, data.data() + written, data.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) ok = false;
+    else written += static_cast<size_t>(count);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+std::int64_t DPath::FileSize(const std::string& path) {
+  const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Log("Unable to get file size due to error: %d", path.empty() ? ENOENT : errno);
+    return 0;
+  }
+  struct stat status {};
+  const bool ok = fstat(fd, &status) == 0;
+  close(fd);
+  if (ok && S_ISDIR(status.st_mode)) {
+    Log("Unable to get file size due to error: %d", EISDIR);
+    return 0;
+  }
+  return ok ? static_cast<std::int64_t>(status.st_size) : 0;
+}
+
+std::vector<std::string> DPath::ContentsOfFolder(const std::string& folder) {
+  std::vector<std::string> contents;
+  DIR* directory = folder.empty() ? nullptr : opendir(folder.c_str());
+  if (directory == nullptr) return contents;
+  while (const dirent* entry = readdir(directory)) contents.push_back(Combine(folder, entry->d_name));
+  closedir(directory);
+  return contents;
+}
+
+bool DPath::RemoveFile(const std::string& path) {
+  if (path.empty()) return true;
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (S_ISDIR(status.st_mode)) return false;
+  return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool DPath::RemoveFolder(const std::string& path) {
+  if (path.empty()) return true;
+  rmdir(path.c_str());
+  struct stat status {};
+  return lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+bool DPath::RemoveFolderRecursively(const std::string& path, int depth) {
+  if (depth > kMaxRemoveDepth) return false;
+  if (path.empty() || IsProtectedFromRemoval(path)) {
+    Log("Refusing to remove folder: %s", path.c_str());
+    return false;
+  }
+  const std::string folder = WithoutTrailingSeparators(path);
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0) return errno == ENOENT || errno == ENOTDIR;
+  // A link at the path is removed itself; its target stays. A file is not a folder to remove.
+  if (S_ISLNK(status.st_mode)) return unlink(folder.c_str()) == 0 || errno == ENOENT;
+  if (!S_ISDIR(status.st_mode)) return false;
+  return RemoveTreeAt(AT_FDCWD, folder.c_str(), depth);
+}
+
+std::string DPath::AbsolutePath(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return {};
+  return absolute.lexically_normal().string();
+}
+
+std::string DPath::CreationDateString(const std::string& path) { return DateString(path, false); }
+
+std::string DPath::ModificationDateString(const std::string& path) { return DateString(path, true); }
+
+std::string DPath::UserTemporaryFolder() {
+  static const std::string runtime = RuntimeTemporaryFolder();
+  if (!runtime.empty()) return runtime;
+  static const ProcessTemporaryFolder process;
+  return process.Path();
+}
+
+std::string DPath::UserDesktopFolder() { return StandardFolder(QStandardPaths::DesktopLocation); }
+std::string DPath::UserDocumentsFolder() { return StandardFolder(QStandardPaths::DocumentsLocation); }
+std::string DPath::UserVideosFolder() { return StandardFolder(QStandardPaths::MoviesLocation); }
+std::string DPath::UserMusicFolder() { return StandardFolder(QStandardPaths::MusicLocation); }
+std::string DPath::UserPicturesFolder() { return StandardFolder(QStandardPaths::PicturesLocation); }
+
+std::string DPath::UserHomeFolder() {
+  const char* home = getenv("HOME");
+  if (home != nullptr && home[0] == '/') return WithoutTrailingSeparators(home);
+  passwd entry{};
+  passwd* result = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &result) == 0 && result != nullptr &&
+      result->pw_dir != nullptr)
+    return WithoutTrailingSeparators(result->pw_dir);
+  return {};
+}
+
+}  // namespace Zell
