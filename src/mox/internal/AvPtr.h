@@ -13,7 +13,8 @@ extern "C" {
 
 #include <memory>
 
-#include "mox2_deps.h"
+#include "mox/base/Status.h"
+#include "mox/base/FourCC.h"
 
 namespace Quillmarsh::Mox::Av {
 

@@ -4,7 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "mox2_deps.h"
+#include <cstdint>
+
 
 namespace Quillmarsh::Mox::Av {
 
@@ -17,6 +18,8 @@ struct TrackSource {
   // Current indexed length in track units, and whether indexing has finished. Empty: the whole file is known.
   std::function<int64_t()> indexedLength;
   std::function<bool()> indexingFinished;
+  // Audio: the label of a channel as the indexer reports it (empty: every label 0).
+  std::function<int32_t(int32_t channel)> channelLabel;
 };
 
 }  // namespace Quillmarsh::Mox::Av

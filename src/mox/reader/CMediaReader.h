@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mox2_deps.h"
+#include "mox/base/RObject.h"
 
 namespace Quillmarsh::Mox {
 
