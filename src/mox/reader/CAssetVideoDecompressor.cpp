@@ -160,6 +160,14 @@ struct CAssetVideoDecompressor::Impl {
     p->SetFormat(format);
     p->SetStride(Av::ContiguousLayout(format, par->width, par->height).stride[0]);
     p->SetDuration(EndTime());
+    switch (par->field_order) {
+      case AV_FIELD_PROGRESSIVE: p->SetFieldOrder(1); break;
+      case AV_FIELD_TT:
+      case AV_FIELD_BT: p->SetFieldOrder(2); break;
+      case AV_FIELD_BB:
+      case AV_FIELD_TB: p->SetFieldOrder(3); break;
+      default: p->SetFieldOrder(0); break;
+    }
     AVRational sar = par->sample_aspect_ratio;
     p->SetPixelAspectRatio(sar.num > 0 && sar.den > 0 ? Rational<long>{sar.num, sar.den} : Rational<long>{1, 1});
     props = p;
