@@ -16,7 +16,7 @@ namespace {
 // The fixture's audio: stereo 48 kHz, a 440 Hz tone in the left channel and silence in the right.
 RObject<CAssetAudioReader> ToneReader() {
   return RObject<CAssetAudioReader>(
-      CAssetAudioDecompressor::Create(MoxTest::Source("mox2-h264.mov", 1), FourCC("fl32"), 48000));
+      CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("fl32"), 48000));
 }
 
 RObject<CAssetAudioComposition> Composition(int channels) {
@@ -180,7 +180,7 @@ TEST(CAssetAudioDecompressor, SeeksAreSampleExact) {
 }
 
 TEST(CAssetAudioDecompressor, ConvertsRateAndFormat) {
-  RObject<CAssetAudioDecompressor> r(CAssetAudioDecompressor::Create(MoxTest::Source("mox2-h264.mov", 1), FourCC("twos"), 44100));
+  RObject<CAssetAudioDecompressor> r(CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("twos"), 44100));
   ASSERT_TRUE(r);
   RObject<CAudioProperties> p(r->GetProperties());
   EXPECT_EQ(p->GetSampleRate(), 44100);
@@ -196,7 +196,7 @@ TEST(CAssetAudioDecompressor, ConvertsRateAndFormat) {
     frames += s->GetPackets();
   }
   EXPECT_NEAR(double(frames), 4.0 * 44100, 64);
-  EXPECT_EQ(CAssetAudioDecompressor::Create(MoxTest::Source("mox2-h264.mov", 1), FourCC("avc1"), 48000), nullptr);
+  EXPECT_EQ(CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("avc1"), 48000), nullptr);
 }
 
 }  // namespace

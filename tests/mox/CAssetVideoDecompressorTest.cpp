@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MoxTestMedia.h"
+#include "mox/reader/CAssetReader2.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -20,8 +21,11 @@ struct SeekCase {
 
 class VideoSeekOracle : public ::testing::TestWithParam<SeekCase> {};
 
+// Through the asset reader, as the player makes them, once the file is indexed.
 RObject<CAssetVideoDecompressor> OpenBegun(const SeekCase& c) {
-  RObject<CAssetVideoDecompressor> r(CAssetVideoDecompressor::Create(MoxTest::Source(c.fixture, c.stream)));
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture(c.fixture);
+  if (!asset || asset->WaitForIndexer(20000) != kOK) return {};
+  RObject<CAssetVideoDecompressor> r(asset->CreateDecompressedVideoReader(c.stream));
   if (r && r->Begin() != kOK) r.SafeRelease();
   return r;
 }
@@ -83,19 +87,19 @@ TEST_P(VideoSeekOracle, ReadingBackwardsGivesFramesInReverseOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle,
-                         ::testing::Values(SeekCase{"H264", "mox2-h264.mov", 0},
-                                           SeekCase{"Mpeg2Interlaced", "mox2-mpeg2i.ts", 0},
-                                           SeekCase{"ProRes", "mox2-prores.mov", 0}),
+                         ::testing::Values(SeekCase{"H264", "decode-h264.mov", 0},
+                                           SeekCase{"Mpeg2Interlaced", "decode-mpeg2i.ts", 0},
+                                           SeekCase{"ProRes", "decode-prores.mov", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CAssetVideoDecompressor, SeekPastTheEndIsTheEndOfData) {
-  RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "mox2-h264.mov", 0});
+  RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "decode-h264.mov", 0});
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->Seek(reader->GetEndTime()), kEndOfData);
 }
 
 TEST(CAssetVideoDecompressor, OffersTheNativeFormatFirstAndBgraAlways) {
-  RObject<CAssetVideoDecompressor> reader(CAssetVideoDecompressor::Create(MoxTest::Source("mox2-h264.mov", 0)));
+  RObject<CAssetVideoDecompressor> reader(CAssetVideoDecompressor::Create(MoxTest::Source("decode-h264.mov", 0)));
   ASSERT_TRUE(reader);
   RObject<CValueList<unsigned>> formats(reader->GetOutputFormats());
   ASSERT_TRUE(formats);
@@ -117,14 +121,34 @@ TEST(CAssetVideoDecompressor, OffersTheNativeFormatFirstAndBgraAlways) {
   EXPECT_GE(lock.GetLength(), size_t(props->GetStride()) * 240 * 3 / 2);
 }
 
+TEST(CAssetVideoDecompressor, TakesTheTrackTimeScaleAndGridOfTheIndexer) {
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture("decode-mpeg2i.ts");
+  ASSERT_TRUE(asset);
+  RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+  RObject<CVideoProperties> track(indexer->GetProperties());
+  RObject<CAssetVideoDecompressor> r(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->Begin(), kOK);
+  RObject<CVideoProperties> props(r->GetProperties());
+  EXPECT_EQ(props->GetTimeScale(), track->GetTimeScale());
+  EXPECT_EQ(props->GetFrameDuration(), track->GetFrameDuration());
+  EXPECT_EQ(props->GetFieldOrder(), 2);
+  RObject<CVideoSample> first;
+  ASSERT_EQ(r->ReadSample(*&first), kOK);
+  EXPECT_EQ(first->GetTime(), 0);
+  EXPECT_EQ(first->GetFrameNumber(), 0);
+  EXPECT_EQ(asset->CreateDecompressedVideoReader(1), nullptr);
+  EXPECT_EQ(asset->CreateDecompressedAudioReader(0, FourCC("avc1"), 48000), nullptr);
+}
+
 TEST(CAssetVideoDecompressor, MissingFileAndNonVideoStreamGiveNoReader) {
   EXPECT_EQ(CAssetVideoDecompressor::Create(MoxTest::Source("no-such-file.mov", 0)), nullptr);
-  EXPECT_EQ(CAssetVideoDecompressor::Create(MoxTest::Source("mox2-h264.mov", 1)), nullptr);
-  EXPECT_EQ(CAssetVideoDecompressor::Create(MoxTest::Source("mox2-h264.mov", 99)), nullptr);
+  EXPECT_EQ(CAssetVideoDecompressor::Create(MoxTest::Source("decode-h264.mov", 1)), nullptr);
+  EXPECT_EQ(CAssetVideoDecompressor::Create(MoxTest::Source("decode-h264.mov", 99)), nullptr);
 }
 
 TEST(CAssetVideoDecompressor, ReadBeforeBeginIsRefused) {
-  RObject<CAssetVideoDecompressor> reader(CAssetVideoDecompressor::Create(MoxTest::Source("mox2-h264.mov", 0)));
+  RObject<CAssetVideoDecompressor> reader(CAssetVideoDecompressor::Create(MoxTest::Source("decode-h264.mov", 0)));
   ASSERT_TRUE(reader);
   RObject<CVideoSample> s;
   EXPECT_EQ(reader->ReadSample(*&s), kErrNotInitialized);

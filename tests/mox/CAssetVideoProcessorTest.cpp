@@ -42,7 +42,7 @@ struct ResizeCase {
 class ProcessorResize : public ::testing::TestWithParam<ResizeCase> {};
 
 TEST_P(ProcessorResize, CropAndTargetGiveTargetSizedBgraFrames) {
-  RObject<CAssetVideoDecompressor> reader = Reader("mox2-h264.mov");
+  RObject<CAssetVideoDecompressor> reader = Reader("decode-h264.mov");
   ASSERT_TRUE(reader);
   RObject<CVideoProperties> in(reader->GetProperties());
   RObject<CAssetVideoProcessor> p(CAssetVideoProcessorIPP::Create());
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProcessorResize,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CAssetVideoProcessor, WithoutTargetTheCropDecidesTheSize) {
-  RObject<CAssetVideoDecompressor> reader = Reader("mox2-h264.mov");
+  RObject<CAssetVideoDecompressor> reader = Reader("decode-h264.mov");
   RObject<CVideoProperties> in(reader->GetProperties());
   RObject<CAssetVideoProcessor> p(CAssetVideoProcessorIPP::Create());
   p->SetInputProperties(in.get());
@@ -100,7 +100,7 @@ TEST(CAssetVideoProcessor, WithoutTargetTheCropDecidesTheSize) {
 }
 
 TEST(CAssetVideoProcessor, SingleFrameDeinterlacingAnswersAtOnce) {
-  RObject<CAssetVideoDecompressor> reader = Reader("mox2-mpeg2i.ts");
+  RObject<CAssetVideoDecompressor> reader = Reader("decode-mpeg2i.ts");
   ASSERT_TRUE(reader);
   RObject<CVideoProperties> in(reader->GetProperties());
   EXPECT_EQ(in->GetFieldOrder(), 2);
@@ -122,12 +122,12 @@ TEST(CAssetVideoProcessor, SingleFrameDeinterlacingAnswersAtOnce) {
 }
 
 TEST(CAssetVideoComposition, FieldRateDeinterlacingDoublesTheFrameCount) {
-  RObject<CAssetVideoDecompressor> plain = Reader("mox2-mpeg2i.ts");
+  RObject<CAssetVideoDecompressor> plain = Reader("decode-mpeg2i.ts");
   int source = 0;
   for (RObject<CVideoSample> s; plain->ReadSample(*&s) == kOK;) ++source;
   ASSERT_GT(source, 10);
 
-  RObject<CAssetVideoDecompressor> reader(CAssetVideoDecompressor::Create(MoxTest::Source("mox2-mpeg2i.ts", 0)));
+  RObject<CAssetVideoDecompressor> reader(CAssetVideoDecompressor::Create(MoxTest::Source("decode-mpeg2i.ts", 0)));
   RObject<CAssetVideoProcessor> p(CAssetVideoProcessorIPP::Create());
   p->SetDeinterlacingMode(2);
   p->SetTargetFieldOrder(1);
@@ -154,7 +154,7 @@ TEST(CAssetVideoComposition, FieldRateDeinterlacingDoublesTheFrameCount) {
 }
 
 TEST(CVideoFormatConverter, ConvertsIntoMemoryOrIntoTheContextsSurfaces) {
-  RObject<CAssetVideoDecompressor> reader = Reader("mox2-h264.mov");
+  RObject<CAssetVideoDecompressor> reader = Reader("decode-h264.mov");
   RObject<CVideoProperties> in(reader->GetProperties());
   ASSERT_EQ(in->GetFormat(), FourCC("I420"));
   RObject<CVideoSample> frame = FirstFrame(reader.get());

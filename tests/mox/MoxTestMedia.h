@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "MoxFixtures.h"
 #include "mox/internal/TrackSource.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/sample/CLockedDataReference.h"
@@ -12,10 +13,7 @@
 
 namespace MoxTest {
 
-inline std::string Fixture(const char* name) {
-  const char* dir = std::getenv("TAVREL_FIXTURE_DIR");
-  return std::string(dir ? dir : "fixtures") + "/" + name;
-}
+inline std::string Fixture(const char* name) { return tavrel::test::FixturePath(name); }
 
 inline Quillmarsh::Mox::Av::TrackSource Source(const char* fixture, int stream) {
   Quillmarsh::Mox::Av::TrackSource s;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "mox/sample/CAudioSample.h"
-#include "mox2_deps.h"
+#include "mox/props/CAudioProperties.h"
 
 namespace Quillmarsh::Mox {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mox/graphics/CGraphicsSurface.h"
-#include "mox2_deps.h"
+#include "mox/props/CVideoProperties.h"
 
 namespace Quillmarsh::Mox {
 

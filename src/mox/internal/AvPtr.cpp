@@ -25,31 +25,11 @@ Status StatusFromAv(int err) {
   }
 }
 
-namespace {
-
-bool IsRefusedDemuxer(const AVInputFormat* f) {
-  static const char* const kRefused[] = {"concat", "hls", "applehttp", "dash", "ffmetadata", "image2", "tee"};
-  for (const char* name : kRefused)
-    if (f && f->name && std::strstr(f->name, name) == f->name) return true;
-  return false;
-}
-
-}  // namespace
-
-Status OpenInput(const char* path, FormatInputPtr& out, const AVInputFormat* format) {
-  out.reset();
+Status OpenInput(const char* path, av::SafeInput& out) {
   if (!path) return kErrInvalidArg;
-  AVFormatContext* raw = avformat_alloc_context();
-  if (!raw) return kErrOutOfMemory;
-  raw->protocol_whitelist = av_strdup("file");
-  AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "enable_drefs", "0", 0);
-  av_dict_set(&opts, "use_absolute_path", "0", 0);
-  int err = avformat_open_input(&raw, path, format, &opts);
-  av_dict_free(&opts);
-  if (err < 0) return err == AVERROR(ENOENT) ? kErrIO : StatusFromAv(err);
-  FormatInputPtr ctx(raw);
-  if (IsRefusedDemuxer(ctx->iformat)) return kErrUnsupported;
+  Status st = av::OpenSafeInput(path, nullptr, out);
+  if (st != kOK) return st;
+  AVFormatContext* ctx = out.format.get();
   bool complete = true;
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVCodecParameters* par = ctx->streams[i]->codecpar;
@@ -57,8 +37,7 @@ Status OpenInput(const char* path, FormatInputPtr& out, const AVInputFormat* for
     if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) complete = false;
   }
   // Containers with a full header (QuickTime, MP4, Matroska) need no probing decode; others do.
-  if (!complete && avformat_find_stream_info(ctx.get(), nullptr) < 0) return kErrDecoder;
-  out = std::move(ctx);
+  if (!complete && avformat_find_stream_info(ctx, nullptr) < 0) return kErrDecoder;
   return kOK;
 }
 

@@ -15,24 +15,20 @@ extern "C" {
 
 #include "mox/base/Status.h"
 #include "mox/base/FourCC.h"
+#include "mox/ffmpeg/AVHandles.h"
+#include "mox/ffmpeg/SafeInput.h"
 
 namespace Quillmarsh::Mox::Av {
 
-struct FormatInputDeleter { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
-struct CodecContextDeleter { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct FrameDeleter { void operator()(AVFrame* f) const { av_frame_free(&f); } };
-struct PacketDeleter { void operator()(AVPacket* p) const { av_packet_free(&p); } };
 struct SwsDeleter { void operator()(SwsContext* c) const { sws_freeContext(c); } };
 struct SwrDeleter { void operator()(SwrContext* c) const { swr_free(&c); } };
 struct FilterGraphDeleter { void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); } };
 struct BufferDeleter { void operator()(AVBufferRef* b) const { av_buffer_unref(&b); } };
 struct BufferPoolDeleter { void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); } };
-struct DictionaryDeleter { void operator()(AVDictionary* d) const { av_dict_free(&d); } };
 
-using FormatInputPtr = std::unique_ptr<AVFormatContext, FormatInputDeleter>;
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using av::CodecContextPtr;
+using av::FramePtr;
+using av::PacketPtr;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
@@ -45,8 +41,8 @@ inline PacketPtr NewPacket() { return PacketPtr(av_packet_alloc()); }
 // Maps an FFmpeg error to our status codes; EOF is the end of data, every other error a failure.
 Status StatusFromAv(int err);
 
-// Opens a local file for reading with the file protocol alone; external references stay off and the
-// demuxers that follow other files or URLs are refused. Fills streams' parameters when the header does not.
-Status OpenInput(const char* path, FormatInputPtr& out, const AVInputFormat* format = nullptr);
+// Opens a local file under the layer's safety rules (av::OpenSafeInput), and fills the streams'
+// parameters by probing when the header does not give them.
+Status OpenInput(const char* path, av::SafeInput& out);
 
 }  // namespace Quillmarsh::Mox::Av

@@ -8,12 +8,13 @@ constexpr int kMaxBadPackets = 64;
 }  // namespace
 
 Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads) {
-  Status st = OpenInput(path, fmt_);
+  Status st = OpenInput(path, input_);
+  AVFormatContext* fmt = input_.format.get();
   if (st != kOK) return st;
-  if (streamIndex < 0 || unsigned(streamIndex) >= fmt_->nb_streams) return kErrInvalidArg;
-  stream_ = fmt_->streams[streamIndex];
-  for (unsigned i = 0; i < fmt_->nb_streams; ++i)
-    fmt_->streams[i]->discard = int(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  if (streamIndex < 0 || unsigned(streamIndex) >= fmt->nb_streams) return kErrInvalidArg;
+  stream_ = fmt->streams[streamIndex];
+  for (unsigned i = 0; i < fmt->nb_streams; ++i)
+    input_.format->streams[i]->discard = int(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   const AVCodec* dec = avcodec_find_decoder(stream_->codecpar->codec_id);
   if (!dec) return kErrUnsupported;
   codec_.reset(avcodec_alloc_context3(dec));
@@ -30,7 +31,7 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
 
 Status StreamDecoder::Feed() {
   for (;;) {
-    int err = av_read_frame(fmt_.get(), packet_.get());
+    int err = av_read_frame(input_.format.get(), packet_.get());
     if (err < 0) {
       // End of file or a read error at the end of a truncated file: drain what the decoder holds.
       draining_ = true;
@@ -75,13 +76,13 @@ Status StreamDecoder::Receive(AVFrame* frame) {
 
 Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
   int err = -1;
-  if (toStart && !(fmt_->iformat->flags & AVFMT_NO_BYTE_SEEK) && fmt_->iformat->read_timestamp)
-    err = av_seek_frame(fmt_.get(), -1, 0, AVSEEK_FLAG_BYTE);
-  if (err < 0) err = av_seek_frame(fmt_.get(), stream_->index, pts, AVSEEK_FLAG_BACKWARD);
+  if (toStart && !(input_.format->iformat->flags & AVFMT_NO_BYTE_SEEK) && input_.format->iformat->read_timestamp)
+    err = av_seek_frame(input_.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
+  if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, pts, AVSEEK_FLAG_BACKWARD);
   if (err < 0) {
     // Before the first key frame, or a container without an index: back to the start.
-    err = avformat_seek_file(fmt_.get(), stream_->index, INT64_MIN, INT64_MIN, pts, 0);
-    if (err < 0) err = av_seek_frame(fmt_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
+    err = avformat_seek_file(input_.format.get(), stream_->index, INT64_MIN, INT64_MIN, pts, 0);
+    if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
   }
   avcodec_flush_buffers(codec_.get());
   codec_->skip_frame = AVDISCARD_DEFAULT;

@@ -11,7 +11,7 @@ namespace Quillmarsh::Mox::Av {
 class StreamDecoder {
 public:
   Status Open(const char* path, int streamIndex, bool frameThreads);
-  AVFormatContext* Format() const { return fmt_.get(); }
+  AVFormatContext* Format() const { return input_.format.get(); }
   AVStream* Stream() const { return stream_; }
   AVCodecContext* Codec() const { return codec_.get(); }
 
@@ -27,7 +27,7 @@ public:
 private:
   Status Feed();
 
-  FormatInputPtr fmt_;
+  av::SafeInput input_;
   CodecContextPtr codec_;
   PacketPtr packet_;
   AVStream* stream_ = nullptr;

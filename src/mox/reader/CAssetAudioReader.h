@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mox/reader/CMediaReader.h"
-#include "mox2_deps.h"
+#include "mox/props/CAudioProperties.h"
 #include "mox/sample/CAudioSample.h"
 
 namespace Quillmarsh::Mox {

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "mox/base/CValueList.h"
 #include "mox/internal/PictureConverter.h"
 #include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
@@ -32,6 +33,7 @@ struct CAssetVideoDecompressor::Impl {
   Av::PictureConverter converter;
   std::deque<Decoded> queue;  // decoded frames not yet handed out, in presentation order
   RObject<CVideoProperties> props;
+  RObject<CVideoProperties> track;  // the indexer's description, base of props
   uint32_t format = 0;
   int32_t direction = 1;
   int64_t nextPos = 0;
@@ -150,16 +152,20 @@ struct CAssetVideoDecompressor::Impl {
 
   void BuildProperties() {
     const AVCodecParameters* par = decoder.Stream()->codecpar;
-    RObject<CVideoProperties> p(new CVideoProperties());
+    RObject<CVideoProperties> p(track ? new CVideoProperties(track.get()) : new CVideoProperties());
     if (!p) return;
     p->SetWidth(par->width);
     p->SetHeight(par->height);
     p->SetTimeScale(clock.scale);
     p->SetFrameDuration(clock.frameDuration);
-    p->SetFrameRate(Rational<long>{long(clock.scale), long(clock.frameDuration)});
+    if (!track || !p->GetFrameRate().IsValid()) p->SetFrameRate(Rational<long>{long(clock.scale), long(clock.frameDuration)});
     p->SetFormat(format);
     p->SetStride(Av::ContiguousLayout(format, par->width, par->height).stride[0]);
     p->SetDuration(EndTime());
+    if (track) {
+      props = p;
+      return;
+    }
     switch (par->field_order) {
       case AV_FIELD_PROGRESSIVE: p->SetFieldOrder(1); break;
       case AV_FIELD_TT:
@@ -177,13 +183,14 @@ struct CAssetVideoDecompressor::Impl {
 CAssetVideoDecompressor::CAssetVideoDecompressor() noexcept : CAssetVideoReader(kType) {}
 CAssetVideoDecompressor::~CAssetVideoDecompressor() = default;
 
-CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& source) {
+CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& source, const CVideoProperties* track) {
   try {
     RObject<CAssetVideoDecompressor> r(new CAssetVideoDecompressor());
     if (!r) return nullptr;
     r->impl_ = std::make_unique<Impl>();
     Impl& m = *r->impl_;
     m.source = source;
+    if (track) m.track.Adopt(new CVideoProperties(track));
     if (m.decoder.Open(source.path.c_str(), source.streamIndex, true) != kOK) return nullptr;
     if (m.decoder.Stream()->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
     m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "mox/base/CValueList.h"
 #include "mox/reader/CAssetVideoReader.h"
 
 namespace Quillmarsh::Mox {
@@ -15,8 +16,9 @@ class CAssetVideoDecompressor : public CAssetVideoReader {
 public:
   static constexpr uint32_t kType = FourCC("avdc");
 
-  // Null when the file or stream cannot be opened or has no decoder.
-  static CAssetVideoDecompressor* Create(const Av::TrackSource& source);
+  // Null when the file or stream cannot be opened or has no decoder. The track's properties, when given,
+  // are the base of the output properties (colour, aspect, aperture, field order, language).
+  static CAssetVideoDecompressor* Create(const Av::TrackSource& source, const CVideoProperties* track = nullptr);
 
   // Codes in preference order: the decoder's own format first when it has a code, 'BGRA' always.
   CValueList<unsigned>* GetOutputFormats() const;  // +1

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mox/reader/CMediaReader.h"
-#include "mox2_deps.h"
+#include "mox/props/CVideoProperties.h"
 #include "mox/sample/CVideoSample.h"
 
 namespace Quillmarsh::Mox {
