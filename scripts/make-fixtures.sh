@@ -92,3 +92,26 @@ if [[ ! -s truncated.mov ]]; then head -c 3000 quicktime.mov > truncated.mov; fi
 # Files that refer to other files: the reader must refuse to follow them.
 printf '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nquicktime.mov\n#EXT-X-ENDLIST\n' > playlist.m3u8
 printf 'ffconcat version 1.0\nfile quicktime.mov\n' > list.ffconcat
+
+# Decoding: H.264 with B-frames and 25-frame GOPs, stereo 16-bit PCM with a 440 Hz tone (amplitude 0.5)
+# in the left channel and silence in the right.
+make decode-h264.mov \
+  -f lavfi -i testsrc2=size=320x240:rate=25:duration=4 \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=4,volume=4" \
+  -f lavfi -i "anullsrc=r=48000:cl=mono" \
+  -filter_complex "[1:a][2:a]amerge=inputs=2[a]" -map 0:v -map "[a]" \
+  -c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p -c:a pcm_s16le -shortest \
+  -timecode 01:00:00:00 -f mov
+
+# Interlaced MPEG-2 (top field first, open GOPs) in MPEG-TS with AC-3 5.1.
+make decode-mpeg2i.ts \
+  -f lavfi -i testsrc2=size=352x288:rate=50:duration=2 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+  -vf "tinterlace=interleave_top,fieldorder=tff" -map 0:v -map 1:a \
+  -c:v mpeg2video -flags +ildct+ilme -top 1 -g 12 -bf 2 -b:v 2M -c:a ac3 -ac 6 -f mpegts
+
+# ProRes 422 HQ with 24-bit PCM.
+make decode-prores.mov \
+  -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+  -map 0:v -map 1:a -c:v prores_ks -profile:v 3 -c:a pcm_s24le -f mov

@@ -16,6 +16,9 @@
 
 namespace Quillmarsh::Mox {
 
+class CAssetVideoDecompressor;
+class CAssetAudioDecompressor;
+
 class CAssetReader2 : public CObject {
  public:
   static constexpr uint32_t kType = FourCC("asr2");
@@ -58,6 +61,10 @@ class CAssetReader2 : public CObject {
   // The file's stream number of a media, or -1: for readers that open the same file again.
   int32_t GetStreamIndex(uint32_t kind, long media) const noexcept;
 
+  // A new, independent decoded reader of a media on every call (+1), or null; any thread.
+  CAssetVideoDecompressor* CreateDecompressedVideoReader(long media) const noexcept;
+  // Decoded audio in a PCM code at a rate (0 keeps the track's), with the track's channels and labels.
+  CAssetAudioDecompressor* CreateDecompressedAudioReader(long media, uint32_t format, int32_t sampleRate) const noexcept;
   // Fills up to 16 channel labels of properties (0 = unknown) and their count.
   static Status GetLabelsForProperties(int8_t labels[16], int32_t& count, const CAudioProperties* properties) noexcept;
 

@@ -1,0 +1,44 @@
+#include "mox/internal/AvPtr.h"
+
+#include <cstring>
+
+namespace Quillmarsh::Mox::Av {
+
+Status StatusFromAv(int err) {
+  if (err >= 0) return kOK;
+  switch (err) {
+    case AVERROR_EOF: return kEndOfData;
+    case AVERROR(EINVAL): return kErrInvalidArg;
+    case AVERROR(ENOMEM): return kErrOutOfMemory;
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_ENCODER_NOT_FOUND:
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_MUXER_NOT_FOUND:
+    case AVERROR_FILTER_NOT_FOUND:
+    case AVERROR_PATCHWELCOME: return kErrUnsupported;
+    case AVERROR(EIO):
+    case AVERROR(ENOENT):
+    case AVERROR(EACCES): return kErrIO;
+    case AVERROR_INVALIDDATA: return kErrDecoder;
+    case AVERROR_EXIT: return kErrCancelled;
+    default: return kErrFailed;
+  }
+}
+
+Status OpenInput(const char* path, av::SafeInput& out) {
+  if (!path) return kErrInvalidArg;
+  Status st = av::OpenSafeInput(path, nullptr, out);
+  if (st != kOK) return st;
+  AVFormatContext* ctx = out.format.get();
+  bool complete = true;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    const AVCodecParameters* par = ctx->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width <= 0) complete = false;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) complete = false;
+  }
+  // Containers with a full header (QuickTime, MP4, Matroska) need no probing decode; others do.
+  if (!complete && avformat_find_stream_info(ctx, nullptr) < 0) return kErrDecoder;
+  return kOK;
+}
+
+}  // namespace Quillmarsh::Mox::Av

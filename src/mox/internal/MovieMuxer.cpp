@@ -1,0 +1,139 @@
+#include "mox/internal/MovieMuxer.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "mox/props/ContainerProperty.h"
+#include "mox/writer/ContainerWriterProperty.h"
+
+namespace Quillmarsh::Mox::Av {
+
+namespace {
+
+// The mov muxer reads ';' as drop-frame and refuses drop-frame at rates other than 30 and 60.
+std::string NormalisedTimeCode(std::string text, AVRational rate) {
+  const int nominal = rate.den > 0 ? int((rate.num + rate.den / 2) / rate.den) : 0;
+  if (nominal % 30 != 0)
+    for (char& c : text)
+      if (c == ';') c = ':';
+  return text;
+}
+
+}  // namespace
+
+MovieMuxer::~MovieMuxer() {
+  Finish();
+}
+
+Status MovieMuxer::Create(const char* path) {
+  if (!path || !*path) return kErrInvalidArg;
+  std::lock_guard<std::mutex> l(mutex_);
+  path_ = path;
+  temp_ = path_ + ".partial";
+  container_.Adopt(new CContainerWriter());
+  if (!container_) return kErrOutOfMemory;
+  int err = avformat_alloc_output_context2(&oc_, nullptr, "mov", temp_.c_str());
+  return err < 0 || !oc_ ? StatusFromAv(err) : kOK;
+}
+
+int MovieMuxer::AddSlot(bool video) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (!oc_ || opened_) return -1;
+  Slot s;
+  s.stream = avformat_new_stream(oc_, nullptr);
+  if (!s.stream) return -1;
+  s.video = video;
+  slots_.push_back(s);
+  return int(slots_.size()) - 1;
+}
+
+Status MovieMuxer::Configure(int slot, const AVCodecParameters* par, AVRational timeBase, AVRational frameRate,
+                             const char* language) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (!oc_ || slot < 0 || size_t(slot) >= slots_.size() || !par) return kErrInvalidArg;
+  Slot& s = slots_[size_t(slot)];
+  if (avcodec_parameters_copy(s.stream->codecpar, par) < 0) return kErrOutOfMemory;
+  s.stream->time_base = timeBase;
+  s.timeBase = timeBase;
+  if (frameRate.num > 0 && frameRate.den > 0) s.stream->avg_frame_rate = frameRate;
+  if (language && *language) av_dict_set(&s.stream->metadata, "language", language, 0);
+  s.configured = true;
+  return kOK;
+}
+
+Status MovieMuxer::WriteHeader() {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (!oc_ || headerWritten_) return oc_ ? kOK : kErrNotInitialized;
+  if (slots_.empty()) return kErrWrongState;
+  for (const Slot& s : slots_)
+    if (!s.configured) return kErrWrongState;
+  AVDictionary* opts = nullptr;
+  av_dict_set(&opts, "movflags", "use_metadata_tags", 0);
+  const CPropertySet& settings = container_->Settings();
+  RObject<CDictionary<CString, CByteArray>> all(settings.GetProperties());
+  const int32_t tcMode = container_->GetInt(ContainerProperty::MovTimeCodeMode, 0);
+  for (int32_t i = 0; all && i < all->GetCount(); ++i) {
+    RObject<CString> key(all->GetKeyAt(i));
+    RObject<CByteArray> value(all->GetValueAt(i));
+    if (!key || !value) continue;
+    const std::string k = key->GetChars();
+    if (k == ContainerProperty::MovTimeCodeMode || k == ContainerWriterProperty::MovClapMode) continue;
+    std::string v(reinterpret_cast<const char*>(value->GetData()), value->GetLength());
+    if (k == ContainerProperty::TimeCode) {
+      if (tcMode == 0) continue;
+      for (Slot& s : slots_)
+        if (s.video) {
+          av_dict_set(&s.stream->metadata, "timecode", NormalisedTimeCode(v, s.stream->avg_frame_rate).c_str(), 0);
+          break;
+        }
+      continue;
+    }
+    av_dict_set(&oc_->metadata, k.c_str(), v.c_str(), 0);
+  }
+  av_dict_set(&opts, "write_tmcd", tcMode ? "1" : "0", 0);
+  int err = avio_open(&oc_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
+  if (err < 0) {
+    av_dict_free(&opts);
+    return kErrIO;
+  }
+  opened_ = true;
+  err = avformat_write_header(oc_, &opts);
+  av_dict_free(&opts);
+  if (err < 0) return kErrEncoder;
+  headerWritten_ = true;
+  return kOK;
+}
+
+Status MovieMuxer::Write(int slot, AVPacket* packet) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (!headerWritten_ || slot < 0 || size_t(slot) >= slots_.size()) return kErrWrongState;
+  Slot& s = slots_[size_t(slot)];
+  packet->stream_index = s.stream->index;
+  av_packet_rescale_ts(packet, s.timeBase, s.stream->time_base);
+  int err = av_interleaved_write_frame(oc_, packet);
+  return err < 0 ? kErrIO : kOK;
+}
+
+Status MovieMuxer::Finish() {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (finished_) return kOK;
+  finished_ = true;
+  Status st = kOK;
+  const bool keep = complete_ && !abandoned_ && headerWritten_;
+  if (keep && av_write_trailer(oc_) < 0) st = kErrIO;
+  if (oc_) {
+    if (opened_) avio_closep(&oc_->pb);
+    avformat_free_context(oc_);
+    oc_ = nullptr;
+  }
+  if (keep && st == kOK) {
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) st = kErrIO;
+  }
+  if (!keep || st != kOK) {
+    if (opened_) ::unlink(temp_.c_str());
+    if (st == kOK && !(abandoned_ && cancelled_)) st = kErrFailed;  // nothing complete was written
+  }
+  return st;
+}
+
+}  // namespace Quillmarsh::Mox::Av

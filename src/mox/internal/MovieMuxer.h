@@ -1,0 +1,55 @@
+// The QuickTime file an asset writer produces: one muxer, streams in the order the track writers were
+// added, written to a temporary name beside the destination and renamed only when the movie is
+// complete, so that a cancelled or failed export never leaves a file under the destination name.
+// Thread-safe (the transcoder's thread writes, the UI thread ends). Internal.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mox/base/RObject.h"
+#include "mox/internal/AvPtr.h"
+#include "mox/writer/CContainerWriter.h"
+
+namespace Quillmarsh::Mox::Av {
+
+class MovieMuxer {
+public:
+  ~MovieMuxer();
+  Status Create(const char* path);
+  const std::string& Path() const { return path_; }
+  CContainerWriter* Container() const { return container_.get(); }
+
+  // A stream slot per track writer, in call order.
+  int AddSlot(bool video);
+  // The stream's codec and time base, from an encoder or a pass-through source.
+  Status Configure(int slot, const AVCodecParameters* par, AVRational timeBase, AVRational frameRate,
+                   const char* language);
+  // Writes the header once every slot is configured; the file is opened here.
+  Status WriteHeader();
+  // Packet times in the slot's configured time base.
+  Status Write(int slot, AVPacket* packet);
+  // The transcoder's verdict: completed (trailer and rename at Finish) or abandoned.
+  void MarkComplete() { std::lock_guard<std::mutex> l(mutex_); complete_ = true; }
+  void MarkAbandoned(bool cancelled) { std::lock_guard<std::mutex> l(mutex_); abandoned_ = true; cancelled_ = cancelled; }
+  // kOK with the movie at its path; kOK for a cancelled movie (nothing left behind); a failure otherwise.
+  Status Finish();
+
+private:
+  struct Slot {
+    AVStream* stream = nullptr;
+    AVRational timeBase{1, 1};
+    bool video = false;
+    bool configured = false;
+  };
+  std::mutex mutex_;
+  std::string path_, temp_;
+  AVFormatContext* oc_ = nullptr;  // guarded by mutex_
+  std::vector<Slot> slots_;        // guarded by mutex_
+  RObject<CContainerWriter> container_;
+  bool opened_ = false, headerWritten_ = false, complete_ = false, abandoned_ = false, cancelled_ = false,
+       finished_ = false;  // guarded by mutex_
+};
+
+}  // namespace Quillmarsh::Mox::Av

@@ -1,0 +1,77 @@
+#include "mox/internal/PictureConverter.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace Quillmarsh::Mox::Av {
+
+PictureConverter::PictureConverter() : pool_(std::make_shared<BufferPool>()) {}
+
+Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width, int height,
+                                  uint8_t* const data[4], const int linesize[4]) {
+  const AVPixelFormat dst = PixelFormatFromCode(code);
+  if (dst == AV_PIX_FMT_NONE) return kErrUnsupported;
+  if (!frame || frame->width <= 0 || frame->height <= 0) return kErrInvalidArg;
+  if (width <= 0) width = frame->width;
+  if (height <= 0) height = frame->height;
+  const AVPixelFormat src = AVPixelFormat(frame->format);
+  if (src == dst && width == frame->width && height == frame->height) {
+    av_image_copy(const_cast<uint8_t**>(data), const_cast<int*>(linesize), const_cast<const uint8_t**>(frame->data), frame->linesize,
+                  dst, width, height);
+    return kOK;
+  }
+  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, src, width, height, dst,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!sws_) return kErrUnsupported;
+  // Y'CbCr to RGB with the frame's own matrix and range (BT.601 when the file does not say).
+  const AVPixFmtDescriptor* sd = av_pix_fmt_desc_get(src);
+  const AVPixFmtDescriptor* dd = av_pix_fmt_desc_get(dst);
+  if (sd && dd && !(sd->flags & AV_PIX_FMT_FLAG_RGB)) {
+    int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? (frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
+                                                           : int(frame->colorspace);
+    const int* coeffs = sws_getCoefficients(space);
+    const int srcFull = frame->color_range == AVCOL_RANGE_JPEG || src == AV_PIX_FMT_YUVJ420P ||
+                        src == AV_PIX_FMT_YUVJ422P || src == AV_PIX_FMT_YUVJ444P;
+    const int dstFull = (dd->flags & AV_PIX_FMT_FLAG_RGB) ? 1 : srcFull;
+    sws_setColorspaceDetails(sws_.get(), coeffs, srcFull, coeffs, dstFull, 0, 1 << 16, 1 << 16);
+  }
+  int h = sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, data, linesize);
+  return h > 0 ? kOK : kErrFailed;
+}
+
+Status PictureConverter::ToReference(const AVFrame* frame, uint32_t code, int width, int height,
+                                     CPixelDataReference*& out) {
+  out = nullptr;
+  if (!frame) return kErrInvalidArg;
+  if (width <= 0) width = frame->width;
+  if (height <= 0) height = frame->height;
+  CPixelDataReference::Layout layout = ContiguousLayout(code, width, height);
+  if (layout.length == 0) return kErrUnsupported;
+  std::shared_ptr<void> mem = pool_->Get(layout.length);
+  if (!mem) return kErrOutOfMemory;
+  uint8_t* base = static_cast<uint8_t*>(mem.get());
+  RObject<CPixelDataReference> ref(new CPixelDataReference(std::move(mem), base, layout));
+  if (!ref) return kErrOutOfMemory;
+  uint8_t* data[4];
+  int linesize[4];
+  PlanePointers(*ref.get(), data, linesize);
+  Status st = ToMemory(frame, code, width, height, data, linesize);
+  if (st != kOK) return st;
+  out = ref.get();
+  out->Acquire();
+  return kOK;
+}
+
+Status PictureConverter::WrapReference(const CPixelDataReference& ref, AVFrame* frame) {
+  const AVPixelFormat fmt = PixelFormatFromCode(ref.GetFormat());
+  if (fmt == AV_PIX_FMT_NONE) return kErrUnsupported;
+  frame->format = fmt;
+  frame->width = ref.GetWidth();
+  frame->height = ref.GetHeight();
+  PlanePointers(ref, frame->data, frame->linesize);
+  return kOK;
+}
+
+}  // namespace Quillmarsh::Mox::Av

@@ -1,0 +1,28 @@
+// Converts decoded pictures between FFmpeg frames and our one-buffer pixel references with libswscale,
+// reusing its scaler and its buffers. One thread at a time. Internal.
+#pragma once
+
+#include <memory>
+
+#include "mox/internal/BufferPool.h"
+#include "mox/internal/PixelFormats.h"
+
+namespace Quillmarsh::Mox::Av {
+
+class PictureConverter {
+public:
+  PictureConverter();
+  // A new reference (+1) holding the frame in the code at width x height (0 keeps the frame's size).
+  Status ToReference(const AVFrame* frame, uint32_t code, int width, int height, CPixelDataReference*& out);
+  // Writes the frame into caller memory laid out as the code at the given size.
+  Status ToMemory(const AVFrame* frame, uint32_t code, int width, int height, uint8_t* const data[4],
+                  const int linesize[4]);
+  // Points an FFmpeg frame at the planes of a reference (no copy; the frame does not own them).
+  static Status WrapReference(const CPixelDataReference& ref, AVFrame* frame);
+
+private:
+  SwsPtr sws_;
+  std::shared_ptr<BufferPool> pool_;
+};
+
+}  // namespace Quillmarsh::Mox::Av

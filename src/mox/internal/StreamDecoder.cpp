@@ -1,0 +1,94 @@
+#include "mox/internal/StreamDecoder.h"
+
+namespace Quillmarsh::Mox::Av {
+
+namespace {
+// Consecutive undecodable packets after which the stream counts as broken.
+constexpr int kMaxBadPackets = 64;
+}  // namespace
+
+Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads) {
+  Status st = OpenInput(path, input_);
+  AVFormatContext* fmt = input_.format.get();
+  if (st != kOK) return st;
+  if (streamIndex < 0 || unsigned(streamIndex) >= fmt->nb_streams) return kErrInvalidArg;
+  stream_ = fmt->streams[streamIndex];
+  for (unsigned i = 0; i < fmt->nb_streams; ++i)
+    input_.format->streams[i]->discard = int(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  const AVCodec* dec = avcodec_find_decoder(stream_->codecpar->codec_id);
+  if (!dec) return kErrUnsupported;
+  codec_.reset(avcodec_alloc_context3(dec));
+  packet_ = NewPacket();
+  if (!codec_ || !packet_) return kErrOutOfMemory;
+  if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
+  codec_->pkt_timebase = stream_->time_base;
+  codec_->thread_count = 0;
+  codec_->thread_type = frameThreads ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
+  int err = avcodec_open2(codec_.get(), dec, nullptr);
+  if (err < 0) return err == AVERROR(ENOMEM) ? kErrOutOfMemory : kErrDecoder;
+  return kOK;
+}
+
+Status StreamDecoder::Feed() {
+  for (;;) {
+    int err = av_read_frame(input_.format.get(), packet_.get());
+    if (err < 0) {
+      // End of file or a read error at the end of a truncated file: drain what the decoder holds.
+      draining_ = true;
+      avcodec_send_packet(codec_.get(), nullptr);
+      return err == AVERROR_EOF || err == AVERROR_INVALIDDATA || err == AVERROR(EIO) ? kOK : StatusFromAv(err);
+    }
+    if (packet_->stream_index != stream_->index) {
+      av_packet_unref(packet_.get());
+      continue;
+    }
+    if (droppable_) {
+      const bool skip = packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
+      codec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    }
+    err = avcodec_send_packet(codec_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+    if (err >= 0) {
+      badPackets_ = 0;
+      return kOK;
+    }
+    if (err == AVERROR(ENOMEM)) return kErrOutOfMemory;
+    // A corrupt packet: skip it, unless the stream yields nothing decodable at all.
+    if (++badPackets_ > kMaxBadPackets) return kErrDecoder;
+  }
+}
+
+Status StreamDecoder::Receive(AVFrame* frame) {
+  for (;;) {
+    int err = avcodec_receive_frame(codec_.get(), frame);
+    if (err >= 0) return kOK;
+    if (err == AVERROR_EOF) return kEndOfData;
+    if (err != AVERROR(EAGAIN)) {
+      if (err == AVERROR(ENOMEM)) return kErrOutOfMemory;
+      if (++badPackets_ > kMaxBadPackets) return kErrDecoder;
+      continue;
+    }
+    if (draining_) return kEndOfData;
+    Status st = Feed();
+    if (st != kOK) return st;
+  }
+}
+
+Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
+  int err = -1;
+  if (toStart && !(input_.format->iformat->flags & AVFMT_NO_BYTE_SEEK) && input_.format->iformat->read_timestamp)
+    err = av_seek_frame(input_.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
+  if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, pts, AVSEEK_FLAG_BACKWARD);
+  if (err < 0) {
+    // Before the first key frame, or a container without an index: back to the start.
+    err = avformat_seek_file(input_.format.get(), stream_->index, INT64_MIN, INT64_MIN, pts, 0);
+    if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
+  }
+  avcodec_flush_buffers(codec_.get());
+  codec_->skip_frame = AVDISCARD_DEFAULT;
+  draining_ = false;
+  badPackets_ = 0;
+  return err < 0 ? StatusFromAv(err) : kOK;
+}
+
+}  // namespace Quillmarsh::Mox::Av

@@ -1,0 +1,39 @@
+// One stream of one file, demuxed and decoded in FFmpeg's loop shape: read, send, receive until
+// EAGAIN/EOF, drain at the end, flush after a seek. Owns its own demuxer. One thread at a time. Internal.
+#pragma once
+
+#include <functional>
+
+#include "mox/internal/AvPtr.h"
+
+namespace Quillmarsh::Mox::Av {
+
+class StreamDecoder {
+public:
+  Status Open(const char* path, int streamIndex, bool frameThreads);
+  AVFormatContext* Format() const { return input_.format.get(); }
+  AVStream* Stream() const { return stream_; }
+  AVCodecContext* Codec() const { return codec_.get(); }
+
+  // The next decoded frame in presentation order; kEndOfData once drained.
+  Status Receive(AVFrame* frame);
+  // Seeks to the key frame at or before the stream timestamp and flushes the decoder; toStart goes to
+  // the first byte where the container allows it (timestamp searches in MPEG-TS may skip the first GOP).
+  Status SeekTo(int64_t pts, bool toStart = false);
+  // While set, packets whose timestamp the predicate calls droppable are decoded with non-reference
+  // frames skipped (they would be dropped anyway): exact seeking costs only the reference frames.
+  void SetDroppable(std::function<bool(int64_t pts)> droppable) { droppable_ = std::move(droppable); }
+
+private:
+  Status Feed();
+
+  av::SafeInput input_;
+  CodecContextPtr codec_;
+  PacketPtr packet_;
+  AVStream* stream_ = nullptr;
+  bool draining_ = false;
+  int badPackets_ = 0;
+  std::function<bool(int64_t)> droppable_;
+};
+
+}  // namespace Quillmarsh::Mox::Av

@@ -1,0 +1,25 @@
+// What a reader needs to know of its track when the asset reader creates it. Internal.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <cstdint>
+
+
+namespace Quillmarsh::Mox::Av {
+
+struct TrackSource {
+  std::string path;                 // UTF-8 local path
+  int streamIndex = -1;             // FFmpeg stream index in the file
+  // Track time scale and frame duration the indexer reports (0 when unknown: derived from the stream).
+  long long timeScale = 0;
+  int64_t frameDuration = 0;
+  // Current indexed length in track units, and whether indexing has finished. Empty: the whole file is known.
+  std::function<int64_t()> indexedLength;
+  std::function<bool()> indexingFinished;
+  // Audio: the label of a channel as the indexer reports it (empty: every label 0).
+  std::function<int32_t(int32_t channel)> channelLabel;
+};
+
+}  // namespace Quillmarsh::Mox::Av

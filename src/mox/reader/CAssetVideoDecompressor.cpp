@@ -1,0 +1,319 @@
+#include "mox/reader/CAssetVideoDecompressor.h"
+
+#include <deque>
+
+#include "mox/base/CValueList.h"
+#include "mox/internal/PictureConverter.h"
+#include "mox/internal/StreamDecoder.h"
+#include "mox/internal/TrackClock.h"
+#include "mox/internal/TrackSource.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace Quillmarsh::Mox {
+
+namespace {
+// A forward seek this close to the next frame decodes on instead of seeking (sequential playback).
+constexpr int64_t kShortHopFrames = 12;
+// Attempts, each starting further back, when the key frame found lies after the target.
+constexpr int kSeekAttempts = 8;
+
+struct Decoded {
+  Av::FramePtr frame;
+  int64_t time = 0;  // track units, on the frame grid
+};
+}  // namespace
+
+struct CAssetVideoDecompressor::Impl {
+  Av::TrackSource source;
+  Av::StreamDecoder decoder;
+  Av::TrackClock clock;
+  Av::PictureConverter converter;
+  std::deque<Decoded> queue;  // decoded frames not yet handed out, in presentation order
+  RObject<CVideoProperties> props;
+  RObject<CVideoProperties> track;  // the indexer's description, base of props
+  uint32_t format = 0;
+  int32_t direction = 1;
+  int64_t nextPos = 0;
+  int64_t lastDecoded = -1;  // time of the last frame the decoder gave
+  bool begun = false;
+  bool atEnd = false;        // the decoder drained since the last seek
+
+  int64_t FrameDuration() const { return clock.frameDuration; }
+
+  int64_t EndTime() const {
+    if (source.indexedLength) return source.indexedLength();
+    const AVStream* st = decoder.Stream();
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0) return clock.Snap(clock.ToUnits(st->start_time != AV_NOPTS_VALUE ? st->start_time + st->duration : st->duration));
+    if (st->nb_frames > 0) return st->nb_frames * clock.frameDuration;
+    const AVFormatContext* fmt = decoder.Format();
+    if (fmt->duration > 0) return av_rescale(fmt->duration, clock.scale, AV_TIME_BASE);
+    return INT64_MAX;
+  }
+  bool IndexingFinished() const { return !source.indexingFinished || source.indexingFinished(); }
+
+  // Next decoded frame with its grid time.
+  Status DecodeOne(Decoded& out) {
+    Av::FramePtr frame = Av::NewFrame();
+    if (!frame) return kErrOutOfMemory;
+    Status st = decoder.Receive(frame.get());
+    if (st != kOK) {
+      if (st == kEndOfData) atEnd = true;
+      return st;
+    }
+    int64_t pts = frame->best_effort_timestamp;
+    int64_t t = pts != AV_NOPTS_VALUE ? clock.Snap(clock.ToUnits(pts)) : lastDecoded + FrameDuration();
+    if (lastDecoded >= 0 && t <= lastDecoded && pts == AV_NOPTS_VALUE) t = lastDecoded + FrameDuration();
+    lastDecoded = t;
+    out.frame = std::move(frame);
+    out.time = t;
+    return kOK;
+  }
+
+  // Decodes forward until the frame containing t is at the queue front. tooLate: the first frame
+  // decoded already lies after t.
+  Status DecodeTo(int64_t t, bool& tooLate) {
+    tooLate = false;
+    Decoded candidate;
+    bool first = true;
+    for (;;) {
+      Decoded d;
+      Status st = DecodeOne(d);
+      if (st == kEndOfData) {
+        if (candidate.frame) {
+          nextPos = candidate.time;
+          queue.push_back(std::move(candidate));
+          return kOK;
+        }
+        return kEndOfData;
+      }
+      if (st != kOK) return st;
+      if (first && d.time > t) {
+        tooLate = true;
+        queue.push_back(std::move(d));
+        nextPos = queue.front().time;
+        return kOK;
+      }
+      first = false;
+      if (d.time + FrameDuration() <= t) {
+        candidate = std::move(d);  // drop the older candidate
+        continue;
+      }
+      if (d.time > t && candidate.frame) {
+        // t lies in a gap between frames: the earlier frame covers it.
+        queue.push_back(std::move(candidate));
+      }
+      queue.push_back(std::move(d));
+      nextPos = queue.front().time;
+      return kOK;
+    }
+  }
+
+  Status SeekExact(int64_t t) {
+    const int64_t fd = FrameDuration();
+    if (!queue.empty() && queue.front().time <= t && t < queue.front().time + fd) {
+      nextPos = queue.front().time;
+      return kOK;
+    }
+    // Reading on: decode forward from where the decoder stands.
+    if (!atEnd && lastDecoded >= 0 && t > lastDecoded && t < lastDecoded + kShortHopFrames * fd) {
+      while (!queue.empty() && queue.front().time + fd <= t) queue.pop_front();
+      if (!queue.empty()) {
+        nextPos = queue.front().time;
+        return kOK;
+      }
+      bool tooLate = false;
+      return DecodeTo(t, tooLate);
+    }
+    queue.clear();
+    int64_t backoff = 0;
+    Status st = kOK;
+    for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
+      const int64_t from = t - backoff > 0 ? t - backoff : 0;
+      queue.clear();
+      lastDecoded = -1;
+      atEnd = false;
+      decoder.SeekTo(clock.ToPts(from), from == 0);
+      decoder.SetDroppable([this, t, fd](int64_t pts) { return clock.Snap(clock.ToUnits(pts)) + fd <= t; });
+      bool tooLate = false;
+      st = DecodeTo(t, tooLate);
+      decoder.SetDroppable(nullptr);
+      // Landing at the end with nothing decoded also means the demuxer's seek overshot.
+      if (st == kEndOfData && from > 0) tooLate = true;
+      else if (st != kOK || !tooLate || from == 0) break;
+      // The key frame found lies after the target (open GOP, coarse index): start further back.
+      backoff = backoff ? backoff * 2 : (clock.scale > fd ? clock.scale : fd);
+    }
+    decoder.Codec()->skip_frame = AVDISCARD_DEFAULT;
+    return st;
+  }
+
+  void BuildProperties() {
+    const AVCodecParameters* par = decoder.Stream()->codecpar;
+    RObject<CVideoProperties> p(track ? new CVideoProperties(track.get()) : new CVideoProperties());
+    if (!p) return;
+    p->SetWidth(par->width);
+    p->SetHeight(par->height);
+    p->SetTimeScale(clock.scale);
+    p->SetFrameDuration(clock.frameDuration);
+    if (!track || !p->GetFrameRate().IsValid()) p->SetFrameRate(Rational<long>{long(clock.scale), long(clock.frameDuration)});
+    p->SetFormat(format);
+    p->SetStride(Av::ContiguousLayout(format, par->width, par->height).stride[0]);
+    p->SetDuration(EndTime());
+    if (track) {
+      props = p;
+      return;
+    }
+    switch (par->field_order) {
+      case AV_FIELD_PROGRESSIVE: p->SetFieldOrder(1); break;
+      case AV_FIELD_TT:
+      case AV_FIELD_BT: p->SetFieldOrder(2); break;
+      case AV_FIELD_BB:
+      case AV_FIELD_TB: p->SetFieldOrder(3); break;
+      default: p->SetFieldOrder(0); break;
+    }
+    AVRational sar = par->sample_aspect_ratio;
+    p->SetPixelAspectRatio(sar.num > 0 && sar.den > 0 ? Rational<long>{sar.num, sar.den} : Rational<long>{1, 1});
+    props = p;
+  }
+};
+
+CAssetVideoDecompressor::CAssetVideoDecompressor() noexcept : CAssetVideoReader(kType) {}
+CAssetVideoDecompressor::~CAssetVideoDecompressor() = default;
+
+CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& source, const CVideoProperties* track) {
+  try {
+    RObject<CAssetVideoDecompressor> r(new CAssetVideoDecompressor());
+    if (!r) return nullptr;
+    r->impl_ = std::make_unique<Impl>();
+    Impl& m = *r->impl_;
+    m.source = source;
+    if (track) m.track.Adopt(new CVideoProperties(track));
+    if (m.decoder.Open(source.path.c_str(), source.streamIndex, true) != kOK) return nullptr;
+    if (m.decoder.Stream()->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
+    m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true);
+    CAssetVideoDecompressor* out = r.get();
+    out->Acquire();
+    return out;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+CValueList<unsigned>* CAssetVideoDecompressor::GetOutputFormats() const {
+  RObject<CValueList<unsigned>> list(new CValueList<unsigned>());
+  if (!list) return nullptr;
+  AVPixelFormat pf = AVPixelFormat(impl_->decoder.Codec()->pix_fmt);
+  if (pf == AV_PIX_FMT_NONE) pf = AVPixelFormat(impl_->decoder.Stream()->codecpar->format);
+  if (pf == AV_PIX_FMT_NONE && impl_->queue.empty() && impl_->lastDecoded < 0) {
+    // Some decoders learn their format from the first picture only: decode it now and keep it queued.
+    Decoded d;
+    if (impl_->DecodeOne(d) == kOK) {
+      pf = AVPixelFormat(d.frame->format);
+      impl_->queue.push_back(std::move(d));
+    }
+  }
+  const uint32_t native = Av::CodeFromPixelFormat(pf);
+  if (native) list->Add(native);
+  if (native == FourCC("I420")) list->Add(FourCC("YV12"));
+  list->Add(FourCC("BGRA"));
+  CValueList<unsigned>* out = list.get();
+  out->Acquire();
+  return out;
+}
+
+Status CAssetVideoDecompressor::SetOutputFormat(uint32_t fourcc) {
+  if (Av::PixelFormatFromCode(fourcc) == AV_PIX_FMT_NONE) return kErrUnsupported;
+  impl_->format = fourcc;
+  if (impl_->begun) impl_->BuildProperties();
+  return kOK;
+}
+
+Status CAssetVideoDecompressor::ReadMetadata(int32_t) { return kOK; }
+
+Status CAssetVideoDecompressor::Begin() {
+  Impl& m = *impl_;
+  if (!m.format) {
+    RObject<CValueList<unsigned>> formats(GetOutputFormats());
+    m.format = formats && formats->GetHead() ? formats->GetHead()->value->Get() : FourCC("BGRA");
+  }
+  m.BuildProperties();
+  if (!m.props) return kErrOutOfMemory;
+  m.begun = true;
+  return kOK;
+}
+
+Status CAssetVideoDecompressor::End() {
+  impl_->begun = false;
+  impl_->queue.clear();
+  return kOK;
+}
+
+Status CAssetVideoDecompressor::Seek(int64_t time, bool) {
+  Impl& m = *impl_;
+  if (!m.begun) return kErrNotInitialized;
+  if (time < 0) time = 0;
+  const int64_t end = m.EndTime();
+  if (time >= end) return m.IndexingFinished() ? kEndOfData : kNotYetAvailable;
+  return m.SeekExact(time);
+}
+
+int64_t CAssetVideoDecompressor::GetNextPosition() const { return impl_->nextPos; }
+int64_t CAssetVideoDecompressor::GetEndTime() const { return impl_->EndTime(); }
+int64_t CAssetVideoDecompressor::GetIndexedLength() const { return impl_->EndTime(); }
+
+Status CAssetVideoDecompressor::ReadSample(CVideoSample*& out) {
+  out = nullptr;
+  Impl& m = *impl_;
+  if (!m.begun) return kErrNotInitialized;
+  const int64_t fd = m.FrameDuration();
+  if (m.direction < 0) {
+    if (m.nextPos < 0) return kEndOfData;
+    Status st = m.SeekExact(m.nextPos);
+    if (st != kOK) return st;
+  }
+  if (m.queue.empty()) {
+    Decoded d;
+    Status st = m.DecodeOne(d);
+    if (st != kOK) return st;
+    m.queue.push_back(std::move(d));
+  }
+  Decoded& d = m.queue.front();
+  if (!m.IndexingFinished() && d.time >= m.EndTime()) return kNotYetAvailable;
+  CPixelDataReference* ref = nullptr;
+  Status st = m.converter.ToReference(d.frame.get(), m.format, 0, 0, ref);
+  const int64_t time = d.time;
+  m.queue.pop_front();
+  if (st != kOK) return st;
+  RObject<CPixelDataReference> held(ref);
+  RObject<CVideoSample> sample(new CVideoSample());
+  if (!sample) return kErrOutOfMemory;
+  sample->SetTime(time);
+  sample->SetDuration(int32_t(fd));
+  sample->SetFrameNumber(int32_t(time / fd));
+  sample->SetDataReference(ref);
+  m.nextPos = m.direction < 0 ? time - fd : time + fd;
+  out = sample.get();
+  out->Acquire();
+  return kOK;
+}
+
+CVideoProperties* CAssetVideoDecompressor::GetProperties() const {
+  CVideoProperties* p = impl_->props.get();
+  if (p) p->Acquire();
+  return p;
+}
+
+Status CAssetVideoDecompressor::SetDirection(int32_t direction) {
+  if (direction != 1 && direction != -1) return kErrInvalidArg;
+  impl_->direction = direction;
+  return kOK;
+}
+
+bool CAssetVideoDecompressor::IsType(uint32_t type) const noexcept {
+  return type == kType || CAssetVideoReader::IsType(type);
+}
+
+}  // namespace Quillmarsh::Mox

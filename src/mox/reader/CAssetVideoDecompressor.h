@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "mox/base/CValueList.h"
+#include "mox/reader/CAssetVideoReader.h"
+
+namespace Quillmarsh::Mox {
+
+namespace Av { struct TrackSource; }
+
+// Decoded video of one track, in one of the pixel codes of GetOutputFormats. Seeking is exact: it lands
+// on the frame that contains the time, and the next read returns that frame. Owns its demuxer and
+// decoder; used by one thread at a time (a new reader per thread).
+class CAssetVideoDecompressor : public CAssetVideoReader {
+public:
+  static constexpr uint32_t kType = FourCC("avdc");
+
+  // Null when the file or stream cannot be opened or has no decoder. The track's properties, when given,
+  // are the base of the output properties (colour, aspect, aperture, field order, language).
+  static CAssetVideoDecompressor* Create(const Av::TrackSource& source, const CVideoProperties* track = nullptr);
+
+  // Codes in preference order: the decoder's own format first when it has a code, 'BGRA' always.
+  CValueList<unsigned>* GetOutputFormats() const;  // +1
+  Status SetOutputFormat(uint32_t fourcc);
+  // Loads the time-code information the samples carry; 0 also when the file has none.
+  Status ReadMetadata(int32_t what);
+
+  Status Begin() override;
+  Status End() override;
+  Status Seek(int64_t time, bool exact = false) override;
+  int64_t GetNextPosition() const override;
+  int64_t GetEndTime() const override;
+  int64_t GetIndexedLength() const override;
+  Status ReadSample(CVideoSample*& out) override;
+  CVideoProperties* GetProperties() const override;
+  Status SetDirection(int32_t direction) override;
+  bool IsType(uint32_t type) const noexcept override;
+
+  struct Impl;
+
+private:
+  CAssetVideoDecompressor() noexcept;
+  ~CAssetVideoDecompressor() override;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Quillmarsh::Mox

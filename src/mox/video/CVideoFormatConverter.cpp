@@ -1,0 +1,102 @@
+#include "mox/video/CVideoFormatConverter.h"
+
+#include <new>
+
+#include "mox/graphics/CGraphicsSurfaceDataReference.h"
+#include "mox/internal/PictureConverter.h"
+
+namespace Quillmarsh::Mox {
+
+struct CVideoFormatConverter::Impl {
+  Av::PictureConverter converter;
+  RObject<CVideoProperties> input;
+  uint32_t format = FourCC("BGRA");
+  bool begun = false;
+};
+
+CVideoFormatConverter::CVideoFormatConverter() noexcept : CVideoFilter(kType), impl_(new (std::nothrow) Impl()) {}
+CVideoFormatConverter::~CVideoFormatConverter() = default;
+
+Status CVideoFormatConverter::SetInputProperties(const CVideoProperties* props) {
+  if (!impl_) return kErrNotInitialized;
+  if (!props) return kErrInvalidArg;
+  impl_->input.Adopt(new CVideoProperties(props));
+  return impl_->input ? kOK : kErrOutOfMemory;
+}
+
+Status CVideoFormatConverter::SetOutputFormat(uint32_t fourcc) {
+  if (!impl_) return kErrNotInitialized;
+  if (Av::PixelFormatFromCode(fourcc) == AV_PIX_FMT_NONE) return kErrUnsupported;
+  impl_->format = fourcc;
+  return kOK;
+}
+
+Status CVideoFormatConverter::Begin() {
+  if (!impl_) return kErrNotInitialized;
+  impl_->begun = true;
+  return kOK;
+}
+
+Status CVideoFormatConverter::End() {
+  if (!impl_) return kErrNotInitialized;
+  impl_->begun = false;
+  return kOK;
+}
+
+Status CVideoFormatConverter::Convert(CVideoSample* in, uint32_t, CVideoSample*& out) {
+  out = nullptr;
+  if (!impl_ || !impl_->begun) return kErrNotInitialized;
+  if (!in) return kErrInvalidArg;
+  RObject<CMediaSampleDataReference> data(in->GetDataReference());
+  if (!data || !data->IsType(CPixelDataReference::kType)) return kErrInvalidArg;
+  auto* pixels = static_cast<CPixelDataReference*>(data.get());
+  Av::FramePtr frame = Av::NewFrame();
+  if (!frame) return kErrOutOfMemory;
+  Status st = Av::PictureConverter::WrapReference(*pixels, frame.get());
+  if (st != kOK) return st;
+  RObject<CMediaSampleDataReference> result;
+  if (CGraphicsContext* ctx = Context()) {
+    RObject<CVideoProperties> props(new CVideoProperties(impl_->input.get()));
+    if (!props) return kErrOutOfMemory;
+    props->SetWidth(pixels->GetWidth());
+    props->SetHeight(pixels->GetHeight());
+    props->SetFormat(impl_->format);
+    RObject<CGraphicsSurface> surface;
+    st = ctx->CreateSurface(props.get(), *&surface);
+    if (st != kOK) return st;
+    if (!surface) return kErrFailed;
+    st = surface->Lock();
+    if (st != kOK) return st;
+    if (!surface->data || surface->stride <= 0 ||
+        surface->length < size_t(surface->stride) * size_t(pixels->GetHeight())) {
+      surface->Unlock();
+      return kErrInvalidArg;
+    }
+    // The surface holds one packed plane; planar codes are not offered through surfaces.
+    uint8_t* planes[4] = {surface->data, nullptr, nullptr, nullptr};
+    int strides[4] = {surface->stride, 0, 0, 0};
+    st = Av::ContiguousLayout(impl_->format, 1, 1).planes == 1
+             ? impl_->converter.ToMemory(frame.get(), impl_->format, 0, 0, planes, strides)
+             : kErrUnsupported;
+    surface->Unlock();
+    if (st != kOK) return st;
+    result.Adopt(new CGraphicsSurfaceDataReference(surface.get()));
+  } else {
+    CPixelDataReference* ref = nullptr;
+    st = impl_->converter.ToReference(frame.get(), impl_->format, 0, 0, ref);
+    if (st != kOK) return st;
+    result.Adopt(ref);
+  }
+  RObject<CVideoSample> sample(new CVideoSample());
+  if (!sample || !result) return kErrOutOfMemory;
+  sample->SetTime(in->GetTime());
+  sample->SetDuration(in->GetDuration());
+  sample->SetFrameNumber(in->GetFrameNumber());
+  sample->SetDataReference(result.get());
+  out = sample.Detach();
+  return kOK;
+}
+
+bool CVideoFormatConverter::IsType(uint32_t type) const noexcept { return type == kType || CVideoFilter::IsType(type); }
+
+}  // namespace Quillmarsh::Mox

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "mox/sample/CVideoSample.h"
+#include "mox/video/CVideoFilter.h"
+
+namespace Quillmarsh::Mox {
+
+// Converts decoded pictures to another pixel code at the same size (libswscale). With a graphics
+// context the output goes into a surface the context provides ('gsdr'); without one it is a memory
+// picture ('pdr '). One thread at a time.
+class CVideoFormatConverter : public CVideoFilter {
+public:
+  static constexpr uint32_t kType = FourCC("vfcv");
+
+  CVideoFormatConverter() noexcept;
+  Status SetInputProperties(const CVideoProperties* props);
+  Status SetOutputFormat(uint32_t fourcc);
+  Status Begin() override;
+  Status End() override;
+  // flags: none defined, pass 0. The output keeps the input's time, duration and frame number.
+  Status Convert(CVideoSample* in, uint32_t flags, CVideoSample*& out);
+  bool IsType(uint32_t type) const noexcept override;
+
+  struct Impl;
+
+private:
+  ~CVideoFormatConverter() override;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Quillmarsh::Mox

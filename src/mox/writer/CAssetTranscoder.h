@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "mox/reader/CAssetAudioReader.h"
+#include "mox/reader/CAssetVideoReader.h"
+#include "mox/writer/CAssetAudioWriter.h"
+#include "mox/writer/CAssetVideoWriter.h"
+
+namespace Quillmarsh::Mox {
+
+// Moves media from reader and writer pairs into their movie on a library thread: decoded video through
+// the ProRes compressor, decoded audio into PCM, trimmed by a segment. Progress reports come from that
+// thread: 'idle' while a source waits for indexing, 'run ' while writing (value = position in the
+// transcoder's time scale), then 'done' or 'fail' exactly once, last. End cancels a running transcode
+// and joins the thread; a cancelled movie is not reported 'done' and leaves no file.
+// UI thread for every call; the callback must only post.
+class CAssetTranscoder : public CObject {
+public:
+  static constexpr uint32_t kType = FourCC("atrc");
+  static constexpr uint32_t kRunning = FourCC("run "), kIdle = FourCC("idle"), kDone = FourCC("done"),
+                            kFailed = FourCC("fail");
+  using ProgressFn = int (*)(void* ctx, uint32_t state, int64_t value);
+
+  CAssetTranscoder() noexcept;
+  Status AddVideo(CAssetVideoReader* reader, CAssetVideoWriter* writer);
+  Status AddAudio(CAssetAudioReader* reader, CAssetAudioWriter* writer);
+  long long GetTimeScale() const;  // 0 until set
+  Status SetTimeScale(long long scale);
+  // In the transcoder's time scale; one segment (a trim of every track).
+  Status AddSegment(int64_t start, int64_t duration);
+  void SetProgressCallback(ProgressFn fn, void* ctx);
+  Status Begin();
+  uint32_t GetState() const;
+  Status End();
+  bool IsType(uint32_t type) const noexcept override;
+
+  struct Impl;
+
+private:
+  ~CAssetTranscoder() override;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Quillmarsh::Mox

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "mox/base/CString.h"
+#include "mox/writer/CAssetAudioWriter.h"
+#include "mox/writer/CAssetVideoWriter.h"
+#include "mox/writer/CContainerWriter.h"
+
+namespace Quillmarsh::Mox {
+
+namespace Av { class MovieMuxer; }
+
+// Writes one movie ('mov ' only). The transcoder fills it; End finishes it: the movie appears under its
+// path only when complete, and a cancelled or failed export leaves no file there. An object whose
+// Create failed answers kErrNotInitialized everywhere. UI thread (Create, Add, Begin, End).
+class CAssetWriter : public CObject {
+public:
+  static constexpr uint32_t kType = FourCC("awtr");
+
+  CAssetWriter() noexcept;
+  Status Create(uint32_t container, CString* path);
+  CContainerWriter* GetContainerWriter() const;  // +1
+  Status AddVideoWriter(CAssetVideoWriter* writer);
+  Status AddAudioWriter(CAssetAudioWriter* writer);
+  Status Begin();
+  // Negative when the movie could not be completed.
+  Status End();
+  bool IsType(uint32_t type) const noexcept override;
+
+private:
+  ~CAssetWriter() override;
+  std::shared_ptr<Av::MovieMuxer> muxer_;
+  bool begun_ = false;
+};
+
+}  // namespace Quillmarsh::Mox

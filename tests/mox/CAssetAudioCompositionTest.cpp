@@ -1,0 +1,202 @@
+#include "mox/audio/CAssetAudioComposition.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "MoxTestMedia.h"
+#include "mox/reader/CAssetAudioDecompressor.h"
+
+using namespace Quillmarsh::Mox;
+
+namespace {
+
+// The fixture's audio: stereo 48 kHz, a 440 Hz tone in the left channel and silence in the right.
+RObject<CAssetAudioReader> ToneReader() {
+  return RObject<CAssetAudioReader>(
+      CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("fl32"), 48000));
+}
+
+RObject<CAssetAudioComposition> Composition(int channels) {
+  RObject<CAudioProperties> out(new CAudioProperties());
+  out->SetFormat(FourCC("fl32"));
+  out->SetSampleRate(48000);
+  out->SetChannels(channels);
+  return RObject<CAssetAudioComposition>(new CAssetAudioComposition(out.get()));
+}
+
+// Interleaved floats of one read.
+std::vector<float> ReadBlock(CAssetAudioReader* reader, int32_t& frames) {
+  RObject<CAudioSample> s;
+  EXPECT_EQ(reader->ReadSample(*&s), kOK);
+  frames = s ? s->GetPackets() : 0;
+  if (!s) return {};
+  RObject<CMediaSampleDataReference> data(s->GetDataReference());
+  CLockedDataReference lock(data.get());
+  const float* f = reinterpret_cast<const float*>(lock.GetData());
+  return std::vector<float>(f, f + lock.GetLength() / sizeof(float));
+}
+
+double Rms(const std::vector<float>& v, int channels, int channel) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = size_t(channel); i < v.size(); i += size_t(channels), ++n) sum += double(v[i]) * v[i];
+  return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+TEST(CAssetAudioComposition, CrossedMappingsSwapTheChannels) {
+  RObject<CAssetAudioComposition> c = Composition(2);
+  RObject<CAssetAudioReader> in = ToneReader();
+  ASSERT_TRUE(in);
+  ASSERT_EQ(c->AddAudioReader(in.get()), kOK);
+  ASSERT_EQ(c->SetMapping(0, 1, 0, 1.0f, 0.0f), kOK);
+  ASSERT_EQ(c->SetMapping(0, 0, 1, 1.0f, 0.0f), kOK);
+  ASSERT_EQ(c->Begin(), kOK);
+  int32_t frames = 0;
+  std::vector<float> block = ReadBlock(c.get(), frames);
+  ASSERT_EQ(frames, CAssetAudioComposition::kBlockFrames);
+  EXPECT_GT(Rms(block, 2, 1), 0.1);
+  EXPECT_LT(Rms(block, 2, 0), 0.001);
+}
+
+TEST(CAssetAudioComposition, MappingsOntoOneOutputAddUp) {
+  RObject<CAssetAudioComposition> c = Composition(1);
+  RObject<CAssetAudioReader> a = ToneReader(), b = ToneReader(), reference = ToneReader();
+  ASSERT_EQ(c->AddAudioReader(a.get()), kOK);
+  ASSERT_EQ(c->AddAudioReader(b.get()), kOK);
+  ASSERT_EQ(c->SetMapping(0, 0, 0, 0.5f, 0.0f), kOK);
+  ASSERT_EQ(c->SetMapping(1, 0, 0, 0.5f, 0.0f), kOK);
+  ASSERT_EQ(c->Begin(), kOK);
+  ASSERT_EQ(reference->Begin(), kOK);
+  std::vector<float> left;
+  while (left.size() < 4096) {
+    int32_t n = 0;
+    std::vector<float> r = ReadBlock(reference.get(), n);
+    for (size_t i = 0; i < r.size(); i += 2) left.push_back(r[i]);
+  }
+  size_t at = 0;
+  while (at < 4096) {
+    int32_t frames = 0;
+    std::vector<float> mixed = ReadBlock(c.get(), frames);
+    ASSERT_GT(frames, 0);
+    for (int32_t f = 0; f < frames && at < 4096; ++f, ++at) ASSERT_NEAR(mixed[size_t(f)], left[at], 1e-4) << "frame " << at;
+  }
+}
+
+TEST(CAssetAudioComposition, MutingFromAnotherThreadSilencesTheNextBlock) {
+  RObject<CAssetAudioComposition> c = Composition(2);
+  RObject<CAssetAudioReader> in = ToneReader();
+  ASSERT_EQ(c->AddAudioReader(in.get()), kOK);
+  ASSERT_EQ(c->SetMapping(0, 0, 0, 1.0f, 0.0f), kOK);
+  ASSERT_EQ(c->SetMapping(0, 1, 1, 1.0f, 0.0f), kOK);
+  ASSERT_EQ(c->Begin(), kOK);
+  int32_t frames = 0;
+  EXPECT_GT(Rms(ReadBlock(c.get(), frames), 2, 0), 0.1);
+  std::thread ui([&] { EXPECT_EQ(c->SetMapping(0, 0, 0, 0.0f, 0.0f), kOK); });
+  ui.join();
+  EXPECT_LT(Rms(ReadBlock(c.get(), frames), 2, 0), 1e-6);
+  std::thread restore([&] { c->SetMapping(0, 0, 0, 1.0f, 0.0f); });
+  restore.join();
+  EXPECT_GT(Rms(ReadBlock(c.get(), frames), 2, 0), 0.1);
+  // A mute that replaced the mapping in place: still one mapping per pair, in creation order.
+  EXPECT_EQ(c->GetMappingCount(0), 2);
+  int32_t inCh = -1, outCh = -1;
+  float gain = 0, phase = 0;
+  ASSERT_EQ(c->GetMapping(0, 1, inCh, outCh, gain, phase), kOK);
+  EXPECT_EQ(inCh, 1);
+  EXPECT_EQ(outCh, 1);
+}
+
+TEST(CAssetAudioComposition, ConcurrentMappingChangesWhileReadingStayConsistent) {
+  RObject<CAssetAudioComposition> c = Composition(2);
+  RObject<CAssetAudioReader> in = ToneReader();
+  ASSERT_EQ(c->AddAudioReader(in.get()), kOK);
+  ASSERT_EQ(c->SetMapping(0, 0, 0, 1.0f, 0.0f), kOK);
+  ASSERT_EQ(c->Begin(), kOK);
+  std::atomic<bool> stop{false};
+  std::thread ui([&] {
+    for (int i = 0; !stop; ++i) {
+      c->SetMapping(0, 0, 0, float(i % 2), 0.0f);
+      c->SetMasterGain(i % 3 ? 1.0f : 0.5f);
+    }
+  });
+  for (int i = 0; i < 50; ++i) {
+    RObject<CAudioSample> s;
+    ASSERT_EQ(c->ReadSample(*&s), kOK);
+  }
+  stop = true;
+  ui.join();
+}
+
+TEST(CAssetAudioComposition, AnEmptyCompositionIsValidAndEndsAtOnce) {
+  RObject<CAssetAudioComposition> c = Composition(0);
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->Begin(), kOK);
+  RObject<CAudioSample> s;
+  EXPECT_EQ(c->ReadSample(*&s), kEndOfData);
+  EXPECT_EQ(c->GetMappingCount(0), 0);
+}
+
+TEST(CAssetAudioComposition, RefusesMappingsOutsideItsInputsAndOutputs) {
+  RObject<CAssetAudioComposition> c = Composition(2);
+  RObject<CAssetAudioReader> in = ToneReader();
+  ASSERT_EQ(c->AddAudioReader(in.get()), kOK);
+  EXPECT_EQ(c->SetMapping(1, 0, 0, 1.0f, 0.0f), kErrInvalidArg);
+  EXPECT_EQ(c->SetMapping(0, 0, 2, 1.0f, 0.0f), kErrInvalidArg);
+  EXPECT_EQ(c->SetMapping(0, -1, 0, 1.0f, 0.0f), kErrInvalidArg);
+  EXPECT_EQ(c->AddAudioReader(nullptr), kErrInvalidArg);
+  EXPECT_FLOAT_EQ(CAssetAudioComposition::DecibelToLinear(-3.0), 0.70794576f);
+}
+
+TEST(CAssetAudioDecompressor, SeeksAreSampleExact) {
+  RObject<CAssetAudioReader> r = ToneReader();
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->Begin(), kOK);
+  std::vector<float> all;
+  for (;;) {
+    RObject<CAudioSample> s;
+    Status st = r->ReadSample(*&s);
+    if (st == kEndOfData) break;
+    ASSERT_EQ(st, kOK);
+    ASSERT_EQ(s->GetTime(), int64_t(all.size() / 2));
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    CLockedDataReference lock(data.get());
+    const float* f = reinterpret_cast<const float*>(lock.GetData());
+    all.insert(all.end(), f, f + size_t(s->GetPackets()) * 2);
+  }
+  EXPECT_EQ(all.size() / 2, 4u * 48000u);
+  for (int64_t target : {int64_t(100000), int64_t(7), int64_t(150001), int64_t(48000)}) {
+    ASSERT_EQ(r->Seek(target), kOK);
+    RObject<CAudioSample> s;
+    ASSERT_EQ(r->ReadSample(*&s), kOK);
+    EXPECT_EQ(s->GetTime(), target);
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    CLockedDataReference lock(data.get());
+    const float* f = reinterpret_cast<const float*>(lock.GetData());
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(f[2 * i], all[size_t(2 * (target + i))]) << target;
+  }
+}
+
+TEST(CAssetAudioDecompressor, ConvertsRateAndFormat) {
+  RObject<CAssetAudioDecompressor> r(CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("twos"), 44100));
+  ASSERT_TRUE(r);
+  RObject<CAudioProperties> p(r->GetProperties());
+  EXPECT_EQ(p->GetSampleRate(), 44100);
+  EXPECT_EQ(p->GetChannels(), 2);
+  EXPECT_EQ(p->GetFormat(), FourCC("twos"));
+  ASSERT_EQ(r->Begin(), kOK);
+  int64_t frames = 0;
+  for (;;) {
+    RObject<CAudioSample> s;
+    Status st = r->ReadSample(*&s);
+    if (st == kEndOfData) break;
+    ASSERT_EQ(st, kOK);
+    frames += s->GetPackets();
+  }
+  EXPECT_NEAR(double(frames), 4.0 * 44100, 64);
+  EXPECT_EQ(CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("avc1"), 48000), nullptr);
+}
+
+}  // namespace

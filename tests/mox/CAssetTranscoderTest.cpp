@@ -1,0 +1,256 @@
+#include "mox/writer/CAssetTranscoder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+#include "MoxTestMedia.h"
+#include "mox/props/ContainerProperty.h"
+#include "mox/reader/CAssetAudioDecompressor.h"
+#include "mox/reader/CAssetReader2.h"
+#include "mox/sample/CBufferDataReference.h"
+#include "mox/writer/CAssetVideoCompressor.h"
+#include "mox/writer/CAssetWriter.h"
+
+using namespace Quillmarsh::Mox;
+
+namespace {
+
+// Progress reports as they arrive on the transcoder's thread.
+struct Progress {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<uint32_t> states;
+  static int Callback(void* ctx, uint32_t state, int64_t) {
+    auto* p = static_cast<Progress*>(ctx);
+    std::lock_guard<std::mutex> l(p->mutex);
+    p->states.push_back(state);
+    p->changed.notify_all();
+    return 0;
+  }
+  bool WaitFor(uint32_t state) {
+    std::unique_lock<std::mutex> l(mutex);
+    return changed.wait_for(l, std::chrono::seconds(30), [&] {
+      for (uint32_t s : states) if (s == state || s == CAssetTranscoder::kFailed) return true;
+      return false;
+    });
+  }
+  int Count(uint32_t state) {
+    std::lock_guard<std::mutex> l(mutex);
+    int n = 0;
+    for (uint32_t s : states) n += s == state;
+    return n;
+  }
+};
+
+std::string OutputPath(const char* name) {
+  return MoxTest::Fixture("") + "out-" + std::to_string(::getpid()) + "-" + name;
+}
+
+struct Export {
+  RObject<CAssetWriter> writer{new CAssetWriter()};
+  RObject<CAssetTranscoder> transcoder{new CAssetTranscoder()};
+  Progress progress;
+  std::string path;
+
+  explicit Export(const char* name) : path(OutputPath(name)) {
+    std::filesystem::remove(path);
+    RObject<CString> p(new CString(path.c_str()));
+    EXPECT_EQ(writer->Create(FourCC("mov "), p.get()), kOK);
+  }
+  ~Export() { std::filesystem::remove(path); }
+
+  void AddVideo(CAssetReader2* asset, uint32_t flavour) {
+    RObject<CAssetVideoDecompressor> r(asset->CreateDecompressedVideoReader(0));
+    ASSERT_TRUE(r);
+    RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+    RObject<CVideoProperties> props(indexer->GetProperties());
+    RObject<CVideoProperties> out(new CVideoProperties(props.get()));
+    out->SetFormat(flavour);
+    RObject<CAssetVideoCompressor> w(new CAssetVideoCompressor(out.get(), CAssetVideoCompressor::kProRes));
+    ASSERT_EQ(writer->AddVideoWriter(w.get()), kOK);
+    ASSERT_EQ(transcoder->AddVideo(r.get(), w.get()), kOK);
+    if (transcoder->GetTimeScale() == 0) transcoder->SetTimeScale(props->GetTimeScale());
+  }
+  void AddAudio(CAssetAudioReader* r, uint32_t code) {
+    RObject<CAudioProperties> in(r->GetProperties());
+    RObject<CAudioProperties> out(new CAudioProperties(in.get()));
+    out->SetFormat(code);
+    RObject<CAssetAudioWriter> w(new CAssetAudioWriter(out.get()));
+    ASSERT_EQ(writer->AddAudioWriter(w.get()), kOK);
+    ASSERT_EQ(transcoder->AddAudio(r, w.get()), kOK);
+  }
+  Status Run() {
+    transcoder->SetProgressCallback(&Progress::Callback, &progress);
+    EXPECT_EQ(writer->Begin(), kOK);
+    EXPECT_EQ(transcoder->Begin(), kOK);
+    EXPECT_TRUE(progress.WaitFor(CAssetTranscoder::kDone));
+    return writer->End();
+  }
+};
+
+RObject<CAssetReader2> Indexed(const char* fixture) {
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture(fixture);
+  if (asset) asset->WaitForIndexer(20000);
+  return asset;
+}
+
+struct FlavourCase {
+  const char* name;
+  uint32_t flavour;
+  uint32_t audio;
+};
+
+class TranscodeFlavour : public ::testing::TestWithParam<FlavourCase> {};
+
+TEST_P(TranscodeFlavour, WritesTheAskedProResFlavourAndPcmCode) {
+  RObject<CAssetReader2> source = Indexed("decode-h264.mov");
+  ASSERT_TRUE(source);
+  Export e(GetParam().name);
+  e.AddVideo(source.get(), GetParam().flavour);
+  RObject<CAssetAudioDecompressor> audio(source->CreateDecompressedAudioReader(0, FourCC("twos"), 48000));
+  ASSERT_TRUE(audio);
+  e.AddAudio(audio.get(), GetParam().audio);
+  ASSERT_EQ(e.Run(), kOK);
+  EXPECT_EQ(e.progress.Count(CAssetTranscoder::kDone), 1);
+  EXPECT_EQ(e.progress.states.back(), CAssetTranscoder::kDone);
+  EXPECT_EQ(e.transcoder->GetState(), CAssetTranscoder::kDone);
+
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->GetVideoMediaCount(), 1);
+  EXPECT_EQ(movie->GetAudioMediaCount(), 1);
+  RObject<CVideoIndexer> vi(movie->GetVideoIndexer(0));
+  RObject<CVideoProperties> vp(vi->GetProperties());
+  EXPECT_EQ(vp->GetFormat(), GetParam().flavour);
+  EXPECT_EQ(vp->GetWidth(), 320);
+  RObject<CAudioIndexer> ai(movie->GetAudioIndexer(0));
+  RObject<CAudioProperties> ap(ai->GetProperties());
+  EXPECT_EQ(ap->GetFormat(), GetParam().audio);
+  EXPECT_EQ(ap->GetChannels(), 2);
+  // The fixture holds 100 frames at 25 fps.
+  EXPECT_NEAR(double(vi->GetDuration()) / double(vp->GetTimeScale()), 4.0, 1.0 / 25);
+  EXPECT_NEAR(double(ai->GetDuration()) / double(ap->GetSampleRate()), 4.0, 1.0 / 25);
+  EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, TranscodeFlavour,
+                         ::testing::Values(FlavourCase{"ProRes422HQ.mov", FourCC("apch"), FourCC("twos")},
+                                           FlavourCase{"ProRes4444.mov", FourCC("ap4h"), FourCC("sowt")},
+                                           FlavourCase{"Pcm24.mov", FourCC("apcn"), FourCC("in24")}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST(CAssetTranscoder, ATrimSegmentAndTheStartTimeCodeSurvive) {
+  RObject<CAssetReader2> source = Indexed("decode-h264.mov");
+  ASSERT_TRUE(source);
+  Export e("Trim.mov");
+  e.AddVideo(source.get(), FourCC("apch"));
+  const long long scale = e.transcoder->GetTimeScale();
+  ASSERT_GT(scale, 0);
+  ASSERT_EQ(e.transcoder->AddSegment(scale, 2 * scale), kOK);
+  RObject<CContainerWriter> container(e.writer->GetContainerWriter());
+  const char tc[] = "01:00:01:00";
+  ASSERT_EQ(container->SetProperty(ContainerProperty::TimeCode, sizeof tc - 1, tc), kOK);
+  const int32_t mode = 5;
+  ASSERT_EQ(container->SetProperty(ContainerProperty::MovTimeCodeMode, sizeof mode, &mode), kOK);
+  ASSERT_EQ(e.Run(), kOK);
+
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  RObject<CVideoIndexer> vi(movie->GetVideoIndexer(0));
+  RObject<CVideoProperties> vp(vi->GetProperties());
+  EXPECT_NEAR(double(vi->GetDuration()) / double(vp->GetTimeScale()), 2.0, 1.0 / 25);
+  CTimeCode first;
+  ASSERT_GE(vi->GetFirstSampleTimeCode(first), 0);
+  EXPECT_EQ(first.GetTotalFrames(), (3600 + 1) * 25);
+}
+
+// An endless source: the export runs until it is cancelled.
+class EndlessTone : public CAssetAudioReader {
+public:
+  EndlessTone() : CAssetAudioReader(FourCC("tone")) {
+    props_.Adopt(new CAudioProperties());
+    props_->SetFormat(FourCC("twos"));
+    props_->SetSampleRate(48000);
+    props_->SetChannels(1);
+  }
+  Status Begin() override { return kOK; }
+  Status ReadSample(CAudioSample*& out) override {
+    RObject<CBufferDataReference> buf(CBufferDataReference::Allocate(2048));
+    RObject<CAudioSample> s(new CAudioSample());
+    s->SetTime(time_);
+    s->SetPackets(1024);
+    s->SetDataReference(buf.get());
+    time_ += 1024;
+    out = s.Detach();
+    return kOK;
+  }
+  CAudioProperties* GetProperties() const override { return AddRef(props_.get()); }
+  int64_t GetIndexedSampleCount() const override { return INT64_MAX; }
+
+private:
+  RObject<CAudioProperties> props_;
+  int64_t time_ = 0;
+};
+
+TEST(CAssetTranscoder, CancelLeavesNoFileAndIsNeverDone) {
+  Export e("Cancelled.mov");
+  RObject<EndlessTone> tone(new EndlessTone());
+  e.AddAudio(tone.get(), FourCC("twos"));
+  e.transcoder->SetProgressCallback(&Progress::Callback, &e.progress);
+  ASSERT_EQ(e.writer->Begin(), kOK);
+  ASSERT_EQ(e.transcoder->Begin(), kOK);
+  ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kRunning));
+  EXPECT_EQ(e.transcoder->End(), kOK);
+  EXPECT_NE(e.transcoder->GetState(), CAssetTranscoder::kDone);
+  EXPECT_EQ(e.writer->End(), kOK);
+  EXPECT_EQ(e.progress.Count(CAssetTranscoder::kDone), 0);
+  EXPECT_FALSE(std::filesystem::exists(e.path));
+  EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
+}
+
+TEST(CAssetTranscoder, AnUnavailableEncoderFailsAndLeavesNoFile) {
+  RObject<CAssetReader2> source = Indexed("decode-h264.mov");
+  Export e("Unsupported.mov");
+  RObject<CAssetVideoDecompressor> r(source->CreateDecompressedVideoReader(0));
+  RObject<CVideoIndexer> indexer(source->GetVideoIndexer(0));
+  RObject<CVideoProperties> props(indexer->GetProperties());
+  RObject<CAssetVideoCompressor> w(new CAssetVideoCompressor(props.get(), FourCC("h264")));
+  ASSERT_EQ(e.writer->AddVideoWriter(w.get()), kOK);
+  ASSERT_EQ(e.transcoder->AddVideo(r.get(), w.get()), kOK);
+  e.transcoder->SetProgressCallback(&Progress::Callback, &e.progress);
+  ASSERT_EQ(e.writer->Begin(), kOK);
+  ASSERT_EQ(e.transcoder->Begin(), kOK);
+  ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
+  EXPECT_EQ(e.progress.Count(CAssetTranscoder::kFailed), 1);
+  EXPECT_EQ(e.transcoder->End(), kErrFailed);
+  EXPECT_LT(e.writer->End(), 0);
+  EXPECT_FALSE(std::filesystem::exists(e.path));
+}
+
+TEST(CAssetWriter, AWriterWhoseCreateFailedRefusesEverything) {
+  RObject<CAssetWriter> w(new CAssetWriter());
+  RObject<CString> p(new CString("/tmp/x.avi"));
+  EXPECT_EQ(w->Create(FourCC("avi "), p.get()), kErrUnsupported);
+  EXPECT_EQ(w->GetContainerWriter(), nullptr);
+  EXPECT_EQ(w->Begin(), kErrNotInitialized);
+  EXPECT_EQ(w->End(), kErrNotInitialized);
+  RObject<CAudioProperties> props(new CAudioProperties());
+  RObject<CAssetAudioWriter> aw(new CAssetAudioWriter(props.get()));
+  EXPECT_EQ(w->AddAudioWriter(aw.get()), kErrNotInitialized);
+  RObject<CAssetTranscoder> t(new CAssetTranscoder());
+  EXPECT_EQ(t->GetTimeScale(), 0);
+  EXPECT_EQ(t->AddSegment(0, 10), kErrWrongState);
+  EXPECT_EQ(t->AddAudio(nullptr, aw.get()), kErrInvalidArg);
+  EXPECT_EQ(t->Begin(), kErrNotInitialized);
+}
+
+}  // namespace
