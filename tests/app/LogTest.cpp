@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object/DSharable.h"
 #include "core/util/Log.h"
 #include "support/LogCapture.h"
 
@@ -48,6 +49,16 @@ TEST(LogTest, PositionalArgumentsMayRepeatAndReorder) {
   Zell::Log("%2$s %1$d %2$s", 5, "track");
   Zell::Log("%s", "");
   EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"track 5 track\n", "\n"}));
+}
+
+TEST(LogTest, CopyOnWriteTraceIsWrittenAtEveryLevelAndReleasesTheObject) {
+  tavrel::test::LogCapture capture;
+  Zell::SetLogLevel(0);
+  auto object = std::make_shared<Zell::DSharable>();
+  std::weak_ptr<Zell::DSharable> watch = object;
+  Zell::LogCopyOnWrite(std::move(object));
+  EXPECT_EQ(capture.Lines(), std::vector<std::string>{"copy-on-write here\n"});
+  EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace
