@@ -144,8 +144,16 @@ int DApplication::Run() {
 void DApplication::Shutdown() {
   if (!platform_->application) return;
   platform_->shutdownRequested = true;
-  QMetaObject::invokeMethod(platform_->application.get(), [] { QCoreApplication::exit(0); },
-                            Qt::QueuedConnection);
+  // Qt goes on delivering the events already posted in the turn that asks the loop to exit; work
+  // queued behind the request must not run, so the dispatcher closes with it.
+  DMainThreadDispatcher* dispatcher = platform_->dispatcher.get();
+  QMetaObject::invokeMethod(
+      platform_->application.get(),
+      [dispatcher] {
+        dispatcher->Close();
+        QCoreApplication::exit(0);
+      },
+      Qt::QueuedConnection);
 }
 
 void DApplication::AsyncInvokeFunction(std::function<void()> function) {
