@@ -18,6 +18,7 @@
 #include "app/controller/DAppController.h"
 #include "app/resources/DAppResources.h"
 #include "app/thread/IsMainThread.h"
+#include "core/util/DSingletonManager.h"
 #include "core/util/Log.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(DApplicationTest, PerformOnMainThreadRunsAtOnceOnTheUiThreadAndInOrderFro
               ::testing::ExitedWithCode(0), "rc=0 atOnce=1 received=4000 outOfOrder=0 offMainThread=0\n");
 }
 
-TEST_F(DApplicationTest, WorkPostedAfterTheLoopEndedNeverRunsAndIsFreed) {
+TEST_F(DApplicationTest, AfterTheLoopPostedWorkNeverRunsAndSingletonsAreReleased) {
   static bool lateRan = false;
   static std::weak_ptr<int> lateToken;
   Scenario().firstTask = [] {
@@ -150,9 +151,10 @@ TEST_F(DApplicationTest, WorkPostedAfterTheLoopEndedNeverRunsAndIsFreed) {
                            // And from a worker thread once the loop is over.
                            std::thread([] { Zell::DApp()->PerformOnMainThread([] { lateRan = true; }); }).join();
                            Zell::DApp()->AsyncInvokeFunction([] { lateRan = true; });
-                           return "late=" + std::to_string(lateRan) + " freed=" + std::to_string(freed);
+                           return "late=" + std::to_string(lateRan) + " freed=" + std::to_string(freed) +
+                                  " singletons=" + std::to_string(Zell::DSingletonManager::Count());
                          }),
-              ::testing::ExitedWithCode(0), "rc=0 late=0 freed=1\n");
+              ::testing::ExitedWithCode(0), "rc=0 late=0 freed=1 singletons=0\n");
 }
 
 TEST_F(DApplicationTest, LastWindowCloseEndsTheLoopOnlyInItsModeAndCountsHiddenWindows) {
