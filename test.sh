@@ -40,3 +40,11 @@ fi
 if [[ "${TAVREL_FUZZ_PASS:-1}" != 0 ]]; then
   scripts/run-fuzzers.sh
 fi
+
+# The worker-thread tests once more under ThreadSanitizer (Qt itself is not instrumented, so only
+# tests whose threads meet in our own code run here).
+if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=thread -DTAVREL_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j "$(nproc)" --target tavrel_app_tests
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L '^app$' -R '^(DWorkerThreadTest|DMainThreadDispatcherTest)\.'
+fi

@@ -38,6 +38,23 @@ LogSink SetLogSink(LogSink sink) {
   return previous;
 }
 
+namespace {
+
+void WriteLine(std::string_view line) {
+  std::lock_guard lock(SinkMutex());
+  if (Sink())
+    Sink()(line);
+  else
+    WriteToStandardError(line);
+}
+
+}  // namespace
+
+void LogCopyOnWrite(std::shared_ptr<DSharable> object) {
+  WriteLine("copy-on-write here\n");
+  object.reset();
+}
+
 void Log(const char* format, ...) {
   if (!IsLoggingEnabled() || format == nullptr) return;
 
@@ -52,12 +69,7 @@ void Log(const char* format, ...) {
   buffer[length] = '\n';
   buffer[length + 1] = '\0';
 
-  const std::string_view line(buffer, static_cast<size_t>(length) + 1);
-  std::lock_guard lock(SinkMutex());
-  if (Sink())
-    Sink()(line);
-  else
-    WriteToStandardError(line);
+  WriteLine(std::string_view(buffer, static_cast<size_t>(length) + 1));
 }
 
 }  // namespace Zell

@@ -1,0 +1,50 @@
+#pragma once
+// The application object with its platform half: the Qt application, the main loop, the queue of
+// functions posted to the UI thread and the shutdown rules. Qt's own quit-on-last-window-close is
+// off: the loop ends on Shutdown, and, once a window controller has switched the mode, when the last
+// open window (hidden ones count) has closed. UI thread only, except AsyncInvokeFunction.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application/DApplicationXp.h"
+
+namespace Zell {
+
+class DApplication : public DApplicationXp {
+ public:
+  enum class ShutdownMode { kExplicitShutdown, kLastWindowClose };
+
+  // The process arguments the Qt application is built from; the entry point passes its own before
+  // the first DApp(). Without them the program name alone is used.
+  static void SetProcessArguments(int argc, char** argv);
+
+  DApplication();
+  ~DApplication() override;
+
+  void Init() override;
+  std::vector<std::string> CommandLineArgs() override;
+  // Returns at once (0) when shutdown was requested before the loop started. After the loop: the
+  // queued functions are dropped, the singletons released, then the Qt application is destroyed.
+  int Run() override;
+  void Shutdown() override;
+  void AsyncInvokeFunction(std::function<void()> function) override;
+
+  ShutdownMode GetShutdownMode() const;
+  void SetShutdownMode(ShutdownMode mode);
+  // The window toolkit reports each window that comes to exist and each that has closed for good.
+  void WindowOpened();
+  void WindowClosed();
+
+  bool IsShutdownRequested() const;
+  // The folder of the program file.
+  std::string ProgramDirectory() const;
+
+ private:
+  struct Platform;
+  std::unique_ptr<Platform> platform_;
+  int maximumRecentListLength_ = 10;
+};
+
+}  // namespace Zell

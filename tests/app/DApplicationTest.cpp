@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestProduct.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "app/controller/DAppController.h"
+#include "app/resources/DAppResources.h"
+#include "app/thread/IsMainThread.h"
+#include "core/util/DSingletonManager.h"
+#include "core/util/Log.h"
+
+namespace {
+
+using tavrel::test::JoinedCallLog;
+using tavrel::test::Record;
+using tavrel::test::RunProduct;
+using tavrel::test::Scenario;
+
+// Every scenario starts the application in a fresh child process of the test program.
+class DApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+const std::vector<std::string> kNoArguments{"tavrel-test"};
+
+TEST_F(DApplicationTest, StartUpCallsTheProductInOrderThenRunsTheFirstTask) {
+  EXPECT_EXIT(RunProduct(kNoArguments,
+                         [] {
+                           return "log=" + JoinedCallLog() +
+                                  " same=" + std::to_string(tavrel::test::HookSawSameApplication()) +
+                                  " hooks=" + std::to_string(tavrel::test::HookCalls());
+                         }),
+              ::testing::ExitedWithCode(0),
+              "rc=0 log=CreateAppController,preferences created,ApplicationInitialized,ApplicationLaunched,"
+              "first task same=1 hooks=1\n");
+}
+
+TEST_F(DApplicationTest, ShutdownDuringInitMakesRunReturnAtOnceWithoutLaunching) {
+  Scenario().shutdownInInit = true;
+  std::chrono::steady_clock::time_point started;
+  EXPECT_EXIT(
+      {
+        started = std::chrono::steady_clock::now();
+        RunProduct(kNoArguments, [&] {
+          const auto elapsed = std::chrono::steady_clock::now() - started;
+          return "log=" + JoinedCallLog() + " withinOneSecond=" + std::to_string(elapsed < std::chrono::seconds(1));
+        });
+      },
+      ::testing::ExitedWithCode(0), "rc=0 log=CreateAppController,preferences created,ApplicationInitialized withinOneSecond=1\n");
+}
+
+TEST_F(DApplicationTest, MissingControllerEndsStartUpBeforeThePreferences) {
+  Scenario().noController = true;
+  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+              "rc=0 log=CreateAppController\n");
+}
+
+TEST_F(DApplicationTest, InitOnAnotherThreadThanTheFirstAskerRequestsShutdownAndGoesOn) {
+  EXPECT_EXIT(
+      {
+        std::thread([] { Zell::IsMainThread(); }).join();  // that thread becomes the main thread
+        RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); });
+      },
+      ::testing::ExitedWithCode(0), "rc=0 log=CreateAppController,preferences created,ApplicationInitialized\n");
+}
+
+TEST_F(DApplicationTest, LogLevelComesFromThePreferencesAndEarlierLinesAreNotWritten) {
+  Scenario().logLevel = 1;
+  static std::string lines;
+  Scenario().firstTask = [] {
+    Zell::Log("logged after start-up %d", 7);
+    Zell::DApp()->Shutdown();
+  };
+  EXPECT_EXIT(
+      {
+        Zell::SetLogSink([](std::string_view line) { lines += line; });
+        RunProduct(kNoArguments, [] { return "level=" + std::to_string(Zell::LogLevel()) + " lines=" + lines; });
+      },
+      // The hook's line was given at level 0 and is not among them.
+      ::testing::ExitedWithCode(0), "rc=0 level=1 lines=logged after start-up 7\n\n");
+}
+
+TEST_F(DApplicationTest, PerformOnMainThreadRunsAtOnceOnTheUiThreadAndInOrderFromWorkers) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 1000;
+  struct Dispatch {
+    std::array<int, kThreads> next{};  // the next number expected from each thread
+    int received = 0;
+    int outOfOrder = 0;
+    int offMainThread = 0;
+    bool ranBeforeReturn = false;
+    std::vector<std::thread> workers;
+  };
+  static Dispatch dispatch;
+  Scenario().firstTask = [] {
+    auto application = Zell::DApp();
+    bool ran = false;
+    application->PerformOnMainThread([&] { ran = true; });
+    dispatch.ranBeforeReturn = ran;
+    for (int t = 0; t < kThreads; ++t) {
+      dispatch.workers.emplace_back([t] {
+        for (int n = 0; n < kPerThread; ++n) {
+          Zell::DApp()->PerformOnMainThread([t, n] {
+            if (!Zell::IsMainThread()) ++dispatch.offMainThread;
+            if (dispatch.next[t] != n) ++dispatch.outOfOrder;
+            dispatch.next[t] = n + 1;
+            if (++dispatch.received == kThreads * kPerThread) Zell::DApp()->Shutdown();
+          });
+        }
+      });
+    }
+  };
+  EXPECT_EXIT(RunProduct(kNoArguments,
+                         [] {
+                           for (auto& worker : dispatch.workers) worker.join();
+                           std::ostringstream report;
+                           report << "atOnce=" << dispatch.ranBeforeReturn << " received=" << dispatch.received
+                                  << " outOfOrder=" << dispatch.outOfOrder
+                                  << " offMainThread=" << dispatch.offMainThread;
+                           return report.str();
+                         }),
+              ::testing::ExitedWithCode(0), "rc=0 atOnce=1 received=4000 outOfOrder=0 offMainThread=0\n");
+}
+
+TEST_F(DApplicationTest, AfterTheLoopPostedWorkNeverRunsAndSingletonsAreReleased) {
+  static bool lateRan = false;
+  static std::weak_ptr<int> lateToken;
+  Scenario().firstTask = [] {
+    Zell::DApp()->Shutdown();
+    auto token = std::make_shared<int>(1);
+    lateToken = token;
+    // Queued behind the quit: the loop ends before its turn.
+    Zell::DApp()->AsyncInvokeFunction([token] { lateRan = true; });
+  };
+  EXPECT_EXIT(RunProduct(kNoArguments,
+                         [] {
+                           const bool freed = lateToken.expired();
+                           // And from a worker thread once the loop is over.
+                           std::thread([] { Zell::DApp()->PerformOnMainThread([] { lateRan = true; }); }).join();
+                           Zell::DApp()->AsyncInvokeFunction([] { lateRan = true; });
+                           return "late=" + std::to_string(lateRan) + " freed=" + std::to_string(freed) +
+                                  " singletons=" + std::to_string(Zell::DSingletonManager::Count());
+                         }),
+              ::testing::ExitedWithCode(0), "rc=0 late=0 freed=1 singletons=0\n");
+}
+
+TEST_F(DApplicationTest, LastWindowCloseEndsTheLoopOnlyInItsModeAndCountsHiddenWindows) {
+  Scenario().firstTask = [] {
+    auto application = Zell::DApp();
+    // Explicit shutdown: closing the only window leaves the loop running.
+    application->WindowOpened();
+    application->WindowClosed();
+    Record(application->IsShutdownRequested() ? "ended" : "running");
+    application->SetShutdownMode(Zell::DApplication::ShutdownMode::kLastWindowClose);
+    application->WindowOpened();
+    application->WindowOpened();  // e.g. a hidden window
+    application->WindowClosed();
+    Record(application->IsShutdownRequested() ? "ended" : "running");
+    application->WindowClosed();
+    Record(application->IsShutdownRequested() ? "ended" : "running");
+  };
+  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+              "rc=0 log=.*first task,running,running,ended\n");
+}
+
+TEST_F(DApplicationTest, CommandLineArgumentsLeaveOutTheProgram) {
+  Scenario().firstTask = [] {
+    for (const auto& argument : Zell::DApp()->CommandLineArgs()) Record("[" + argument + "]");
+    Zell::DApp()->Shutdown();
+  };
+  EXPECT_EXIT(RunProduct({"tavrel-test", "/tmp/a b.mov", "Grüße.mkv"}, [] { return "log=" + JoinedCallLog(); }),
+              ::testing::ExitedWithCode(0), "log=.*first task,\\[/tmp/a b.mov\\],\\[Grüße.mkv\\]\n");
+  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+              "log=[^[]*first task\n");
+}
+
+TEST_F(DApplicationTest, ResourceFoldersBesideTheProgramXmlFirst) {
+  Scenario().firstTask = [] {
+    const std::string folder = QCoreApplication::applicationDirPath().toStdString();
+    const auto& directories = Zell::DAppRes()->Directories();
+    Record(directories == std::vector<std::string>{folder + "/xml", folder + "/images"} ? "folders ok" : "folders wrong");
+    Zell::DApp()->Shutdown();
+  };
+  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+              "first task,folders ok\n");
+}
+
+TEST_F(DApplicationTest, TasksRunOneAtATimeInQueueOrderAfterTheLaunch) {
+  Scenario().firstTask = [] {
+    auto controller = Zell::DApp()->Controller();
+    controller->PostTask([] { Record("A"); });
+    controller->PostTask([controller] {
+      Record("B");
+      controller->PostTask([] {
+        Record("D");
+        Zell::DApp()->Shutdown();
+      });
+    });
+    controller->PostTaskFirst([] { Record("C"); });
+    Record("queued " + std::to_string(controller->TaskCount()));
+  };
+  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+              "ApplicationLaunched,first task,queued 3,C,A,B,D\n");
+}
+
+}  // namespace
