@@ -20,7 +20,7 @@ for f in tone.wav truncated.mov dropframe.mov captions.mov subtitles.srt caption
 done
 head -c 65536 build-fuzz/fixtures/mpeg2.ts > "$corpus/mpeg2-head.ts"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-  build-fuzz/tests/mox/tavrel_mox_fuzzer -max_total_time="$seconds" -max_len=262144 -timeout=20 \
+  build-fuzz/tests/mox/tavrel_mox_fuzzer -seed=1 -max_total_time="$seconds" -max_len=262144 -timeout=20 \
   -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" 2>&1 | tail -n 15
 
 # The core's XML and value-text parsers, seeded with a few small documents and texts.
@@ -30,5 +30,5 @@ printf '%s' '<r><x Platform="Mac"/><y Platform="Mac,Win" Width="1" Width-Win="10
 printf '%s' '<?xml version="1.0"?><!DOCTYPE a><a Frame="0,0,10,20" Color="255,0,0,127.5"><![CDATA[x]]><!-- c --><key>A</key><string>1</string></a>' > "$core_corpus/nodes.xml"
 printf '%s' '1.5e3,2, 3,4' > "$core_corpus/numbers.txt"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-  build-fuzz/tests/core/tavrel_core_fuzzer -max_total_time="${TAVREL_CORE_FUZZ_SECONDS:-30}" -max_len=65536 \
+  build-fuzz/tests/core/tavrel_core_fuzzer -seed=1 -max_total_time="${TAVREL_CORE_FUZZ_SECONDS:-30}" -max_len=65536 \
   -timeout=20 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$core_corpus" 2>&1 | tail -n 5
