@@ -17,7 +17,7 @@ export QT_QPA_PLATFORM=offscreen
 scripts/start-pulseaudio.sh
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}"
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   sanitized=(core mox)
@@ -29,10 +29,10 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   for lib in "${sanitized[@]}"; do
     grep -q "^tavrel_${lib}_tests:" <<<"$all_targets" && targets+=("tavrel_${lib}_tests")
   done
-  cmake --build build-asan -j "$(nproc)" --target "${targets[@]}"
+  cmake --build build-asan -j "${TAVREL_JOBS:-$(nproc)}" --target "${targets[@]}"
   labels=$(IFS='|'; echo "${targets[*]}" | sed -e 's/tavrel_//g' -e 's/_tests//g')
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -L "^(${labels})\$"
+    ctest --test-dir build-asan --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}" -L "^(${labels})\$"
 fi
 
 # A short libFuzzer run of the media layer's open and index path (clang builds only; skip with
@@ -45,6 +45,6 @@ fi
 # tests whose threads meet in our own code run here).
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=thread -DTAVREL_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-tsan -j "$(nproc)" --target tavrel_app_tests
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L '^app$' -R '^(DWorkerThreadTest|DMainThreadDispatcherTest)\.'
+  cmake --build build-tsan -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_app_tests
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}" -L '^app$' -R '^(DWorkerThreadTest|DMainThreadDispatcherTest)\.'
 fi

@@ -11,7 +11,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_FUZZERS=ON -DTAVREL_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target tavrel_mox_fuzzer tavrel_core_fuzzer
+cmake --build build-fuzz -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_mox_fuzzer tavrel_core_fuzzer
 scripts/make-fixtures.sh build-fuzz/fixtures
 corpus=build-fuzz/corpus/mox
 mkdir -p "$corpus"
