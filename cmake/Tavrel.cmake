@@ -24,6 +24,28 @@ function(tavrel_library name)
   tavrel_warnings(tavrel_${name})
 endfunction()
 
+# tavrel_resources(<target>)
+# Copies the resource folders resources/xml and resources/images beside the target's executable, where
+# the application looks for them, and again whenever a resource file changes. Call it in the folder
+# that defines the target.
+function(tavrel_resources target)
+  set(source "${PROJECT_SOURCE_DIR}/resources")
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${source}/xml/*" "${source}/images/*")
+  get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT dir)
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.stamp")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${source}" "-DDESTINATION=${dir}" "-DSTAMP=${stamp}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/CopyResources.cmake"
+    DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/CopyResources.cmake"
+    COMMENT "Copying the resources beside ${target}"
+    VERBATIM)
+  add_custom_target(${target}_resources DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_resources)
+endfunction()
+
 # tavrel_test(<library> [SOURCES ...] [DEPS ...] [FIXTURES_REQUIRED <name>])
 # One GoogleTest executable per library, labelled with the library's name. Without SOURCES it takes
 # every .cpp under tests/<library>/. FIXTURES_REQUIRED names a CTest fixture (e.g. generated media)
@@ -38,6 +60,7 @@ function(tavrel_test lib)
   target_link_libraries(${exe} PRIVATE tavrel::${lib} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   tavrel_warnings(${exe})
+  tavrel_resources(${exe})
   set(extra)
   if(ARG_FIXTURES_REQUIRED)
     set(extra FIXTURES_REQUIRED ${ARG_FIXTURES_REQUIRED})
