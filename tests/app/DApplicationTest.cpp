@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -17,7 +24,9 @@
 #include "app/application/DApplication.h"
 #include "app/controller/DAppController.h"
 #include "app/resources/DAppResources.h"
+#include "app/singleinstance/DHandOverProtocol.h"
 #include "app/thread/IsMainThread.h"
+#include "core/object/DCreate.h"
 #include "core/util/DSingletonManager.h"
 #include "core/util/Log.h"
 
@@ -89,8 +98,8 @@ TEST_F(DApplicationTest, LogLevelComesFromThePreferencesAndEarlierLinesAreNotWri
         Zell::SetLogSink([](std::string_view line) { lines += line; });
         RunProduct(kNoArguments, [] { return "level=" + std::to_string(Zell::LogLevel()) + " lines=" + lines; });
       },
-      // The hook's line was given at level 0 and is not among them.
-      ::testing::ExitedWithCode(0), "rc=0 level=1 lines=logged after start-up 7\n\n");
+      // The lines of the hook and of CreatePreferences were given at level 0 and are not among them.
+      ::testing::ExitedWithCode(0), "rc=0 level=1 lines=logged in ApplicationInitialized\nlogged after start-up 7\n\n");
 }
 
 TEST_F(DApplicationTest, PerformOnMainThreadRunsAtOnceOnTheUiThreadAndInOrderFromWorkers) {
@@ -214,6 +223,109 @@ TEST_F(DApplicationTest, TasksRunOneAtATimeInQueueOrderAfterTheLaunch) {
   };
   EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
               "ApplicationLaunched,first task,queued 3,C,A,B,D\n");
+}
+
+// A fresh private runtime folder for the child process, so that its instance lock and socket meet
+// no other test's.
+std::string UsePrivateRuntimeFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-app-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return std::string();
+  setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+  // Removed when the child process exits.
+  static struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code error;
+      if (!path.empty()) std::filesystem::remove_all(path, error);
+    }
+  } cleanup;
+  cleanup.path = pattern;
+  return pattern;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string InstanceFiles(const std::string& folder) {
+  const std::string lock = folder + "/" + Zell::DHandOverProtocol::LockFileName("org.tavrel.tests");
+  const std::string socket = folder + "/" + Zell::DHandOverProtocol::SocketFileName("org.tavrel.tests");
+  return std::string("lock=") + (Exists(lock) ? "1" : "0") + " socket=" + (Exists(socket) ? "1" : "0");
+}
+
+TEST_F(DApplicationTest, SingleInstanceStartUpTakesTheLockAndListensUntilTheLoopEnds) {
+  static std::string folder;
+  Scenario().singleInstance = true;
+  Scenario().firstTask = [] {
+    Record("during " + InstanceFiles(folder));
+    Zell::DApp()->Shutdown();
+  };
+  EXPECT_EXIT(
+      {
+        folder = UsePrivateRuntimeFolder();
+        RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog() + " after " + InstanceFiles(folder); });
+      },
+      ::testing::ExitedWithCode(0),
+      // The command line is processed before the preferences exist; the socket goes with the loop.
+      "rc=0 log=CreateAppController,ProcessCommandLine,preferences created,ApplicationInitialized,"
+      "ApplicationLaunched,first task,during lock=1 socket=1 after lock=1 socket=0\n");
+}
+
+TEST_F(DApplicationTest, WithoutSingleInstanceNoLockNoListenerAndNoCommandLineProcessing) {
+  static std::string folder;
+  Scenario().firstTask = [] {
+    Record("during " + InstanceFiles(folder));
+    Zell::DApp()->Shutdown();
+  };
+  EXPECT_EXIT(
+      {
+        folder = UsePrivateRuntimeFolder();
+        RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); });
+      },
+      ::testing::ExitedWithCode(0),
+      "rc=0 log=CreateAppController,preferences created,ApplicationInitialized,ApplicationLaunched,first task,"
+      "during lock=0 socket=0\n");
+}
+
+TEST_F(DApplicationTest, SingleInstanceWithoutControllerIsAbandonedBeforeTheLock) {
+  static std::string folder;
+  Scenario().singleInstance = true;
+  Scenario().noController = true;
+  EXPECT_EXIT(
+      {
+        folder = UsePrivateRuntimeFolder();
+        RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog() + " " + InstanceFiles(folder); });
+      },
+      ::testing::ExitedWithCode(0), "rc=0 log=CreateAppController lock=0 socket=0\n");
+}
+
+TEST_F(DApplicationTest, DisplayChangesFireScreenParametersChangedOncePerChange) {
+  static int fired = 0;
+  Scenario().firstTask = [] {
+    auto application = Zell::DApp();
+    auto observer = Zell::DCreate<Zell::DObject>();
+    application->screenParametersChanged_.AddObserver(observer, [] { ++fired; });
+    QScreen* screen = QGuiApplication::primaryScreen();
+    auto* gui = static_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto step = [](const std::string& name) { Record(name + "=" + std::to_string(fired)); };
+    // The platform's signals, as its display code raises them.
+    emit screen->geometryChanged(screen->geometry());
+    step("geometry");
+    emit screen->availableGeometryChanged(screen->availableGeometry());
+    emit screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch());
+    step("settings");
+    emit gui->screenAdded(screen);  // reported once more: still watched only once
+    emit screen->geometryChanged(screen->geometry());
+    step("added");
+    emit gui->primaryScreenChanged(screen);
+    emit gui->screenRemoved(screen);
+    step("removed");
+    application->screenParametersChanged_.RemoveObserver(observer);
+    Zell::DApp()->Shutdown();
+  };
+  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+              "first task,geometry=1,settings=3,added=5,removed=7\n");
 }
 
 }  // namespace

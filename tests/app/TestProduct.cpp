@@ -22,10 +22,17 @@ class TestAppController : public Zell::DAppController {
     Record("preferences created");
     auto preferences = Zell::DAppController::CreatePreferences();
     preferences->logLevel_ = Scenario().logLevel;
+    // Still before the level is set.
+    Zell::Log("logged while creating the preferences");
     return preferences;
+  }
+  bool ProcessCommandLine(const std::vector<std::string>& arguments) override {
+    Record("ProcessCommandLine");
+    return Zell::DAppController::ProcessCommandLine(arguments);
   }
   void ApplicationInitialized() override {
     Record("ApplicationInitialized");
+    Zell::Log("logged in ApplicationInitialized");
     PostTask([] {
       Record("first task");
       if (Scenario().firstTask)
@@ -85,7 +92,7 @@ std::shared_ptr<Zell::DAppController> CreateAppController(std::shared_ptr<Zell::
   gHookSawSameApplication = Zell::DApp() == application;
   application->name_ = std::string("Tavrel Test");
   application->identifier_ = std::string("org.tavrel.tests");
-  application->isSingleInstanceApp_ = true;
+  application->isSingleInstanceApp_ = Scenario().singleInstance;
   // Written before the preferences set the level, so it must never appear.
   Zell::Log("logged before the preferences");
   if (Scenario().noController) return nullptr;

@@ -17,13 +17,15 @@ namespace tavrel::test {
 struct ProductScenario {
   bool noController = false;       // the hook returns no controller
   bool shutdownInInit = false;     // ApplicationInitialized requests shutdown
+  bool singleInstance = false;     // the hook sets "IsSingleInstanceApp"
   int logLevel = 0;                // the preferences' "LogLevel"
   std::function<void()> firstTask;  // queued during start-up; ends the loop when empty
 };
 
 ProductScenario& Scenario();
-// The product's calls in order: "CreateAppController", "preferences created",
-// "ApplicationInitialized", "ApplicationLaunched", "first task".
+// The product's calls in order: "CreateAppController", "ProcessCommandLine" (single instance only),
+// "preferences created", "ApplicationInitialized", "ApplicationLaunched", "first task". The product
+// also logs one line in each of CreateAppController, CreatePreferences and ApplicationInitialized.
 std::vector<std::string>& CallLog();
 void Record(const std::string& entry);
 // Whether DApp() returned the hook's own application object inside the hook.

@@ -4,13 +4,18 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
+#include <QWidget>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/application/DMainThreadDispatcher.h"
 #include "app/application/QStringConversion.h"
+#include "app/controller/DAppController.h"
 #include "app/resources/DAppResources.h"
+#include "app/singleinstance/DHandOverTasks.h"
+#include "app/singleinstance/DSingleInstance.h"
 #include "core/util/Log.h"
 
 namespace Zell {
@@ -41,9 +46,14 @@ ProcessArguments& Arguments() {
 struct DApplication::Platform {
   std::unique_ptr<QApplication> application;
   std::unique_ptr<DMainThreadDispatcher> dispatcher;
+  // The first instance's lock and hand-over listener, from Init until the loop has ended.
+  std::unique_ptr<DSingleInstance> singleInstance;
+  // What Run returns when start-up ended the program before the loop.
+  int startUpExitCode = 0;
   bool shutdownRequested = false;
   ShutdownMode mode = ShutdownMode::kExplicitShutdown;
   int openWindows = 0;
+  std::set<QScreen*> watchedScreens;
 };
 
 void DApplication::SetProcessArguments(int argc, char** argv) {
@@ -68,27 +78,34 @@ DApplication::DApplication() : platform_(std::make_unique<Platform>()) {
 
   // Any change of the displays' arrangement or settings. The handlers reach the application through
   // its weak pointer, since they may fire while it is being torn down.
+  QApplication* application = platform_->application.get();
   auto notify = [this] {
     if (auto self = As<DApplication>()) self->screenParametersChanged_.NotifyObservers();
   };
-  auto watchScreen = [this, notify](QScreen* screen) {
-    QObject::connect(screen, &QScreen::geometryChanged, platform_->application.get(), notify);
-    QObject::connect(screen, &QScreen::availableGeometryChanged, platform_->application.get(), notify);
-    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, platform_->application.get(), notify);
+  // Each screen is watched once, however often it is reported as added.
+  auto watchScreen = [this, application, notify](QScreen* screen) {
+    if (screen == nullptr || !platform_->watchedScreens.insert(screen).second) return;
+    QObject::connect(screen, &QScreen::geometryChanged, application, notify);
+    QObject::connect(screen, &QScreen::availableGeometryChanged, application, notify);
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, application, notify);
+    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, application, notify);
+    QObject::connect(screen, &QScreen::orientationChanged, application, notify);
   };
   for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
-  QObject::connect(platform_->application.get(), &QGuiApplication::screenAdded, platform_->application.get(),
-                   [watchScreen, notify](QScreen* screen) {
-                     watchScreen(screen);
-                     notify();
-                   });
-  QObject::connect(platform_->application.get(), &QGuiApplication::screenRemoved, platform_->application.get(),
+  QObject::connect(application, &QGuiApplication::screenAdded, application, [watchScreen, notify](QScreen* screen) {
+    watchScreen(screen);
+    notify();
+  });
+  QObject::connect(application, &QGuiApplication::screenRemoved, application, [this, notify](QScreen* screen) {
+    platform_->watchedScreens.erase(screen);
+    notify();
+  });
+  QObject::connect(application, &QGuiApplication::primaryScreenChanged, application,
                    [notify](QScreen*) { notify(); });
-  QObject::connect(platform_->application.get(), &QGuiApplication::primaryScreenChanged,
-                   platform_->application.get(), [notify](QScreen*) { notify(); });
 }
 
 DApplication::~DApplication() {
+  platform_->singleInstance.reset();
   platform_->dispatcher.reset();
   platform_->application.reset();
 }
@@ -119,7 +136,7 @@ std::vector<std::string> DApplication::CommandLineArgs() {
 
 int DApplication::Run() {
   if (!platform_->application) return 0;
-  int exitCode = 0;
+  int exitCode = platform_->startUpExitCode;
   // Qt ignores a quit requested before exec(); a start-up failure must not enter the loop at all.
   if (!platform_->shutdownRequested) {
     std::weak_ptr<DApplication> weak = As<DApplication>();
@@ -133,6 +150,8 @@ int DApplication::Run() {
   }
   // Work still queued, or posted from now on, never runs.
   platform_->dispatcher->Close();
+  // A launch from now on becomes the first instance instead of handing over to a closing one.
+  platform_->singleInstance.reset();
   ReleaseSingletons();
   // Widgets must go before the Qt application does: the controller holds the windows.
   ReleaseMembers();
@@ -159,6 +178,50 @@ void DApplication::Shutdown() {
 void DApplication::AsyncInvokeFunction(std::function<void()> function) {
   // The dispatcher lives as long as the application; once closed it drops what it is given.
   if (platform_->dispatcher) platform_->dispatcher->Post(std::move(function));
+}
+
+void DApplication::Activate() {
+  if (!platform_->application) return;
+  // The window that was last active, else the last visible top-level one.
+  QWidget* window = QApplication::activeWindow();
+  if (window == nullptr) {
+    for (QWidget* candidate : QApplication::topLevelWidgets())
+      if (candidate->isVisible()) window = candidate;
+  }
+  if (window == nullptr) return;
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+}
+
+bool DApplication::PerformSingleInstanceLaunch() {
+  auto controller = Controller();
+  if (!controller) {
+    Log("abandoning single instance launch. app controller not set");
+    return false;
+  }
+  auto instance = std::make_unique<DSingleInstance>(identifier_());
+  if (instance->Claim() == DSingleInstance::Role::First) {
+    // Task documents from later instances arrive on the loop's thread and go to the controller.
+    std::weak_ptr<DApplication> weak = As<DApplication>();
+    instance->SetTaskHandler([weak](const std::shared_ptr<DXml>& document) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (auto current = self->Controller()) current->PerformTasks(document);
+    });
+    platform_->singleInstance = std::move(instance);
+    return controller->ProcessCommandLine(CommandLineArgs());
+  }
+
+  Log("application is not the only instance. exiting.");
+  auto tasks = DHandOverTasks::CreateTaskList();
+  if (!tasks || !controller->InterpretCommandLine(CommandLineArgs(), tasks)) {
+    Log("failed to interpret command line arguments");
+    return false;
+  }
+  // An empty list is logged and not sent; a failure is written out whatever the log level.
+  if (instance->HandOver(*tasks) == DSingleInstance::HandOverResult::Failed) platform_->startUpExitCode = 1;
+  return false;
 }
 
 DApplication::ShutdownMode DApplication::GetShutdownMode() const { return platform_->mode; }

@@ -30,6 +30,12 @@ class DApplication : public DApplicationXp {
   int Run() override;
   void Shutdown() override;
   void AsyncInvokeFunction(std::function<void()> function) override;
+  void Activate() override;
+  // One first instance per user and "Identifier": the first takes the instance lock, serves the
+  // hand-over socket and runs its controller's ProcessCommandLine; a later one hands its command
+  // line's tasks over and returns false. A failed hand-over is written to standard error whatever
+  // the log level, and Run then returns 1.
+  bool PerformSingleInstanceLaunch() override;
 
   ShutdownMode GetShutdownMode() const;
   void SetShutdownMode(ShutdownMode mode);

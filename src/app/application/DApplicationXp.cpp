@@ -25,6 +25,12 @@ void DApplicationXp::Init() {
 
   auto self = As<DApplication>();
   controller_ = self ? CreateAppController(self) : nullptr;
+
+  // Before the preferences: a later instance hands over and ends without reading them.
+  if (isSingleInstanceApp_() && !PerformSingleInstanceLaunch()) {
+    Shutdown();
+    return;
+  }
   if (!controller_) {
     // Without a controller nothing can start; the loop must not run either.
     Log("attempt to start the application without an application controller");
@@ -32,13 +38,9 @@ void DApplicationXp::Init() {
     return;
   }
 
-  if (isSingleInstanceApp_() && !PerformSingleInstanceLaunch()) {
-    Shutdown();
-    return;
-  }
-
   preferences_ = controller_->CreatePreferences();
   controller_->preferences_ = preferences_;
+  // The one point where the level is set: everything logged before this line was not written.
   SetLogLevel(preferences_ ? preferences_->logLevel_() : 0);
 
   controller_->ApplicationInitialized();

@@ -48,6 +48,8 @@ class DApplicationXp : public DObject {
   virtual void Shutdown() = 0;
   // Releases every singleton registered with the singleton manager, this application's included.
   virtual void ReleaseSingletons();
+  // Brings the program's frontmost window forward.
+  virtual void Activate() = 0;
   // True when this instance goes on starting; the platform half hands over to a running instance.
   virtual bool PerformSingleInstanceLaunch() { return true; }
   // Queues the function for a later turn of the main loop, from any thread.

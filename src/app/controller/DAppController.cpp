@@ -7,6 +7,35 @@ namespace Zell {
 
 std::shared_ptr<DPreferences> DAppController::CreatePreferences() { return DCreate<DPreferences>(); }
 
+bool DAppController::InterpretCommandLine(const std::vector<std::string>& /*arguments*/,
+                                          const std::shared_ptr<DXml>& tasks) {
+  if (!tasks) return false;
+  tasks->CreateChild(kActivateTag);
+  return true;
+}
+
+void DAppController::PerformTasks(const std::shared_ptr<DXml>& document) {
+  if (!document) return;
+  for (int i = 0;; ++i) {
+    auto list = document->ChildByTag(kTasksTag, i);
+    if (!list) break;
+    for (int j = 0;; ++j) {
+      auto task = list->ChildByIndex(j);
+      if (!task) break;
+      // Comments and text between the tasks are no tasks.
+      if (task->IsElement()) PerformTask(task);
+    }
+  }
+}
+
+void DAppController::PerformTask(const std::shared_ptr<DXml>& task) {
+  if (!task || task->Tag() != kActivateTag) return;
+  // Queued like every task, so it runs after the opens queued before it.
+  PostTask([] { DApp()->Activate(); });
+}
+
+bool DAppController::ProcessCommandLine(const std::vector<std::string>& /*arguments*/) { return true; }
+
 void DAppController::PostTask(std::function<void()> task) {
   if (!task) return;
   const bool wasEmpty = tasks_.empty();
