@@ -1,0 +1,131 @@
+#include "app/workspace/DFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/util/DPath.h"
+
+namespace Zell {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+// Closes a descriptor at the end of its scope.
+struct FileDescriptor {
+  int fd = -1;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Copies source to a new temporary file beside destination, then renames it over destination.
+// The temporary file is removed on every failure; "" on success, else the failure text.
+std::string CopyThroughTemporary(const std::string& source, const std::string& destination) {
+  FileDescriptor in;
+  in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in.fd < 0) return ErrorText(errno);
+  struct stat sourceStatus {};
+  if (::fstat(in.fd, &sourceStatus) != 0) return ErrorText(errno);
+
+  const std::string folder = DPath::Folder(destination);
+  std::string pattern = DPath::Combine(folder.empty() ? std::string(".") : folder,
+                                       "." + DPath::Filename(destination) + ".XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  FileDescriptor out;
+  out.fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (out.fd < 0) return ErrorText(errno);
+  const std::string temporary(name.data());
+
+  auto fail = [&](int error) {
+    ::unlink(temporary.c_str());
+    return ErrorText(error);
+  };
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (got == 0) break;
+    if (!WriteAll(out.fd, buffer.data(), static_cast<size_t>(got))) return fail(errno);
+  }
+  // The copy keeps the source's permission bits, as a file copy does.
+  if (::fchmod(out.fd, sourceStatus.st_mode & 07777) != 0) return fail(errno);
+  if (::fsync(out.fd) != 0) return fail(errno);
+  if (::close(out.fd) != 0) {
+    out.fd = -1;
+    return fail(errno);
+  }
+  out.fd = -1;
+  if (::rename(temporary.c_str(), destination.c_str()) != 0) return fail(errno);
+  return {};
+}
+
+// The checks shared by copy and move; true when there is nothing to do (result set to Dok) or the
+// operation must stop (result set to the error).
+bool Precheck(const std::string& source, const std::string& destination, DError& result) {
+  if (source == destination) {
+    result = Dok;
+    return true;
+  }
+  std::error_code error;
+  if (!fs::is_regular_file(source, error)) {
+    result = DError(DFileXp::kSourceMissing);
+    return true;
+  }
+  // Another spelling of the same file: copying it onto itself would truncate it.
+  if (fs::equivalent(source, destination, error) && !error) {
+    result = Dok;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DError DFile::CopyTo(std::string destination) {
+  const std::string source = path_();
+  DError result = Dok;
+  if (Precheck(source, destination, result)) return result;
+  const std::string failure = CopyThroughTemporary(source, destination);
+  return failure.empty() ? Dok : DError(failure);
+}
+
+DError DFile::MoveTo(std::string destination) {
+  const std::string source = path_();
+  DError result = Dok;
+  if (Precheck(source, destination, result)) return result;
+  if (::rename(source.c_str(), destination.c_str()) == 0) return Dok;
+  if (errno != EXDEV) return DError(ErrorText(errno));
+  // Another file system: copy that way, then remove the source.
+  const std::string failure = CopyThroughTemporary(source, destination);
+  if (!failure.empty()) return DError(failure);
+  if (::unlink(source.c_str()) != 0) return DError(ErrorText(errno));
+  return Dok;
+}
+
+}  // namespace Zell

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/workspace/DFile.h"
+#include "core/object/DCreate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Zell::DFile;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+class DFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("tavrel-file-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    source_ = folder_ / "a.mov";
+    Write(source_, "movie data");
+    file_->path_.Set(source_.string());
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Names in the folder, to see that no temporary file is left behind.
+  size_t EntryCount() const { return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {})); }
+
+  fs::path folder_;
+  fs::path source_;
+  std::shared_ptr<DFile> file_ = Zell::DCreate<DFile>();
+};
+
+TEST_F(DFileTest, CopyOrMoveOntoAnySpellingOfItselfLeavesTheFileIntact) {
+  fs::create_symlink(source_, folder_ / "link.mov");
+  fs::create_hard_link(source_, folder_ / "hard.mov");
+  const std::string spellings[] = {source_.string(), (folder_ / "." / "a.mov").string(),
+                                   (folder_ / "link.mov").string(), (folder_ / "hard.mov").string(),
+                                   (folder_.parent_path() / folder_.filename() / ".." / folder_.filename() / "a.mov").string()};
+  for (const std::string& destination : spellings) {
+    SCOPED_TRACE(destination);
+    EXPECT_EQ(file_->CopyTo(destination).Type(), Zell::DError::kNoError);
+    EXPECT_EQ(Read(source_), "movie data");
+    EXPECT_EQ(file_->MoveTo(destination).Type(), Zell::DError::kNoError);
+    EXPECT_EQ(Read(source_), "movie data");
+  }
+  EXPECT_EQ(EntryCount(), 3u);
+}
+
+TEST_F(DFileTest, MissingSourceLeavesTheDestination) {
+  const fs::path destination = folder_ / "b.mov";
+  Write(destination, "old");
+  file_->path_.Set((folder_ / "missing.mov").string());
+  for (Zell::DError error : {file_->CopyTo(destination.string()), file_->MoveTo(destination.string())}) {
+    EXPECT_EQ(error.Type(), Zell::DError::kUnspecified);
+    EXPECT_EQ(error.Message(), "The source file does not exist.");
+  }
+  file_->path_.Set(folder_.string());  // a folder is no source file either
+  EXPECT_EQ(file_->CopyTo(destination.string()).Message(), "The source file does not exist.");
+  EXPECT_EQ(Read(destination), "old");
+}
+
+TEST_F(DFileTest, CopyReplacesTheDestinationAndKeepsThePermissions) {
+  ::chmod(source_.c_str(), 0640);
+  const fs::path destination = folder_ / "b.mov";
+  Write(destination, "old contents that are longer");
+  EXPECT_EQ(file_->CopyTo(destination.string()).Type(), Zell::DError::kNoError);
+  EXPECT_EQ(Read(destination), "movie data");
+  EXPECT_EQ(Read(source_), "movie data");
+  EXPECT_EQ(fs::status(destination).permissions() & fs::perms::mask, fs::perms(0640));
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(DFileTest, CopyThatFailsLeavesTheOldDestination) {
+  Write(source_, std::string(256 * 1024, 'x'));
+  const fs::path destination = folder_ / "b.mov";
+  Write(destination, "old");
+  // A file-size limit makes the write fail part way, as a full disk would.
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  ::getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit small = previous;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Zell::DError error = file_->CopyTo(destination.string());
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(error.Type(), Zell::DError::kUnspecified);
+  EXPECT_EQ(error.Message(), "File too large");
+  EXPECT_EQ(Read(destination), "old");
+  EXPECT_EQ(EntryCount(), 2u);  // the temporary copy is gone
+}
+
+TEST_F(DFileTest, CopyIntoAMissingFolderReportsThePlatformText) {
+  const Zell::DError error = file_->CopyTo((folder_ / "none" / "b.mov").string());
+  EXPECT_EQ(error.Message(), "No such file or directory");
+  EXPECT_EQ(Read(source_), "movie data");
+}
+
+TEST_F(DFileTest, MoveRenamesOverTheDestinationAndKeepsThePath) {
+  const fs::path destination = folder_ / "b.mov";
+  Write(destination, "old");
+  EXPECT_EQ(file_->MoveTo(destination.string()).Type(), Zell::DError::kNoError);
+  EXPECT_EQ(Read(destination), "movie data");
+  EXPECT_FALSE(fs::exists(source_));
+  EXPECT_EQ(file_->path_(), source_.string());
+  EXPECT_EQ(file_->MoveTo(destination.string()).Message(), "The source file does not exist.");
+}
+
+TEST_F(DFileTest, MoveToAnotherFileSystemCopiesThenRemoves) {
+  struct stat here {}, there {};
+  if (::stat(folder_.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system";
+  const fs::path destination = fs::path("/dev/shm") / ("tavrel-move-" + std::to_string(::getpid()));
+  Write(destination, "old");
+  EXPECT_EQ(file_->MoveTo(destination.string()).Type(), Zell::DError::kNoError);
+  EXPECT_EQ(Read(destination), "movie data");
+  EXPECT_FALSE(fs::exists(source_));
+  fs::remove(destination);
+}
+
+}  // namespace
