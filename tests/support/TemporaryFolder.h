@@ -14,8 +14,10 @@ namespace tavrel::test {
 
 class TemporaryFolder {
  public:
-  explicit TemporaryFolder(const std::string& prefix = "tavrel-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  // Under the system temporary folder, or under `base` when given.
+  explicit TemporaryFolder(const std::string& prefix = "tavrel-test", const std::string& base = std::string()) {
+    const std::filesystem::path parent = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TemporaryFolder() {

@@ -1,11 +1,43 @@
 #pragma once
-// The application's settings object, created by the application controller at start-up and held by
-// the application and the controller. UI thread only.
+// The application's settings object with its file: it reads
+// "$XDG_CONFIG_HOME/Quillmarsh/<PathName or Name>/<Identifier>.xml" when initialised and rewrites
+// the whole file after every change, so nothing is saved at exit. Created by the application
+// controller at start-up and held by the application and the controller. UI thread only.
+
+#include <memory>
+#include <set>
+#include <string>
 
 #include "app/preferences/DPreferencesXp.h"
 
 namespace Zell {
 
-class DPreferences : public DPreferencesXp {};
+class DPreferences : public DPreferencesXp {
+ public:
+  // The object model's initialisation, then the file is read.
+  void Init() override;
+  // Every setting back to not set (each set one rewrites the file), then the mirror is emptied.
+  void Clear() override;
+  // The object model's notification, the mirror entry, then the file is rewritten.
+  void DidChangeProperty(const DProperty& property) override;
+
+  // The configuration folder of the user: $XDG_CONFIG_HOME when it is an absolute path, else
+  // ~/.config.
+  static std::string ConfigurationFolder();
+
+ private:
+  // The full path of the file; its folder is created when missing.
+  std::string Path();
+  void Read();
+  void Write();
+
+  bool reading_ = false;          // writes are held back while the file is applied
+  bool changedWhileReading_ = false;
+  bool writeFailureLogged_ = false;
+  std::set<std::string> mirroredKeys_;  // the keys this object set on the Qt application
+};
+
+// The application's preferences object; empty until the application controller has created it.
+std::shared_ptr<DPreferences> DPrefs();
 
 }  // namespace Zell

@@ -1,11 +1,17 @@
 #pragma once
-// The settings object's portable half: the framework's one setting "LogLevel". The product derives
-// its own preferences class and declares its settings as typed properties. UI thread only.
+// The settings object's portable half: the framework's one setting "LogLevel", and object-valued
+// settings stored as the XML text of the object. The product derives its own preferences class and
+// declares its settings as typed properties. UI thread only.
+
+#include <memory>
+#include <string>
 
 #include "core/object/DObject.h"
 #include "core/properties/DPropertyT.h"
 
 namespace Zell {
+
+class DXml;
 
 class DPreferencesXp : public DObject {
  public:
@@ -13,6 +19,11 @@ class DPreferencesXp : public DObject {
 
   static const char* StaticType() { return "Preferences"; }
   std::string Type() const override { return StaticType(); }
+
+  // An object is stored as the text of its serialised element at the path; null stores nothing
+  // and gives false. An expired weak pointer is a null object.
+  bool SetObjectForKeyPath(const std::string& path, std::shared_ptr<DObject> value) override;
+  bool SetWeakObjectForKeyPath(const std::string& path, std::weak_ptr<DObject> value) override;
 
   // The log level the application hands to the logger once, at start-up.
   DPropertyT<int> logLevel_{this, kLogLevel};

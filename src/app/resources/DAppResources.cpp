@@ -1,12 +1,7 @@
 #include "app/resources/DAppResources.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "app/application/DApp.h"
+#include "app/resources/ReadRegularFile.h"
 #include "core/object/DObject.h"
 #include "core/util/DPath.h"
 #include "core/util/Log.h"
@@ -18,34 +13,6 @@ namespace {
 DAppResources::ImageSetCreator& ImageSetCreatorSlot() {
   static DAppResources::ImageSetCreator creator;
   return creator;
-}
-
-// Reads a whole regular file. A folder (which would open as a stream whose size reads as 2^63-1),
-// a device or a pipe is refused, and the size is not trusted: the file is read until its end.
-bool ReadRegularFile(const std::string& path, std::string& contents) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  std::string result;
-  if (status.st_size > 0) result.reserve(static_cast<size_t>(status.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (count == 0) break;
-    result.append(buffer, static_cast<size_t>(count));
-  }
-  ::close(fd);
-  contents = std::move(result);
-  return true;
 }
 
 // Calls the visitor with each element child of the node in document order; stops when it returns true.

@@ -1,0 +1,121 @@
+#include "app/preferences/DPreferences.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QVariant>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "app/preferences/PreferencesText.h"
+#include "app/resources/ReadRegularFile.h"
+#include "core/properties/DProperty.h"
+#include "core/util/DPath.h"
+#include "core/util/Log.h"
+#include "core/xml/DXml.h"
+
+namespace Zell {
+
+void DPreferences::Init() {
+  DPreferencesXp::Init();
+  Read();
+}
+
+void DPreferences::Clear() {
+  DPreferencesXp::Clear();
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    // An invalid value removes a dynamic property.
+    for (const auto& key : mirroredKeys_) application->setProperty(key.c_str(), QVariant());
+  }
+  mirroredKeys_.clear();
+}
+
+void DPreferences::DidChangeProperty(const DProperty& property) {
+  DPreferencesXp::DidChangeProperty(property);
+  // The mirror: the Qt application's dynamic properties stand for the platform's application
+  // property dictionary. Nothing in the program reads it.
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    const std::string key = property.Key();
+    const std::string text = const_cast<DProperty&>(property).AsString();
+    application->setProperty(key.c_str(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    mirroredKeys_.insert(key);
+  }
+  if (reading_) {
+    changedWhileReading_ = true;
+    return;
+  }
+  Write();
+}
+
+std::string DPreferences::ConfigurationFolder() {
+  // Relative values are to be ignored, as the XDG base-directory rules say.
+  const char* configured = std::getenv("XDG_CONFIG_HOME");
+  if (configured != nullptr && configured[0] == '/') return configured;
+  const std::string home = DPath::UserHomeFolder();
+  return home.empty() ? std::string() : DPath::Combine(home, ".config");
+}
+
+std::string DPreferences::Path() {
+  auto application = DApp();
+  std::string folder = DPath::Combine(ConfigurationFolder(), "Quillmarsh");
+  const std::string pathName = application->pathName_();
+  const std::string name = application->name_();
+  if (!pathName.empty())
+    folder = DPath::Combine(folder, pathName);
+  else if (!name.empty())
+    folder = DPath::Combine(folder, name);
+  if (!DPath::Exists(folder)) DPath::CreateFolder(folder);
+  return DPath::Combine(folder, application->identifier_() + ".xml");
+}
+
+void DPreferences::Read() {
+  if (DApp()->identifier_().empty()) return;
+  const std::string path = Path();
+  std::string text;
+  // A missing file is the first start: the defaults stay and the first change creates the file.
+  if (!ReadRegularFile(path, text)) return;
+  auto document = DXml::Create(text);
+  if (!document) {
+    // The parser has said why. The damaged file is kept aside before a change overwrites it, so
+    // that its settings can still be recovered by hand.
+    const std::string kept = path + ".bad";
+    if (std::rename(path.c_str(), kept.c_str()) == 0)
+      Log("Unreadable preferences kept as %s", kept.c_str());
+    else
+      Log("Cannot keep the unreadable preferences as %s", kept.c_str());
+    return;
+  }
+  auto element = document->ChildByTag("Preferences");
+  if (!element || element->GetNode() == nullptr) return;
+
+  // Every attribute is applied with writing held back; the file is written once afterwards, and
+  // only when it does not already say what the settings now are.
+  reading_ = true;
+  changedWhileReading_ = false;
+  for (auto* attribute = element->GetNode()->first_attribute(); attribute; attribute = attribute->next_attribute()) {
+    SetStringForKeyPath(std::string(attribute->name(), attribute->name_size()),
+                        std::string(attribute->value(), attribute->value_size()));
+  }
+  reading_ = false;
+  if (changedWhileReading_ && PreferencesFileText(*this) != text) Write();
+}
+
+void DPreferences::Write() {
+  // Without an identifier there is no file name: nothing is written.
+  if (DApp()->identifier_().empty()) return;
+  const std::string path = Path();
+  // Written beside the file and renamed over it, so that a crash, a kill or a full disk leaves
+  // either the old file or the new one, never a part of one.
+  if (DPath::WriteFileAtomically(path, PreferencesFileText(*this))) {
+    writeFailureLogged_ = false;
+    return;
+  }
+  if (!writeFailureLogged_) Log("Cannot write the preferences file %s", path.c_str());
+  writeFailureLogged_ = true;
+}
+
+std::shared_ptr<DPreferences> DPrefs() { return DApp()->Preferences(); }
+
+}  // namespace Zell
