@@ -7,6 +7,7 @@
 #include "mox/props/CAudioProperties.h"
 #include "mox/props/CPropertySet.h"
 #include "mox/props/CVideoProperties.h"
+#include "mox/props/MetadataKeys.h"
 #include "mox/reader/CAssetReader2.h"
 
 using namespace Quillmarsh::Mox;
@@ -96,6 +97,15 @@ TEST(CVideoPropertiesTest, CopiesEveryFieldAndTheMetadata) {
   RObject<CVideoProperties> blank(new CVideoProperties(nullptr));
   EXPECT_EQ(blank->GetWidth(), 0);
   EXPECT_EQ(blank->GetPixelAspectRatio(), (Rational<long>(0, 0)));
+}
+
+// The geographic-location key is the ISO 6709 one; a key spelt otherwise is one no reader or writer knows.
+TEST(MetadataKeysTest, LocationIsTheIso6709Key) {
+  EXPECT_EQ(MetadataKeys::FromQuickTimeGeneric("location"), "com.apple.quicktime.location.ISO6709");
+  ASSERT_NE(MetadataKeys::Describe("com.apple.quicktime.location.ISO6709"), nullptr);
+  EXPECT_STREQ(MetadataKeys::Describe("com.apple.quicktime.location.ISO6709"), "Location (ISO 6709)");
+  EXPECT_EQ(MetadataKeys::Describe("com.apple.quicktime.location.ISO7609"), nullptr);
+  EXPECT_STREQ(MetadataKeys::kStandardNames[12], "location.ISO6709");
 }
 
 TEST(CPropertySetTest, ValuesTypesAndSizes) {

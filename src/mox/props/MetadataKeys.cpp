@@ -24,7 +24,7 @@ constexpr Description kDescriptions[] = {
     {"com.apple.quicktime.genre", "Genre"},
     {"com.apple.quicktime.information", "Information"},
     {"com.apple.quicktime.keywords", "Keywords"},
-    {"com.apple.quicktime.location.ISO7609", "Location (ISO 6709)"},
+    {"com.apple.quicktime.location.ISO6709", "Location (ISO 6709)"},
     {"com.apple.quicktime.producer", "Producer"},
     {"com.apple.quicktime.publisher", "Publisher"},
     {"com.apple.quicktime.year", "Year"},
@@ -52,7 +52,7 @@ constexpr Rename kRenames[] = {
     {"comment", "comment"},     {"copyright", "copyright"}, {"date", "creationdate"},
     {"genre", "genre"},         {"description", "description"}, {"author", "author"},
     {"director", "director"},   {"producer", "producer"},   {"publisher", "publisher"},
-    {"keywords", "keywords"},   {"location", "location.ISO7609"}, {"year", "year"},
+    {"keywords", "keywords"},   {"location", "location.ISO6709"}, {"year", "year"},
     {"information", "information"},
 };
 

@@ -11,7 +11,7 @@ namespace Quillmarsh::Mox::MetadataKeys {
 inline constexpr const char* kStandardNames[17] = {
     "album",       "artist", "author",      "comment",  "copyright",        "creationdate",
     "description", "director", "title",     "genre",    "information",      "keywords",
-    "location.ISO7609", "producer", "publisher", "year", "collection.user"};
+    "location.ISO6709", "producer", "publisher", "year", "collection.user"};
 
 // A static English description of a known key, or null.
 const char* Describe(std::string_view key) noexcept;
