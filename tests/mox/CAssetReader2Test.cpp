@@ -292,6 +292,17 @@ TEST(CAssetReader2Test, ProgressEndsWithDoneOnceEvenWhenRegisteredLate) {
   }
 }
 
+TEST(CAssetReader2Test, TellsWhetherAProgressFunctionIsInstalled) {
+  ProgressLog log;
+  RObject<CAssetReader2> reader = OpenFixture("quicktime.mov");
+  ASSERT_TRUE(reader);
+  EXPECT_FALSE(reader->HasProgressFunction());
+  reader->SetProgressFunction(OnProgress, &log);
+  EXPECT_TRUE(reader->HasProgressFunction());
+  reader->SetProgressFunction(nullptr, &log);
+  EXPECT_FALSE(reader->HasProgressFunction());
+}
+
 TEST(CAssetReader2Test, ReleasingWhileIndexingStopsTheThread) {
   for (int i = 0; i < 5; ++i) {
     ProgressLog log;

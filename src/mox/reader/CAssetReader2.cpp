@@ -557,6 +557,12 @@ void CAssetReader2::SetProgressFunction(ProgressFunction function, void* context
   if (function && state_->IsFinished()) function(1.0, kProgressDone, context);
 }
 
+bool CAssetReader2::HasProgressFunction() const noexcept {
+  if (!state_) return false;
+  std::lock_guard lock(state_->progressMutex);
+  return state_->progress != nullptr;
+}
+
 Status CAssetReader2::WaitForIndexer(int64_t timeoutMs) const noexcept {
   if (!state_) return kErrNotInitialized;
   {

@@ -55,6 +55,8 @@ class CAssetReader2 : public CObject {
   // when indexing had already finished). Null removes it; removal is final: no call starts after this
   // returns. The function must not call back into this reader's SetProgressFunction.
   void SetProgressFunction(ProgressFunction function, void* context) noexcept;
+  // True while a progress function is installed (owners that share a reader decide on removal by it).
+  bool HasProgressFunction() const noexcept;
   // Blocks until indexing has finished (timeout in milliseconds, negative = none); kErrTimedOut.
   Status WaitForIndexer(int64_t timeoutMs) const noexcept;
 
