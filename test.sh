@@ -20,7 +20,7 @@ scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}"
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
-  sanitized=(core mox)
+  sanitized=(core mox media)
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=address,undefined \
         -DTAVREL_BUILD_BENCH=OFF >/dev/null
   targets=()

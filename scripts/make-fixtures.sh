@@ -115,3 +115,20 @@ make decode-prores.mov \
   -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 \
   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
   -map 0:v -map 1:a -c:v prores_ks -profile:v 3 -c:a pcm_s24le -f mov
+
+# Media model: thirty PCM audio streams beside a subtitle track and a title, in QuickTime.
+args=()
+maps=()
+for i in $(seq 0 29); do
+  args+=(-f lavfi -i "sine=frequency=$((200 + 10 * i)):sample_rate=8000:duration=0.5")
+  maps+=(-map "$i:a")
+done
+make media-audio30.mov "${args[@]}" -i subtitles.srt "${maps[@]}" -map 30:s \
+  -c:a pcm_s16le -c:s mov_text -metadata title="Thirty Tracks" -f mov
+
+# Media model: a 1920x1080 picture whose language is stored in its bibliographic form, and 720x480 at
+# 30000/1001 without a time code.
+make media-1080.mov -f lavfi -i testsrc=size=1920x1080:rate=25:duration=0.4 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -metadata:s:v:0 language=ger -f mov
+make media-ntsc.mov -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=0.5 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mov

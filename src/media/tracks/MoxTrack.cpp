@@ -1,0 +1,41 @@
+#include "media/tracks/MoxTrack.h"
+
+#include "media/asset/MoxAsset.h"
+
+using namespace Quillmarsh::Mox;
+
+MoxTrack::MoxTrack() = default;
+MoxTrack::~MoxTrack() = default;
+
+void MoxTrack::SetAsset(std::shared_ptr<MoxAsset> asset, int32_t trackIndex) {
+  asset_ = asset;
+  trackIndex_ = trackIndex;
+  LoadProperties();
+}
+
+void MoxTrack::Reload() { LoadProperties(); }
+
+void MoxTrack::CopyFrom(std::shared_ptr<Zell::DObject> source) {
+  Zell::DModelObject::CopyFrom(source);
+  if (auto track = Zell::DCast<MoxTrack>(source)) {
+    asset_ = track->asset_;
+    trackIndex_ = track->trackIndex_;
+  }
+}
+
+MoxPtr<CAssetReader2> MoxTrack::Reader() const {
+  auto asset = asset_.lock();
+  return asset ? asset->Reader() : MoxPtr<CAssetReader2>();
+}
+
+int64_t MoxTrack::FromTicks(int64_t ticks) const { return timeScale_ ? timeScale_->FromTicks(ticks) : 0; }
+
+int64_t MoxTrack::ToTicks(int64_t units) const { return timeScale_ ? timeScale_->ToTicks(units) : 0; }
+
+double MoxTrack::SecondsFromTicks(int64_t ticks) const {
+  return timeScale_ ? timeScale_->ToSeconds(timeScale_->FromTicks(ticks)) : 0.0;
+}
+
+void MoxTrack::ResetTimeScale(long long unitsPerSecond) {
+  timeScale_ = std::make_unique<CTimeScale>(unitsPerSecond);
+}
