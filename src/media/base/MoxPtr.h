@@ -3,6 +3,7 @@
 // one over, copies add one, destruction releases; operator& empties the holder and gives the slot for
 // an out-parameter. One thread at a time per holder; the object it holds may be shared.
 
+#include <memory>
 #include <utility>
 
 #include "mox/base/CObject.h"
@@ -20,7 +21,7 @@ class MoxPtr {
     return *this;
   }
   MoxPtr& operator=(MoxPtr&& other) noexcept {
-    if (this != &other) Adopt(std::exchange(other.p_, nullptr));
+    if (this != std::addressof(other)) Adopt(std::exchange(other.p_, nullptr));
     return *this;
   }
 
