@@ -9,6 +9,7 @@
 #include "media/asset/MoxMetadata.h"
 #include "media/base/CheckedConversion.h"
 #include "media/time/MoxTimeCode.h"
+#include "media/tracks/MoxClosedCaptionTrack.h"
 
 using namespace Quillmarsh::Mox;
 using Zell::DSize;
@@ -92,6 +93,12 @@ DSize MoxVideoTrack::ApplyPixelAspectRatio(DSize size, DSize ratio) {
 bool MoxVideoTrack::HasResizeTarget() const {
   const DSize target = resizeTargetSize();
   return target.width > 0 && target.height > 0;
+}
+
+std::shared_ptr<MoxClosedCaptionTrack> MoxVideoTrack::CreateClosedCaptionTrack() const {
+  auto captions = Zell::DCreate<MoxClosedCaptionTrack>();
+  captions->SetAsset(Asset(), TrackIndex());
+  return captions;
 }
 
 int32_t MoxVideoTrack::EffectiveFieldOrder() const {

@@ -22,6 +22,7 @@
 #include "mox/reader/CVideoIndexer.h"
 #include "mox/time/CTimeCode.h"
 
+class MoxClosedCaptionTrack;
 class MoxTimeCode;
 
 class MoxVideoTrack : public MoxTrack {
@@ -51,6 +52,8 @@ class MoxVideoTrack : public MoxTrack {
   // The field order after deinterlacing.
   int32_t EffectiveFieldOrder() const;
   bool HasResizeTarget() const;
+  // A caption track over the same asset and video index, reading the captions in this video stream.
+  std::shared_ptr<MoxClosedCaptionTrack> CreateClosedCaptionTrack() const;
   // Never empty: the library's default time code when the track offers nothing better.
   std::shared_ptr<MoxTimeCode> FirstSampleTimeCode() const;
   bool HasFirstSampleTimeCode() const;
