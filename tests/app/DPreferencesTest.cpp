@@ -259,6 +259,15 @@ TEST_F(DPreferencesTest, AnEmptyIdentifierWritesNothing) {
   EXPECT_FALSE(fs::exists(Folder() + "/.xml"));
 }
 
+TEST_F(DPreferencesTest, WithoutAnApplicationNothingIsReadOrWrittenAndNoApplicationIsMade) {
+  auto preferences = Zell::DCreate<ProductPreferences>();
+  preferences->logLevel_ = 2;
+  EXPECT_EQ(preferences->logLevel_(), 2);
+  EXPECT_EQ(Zell::DAppIfCreated(), nullptr);
+  EXPECT_EQ(Zell::DPrefs(), nullptr);
+  EXPECT_FALSE(fs::exists(root_.At("config/Quillmarsh")));
+}
+
 TEST_F(DPreferencesTest, AFailedWriteIsLoggedOnceAndTheValuesStayInMemory) {
   // A folder where the file should be: reading skips it and every write fails.
   root_.MakeFolder(std::string("config/Quillmarsh/") + kName + "/" + kIdentifier + ".xml");

@@ -7,11 +7,18 @@
 #include "core/util/DSingletonManager.h"
 
 namespace Zell {
+namespace {
+
+std::mutex gMutex;
+std::shared_ptr<DApplication> gApplication;  // written once, before gCreated is set
+std::atomic<bool> gCreated{false};
+
+}  // namespace
 
 std::shared_ptr<DApplication> DApp() {
-  static std::mutex mutex;
-  static std::shared_ptr<DApplication> application;  // written once, before `created` is set
-  static std::atomic<bool> created{false};
+  auto& mutex = gMutex;
+  auto& application = gApplication;
+  auto& created = gCreated;
   if (created.load(std::memory_order_acquire)) return application;
 
   std::shared_ptr<DApplication> created_now;
@@ -27,6 +34,10 @@ std::shared_ptr<DApplication> DApp() {
   // same object, and other threads are never held up by start-up.
   created_now->Init();
   return created_now;
+}
+
+std::shared_ptr<DApplication> DAppIfCreated() {
+  return gCreated.load(std::memory_order_acquire) ? gApplication : nullptr;
 }
 
 std::shared_ptr<DAppResources> DAppRes() { return DApp()->Resources(); }

@@ -58,7 +58,8 @@ std::string DPreferences::ConfigurationFolder() {
 }
 
 std::string DPreferences::Path() {
-  auto application = DApp();
+  auto application = DAppIfCreated();
+  if (!application) return std::string();
   std::string folder = DPath::Combine(ConfigurationFolder(), "Quillmarsh");
   const std::string pathName = application->pathName_();
   const std::string name = application->name_();
@@ -70,8 +71,14 @@ std::string DPreferences::Path() {
   return DPath::Combine(folder, application->identifier_() + ".xml");
 }
 
+std::string DPreferences::Identifier() {
+  // Without an application there is no identifier, so nothing is read or written.
+  auto application = DAppIfCreated();
+  return application ? application->identifier_() : std::string();
+}
+
 void DPreferences::Read() {
-  if (DApp()->identifier_().empty()) return;
+  if (Identifier().empty()) return;
   const std::string path = Path();
   std::string text;
   // A missing file is the first start: the defaults stay and the first change creates the file.
@@ -104,7 +111,7 @@ void DPreferences::Read() {
 
 void DPreferences::Write() {
   // Without an identifier there is no file name: nothing is written.
-  if (DApp()->identifier_().empty()) return;
+  if (Identifier().empty()) return;
   const std::string path = Path();
   // Written beside the file and renamed over it, so that a crash, a kill or a full disk leaves
   // either the old file or the new one, never a part of one.
@@ -116,6 +123,9 @@ void DPreferences::Write() {
   writeFailureLogged_ = true;
 }
 
-std::shared_ptr<DPreferences> DPrefs() { return DApp()->Preferences(); }
+std::shared_ptr<DPreferences> DPrefs() {
+  auto application = DAppIfCreated();
+  return application ? application->Preferences() : nullptr;
+}
 
 }  // namespace Zell

@@ -26,6 +26,8 @@ class DPreferences : public DPreferencesXp {
   static std::string ConfigurationFolder();
 
  private:
+  // The application's "Identifier"; empty without an application.
+  static std::string Identifier();
   // The full path of the file; its folder is created when missing.
   std::string Path();
   void Read();
@@ -37,7 +39,8 @@ class DPreferences : public DPreferencesXp {
   std::set<std::string> mirroredKeys_;  // the keys this object set on the Qt application
 };
 
-// The application's preferences object; empty until the application controller has created it.
+// The application's preferences object; empty until the application controller has created it
+// (and without an application).
 std::shared_ptr<DPreferences> DPrefs();
 
 }  // namespace Zell
