@@ -188,6 +188,7 @@ TEST_F(DHandOverListenerXpTest, SenderRetriesUntilTheFirstInstanceListens) {
     sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Open>/late</Open><Activate/></Tasks>", 5000,
                                        [&](int attempt) {
                                          if (attempts.exchange(attempt) == 0) firstAttemptFailed.set_value();
+                                         return true;
                                        });
   });
   ASSERT_EQ(firstAttemptFailed.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -203,9 +204,23 @@ TEST_F(DHandOverListenerXpTest, SenderRetriesUntilTheFirstInstanceListens) {
 TEST_F(DHandOverListenerXpTest, SenderGivesUpWhenNobodyListens) {
   tavrel::test::SharedLogCapture log;
   int attempts = 0;
-  EXPECT_FALSE(Zell::DHandOverSender::Send(socketPath_, "<Tasks/>", 100, [&](int attempt) { attempts = attempt; }));
+  EXPECT_FALSE(Zell::DHandOverSender::Send(socketPath_, "<Tasks/>", 100, [&](int attempt) {
+    attempts = attempt;
+    return true;
+  }));
   EXPECT_GE(attempts, 1);
   EXPECT_TRUE(log.Contains("did not accept the hand-over in time"));
+}
+
+TEST_F(DHandOverListenerXpTest, SenderStopsAtOnceWhenTheRetryObserverSaysSo) {
+  tavrel::test::SharedLogCapture log;
+  int attempts = 0;
+  EXPECT_FALSE(Zell::DHandOverSender::Send(socketPath_, "<Tasks/>", 5000, [&](int attempt) {
+    attempts = attempt;
+    return attempt < 3;
+  }));
+  EXPECT_EQ(attempts, 3);
+  EXPECT_FALSE(log.Contains("did not accept the hand-over in time"));
 }
 
 TEST_F(DHandOverListenerXpTest, LeftoverSocketIsReplacedButOtherFilesAreNot) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "app/singleinstance/DHandOverTasks.h"
+#include "app/singleinstance/DInstanceLock.h"
 #include "app/singleinstance/DSingleInstance.h"
 #include "HandOverFixture.h"
 
@@ -86,6 +87,24 @@ TEST_F(DSingleInstanceTest, FailedHandOverIsReportedEvenWithLoggingOff) {
   Zell::SetLogLevel(level);
   EXPECT_EQ(result, Result::Failed);
   EXPECT_NE(errors.find("failed to communicate with primary instance of app"), std::string::npos) << errors;
+}
+
+TEST_F(DSingleInstanceTest, FirstInstanceEndingWhileTheSecondWaitsLetsTheSecondTakeOver) {
+  // A first instance that has stopped listening and is about to drop its lock.
+  Zell::DInstanceLock ending;
+  ASSERT_EQ(ending.Acquire(Path(identifier_ + ".lock")), Zell::DInstanceLock::Result::Acquired);
+  Zell::DSingleInstance second(identifier_, folder_.string());
+  ASSERT_EQ(second.Claim(), Role::Second);
+  int attempts = 0;
+  const Result result = second.HandOver(*TasksFor({}), 5000, [&](int attempt) {
+    attempts = attempt;
+    if (attempt == 2) ending.Release();
+    return true;
+  });
+  EXPECT_EQ(result, Result::TookOver);
+  EXPECT_EQ(attempts, 2);
+  EXPECT_TRUE(second.HoldsLock());
+  EXPECT_TRUE(second.IsListening());
 }
 
 TEST_F(DSingleInstanceTest, ReleasedFirstInstanceLetsTheNextLaunchBecomeFirst) {

@@ -142,6 +142,46 @@ class FolderWatch {
   int fd_;
 };
 
+// Counts the openings of one file of a folder.
+class OpenCounter {
+ public:
+  OpenCounter(const std::string& folder, std::string name)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+  }
+  ~OpenCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenCounter(const OpenCounter&) = delete;
+  OpenCounter& operator=(const OpenCounter&) = delete;
+
+  // True once the file has been opened `count` times since construction.
+  bool WaitForOpens(int count, Clock::duration timeout = kGenerous) {
+    const auto deadline = Clock::now() + timeout;
+    while (opens_ < count) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd entry{fd_, POLLIN, 0};
+      if (poll(&entry, 1, static_cast<int>(left)) <= 0) continue;
+      alignas(inotify_event) char buffer[4096];
+      ssize_t length;
+      while ((length = read(fd_, buffer, sizeof(buffer))) > 0) {
+        for (char* at = buffer; at < buffer + length;) {
+          auto* event = reinterpret_cast<inotify_event*>(at);
+          if (event->len > 0 && name_ == event->name) ++opens_;
+          at += sizeof(inotify_event) + event->len;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  int opens_ = 0;
+};
+
 class HandOverProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -424,6 +464,24 @@ TEST_F(HandOverProcessXdgTest, FailedHandOverIsWrittenToStandardErrorAndExitsNon
   EXPECT_NE(ErrorText(second).find("failed to communicate with primary instance of app\n"), std::string::npos)
       << ErrorText(second);
   EXPECT_TRUE(Events(second).empty());
+}
+
+TEST_F(HandOverProcessXdgTest, LaunchWaitingOnAnEndingFirstInstanceTakesOverAndOpensItsFiles) {
+  // A first instance that no longer listens and has yet to drop its lock.
+  auto ending = std::make_unique<Zell::DInstanceLock>();
+  ASSERT_EQ(ending->Acquire(LockPath()), Zell::DInstanceLock::Result::Acquired);
+  OpenCounter lockOpens(runtime_, Zell::DHandOverProtocol::LockFileName(kIdentifier));
+  Child& next = Launch({a_});
+  // Its first try at start-up and one more while it waits for a listener.
+  ASSERT_TRUE(lockOpens.WaitForOpens(2)) << ErrorText(next);
+  ending.reset();
+  ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(next, "Open " + a_); })) << ErrorText(next);
+  EXPECT_EQ(Events(next), (std::vector<std::string>{"first", "Open " + a_}));
+  // And it serves later launches.
+  Child& later = Launch();
+  EXPECT_EQ(later.WaitForExit(5s), 0) << ErrorText(later);
+  ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(next, "Activate"); }));
+  EXPECT_EQ(next.WaitForExit(0s), std::nullopt);
 }
 
 TEST_F(HandOverProcessXdgTest, SigtermEndsTheFirstInstanceAndRemovesItsSocket) {

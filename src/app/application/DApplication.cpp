@@ -201,8 +201,9 @@ bool DApplication::PerformSingleInstanceLaunch() {
     return false;
   }
   auto instance = std::make_unique<DSingleInstance>(identifier_());
-  if (instance->Claim() == DSingleInstance::Role::First) {
-    // Task documents from later instances arrive on the loop's thread and go to the controller.
+  // The first instance serves later ones: their task documents arrive on the loop's thread and go to
+  // the controller. Then it processes its own command line.
+  auto goOnAsFirst = [this, &instance, &controller] {
     std::weak_ptr<DApplication> weak = As<DApplication>();
     instance->SetTaskHandler([weak](const std::shared_ptr<DXml>& document) {
       auto self = weak.lock();
@@ -211,7 +212,8 @@ bool DApplication::PerformSingleInstanceLaunch() {
     });
     platform_->singleInstance = std::move(instance);
     return controller->ProcessCommandLine(CommandLineArgs());
-  }
+  };
+  if (instance->Claim() == DSingleInstance::Role::First) return goOnAsFirst();
 
   Log("application is not the only instance. exiting.");
   auto tasks = DHandOverTasks::CreateTaskList();
@@ -220,7 +222,16 @@ bool DApplication::PerformSingleInstanceLaunch() {
     return false;
   }
   // An empty list is logged and not sent; a failure is written out whatever the log level.
-  if (instance->HandOver(*tasks) == DSingleInstance::HandOverResult::Failed) platform_->startUpExitCode = 1;
+  switch (instance->HandOver(*tasks)) {
+    case DSingleInstance::HandOverResult::Sent:
+    case DSingleInstance::HandOverResult::Nothing:
+      break;
+    case DSingleInstance::HandOverResult::TookOver:
+      return goOnAsFirst();
+    case DSingleInstance::HandOverResult::Failed:
+      platform_->startUpExitCode = 1;
+      break;
+  }
   return false;
 }
 

@@ -85,7 +85,7 @@ bool DHandOverSender::Send(const std::string& socketPath, const std::string& pay
         Log("failed to connect to the primary instance: %s", std::strerror(error));
         return false;
       }
-      if (onRetry) onRetry(attempt);
+      if (onRetry && !onRetry(attempt)) return false;
       const int pause = std::min(kRetryIntervalMs, RemainingMs(deadline));
       if (pause <= 0) {
         Log("primary instance did not accept the hand-over in time");

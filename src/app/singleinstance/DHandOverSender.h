@@ -13,8 +13,9 @@ class DHandOverSender {
   // Pause between connection attempts, in milliseconds.
   static constexpr int kRetryIntervalMs = 25;
 
-  // Called after each failed connection attempt (numbered from 1), before the pause.
-  using RetryObserver = std::function<void(int attempt)>;
+  // Called after each failed connection attempt (numbered from 1), before the pause; false stops
+  // trying (Send then returns false without logging a failure).
+  using RetryObserver = std::function<bool(int attempt)>;
 
   // True when the first instance answered that it took the tasks. `timeoutMs` covers connecting,
   // sending and the answer together. Failures are logged.

@@ -53,8 +53,21 @@ DSingleInstance::HandOverResult DSingleInstance::HandOver(const DXml& tasks, int
     std::fputs("failed to communicate with primary instance of app\n", stderr);
     return HandOverResult::Failed;
   }
-  if (DHandOverSender::Send(socketPath_, DHandOverTasks::Print(tasks), timeoutMs, onRetry))
+  bool tookOver = false;
+  auto retry = [&](int attempt) {
+    if (onRetry && !onRetry(attempt)) return false;
+    // Nobody listens: the first instance may still be starting, or may have ended (it stops
+    // listening before it drops the lock). In the second case this launch becomes the first.
+    if (lock_.Acquire(lockPath_) != DInstanceLock::Result::Acquired) return true;
+    tookOver = true;
+    return false;
+  };
+  if (DHandOverSender::Send(socketPath_, DHandOverTasks::Print(tasks), timeoutMs, retry))
     return HandOverResult::Sent;
+  if (tookOver) {
+    if (!listener_.Listen(socketPath_)) Log("later instances cannot hand over to this one");
+    return HandOverResult::TookOver;
+  }
   // The user must learn that the files were not handed on, whatever the log level.
   if (IsLoggingEnabled())
     Log("failed to communicate with primary instance of app");

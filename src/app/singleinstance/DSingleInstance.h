@@ -24,6 +24,7 @@ class DSingleInstance {
     Sent,     // the first instance took the tasks
     Nothing,  // the task list was empty; nothing was sent
     Failed,   // logged, and written to standard error even when logging is off
+    TookOver, // the first instance ended meanwhile; this one holds the lock and listens now
   };
 
   // An empty folder means DRuntimeFolder::Resolve() at Claim time.
@@ -35,7 +36,8 @@ class DSingleInstance {
   // Takes the lock and, when it is won, starts listening at once. When the lock cannot even be
   // tried, a listening instance still makes this one the second; without one it goes on alone.
   Role Claim();
-  // Second instance: sends the document of `tasks` (a "Tasks" element) within the time-out.
+  // Second instance: sends the document of `tasks` (a "Tasks" element) within the time-out. While
+  // nobody listens it tries the lock again, so a first instance that ended meanwhile is replaced.
   HandOverResult HandOver(const DXml& tasks, int timeoutMs = DHandOverProtocol::kSendTimeoutMs,
                           const DHandOverSender::RetryObserver& onRetry = {});
 
