@@ -126,6 +126,15 @@ done
 make media-audio30.mov "${args[@]}" -i subtitles.srt "${maps[@]}" -map 30:s \
   -c:a pcm_s16le -c:s mov_text -metadata title="Thirty Tracks" -f mov
 
+# Media model: exactly as many audio streams as an asset loads.
+args=()
+maps=()
+for i in $(seq 0 27); do
+  args+=(-f lavfi -i "sine=frequency=$((200 + 10 * i)):sample_rate=8000:duration=0.2")
+  maps+=(-map "$i:a")
+done
+make media-audio28.mov "${args[@]}" "${maps[@]}" -c:a pcm_s16le -f mov
+
 # Media model: a 1920x1080 picture whose language is stored in its bibliographic form, and 720x480 at
 # 30000/1001 without a time code.
 make media-1080.mov -f lavfi -i testsrc=size=1920x1080:rate=25:duration=0.4 \

@@ -77,6 +77,26 @@ TEST(MoxAssetTest, ThirtyAudioMediaLoadTwentyEightAndReportTheLimit) {
   EXPECT_EQ(*fired, 1);
 }
 
+TEST(MoxAssetTest, TwentyEightAudioMediaAreAllLoadedWithoutAnError) {
+  auto loaded = LoadFixture("media-audio28.mov");
+  ASSERT_TRUE(loaded.reader);
+  ASSERT_EQ(loaded.reader->GetAudioMediaCount(), 28);
+  EXPECT_EQ(loaded.result.Type(), Zell::Dok.Type());
+  ASSERT_EQ(loaded.asset->audioTracks().size(), 28u);
+  EXPECT_EQ(loaded.asset->audioTracks().back()->TrackIndex(), 27);
+  EXPECT_FALSE(loaded.asset->videoTrack());
+  EXPECT_FALSE(loaded.asset->IsPopulatedForKeyPath("VideoTrack"));
+  EXPECT_FALSE(loaded.asset->IsPopulatedForKeyPath("SubtitleTracks"));
+}
+
+TEST(MoxAssetTest, AContainerCodeWithoutANameGivesAnEmptyName) {
+  auto asset = Zell::DCreate<MoxAsset>();
+  asset->containerType = FourCC("mp4 ");
+  EXPECT_EQ(asset->containerFormatName(), ContainerFormat::GetName(FourCC("mp4 ")));
+  asset->containerType = FourCC("zzzz");
+  EXPECT_EQ(asset->containerFormatName(), "");
+}
+
 TEST(MoxAssetTest, QuickTimeFileFillsTheContainerPropertiesAndTracks) {
   auto loaded = LoadFixture("quicktime.mov");
   ASSERT_TRUE(loaded.reader);
