@@ -14,11 +14,11 @@ DFilePanel::DialogScript& Script() {
   return script;
 }
 
-// A Qt dialog that asks the request's acceptPath before it closes on a confirmed path, as the
-// save panel's validator requires.
-class ValidatingFileDialog : public QFileDialog {
+// The dialog with the validator's proxy: before it closes on a confirmed path it asks the
+// request's acceptPath, which holds the panel weakly; a refusal keeps the dialog open.
+class DFilePanelProxy : public QFileDialog {
  public:
-  explicit ValidatingFileDialog(std::function<bool(const std::string&)> acceptPath)
+  explicit DFilePanelProxy(std::function<bool(const std::string&)> acceptPath)
       : acceptPath_(std::move(acceptPath)) {}
 
   void accept() override {
@@ -113,7 +113,7 @@ void DFilePanel::ConfigureDialog(QFileDialog& dialog, const DFilePanelRequest& r
 
 DFilePanelAnswer DFilePanel::RunDialog(const DFilePanelRequest& request) {
   if (Script()) return Script()(request);
-  ValidatingFileDialog dialog(request.acceptPath);
+  DFilePanelProxy dialog(request.acceptPath);
   ConfigureDialog(dialog, request);
   DFilePanelAnswer answer;
   if (dialog.exec() != QDialog::Accepted) return answer;
