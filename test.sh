@@ -41,10 +41,10 @@ if [[ "${TAVREL_FUZZ_PASS:-1}" != 0 ]]; then
   scripts/run-fuzzers.sh
 fi
 
-# The worker-thread tests once more under ThreadSanitizer (Qt itself is not instrumented, so only
-# tests whose threads meet in our own code run here).
+# The worker-thread, dispatcher and HTTP tests once more under ThreadSanitizer (Qt itself is not
+# instrumented, so only tests whose threads meet in our own code run here).
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=thread -DTAVREL_BUILD_BENCH=OFF >/dev/null
   cmake --build build-tsan -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_app_tests
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}" -L '^app$' -R '^(DWorkerThreadTest|DMainThreadDispatcherTest)\.'
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}" -L '^app$' -R '^(DWorkerThreadTest|DMainThreadDispatcherTest|DHttpSessionTest|SendHttpRequestAsyncTest)\.'
 fi

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "TestProduct.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
 #include "app/panels/DFilePanel.h"
 #include "app/preferences/DPreferences.h"
 #include "core/object/DCreate.h"
@@ -257,6 +261,26 @@ TEST_F(QtFileDialogTest, RefusedPathKeepsTheDialogOpen) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(stillOpen);
+}
+
+// Without a preferences object of its own, a panel remembers folders in the application's
+// preferences; the application starts once per process, so this runs in a child process.
+TEST(DFilePanelApplicationTest, RemembersInTheApplicationsPreferences) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string result;
+        tavrel::test::Scenario().firstTask = [&] {
+          DFilePanel::SetDialogScript([](const DFilePanelRequest&) { return DFilePanelAnswer{true, {"/tmp/x/a.mov"}}; });
+          auto panel = Zell::DCreate<DFilePanel>();
+          panel->SetInitialName("OpenMediaDirectory");
+          panel->OpenFile([&](bool confirmed, std::string path) { result = std::to_string(confirmed) + " " + path; });
+          result += " remembered=" + Zell::DApp()->Preferences()->AsStringForKeyPath("OpenMediaDirectory");
+          Zell::DApp()->Shutdown();
+        };
+        tavrel::test::RunProduct({"tavrel-test"}, [&] { return result; });
+      },
+      testing::ExitedWithCode(0), testing::HasSubstr("rc=0 1 /tmp/x/a.mov remembered=/tmp/x\n"));
 }
 
 }  // namespace

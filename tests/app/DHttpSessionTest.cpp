@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,6 +16,10 @@
 #include <thread>
 
 #include "LoopbackHttpServer.h"
+#include "TestProduct.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "app/thread/IsMainThread.h"
 #include "app/application/DMainThreadDispatcher.h"
 #include "app/http/DHttpSession.h"
 #include "app/http/SendHttpRequest.h"
@@ -387,6 +392,25 @@ TEST_F(SendHttpRequestAsyncTest, RefusedAddressStillCallsBackOnce) {
   EXPECT_EQ(answer.calls, 1);
   EXPECT_EQ(answer.status, 0);
   EXPECT_NE(answer.error, "");
+}
+
+// The plain asynchronous form goes through the running application's loop; a process starts its
+// application once, so this runs in a child process.
+TEST_F(DHttpSessionTest, AsyncFormDeliversThroughTheApplicationsLoop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string result;
+        tavrel::test::Scenario().firstTask = [&] {
+          Zell::SendHttpRequestAsync(server_.Url("/hello"), 5.0, 0, [&](std::string body, int status, std::string error) {
+            result += body + " " + std::to_string(status) + " [" + error + "] main=" + std::to_string(Zell::IsMainThread());
+            Zell::DApp()->Shutdown();
+          });
+          result += "sent;";
+        };
+        tavrel::test::RunProduct({"tavrel-test"}, [&] { return result; });
+      },
+      testing::ExitedWithCode(0), testing::HasSubstr("rc=0 sent;hello 200 [] main=1\n"));
 }
 
 }  // namespace
