@@ -16,6 +16,7 @@
 #include "app/application/DApplication.h"
 #include "app/panels/DFilePanel.h"
 #include "app/preferences/DPreferences.h"
+#include "core/object/DObject.h"
 #include "core/object/DCreate.h"
 #include "core/util/DPath.h"
 
@@ -76,7 +77,8 @@ class DFilePanelTest : public testing::Test {
     std::filesystem::remove_all(folder_);
   }
 
-  std::shared_ptr<Zell::DPreferences> preferences_ = Zell::DCreate<Zell::DPreferences>();
+  // A plain object stands for the preferences: the real ones belong to a running application.
+  std::shared_ptr<Zell::DObject> preferences_ = Zell::DCreate<Zell::DObject>();
   std::shared_ptr<DFilePanel> panel_ = Zell::DCreate<DFilePanel>();
   std::vector<DFilePanelRequest> requests_;
   std::vector<DFilePanelAnswer> answers_;
@@ -275,7 +277,7 @@ TEST(DFilePanelApplicationTest, RemembersInTheApplicationsPreferences) {
           auto panel = Zell::DCreate<DFilePanel>();
           panel->SetInitialName("OpenMediaDirectory");
           panel->OpenFile([&](bool confirmed, std::string path) { result = std::to_string(confirmed) + " " + path; });
-          result += " remembered=" + Zell::DApp()->Preferences()->AsStringForKeyPath("OpenMediaDirectory");
+          result += " remembered=" + Zell::DPrefs()->AsStringForKeyPath("OpenMediaDirectory");
           Zell::DApp()->Shutdown();
         };
         tavrel::test::RunProduct({"tavrel-test"}, [&] { return result; });

@@ -1,7 +1,5 @@
 #include "app/panels/DFilePanelXp.h"
 
-#include "app/application/DApp.h"
-#include "app/application/DApplication.h"
 #include "app/preferences/DPreferences.h"
 #include "core/util/DPath.h"
 
@@ -62,7 +60,7 @@ std::vector<std::string> DFilePanelXp::QtNameFilters() const {
 
 std::shared_ptr<DObject> DFilePanelXp::Preferences() const {
   if (preferences_) return preferences_;
-  return DApp()->Preferences();
+  return DPrefs();
 }
 
 std::string DFilePanelXp::RememberedFolder() const {
