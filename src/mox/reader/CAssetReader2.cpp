@@ -35,17 +35,25 @@ struct Track {
   uint32_t kind = 0;
   int streamIndex = -1;
   AVRational timeBase{0, 1};  // the stream's
+  int64_t start = 0;          // the stream's start time (track time 0), in its time base
   long long scale = 0;        // the track's units per second
   int64_t grid = 0;           // frame duration to snap video times to, 0 = no snapping
   std::shared_ptr<MediaIndex> index;
 };
 
+// A stream timestamp as track time: units of the track's scale from the stream's start (the time of
+// its first presented sample, as decoded frames count it), snapped to the frame grid.
 int64_t ToTrackUnits(const Track& t, int64_t ts) {
   if (ts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
-  int64_t u = av_rescale_q_rnd(ts, t.timeBase, AVRational{1, int(t.scale)},
+  int64_t u = av_rescale_q_rnd(ts - t.start, t.timeBase, AVRational{1, int(t.scale)},
                                static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
   if (t.grid > 1) u = (u >= 0 ? (u + t.grid / 2) : (u - t.grid / 2)) / t.grid * t.grid;
   return u;
+}
+
+int64_t ToTrackDuration(const Track& t, int64_t d) {
+  return av_rescale_q_rnd(d, t.timeBase, AVRational{1, int(t.scale)},
+                          static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
 std::string Text(const char* bytes) { return SanitizeUtf8(bytes ? bytes : ""); }
@@ -152,51 +160,42 @@ struct CAssetReader2::State {
     finishCondition.notify_all();
   }
 
-  void IndexFromHeader();
   void IndexPackets();
+  static void AppendPacket(const Track& t, const AVPacket& packet);
   void RunIndexer() {
-    if (av::HasHeaderIndex(input.format->iformat)) {
-      IndexFromHeader();
-    } else {
-      IndexPackets();
-    }
+    IndexPackets();
     input.format.reset();
     input.io.reset();
     Finish();
   }
 };
 
-// MP4 and QuickTime carry the whole sample table in the header: the index is complete after the open.
-void CAssetReader2::State::IndexFromHeader() {
-  AVFormatContext* ctx = input.format.get();
-  for (Track& t : tracks) {
-    AVStream* st = ctx->streams[t.streamIndex];
-    const int n = avformat_index_get_entries_count(st);
-    for (int i = 0; i < n && !stop.load(std::memory_order_relaxed); ++i) {
-      const AVIndexEntry* e = avformat_index_get_entry(st, i);
-      if (!e) break;
-      const AVIndexEntry* next = i + 1 < n ? avformat_index_get_entry(st, i + 1) : nullptr;
-      int64_t end = next ? next->timestamp
-                   : st->duration != AV_NOPTS_VALUE ? st->start_time != AV_NOPTS_VALUE ? st->start_time + st->duration : st->duration
-                                                    : e->timestamp;
-      MediaIndexEntry entry;
-      entry.dts = ToTrackUnits(t, e->timestamp);
-      entry.pts = entry.dts;
-      const int64_t duration = ToTrackUnits(t, end) - entry.dts;
-      entry.duration = static_cast<int32_t>(std::clamp<int64_t>(duration, 0, INT32_MAX));
-      entry.size = e->size;
-      entry.position = e->pos;
-      entry.key = (e->flags & AVINDEX_KEYFRAME) != 0;
-      if (t.index->Append(entry) != kOK) break;
-    }
-  }
+void CAssetReader2::State::AppendPacket(const Track& t, const AVPacket& packet) {
+  MediaIndexEntry entry;
+  entry.dts = ToTrackUnits(t, packet.dts);
+  entry.pts = ToTrackUnits(t, packet.pts);
+  if (entry.pts == AV_NOPTS_VALUE) entry.pts = entry.dts;
+  if (entry.dts == AV_NOPTS_VALUE) entry.dts = entry.pts;
+  if (entry.pts == AV_NOPTS_VALUE) return;
+  const int64_t d = ToTrackDuration(t, packet.duration);
+  entry.duration = static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
+  if (entry.duration == 0 && t.grid > 0) entry.duration = static_cast<int32_t>(t.grid);
+  entry.size = packet.size;
+  entry.position = packet.pos;
+  entry.key = (packet.flags & AV_PKT_FLAG_KEY) != 0;
+  t.index->Append(entry);
 }
 
-// Every other container: read every packet once.
+// Reads every packet once. QuickTime and MP4 headers hold the whole sample table, but the demuxer
+// exposes only its decode times; its packets carry the presentation times (composition offsets and
+// edit lists applied), so those files are walked like any other. Streams that are no media are skipped
+// without reading their data.
 void CAssetReader2::State::IndexPackets() {
   AVFormatContext* ctx = input.format.get();
   std::vector<int> trackOfStream(ctx->nb_streams, -1);
   for (size_t i = 0; i < tracks.size(); ++i) trackOfStream[tracks[i].streamIndex] = int(i);
+  for (unsigned i = 0; i < ctx->nb_streams; ++i)
+    if (trackOfStream[i] < 0) ctx->streams[i]->discard = AVDISCARD_ALL;
   av::PacketPtr packet(av_packet_alloc());
   if (!packet) return;
   // Packets that probing read stay buffered in the demuxer and come first.
@@ -211,23 +210,7 @@ void CAssetReader2::State::IndexPackets() {
     const int ti = packet->stream_index >= 0 && unsigned(packet->stream_index) < trackOfStream.size()
                        ? trackOfStream[packet->stream_index]
                        : -1;
-    if (ti >= 0) {
-      const Track& t = tracks[ti];
-      MediaIndexEntry entry;
-      entry.dts = ToTrackUnits(t, packet->dts);
-      entry.pts = ToTrackUnits(t, packet->pts);
-      if (entry.pts == AV_NOPTS_VALUE) entry.pts = entry.dts;
-      if (entry.dts == AV_NOPTS_VALUE) entry.dts = entry.pts;
-      if (entry.pts != AV_NOPTS_VALUE) {
-        const int64_t d = ToTrackUnits(t, packet->duration);
-        entry.duration = static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
-        if (entry.duration == 0 && t.grid > 0) entry.duration = static_cast<int32_t>(t.grid);
-        entry.size = packet->size;
-        entry.position = packet->pos;
-        entry.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-        t.index->Append(entry);
-      }
-    }
+    if (ti >= 0 && !(packet->flags & AV_PKT_FLAG_DISCARD)) AppendPacket(tracks[ti], *packet);
     av_packet_unref(packet.get());
     const auto now = std::chrono::steady_clock::now();
     if (size > 0 && now - lastReport > std::chrono::milliseconds(100)) {
@@ -312,6 +295,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
       t.streamIndex = int(i);
       t.timeBase = st->time_base;
       if (t.timeBase.num <= 0 || t.timeBase.den <= 0) continue;
+      t.start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
       const int64_t streamDuration = st->duration != AV_NOPTS_VALUE ? st->duration
                                      : ctx->duration > 0 ? av_rescale_q(ctx->duration, AV_TIME_BASE_Q, st->time_base)
                                                          : 0;
