@@ -2,9 +2,15 @@
 
 namespace Quillmarsh::Mox {
 
-CGraphicsSurfaceDataReference::CGraphicsSurfaceDataReference(CGraphicsSurface* surface) noexcept
+CGraphicsSurfaceDataReference::CGraphicsSurfaceDataReference(CGraphicsSurface* surface,
+                                                             CGraphicsSurfacePool* pool) noexcept
     : CMediaSampleDataReference(kType) {
   surface_.SafeAcquire(surface);
+  if (surface) pool_.SafeAcquire(pool);
+}
+
+CGraphicsSurfaceDataReference::~CGraphicsSurfaceDataReference() {
+  if (pool_ && surface_) pool_->Return(surface_.get());
 }
 
 CGraphicsSurface* CGraphicsSurfaceDataReference::GetSurface() const { return AddRef(surface_.get()); }

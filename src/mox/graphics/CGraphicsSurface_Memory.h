@@ -11,6 +11,10 @@ public:
 
   // Null when the size is not positive or memory runs out.
   static CGraphicsSurface_Memory* Create(int32_t width, int32_t height);
+  // A surface holding a picture of any pixel code laid out in length bytes (planes one after another,
+  // first row stride given); not cleared. Null when a figure is not positive or memory runs out.
+  static CGraphicsSurface_Memory* CreateBuffer(uint32_t format, int32_t width, int32_t height, int32_t stride,
+                                               size_t length);
   bool IsType(uint32_t type) const noexcept override;
 
 private:

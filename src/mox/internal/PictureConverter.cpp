@@ -1,5 +1,7 @@
 #include "mox/internal/PictureConverter.h"
 
+#include "mox/graphics/CGraphicsSurface_Memory.h"
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -49,7 +51,13 @@ Status PictureConverter::ToReference(const AVFrame* frame, uint32_t code, int wi
   if (height <= 0) height = frame->height;
   CPixelDataReference::Layout layout = ContiguousLayout(code, width, height);
   if (layout.length == 0) return kErrUnsupported;
-  std::shared_ptr<void> mem = pool_->Get(layout.length);
+  std::shared_ptr<void> mem;
+  if (surfacePool_) {
+    const Status st = PooledMemory(layout, mem);
+    if (st != kOK) return st;
+  } else {
+    mem = pool_->Get(layout.length);
+  }
   if (!mem) return kErrOutOfMemory;
   uint8_t* base = static_cast<uint8_t*>(mem.get());
   RObject<CPixelDataReference> ref(new CPixelDataReference(std::move(mem), base, layout));
@@ -61,6 +69,33 @@ Status PictureConverter::ToReference(const AVFrame* frame, uint32_t code, int wi
   if (st != kOK) return st;
   out = ref.get();
   out->Acquire();
+  return kOK;
+}
+
+Status PictureConverter::PooledMemory(const CPixelDataReference::Layout& layout, std::shared_ptr<void>& out) {
+  CGraphicsSurfacePool* pool = surfacePool_.get();
+  CGraphicsSurface* surface = nullptr;
+  Status st = pool->TakeSurface(layout.width, layout.height, layout.format, layout.length, surface);
+  if (st != kOK) return st;
+  if (!surface) {
+    surface = CGraphicsSurface_Memory::CreateBuffer(layout.format, layout.width, layout.height, layout.stride[0],
+                                                    layout.length);
+    if (!surface) {
+      pool->Unreserve();
+      return kErrOutOfMemory;
+    }
+  }
+  // The memory's last owner hands the surface back; the pool and the surface live until then.
+  pool->Acquire();
+  try {
+    out = std::shared_ptr<void>(surface->data, [pool, surface](void*) {
+      pool->Return(surface);
+      surface->Release();
+      pool->Release();
+    });
+  } catch (...) {
+    return kErrOutOfMemory;  // the deleter has run
+  }
   return kOK;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "mox/graphics/CGraphicsSurfacePool.h"
 #include "mox/internal/BufferPool.h"
 #include "mox/internal/PixelFormats.h"
 
@@ -19,9 +20,17 @@ public:
                   const int linesize[4]);
   // Points an FFmpeg frame at the planes of a reference (no copy; the frame does not own them).
   static Status WrapReference(const CPixelDataReference& ref, AVFrame* frame);
+  // With a pool, every reference's memory is a surface of the pool that goes back to it when the
+  // reference ends, so the pool's limit bounds the pictures in flight (ToReference then answers
+  // kNotYetAvailable while the pool stays full). Null returns to private buffers.
+  void SetSurfacePool(CGraphicsSurfacePool* pool) { surfacePool_.SafeAcquire(pool); }
+  CGraphicsSurfacePool* GetSurfacePool() const { return surfacePool_.get(); }
 
 private:
+  Status PooledMemory(const CPixelDataReference::Layout& layout, std::shared_ptr<void>& out);
+
   SwsPtr sws_;
+  RObject<CGraphicsSurfacePool> surfacePool_;
   std::shared_ptr<BufferPool> pool_;
 };
 

@@ -233,6 +233,11 @@ Status CAssetVideoDecompressor::SetOutputFormat(uint32_t fourcc) {
 
 Status CAssetVideoDecompressor::ReadMetadata(int32_t) { return kOK; }
 
+Status CAssetVideoDecompressor::SetSurfacePool(CGraphicsSurfacePool* pool) {
+  impl_->converter.SetSurfacePool(pool);
+  return kOK;
+}
+
 Status CAssetVideoDecompressor::Begin() {
   Impl& m = *impl_;
   if (!m.format) {
@@ -284,6 +289,8 @@ Status CAssetVideoDecompressor::ReadSample(CVideoSample*& out) {
   if (!m.IndexingFinished() && d.time >= m.EndTime()) return kNotYetAvailable;
   CPixelDataReference* ref = nullptr;
   Status st = m.converter.ToReference(d.frame.get(), m.format, 0, 0, ref);
+  // A full surface pool: the frame stays first in line for the next read.
+  if (st == kNotYetAvailable) return st;
   const int64_t time = d.time;
   m.queue.pop_front();
   if (st != kOK) return st;

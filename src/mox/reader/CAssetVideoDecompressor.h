@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "mox/base/CValueList.h"
+#include "mox/graphics/CGraphicsSurfacePool.h"
 #include "mox/reader/CAssetVideoReader.h"
 
 namespace Quillmarsh::Mox {
@@ -25,6 +26,10 @@ public:
   Status SetOutputFormat(uint32_t fourcc);
   // Loads the time-code information the samples carry; 0 also when the file has none.
   Status ReadMetadata(int32_t what);
+  // Decoded pictures are held in surfaces of the pool (the reader keeps its own reference; null returns
+  // to private buffers): with a limit, no more frames are in flight than the limit, and a read while
+  // the caller holds all of them answers kNotYetAvailable after the pool's wait time.
+  Status SetSurfacePool(CGraphicsSurfacePool* pool);
 
   Status Begin() override;
   Status End() override;

@@ -297,6 +297,7 @@ Status CAssetVideoProcessor::AddSourceSample(CVideoSample* video, CSubtitleSampl
   if (!frame) return kErrOutOfMemory;
   Status st = Av::PictureConverter::WrapReference(*pixels, frame.get());
   if (st != kOK) return st;
+  m.converter.SetSurfacePool(SurfacePool());
   frame->pts = video->GetTime();
   const long order = m.input ? m.input->GetFieldOrder() : 0;
   frame->interlaced_frame = order == 2 || order == 3;

@@ -9,6 +9,11 @@ Status CVideoFilter::SetGraphicsContext(CGraphicsContext* context) {
   return kOK;
 }
 
+Status CVideoFilter::SetSurfacePool(CGraphicsSurfacePool* pool) {
+  pool_.SafeAcquire(pool);
+  return kOK;
+}
+
 Status CVideoFilter::Begin() { return kOK; }
 Status CVideoFilter::End() { return kOK; }
 bool CVideoFilter::IsType(uint32_t type) const noexcept { return type == kType || CObject::IsType(type); }

@@ -11,6 +11,9 @@ public:
   static constexpr uint32_t kType = FourCC("vflt");
 
   Status SetGraphicsContext(CGraphicsContext* context);  // keeps its own reference; null removes it
+  // Output pictures are held in surfaces of the pool, which bounds how many are in flight (see
+  // CAssetVideoDecompressor::SetSurfacePool). Keeps its own reference; null removes it.
+  Status SetSurfacePool(CGraphicsSurfacePool* pool);
   virtual Status Begin();
   virtual Status End();
   bool IsType(uint32_t type) const noexcept override;
@@ -18,9 +21,11 @@ public:
 protected:
   explicit CVideoFilter(uint32_t type) noexcept;
   CGraphicsContext* Context() const { return context_.get(); }
+  CGraphicsSurfacePool* SurfacePool() const { return pool_.get(); }
 
 private:
   RObject<CGraphicsContext> context_;
+  RObject<CGraphicsSurfacePool> pool_;
 };
 
 }  // namespace Quillmarsh::Mox

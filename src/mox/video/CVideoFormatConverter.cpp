@@ -80,9 +80,11 @@ Status CVideoFormatConverter::Convert(CVideoSample* in, uint32_t, CVideoSample*&
              : kErrUnsupported;
     surface->Unlock();
     if (st != kOK) return st;
-    result.Adopt(new CGraphicsSurfaceDataReference(surface.get()));
+    RObject<CGraphicsSurfacePool> pool(ctx->GetSurfacePool());
+    result.Adopt(new CGraphicsSurfaceDataReference(surface.get(), pool.get()));
   } else {
     CPixelDataReference* ref = nullptr;
+    impl_->converter.SetSurfacePool(SurfacePool());
     st = impl_->converter.ToReference(frame.get(), impl_->format, 0, 0, ref);
     if (st != kOK) return st;
     result.Adopt(ref);
