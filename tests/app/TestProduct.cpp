@@ -33,6 +33,7 @@ class TestAppController : public Zell::DAppController {
   void ApplicationInitialized() override {
     Record("ApplicationInitialized");
     Zell::Log("logged in ApplicationInitialized");
+    if (Scenario().initialized) Scenario().initialized(*this);
     PostTask([] {
       Record("first task");
       if (Scenario().firstTask)
@@ -41,6 +42,10 @@ class TestAppController : public Zell::DAppController {
         Zell::DApp()->Shutdown();
     });
     if (Scenario().shutdownInInit) Zell::DApp()->Shutdown();
+  }
+  void PerformTask(const std::shared_ptr<Zell::DXml>& task) override {
+    if (Scenario().performTask && task && Scenario().performTask(*this, *task)) return;
+    Zell::DAppController::PerformTask(task);
   }
   void ApplicationLaunched() override {
     Zell::DAppController::ApplicationLaunched();

@@ -9,7 +9,9 @@
 #include <vector>
 
 namespace Zell {
+class DAppController;
 class DApplication;
+class DXml;
 }
 
 namespace tavrel::test {
@@ -20,6 +22,10 @@ struct ProductScenario {
   bool singleInstance = false;     // the hook sets "IsSingleInstanceApp"
   int logLevel = 0;                // the preferences' "LogLevel"
   std::function<void()> firstTask;  // queued during start-up; ends the loop when empty
+  // Runs in ApplicationInitialized before the first task is queued.
+  std::function<void(Zell::DAppController&)> initialized;
+  // Sees every task element first; true when it handled the task (else the base does).
+  std::function<bool(Zell::DAppController&, const Zell::DXml&)> performTask;
 };
 
 ProductScenario& Scenario();

@@ -1,21 +1,27 @@
 #include "app/application/DApplication.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
 
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/application/DMainThreadDispatcher.h"
 #include "app/application/QStringConversion.h"
 #include "app/controller/DAppController.h"
+#include "app/controller/DWindowController.h"
+#include "app/document/DDocument.h"
+#include "app/preferences/DPreferences.h"
 #include "app/resources/DAppResources.h"
 #include "app/singleinstance/DHandOverTasks.h"
 #include "app/singleinstance/DSingleInstance.h"
+#include "core/object/DAssert.h"
 #include "core/util/Log.h"
 
 namespace Zell {
@@ -54,6 +60,7 @@ struct DApplication::Platform {
   ShutdownMode mode = ShutdownMode::kExplicitShutdown;
   int openWindows = 0;
   std::set<QScreen*> watchedScreens;
+  bool cursorOverridden = false;
 };
 
 void DApplication::SetProcessArguments(int argc, char** argv) {
@@ -180,20 +187,6 @@ void DApplication::AsyncInvokeFunction(std::function<void()> function) {
   if (platform_->dispatcher) platform_->dispatcher->Post(std::move(function));
 }
 
-void DApplication::Activate() {
-  if (!platform_->application) return;
-  // The window that was last active, else the last visible top-level one.
-  QWidget* window = QApplication::activeWindow();
-  if (window == nullptr) {
-    for (QWidget* candidate : QApplication::topLevelWidgets())
-      if (candidate->isVisible()) window = candidate;
-  }
-  if (window == nullptr) return;
-  if (window->isMinimized()) window->showNormal();
-  window->raise();
-  window->activateWindow();
-}
-
 bool DApplication::PerformSingleInstanceLaunch() {
   auto controller = Controller();
   if (!controller) {
@@ -244,6 +237,97 @@ void DApplication::WindowOpened() { ++platform_->openWindows; }
 void DApplication::WindowClosed() {
   if (platform_->openWindows > 0) --platform_->openWindows;
   if (platform_->openWindows == 0 && platform_->mode == ShutdownMode::kLastWindowClose) Shutdown();
+}
+
+void DApplication::AddWindowController(std::shared_ptr<DWindowController> controller) {
+  DApplicationXp::AddWindowController(std::move(controller));
+  if (platform_->application) SetShutdownMode(ShutdownMode::kLastWindowClose);
+}
+
+void DApplication::AddDocument(std::shared_ptr<DDocument> document) {
+  if (!document) return;
+  const std::string path = document->path_();
+  auto preferences = Preferences();
+  // A document without a path has nothing to reopen.
+  if (preferences && !path.empty() && maximumRecentListLength_ > 0) {
+    auto list = DCreate<DObject>();
+    auto entry = DCreate<DObject>();
+    entry->SetStringForKeyPath("Path", path);
+    list->AddChild(entry, -1);
+    auto old = preferences->AsObjectForKeyPath(kRecentList);
+    if (old && maximumRecentListLength_ > 1) {
+      int count = 1;
+      for (const auto& child : old->ChildObjects()) {
+        if (count >= maximumRecentListLength_) break;
+        if (!child || child->AsStringForKeyPath("Path") == path) continue;
+        list->AddChild(child, -1);
+        ++count;
+      }
+    }
+    preferences->SetObjectForKeyPath(kRecentList, list);
+  }
+  DApplicationXp::AddDocument(std::move(document));
+}
+
+std::vector<std::string> DApplication::RecentList() {
+  std::vector<std::string> paths;
+  auto preferences = Preferences();
+  auto list = preferences ? preferences->AsObjectForKeyPath(kRecentList) : nullptr;
+  if (!list) return paths;
+  for (const auto& child : list->ChildObjects()) {
+    if (static_cast<int>(paths.size()) >= maximumRecentListLength_) break;
+    if (child) paths.push_back(child->AsStringForKeyPath("Path"));
+  }
+  return paths;
+}
+
+void DApplication::ClearRecentList() {
+  if (auto preferences = Preferences()) preferences->SetObjectForKeyPath(kRecentList, DCreate<DObject>());
+  recentListCleared_.NotifyObservers();
+}
+
+void DApplication::Activate() {
+  if (!platform_->application) return;
+  auto document = frontmostDocument_();
+  auto controller = document ? document->mainWindowController_() : nullptr;
+  if (auto window = controller ? controller->Window() : nullptr) {
+    window->Activate();
+    return;
+  }
+  // Qt has no main window: the window that was last active, else the last visible top-level one.
+  QWidget* fallback = QApplication::activeWindow();
+  if (fallback == nullptr) {
+    for (QWidget* candidate : QApplication::topLevelWidgets())
+      if (candidate->isVisible()) fallback = candidate;
+  }
+  if (fallback == nullptr) return;
+  if (fallback->isMinimized()) fallback->showNormal();
+  fallback->raise();
+  fallback->activateWindow();
+}
+
+void DApplication::SetCursorOverride(const std::string& name) {
+  if (!platform_->application) return;
+  // The names of the view toolkit's cursors; any other name means no cursor.
+  std::optional<Qt::CursorShape> shape;
+  if (name == "Arrow")
+    shape = Qt::ArrowCursor;
+  else if (name == "PointingHand")
+    shape = Qt::PointingHandCursor;
+  else if (name == "None")
+    shape = Qt::BlankCursor;
+  else if (!name.empty())
+    DBreak();
+  if (!shape) {
+    if (platform_->cursorOverridden) QGuiApplication::restoreOverrideCursor();
+    platform_->cursorOverridden = false;
+    return;
+  }
+  if (platform_->cursorOverridden)
+    QGuiApplication::changeOverrideCursor(QCursor(*shape));
+  else
+    QGuiApplication::setOverrideCursor(QCursor(*shape));
+  platform_->cursorOverridden = true;
 }
 
 bool DApplication::IsShutdownRequested() const { return platform_->shutdownRequested; }

@@ -23,19 +23,29 @@ class DApplication : public DApplicationXp {
   DApplication();
   ~DApplication() override;
 
+  static constexpr const char* kRecentList = "RecentList";
+
   void Init() override;
+  // Registers, then lets the loop end when the last window closes.
+  void AddWindowController(std::shared_ptr<DWindowController> controller) override;
+  // Puts the document's path at the top of the recent list, then registers it.
+  void AddDocument(std::shared_ptr<DDocument> document) override;
+  // From the preferences' "RecentList": its children's "Path", at most the maximum length.
+  std::vector<std::string> RecentList() override;
+  void ClearRecentList() override;
   std::vector<std::string> CommandLineArgs() override;
   // Returns at once (0) when shutdown was requested before the loop started. After the loop: the
   // queued functions are dropped, the singletons released, then the Qt application is destroyed.
   int Run() override;
   void Shutdown() override;
-  void AsyncInvokeFunction(std::function<void()> function) override;
   void Activate() override;
+  void AsyncInvokeFunction(std::function<void()> function) override;
   // One first instance per user and "Identifier": the first takes the instance lock, serves the
   // hand-over socket and runs its controller's ProcessCommandLine; a later one hands its command
   // line's tasks over and returns false. A failed hand-over is written to standard error whatever
   // the log level, and Run then returns 1.
   bool PerformSingleInstanceLaunch() override;
+  void SetCursorOverride(const std::string& name) override;
 
   ShutdownMode GetShutdownMode() const;
   void SetShutdownMode(ShutdownMode mode);
@@ -46,6 +56,7 @@ class DApplication : public DApplicationXp {
   bool IsShutdownRequested() const;
   // The folder of the program file.
   std::string ProgramDirectory() const;
+  int MaximumRecentListLength() const { return maximumRecentListLength_; }
 
  private:
   struct Platform;

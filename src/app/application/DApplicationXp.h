@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/DDocument.h"
 #include "core/object/DAction.h"
 #include "core/object/DObject.h"
 #include "core/properties/DPropertyObjectT.h"
@@ -18,7 +19,10 @@ namespace Zell {
 
 class DAppController;
 class DAppResources;
+class DCommand;
+class DMenuItemBase;
 class DPreferences;
+class DWindowController;
 
 class DApplicationXp : public DObject {
  public:
@@ -41,20 +45,52 @@ class DApplicationXp : public DObject {
   // and the log level, then the controller's ApplicationInitialized. A failure requests Shutdown.
   void Init() override;
 
+  // The registry. A window controller registers when it takes its window and unregisters when the
+  // window has closed; null pointers and controllers already registered are ignored.
+  virtual void AddWindowController(std::shared_ptr<DWindowController> controller);
+  // Also removes the controller's document when it is that document's main window controller.
+  virtual void RemoveWindowController(std::shared_ptr<DWindowController> controller);
+  // Registers the document and makes it "FrontmostDocument"; its main window's "Frontmost" keeps
+  // that up to date from then on.
+  virtual void AddDocument(std::shared_ptr<DDocument> document);
+  // "FrontmostDocument" never goes on naming a removed document: it moves to the remaining document
+  // whose window is frontmost, else to the last registered one, else to none.
+  virtual void RemoveDocument(std::shared_ptr<DDocument> document);
+  // The paths of recently opened documents, newest first.
+  virtual std::vector<std::string> RecentList() { return {}; }
+  // Empties the recent list, then fires "RecentListCleared".
+  virtual void ClearRecentList() = 0;
+
   virtual std::vector<std::string> CommandLineArgs() = 0;
   // Runs the main loop and returns the exit code.
   virtual int Run() = 0;
   // Ends the loop (or, before the loop, makes Run return at once).
   virtual void Shutdown() = 0;
+  // Brings the frontmost document's main window to the front (else the program's first window).
+  virtual void Activate() = 0;
   // Releases every singleton registered with the singleton manager, this application's included.
   virtual void ReleaseSingletons();
-  // Brings the program's frontmost window forward.
-  virtual void Activate() = 0;
   // True when this instance goes on starting; the platform half hands over to a running instance.
   virtual bool PerformSingleInstanceLaunch() { return true; }
   // Queues the function for a later turn of the main loop, from any thread.
   virtual void AsyncInvokeFunction(std::function<void()> function) = 0;
+  // A process-wide cursor ("Arrow", "PointingHand", "None"); the empty name removes it.
+  virtual void SetCursorOverride(const std::string& name) = 0;
   virtual void SetMenuBar(const std::string& /*name*/) {}
+  // Command routing along the responder chain: the frontmost window's controller, the document that
+  // owns the frontmost window, the application controller. Unknown commands are disabled and do
+  // nothing; none of this is an error.
+  // "Enabled" from the command's enable test (false when nobody answers), then its updater.
+  virtual void ValidateMenuItem(std::shared_ptr<DMenuItemBase> item);
+  // Executes the command with the sender; false when nobody answers or nothing ran.
+  virtual bool PerformCommand(std::shared_ptr<DObject> sender, const std::string& name);
+  virtual bool CanPerformCommand(const std::string& name);
+  std::shared_ptr<DCommand> FindCommand(const std::string& name);
+
+  std::vector<std::shared_ptr<DWindowController>> WindowControllers() const { return windowControllers_; }
+  std::vector<std::shared_ptr<DDocument>> Documents() const { return documents_; }
+  // Asks every window controller to close, in registration order; false at the first refusal.
+  bool TryToCloseAllWindows();
 
   // Runs the function now on the main thread, else posts it there. Any thread.
   void PerformOnMainThread(std::function<void()> function);
@@ -69,8 +105,8 @@ class DApplicationXp : public DObject {
   DPropertyT<std::string> pathName_{this, kPathName};
   DPropertyT<std::string> identifier_{this, kIdentifier};
   DPropertyT<bool> isSingleInstanceApp_{this, kIsSingleInstanceApp};
-  // Typed to the document class once documents exist; any object until then.
-  DPropertyObjectT_Weak<DObject> frontmostDocument_{this, kFrontmostDocument};
+  // The document whose window was most recently frontmost.
+  DPropertyObjectT_Weak<DDocument> frontmostDocument_{this, kFrontmostDocument};
   DAction windowControllerAdded_{this, kWindowControllerAdded};
   DAction windowControllerRemoved_{this, kWindowControllerRemoved};
   DAction documentAdded_{this, kDocumentAdded};
@@ -79,7 +115,8 @@ class DApplicationXp : public DObject {
   DAction screenParametersChanged_{this, kScreenParametersChanged};
 
  protected:
-  // Drops the controller, the preferences and the resources (the platform half does this after the
+  bool IsRegistered(const std::shared_ptr<DDocument>& document) const;
+  // Drops the documents, the window controllers, the controller, the preferences and the resources (the platform half does this after the
   // loop, while the toolkit the controller's windows need still exists).
   void ReleaseMembers();
 
@@ -87,6 +124,8 @@ class DApplicationXp : public DObject {
   std::shared_ptr<DAppController> controller_;
   std::shared_ptr<DAppResources> resources_;
   std::shared_ptr<DPreferences> preferences_;
+  std::vector<std::shared_ptr<DWindowController>> windowControllers_;
+  std::vector<std::shared_ptr<DDocument>> documents_;
   bool launched_ = false;
 };
 
