@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +14,8 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/controller/DAppController.h"
+#include "app/controller/DPreferencesController.h"
+#include "app/resources/DAppResources.h"
 #include "app/preferences/DPreferences.h"
 #include "core/object/DChangeBatch.h"
 #include "core/xml/DXml.h"
@@ -31,11 +36,21 @@ using Zell::DApp;
 // configuration folder, then ends the loop; the test reads what it recorded.
 class DApplicationRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
   // Without endLoop the scene ends the loop itself (from a queued task).
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A configuration folder of this test's own, the same in the test and in its child processes.
+    const char* base = getenv("TAVREL_TEST_CONFIG_HOME");
+    const std::string folder = std::string(base ? base : "/tmp") + "/" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  static std::string PreferencesFile() {
+    return std::string(getenv("XDG_CONFIG_HOME")) + "/Quillmarsh/Tavrel Test/org.tavrel.tests.xml";
+  }
   static void Run(std::function<void()> scene, bool endLoop = true) {
-    char folder[] = "/tmp/tavrel-registry-XXXXXX";
-    if (mkdtemp(folder) != nullptr) setenv("XDG_CONFIG_HOME", folder, 1);
     Scenario().firstTask = [scene, endLoop] {
       scene();
       if (endLoop) DApp()->Shutdown();
@@ -80,16 +95,37 @@ TEST_F(DApplicationRegistryTest, RecentListIsNewestFirstWithoutDuplicatesAndAtMo
               "recent:/m/12;/m/11;/m/10;/m/9;/m/8;/m/7;/m/6;/m/5;/m/4;/m/3;\n");
 }
 
-TEST_F(DApplicationRegistryTest, TheRecentListLivesInThePreferences) {
+TEST_F(DApplicationRegistryTest, TheRecentListLivesInThePreferencesFile) {
   EXPECT_EXIT(Run([] {
                 OpenDocument("/m/A.mov");
-                OpenDocument("/m/B.mov");
-                auto list = DApp()->Preferences()->AsObjectForKeyPath("RecentList");
-                std::string text = "stored:";
-                for (const auto& entry : list->ChildObjects()) text += entry->AsStringForKeyPath("Path") + ";";
-                Record(text);
+                OpenDocument("/m/B & C.mov");
               }),
-              ::testing::ExitedWithCode(0), "first task,stored:/m/B.mov;/m/A.mov;\n");
+              ::testing::ExitedWithCode(0), "first task\n");
+  std::ifstream stream(PreferencesFile());
+  const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  auto file = Zell::DXml::Create(text);
+  ASSERT_TRUE(file) << text;
+  auto preferences = file->ChildByTag("Preferences");
+  ASSERT_TRUE(preferences) << text;
+  auto list = Zell::DXml::Create(preferences->Attribute("RecentList"));
+  ASSERT_TRUE(list) << text;
+  std::vector<std::string> paths;
+  auto root = list->ChildByTag("Object");
+  ASSERT_TRUE(root) << text;
+  for (int i = 0;; ++i) {
+    auto entry = root->ChildByTag("Object", i);
+    if (!entry) break;
+    paths.push_back(entry->Attribute("Path"));
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"/m/B & C.mov", "/m/A.mov"}));
+
+  // The next run reads the list back from the file and goes on from it.
+  EXPECT_EXIT(Run([] {
+                RecordRecentList();
+                OpenDocument("/m/A.mov");
+                RecordRecentList();
+              }),
+              ::testing::ExitedWithCode(0), "first task,recent:/m/B & C.mov;/m/A.mov;,recent:/m/A.mov;/m/B & C.mov;\n");
 }
 
 TEST_F(DApplicationRegistryTest, ADocumentWithoutAPathNeverEntersTheRecentList) {
@@ -304,6 +340,37 @@ TEST_F(DApplicationRegistryTest, MissingPreferencesWindowLeavesNoControllerAndLo
                        std::to_string(app->WindowControllers().size()));
               }),
               ::testing::ExitedWithCode(0), "first task,empty,lines 1 controllers 0\n");
+}
+
+TEST_F(DApplicationRegistryTest, PreferencesCommandShowsOneWindowUntilItClosesThenBuildsANewOne) {
+  EXPECT_EXIT(Run([] {
+                auto app = DApp();
+                Zell::DAppRes()->AddViewTemplates(Zell::DXml::Create(
+                    "<gui><PreferencesWindow Title=\"Settings\"/><MenuBar Name=\"Main\"/></gui>"));
+                Zell::DPreferencesController::SetWindowMaker([](const Zell::DXml& element) {
+                  auto window = Zell::DCreate<tavrel::test::FakeWindow>();
+                  window->SetStringForKeyPath("Title", element.Attribute("Title"));
+                  return window;
+                });
+                auto controller = app->Controller();
+                app->PerformCommand(nullptr, "cmd_preferences");
+                auto first = controller->preferencesWindow_();
+                auto window = first ? Zell::DCast<tavrel::test::FakeWindow>(first->Window()) : nullptr;
+                Record(window ? window->AsStringForKeyPath("Title") + " visible " + std::to_string(window->visible_()) +
+                                    " front " + std::to_string(window->frontmost_())
+                              : "no window");
+                app->PerformCommand(nullptr, "cmd_preferences");
+                Record(controller->preferencesWindow_() == first ? "same" : "another");
+                first->TryToClose();
+                Record(controller->preferencesWindow_() ? "kept" : "cleared");
+                app->PerformCommand(nullptr, "cmd_preferences");
+                auto second = controller->preferencesWindow_();
+                Record(second && second != first ? "new" : "not new");
+                Record(std::string(controller->FindMenuBarByName("Main") ? "menu bar" : "none") + "," +
+                       (controller->FindMenuBarByName("Other") ? "other" : "no other"));
+              }),
+              ::testing::ExitedWithCode(0),
+              "first task,Settings visible 1 front 1,same,cleared,new,menu bar,no other\n");
 }
 
 }  // namespace

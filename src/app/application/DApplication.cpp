@@ -23,6 +23,7 @@
 #include "app/singleinstance/DSingleInstance.h"
 #include "core/object/DAssert.h"
 #include "core/util/Log.h"
+#include "core/xml/DXml.h"
 
 namespace Zell {
 namespace {
@@ -45,6 +46,33 @@ struct ProcessArguments {
 ProcessArguments& Arguments() {
   static ProcessArguments arguments;
   return arguments;
+}
+
+// The recent list as stored: the preferences keep object settings as the XML text of the object
+// (a list element whose children carry one "Path" each); a product's own preferences may hold the
+// object itself.
+std::shared_ptr<DObject> StoredRecentList(DPreferences& preferences) {
+  if (auto object = preferences.AsObjectForKeyPath(DApplication::kRecentList)) return object;
+  const std::string text = preferences.AsStringForKeyPath(DApplication::kRecentList);
+  if (text.empty()) return nullptr;
+  auto document = DXml::Create(text);
+  std::shared_ptr<DXml> root;
+  for (int i = 0; document && !root; ++i) {
+    auto node = document->ChildByIndex(i);
+    if (!node) break;
+    if (node->IsElement()) root = node;
+  }
+  if (!root) return nullptr;
+  auto list = DCreate<DObject>();
+  for (int i = 0;; ++i) {
+    auto node = root->ChildByIndex(i);
+    if (!node) break;
+    if (!node->IsElement()) continue;
+    auto entry = DCreate<DObject>();
+    entry->SetStringForKeyPath("Path", node->Attribute("Path"));
+    list->AddChild(entry, -1);
+  }
+  return list;
 }
 
 }  // namespace
@@ -254,7 +282,7 @@ void DApplication::AddDocument(std::shared_ptr<DDocument> document) {
     auto entry = DCreate<DObject>();
     entry->SetStringForKeyPath("Path", path);
     list->AddChild(entry, -1);
-    auto old = preferences->AsObjectForKeyPath(kRecentList);
+    auto old = StoredRecentList(*preferences);
     if (old && maximumRecentListLength_ > 1) {
       int count = 1;
       for (const auto& child : old->ChildObjects()) {
@@ -272,7 +300,7 @@ void DApplication::AddDocument(std::shared_ptr<DDocument> document) {
 std::vector<std::string> DApplication::RecentList() {
   std::vector<std::string> paths;
   auto preferences = Preferences();
-  auto list = preferences ? preferences->AsObjectForKeyPath(kRecentList) : nullptr;
+  auto list = preferences ? StoredRecentList(*preferences) : nullptr;
   if (!list) return paths;
   for (const auto& child : list->ChildObjects()) {
     if (static_cast<int>(paths.size()) >= maximumRecentListLength_) break;

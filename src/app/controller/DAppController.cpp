@@ -5,6 +5,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/command/DMenuItemBase.h"
+#include "app/resources/DAppResources.h"
 #include "app/controller/DPreferencesController.h"
 #include "app/document/DDocument.h"
 #include "core/object/DChangeBatch.h"
@@ -184,7 +185,10 @@ bool DAppController::LoadPreferencesWindow() {
   return true;
 }
 
-std::shared_ptr<DXml> DAppController::FindMenuBarByName(const std::string& /*name*/) { return nullptr; }
+std::shared_ptr<DXml> DAppController::FindMenuBarByName(const std::string& name) {
+  auto resources = DAppRes();
+  return resources ? resources->FindXmlByTagAndName("MenuBar", name) : nullptr;
+}
 
 std::vector<std::int32_t> DAppController::ParseVersion(const std::string& text) {
   std::vector<std::int32_t> pieces;

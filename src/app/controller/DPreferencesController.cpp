@@ -1,5 +1,8 @@
 #include "app/controller/DPreferencesController.h"
 
+#include "app/application/DApp.h"
+#include "app/resources/DAppResources.h"
+
 
 namespace Zell {
 namespace {
@@ -10,7 +13,10 @@ DPreferencesController::WindowMaker& Maker() {
 }
 
 // The first "PreferencesWindow" element of the resource files.
-std::shared_ptr<DXml> FindPreferencesElement() { return nullptr; }
+std::shared_ptr<DXml> FindPreferencesElement() {
+  auto resources = DAppRes();
+  return resources ? resources->FindXmlByTag("PreferencesWindow", 0) : nullptr;
+}
 
 }  // namespace
 
