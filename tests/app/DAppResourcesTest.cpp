@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
 #include "app/resources/DAppResources.h"
 #include "core/object/DObject.h"
 #include "core/xml/DXml.h"
@@ -270,6 +274,38 @@ TEST_F(DAppResourcesTest, ADocumentWithoutAnImageSetListRegistersNothing) {
   resources_->LoadImageSets("missing.xml");
   resources_->AddImageSets(nullptr);
   EXPECT_EQ(made, 0);
+}
+
+// Starts the test product's application, loads the folder's templates into its registry and
+// reports what the lookup finds.
+[[noreturn]] void ReportTemplateLookup(const TemporaryFolder& folder) {
+  setenv("XDG_RUNTIME_DIR", folder.At("runtime").c_str(), 1);
+  static char program[] = "tavrel-test";
+  static char* argv[] = {program, nullptr};
+  Zell::DApplication::SetProcessArguments(1, argv);
+  Zell::DAppRes()->AddDirectory(folder.Path());
+  Zell::DAppRes()->LoadViewTemplates("gui.xml");
+  auto found = Zell::FindAppViewTemplate("Shared");
+  std::fprintf(stderr, "title=%s missing=%d\n", found ? found->Attribute("Title").c_str() : "",
+               Zell::FindAppViewTemplate("Missing") == nullptr);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+// The object factory finds templates through this lookup; it reads the running application's
+// registry and never starts an application itself.
+TEST(FindAppViewTemplate, ReadsTheApplicationsRegistry) {
+  EXPECT_EQ(Zell::FindAppViewTemplate("Shared"), nullptr);
+  EXPECT_EQ(Zell::DAppIfCreated(), nullptr);
+
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TemporaryFolder folder("tavrel-template-lookup");
+  ASSERT_FALSE(folder.Path().empty());
+  folder.Write("gui.xml", kFirstGui);
+  folder.MakeFolder("runtime");
+  chmod(folder.At("runtime").c_str(), 0700);
+  EXPECT_EXIT(ReportTemplateLookup(folder),
+      testing::ExitedWithCode(0), "title=first missing=1\n");
 }
 
 // The build copies resources/xml and resources/images beside every test program, where the

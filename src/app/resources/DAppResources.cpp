@@ -1,6 +1,7 @@
 #include "app/resources/DAppResources.h"
 
 #include "app/application/DApp.h"
+#include "app/application/DApplication.h"
 #include "app/resources/ReadRegularFile.h"
 #include "core/object/DObject.h"
 #include "core/util/DPath.h"
@@ -143,7 +144,9 @@ std::shared_ptr<DXml> DAppResources::FindXmlByTagAndName(const std::string& tag,
 void DAppResources::ClearViewTemplates() { viewTemplates_.clear(); }
 
 std::shared_ptr<DXml> FindAppViewTemplate(const std::string& name) {
-  auto resources = DAppRes();
+  // A lookup never creates the application.
+  auto application = DAppIfCreated();
+  auto resources = application ? application->Resources() : nullptr;
   return resources ? resources->FindViewTemplate(name) : nullptr;
 }
 
