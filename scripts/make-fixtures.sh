@@ -141,3 +141,9 @@ make media-1080.mov -f lavfi -i testsrc=size=1920x1080:rate=25:duration=0.4 \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -metadata:s:v:0 language=ger -f mov
 make media-ntsc.mov -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=0.5 \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mov
+
+# A time code at 25 fps whose single time-code sample the tests split in two (a break in the count):
+# the ffmpeg command writes one time-code sample per movie.
+make timecode-source.mov \
+  -f lavfi -i testsrc=size=160x120:rate=25:duration=2 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -timecode 01:00:00:00 -f mov

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "mox/time/CTimeCode.h"
+
 
 namespace Quillmarsh::Mox::Av {
 
@@ -20,6 +22,8 @@ struct TrackSource {
   std::function<bool()> indexingFinished;
   // Audio: the label of a channel as the indexer reports it (empty: every label 0).
   std::function<int32_t(int32_t channel)> channelLabel;
+  // Video: the time code of the frame at a track time (empty or a failure: the track has none).
+  std::function<Status(int64_t time, CTimeCode& out)> timeCodeAt;
 };
 
 }  // namespace Quillmarsh::Mox::Av

@@ -22,6 +22,7 @@ extern "C" {
 #include "mox/ffmpeg/CleanAperture.h"
 #include "mox/ffmpeg/SafeInput.h"
 #include "mox/ffmpeg/StreamCodes.h"
+#include "mox/ffmpeg/TimeCodeTracks.h"
 #include "mox/format/AudioFormat.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/props/MetadataKeys.h"
@@ -88,6 +89,31 @@ bool ParseTimeCode(const char* text, long long scale, int64_t frameDuration, CTi
   if (tc.FromString(text) != kOK) return false;
   out = tc;
   return true;
+}
+
+// The time-code track a video track refers to; else the file's only one.
+const av::TimeCodeTrack* TimeCodeTrackOf(const std::vector<av::TimeCodeTrack>& tracks, uint32_t videoTrackId) {
+  for (const av::TimeCodeTrack& t : tracks)
+    for (uint32_t id : t.videoTrackIds)
+      if (id == videoTrackId) return &t;
+  return tracks.size() == 1 && tracks[0].videoTrackIds.empty() ? &tracks[0] : nullptr;
+}
+
+// Each sample of the time-code track restarts the count where it begins (in the video track's units).
+void SetTimeCodeBreaks(CVideoIndexer& indexer, const av::TimeCodeTrack& track, long long videoScale) {
+  if (track.samples.empty() || videoScale <= 0) return;
+  const bool drop = (track.flags & av::TimeCodeTrack::kDropFrame) != 0;
+  const CTimeCode format(track.timeScale, track.frameDuration, int32_t(track.framesPerSecond), drop);
+  std::vector<CVideoIndexer::TimeCodeBreak> breaks;
+  for (const av::TimeCodeTrack::Sample& s : track.samples) {
+    CVideoIndexer::TimeCodeBreak b;
+    b.start = av_rescale(s.start, videoScale, track.mediaTimeScale);
+    b.frame = s.frame;
+    if (!breaks.empty() && b.start <= breaks.back().start) continue;  // out of order: keep the first
+    breaks.push_back(b);
+  }
+  if (!breaks.empty()) breaks.front().start = 0;
+  indexer.SetTimeCodeBreaks(format, std::move(breaks));
 }
 
 AVRational FrameRate(const AVStream* st) {
@@ -277,6 +303,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
     const bool quickTime = av::IsQuickTimeFamily(ctx);
     const std::vector<av::TrackCleanAperture> apertures =
         quickTime ? av::ReadCleanApertures(path->GetChars()) : std::vector<av::TrackCleanAperture>();
+    const std::vector<av::TimeCodeTrack> timeCodeTracks =
+        quickTime ? av::ReadTimeCodeTracks(path->GetChars()) : std::vector<av::TimeCodeTrack>();
     RObject<CContainerReader> container(new CContainerReader(av::ContainerCode(ctx, path->GetChars())));
     if (!container) return kErrOutOfMemory;
     CopyMetadata(container->Metadata(), ctx->metadata, quickTime);
@@ -355,6 +383,13 @@ Status CAssetReader2::Open(CString* path) noexcept {
         CTimeCode first;
         if (ParseTimeCode(tc ? tc->value : containerTimeCode, t.scale, frameDuration, first))
           indexer->SetFirstSampleTimeCode(first);
+        if (const av::TimeCodeTrack* track = TimeCodeTrackOf(timeCodeTracks, uint32_t(st->id))) {
+          SetTimeCodeBreaks(*indexer, *track, t.scale);
+          if (!tc && !containerTimeCode) {
+            CTimeCode start;
+            if (indexer->GetTimeCodeAt(0, start) == kOK) indexer->SetFirstSampleTimeCode(start);
+          }
+        }
         if (video.empty() && (tc || containerTimeCode))
           container->Metadata().Set(ContainerProperty::TimeCode, Text(tc ? tc->value : containerTimeCode),
                                     PropertyType::Text);

@@ -37,6 +37,8 @@ CAssetVideoDecompressor* CAssetReader2::CreateDecompressedVideoReader(long media
       s.timeScale = props->GetTimeScale();
       s.frameDuration = props->GetFrameDuration();
     }
+    RObject<CVideoIndexer> timeCodes(indexer);
+    s.timeCodeAt = [timeCodes](int64_t time, CTimeCode& out) { return timeCodes->GetTimeCodeAt(time, out); };
     return CAssetVideoDecompressor::Create(s, props.get());
   } catch (...) {
     return nullptr;

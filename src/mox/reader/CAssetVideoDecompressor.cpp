@@ -7,6 +7,7 @@
 #include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
+#include "mox/time/CTimeCodeMetadata.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -40,6 +41,7 @@ struct CAssetVideoDecompressor::Impl {
   int64_t lastDecoded = -1;  // time of the last frame the decoder gave
   bool begun = false;
   bool atEnd = false;        // the decoder drained since the last seek
+  bool timeCodes = false;    // samples carry their time code (ReadMetadata)
 
   int64_t FrameDuration() const { return clock.frameDuration; }
 
@@ -231,7 +233,10 @@ Status CAssetVideoDecompressor::SetOutputFormat(uint32_t fourcc) {
   return kOK;
 }
 
-Status CAssetVideoDecompressor::ReadMetadata(int32_t) { return kOK; }
+Status CAssetVideoDecompressor::ReadMetadata(int32_t) {
+  impl_->timeCodes = static_cast<bool>(impl_->source.timeCodeAt);
+  return kOK;
+}
 
 Status CAssetVideoDecompressor::SetSurfacePool(CGraphicsSurfacePool* pool) {
   impl_->converter.SetSurfacePool(pool);
@@ -301,6 +306,11 @@ Status CAssetVideoDecompressor::ReadSample(CVideoSample*& out) {
   sample->SetDuration(int32_t(fd));
   sample->SetFrameNumber(int32_t(time / fd));
   sample->SetDataReference(ref);
+  CTimeCode code;
+  if (m.timeCodes && m.source.timeCodeAt(time, code) == kOK) {
+    RObject<CTimeCodeMetadata> metadata(new CTimeCodeMetadata(code));
+    sample->SetMetadata(metadata.get());
+  }
   m.nextPos = m.direction < 0 ? time - fd : time + fd;
   out = sample.get();
   out->Acquire();

@@ -14,4 +14,36 @@ Status CVideoIndexer::GetFirstSampleTimeCode(CTimeCode& out) const noexcept {
   return kOK;
 }
 
+void CVideoIndexer::SetTimeCodeBreaks(const CTimeCode& format, std::vector<TimeCodeBreak> breaks) noexcept {
+  breakFormat_ = format;
+  breaks_ = std::move(breaks);
+}
+
+namespace {
+// Whole frames of a code's rate in units of a track scale (floor; 0 for times before the start).
+int64_t FramesIn(int64_t units, long long trackScale, const CTimeCode& code) {
+  if (units <= 0 || trackScale <= 0 || code.GetTimeScale() <= 0 || code.GetDuration() <= 0) return 0;
+  const __int128 num = __int128(units) * code.GetTimeScale();
+  const __int128 den = __int128(trackScale) * code.GetDuration();
+  return int64_t(num / den);
+}
+}  // namespace
+
+Status CVideoIndexer::GetTimeCodeAt(int64_t time, CTimeCode& out) const noexcept {
+  const long long scale = properties_ ? properties_->GetTimeScale() : 0;
+  if (!breaks_.empty()) {
+    size_t i = 0;
+    while (i + 1 < breaks_.size() && breaks_[i + 1].start <= time) ++i;
+    CTimeCode code = breakFormat_;
+    code.FromFrames(breaks_[i].frame + FramesIn(time - breaks_[i].start, scale, code));
+    out = code;
+    return kOK;
+  }
+  if (!hasTimeCode_) return kErrUnsupported;
+  CTimeCode code = firstTimeCode_;
+  code.FromFrames(firstTimeCode_.GetTotalFrames() + FramesIn(time, scale, code));
+  out = code;
+  return kOK;
+}
+
 }  // namespace Quillmarsh::Mox

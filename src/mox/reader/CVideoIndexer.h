@@ -1,6 +1,8 @@
 #pragma once
 // The indexer of one video track of an asset: its properties and figures. Any thread.
 
+#include <vector>
+
 #include "mox/props/CVideoProperties.h"
 #include "mox/reader/CMediaIndexer.h"
 #include "mox/time/CTimeCode.h"
@@ -23,6 +25,18 @@ class CVideoIndexer : public CMediaIndexer {
     firstTimeCode_ = timeCode;
     hasTimeCode_ = true;
   }
+  // A point where the time code restarts its count: from start (track units) on, the frame at start
+  // has the code's frame count frame. Codes are in the time-code track's own rate (format).
+  struct TimeCodeBreak {
+    int64_t start = 0;
+    int64_t frame = 0;
+  };
+  // Set once by the asset reader before the indexer is handed out; breaks in time order, first at 0.
+  void SetTimeCodeBreaks(const CTimeCode& format, std::vector<TimeCodeBreak> breaks) noexcept;
+  // The time code of the frame at time (track units): the count of the break the time lies in plus
+  // the frames since it, or the first sample's code plus the frames since the start when the file
+  // gives no breaks. kErrUnsupported without a time code.
+  Status GetTimeCodeAt(int64_t time, CTimeCode& out) const noexcept;
   bool IsType(uint32_t type) const noexcept override { return type == kType || CMediaIndexer::IsType(type); }
 
  protected:
@@ -32,6 +46,8 @@ class CVideoIndexer : public CMediaIndexer {
  private:
   CTimeCode firstTimeCode_;
   bool hasTimeCode_ = false;
+  CTimeCode breakFormat_;
+  std::vector<TimeCodeBreak> breaks_;
 };
 
 }  // namespace Quillmarsh::Mox

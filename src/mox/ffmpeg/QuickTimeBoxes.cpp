@@ -1,0 +1,66 @@
+#include "mox/ffmpeg/QuickTimeBoxes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Quillmarsh::Mox::av::qt {
+
+File::File(const char* path) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1) {}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+uint64_t File::Size() const {
+  struct stat st;
+  return fd_ >= 0 && fstat(fd_, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+}
+
+bool File::Read(uint64_t pos, void* to, size_t n) const {
+  return fd_ >= 0 && ::pread(fd_, to, n, off_t(pos)) == ssize_t(n);
+}
+
+bool ReadBox(const File& f, uint64_t pos, uint64_t limit, Box& box) {
+  uint8_t h[16];
+  if (pos + 8 > limit || !f.Read(pos, h, 8)) return false;
+  uint64_t size = Be32(h);
+  box.type = Be32(h + 4);
+  box.begin = pos;
+  box.content = pos + 8;
+  if (size == 1) {
+    if (pos + 16 > limit || !f.Read(pos + 8, h + 8, 8)) return false;
+    size = Be64(h + 8);
+    box.content = pos + 16;
+  } else if (size == 0) {
+    size = limit - pos;
+  }
+  if (size < box.content - pos || size > limit - pos) return false;
+  box.end = pos + size;
+  return true;
+}
+
+bool FindChild(const File& f, uint64_t from, uint64_t end, uint32_t type, Box& out) {
+  int guard = 0;
+  for (uint64_t pos = from; pos < end && guard < 100000; ++guard) {
+    Box b;
+    if (!ReadBox(f, pos, end, b)) return false;
+    if (b.type == type) {
+      out = b;
+      return true;
+    }
+    if (b.end <= pos) return false;
+    pos = b.end;
+  }
+  return false;
+}
+
+bool FindPath(const File& f, Box parent, std::initializer_list<uint32_t> path, Box& out) {
+  for (uint32_t type : path) {
+    if (!FindChild(f, parent.content, parent.end, type, parent)) return false;
+  }
+  out = parent;
+  return true;
+}
+
+}  // namespace Quillmarsh::Mox::av::qt
