@@ -29,6 +29,7 @@ mkdir -p "$core_corpus"
 printf '%s' '<r><x Platform="Mac"/><y Platform="Mac,Win" Width="1" Width-Win="10"/></r>' > "$core_corpus/platform.xml"
 printf '%s' '<?xml version="1.0"?><!DOCTYPE a><a Frame="0,0,10,20" Color="255,0,0,127.5"><![CDATA[x]]><!-- c --><key>A</key><string>1</string></a>' > "$core_corpus/nodes.xml"
 printf '%s' '1.5e3,2, 3,4' > "$core_corpus/numbers.txt"
+printf '%s' '<Object Name="a" Frame.x="3" On="!{Enabled}" Big="=GreaterThan({Count},2)" P="{Path}"><Object/>t</Object>' > "$core_corpus/object.xml"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
   build-fuzz/tests/core/tavrel_core_fuzzer -seed=1 -max_total_time="${TAVREL_CORE_FUZZ_SECONDS:-30}" -max_len=65536 \
   -timeout=20 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$core_corpus" 2>&1 | tail -n 5

@@ -11,12 +11,17 @@
 #include "app/preferences/DPreferences.h"
 #include "app/resources/DAppResources.h"
 #include "app/thread/IsMainThread.h"
+#include "core/bindings/DBindingFunctions.h"
 #include "core/util/DSingletonManager.h"
 #include "core/util/Log.h"
+#include "core/xml/DObjectFactory.h"
 
 namespace Zell {
 
-DApplicationXp::DApplicationXp() { resources_ = DCreate<DAppResources>(); }
+DApplicationXp::DApplicationXp() {
+  resources_ = DCreate<DAppResources>();
+  DObjectFactory::RegisterStandardTypes();
+}
 
 DApplicationXp::~DApplicationXp() = default;
 
@@ -42,6 +47,9 @@ void DApplicationXp::Init() {
     Shutdown();
     return;
   }
+
+  // Before any window or view template is read.
+  DBindingFunctions::RegisterStandardFunctions();
 
   preferences_ = controller_->CreatePreferences();
   controller_->preferences_ = preferences_;

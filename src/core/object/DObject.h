@@ -19,6 +19,7 @@ namespace Zell {
 
 class DProperty;
 class DPropertyVariant;
+class DXml;
 
 class DObject : public DObservable {
  public:
@@ -70,6 +71,13 @@ class DObject : public DObservable {
   virtual DThickness AsThicknessForKeyPath(const std::string& path);
   virtual std::shared_ptr<DObject> AsObjectForKeyPath(const std::string& path);
   virtual DObjectVector AsVectorForKeyPath(const std::string& path);
+
+  // Writes this object into the element: its type as the tag, every property that holds no object
+  // as an attribute in key order, each child as a child element. Always true.
+  virtual bool Serialize(const std::shared_ptr<DXml>& element);
+  // Reads the element's attributes into properties (values, sub-values and bindings) and, when
+  // children are allowed, appends the objects the factory makes of its child elements. Always true.
+  virtual bool Deserialize(std::shared_ptr<DXml> element);
 
   virtual bool AllowsChildren() const { return true; }
   // Inserts the child at the index: -1 or past the end appends, 0 or less inserts at the front.
