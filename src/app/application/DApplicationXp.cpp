@@ -20,6 +20,7 @@ namespace Zell {
 
 DApplicationXp::DApplicationXp() {
   resources_ = DCreate<DAppResources>();
+  DObjectFactory::SetTemplateLookup(FindAppViewTemplate);
   DObjectFactory::RegisterStandardTypes();
 }
 
