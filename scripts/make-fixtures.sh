@@ -147,3 +147,14 @@ make media-ntsc.mov -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=0.
 make timecode-source.mov \
   -f lavfi -i testsrc=size=160x120:rate=25:duration=2 \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -timecode 01:00:00:00 -f mov
+
+# Pass-through: H.264 with B-frames and 25-frame GOPs, AC-3 stereo and E-AC-3 5.1, and raw AC-3 and
+# E-AC-3 streams (several sync frames back to back).
+make passthrough.mov \
+  -f lavfi -i testsrc2=size=320x240:rate=25:duration=3 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 \
+  -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=3,aformat=channel_layouts=5.1" \
+  -map 0:v -map 1:a -map 2:a -c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p \
+  -c:a:0 ac3 -ac:a:0 2 -c:a:1 eac3 -timecode 10:00:00:00 -f mov
+make tone.ac3 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -c:a ac3 -b:a 192k -f ac3
+make tone.eac3 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5,aformat=channel_layouts=5.1" -c:a eac3 -f eac3

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include "MoxTestMedia.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
+#include "mox/reader/CAssetAudioIndexer.h"
+#include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/sample/CBufferDataReference.h"
 #include "mox/writer/CAssetVideoCompressor.h"
@@ -76,6 +79,27 @@ struct Export {
     ASSERT_EQ(writer->AddVideoWriter(w.get()), kOK);
     ASSERT_EQ(transcoder->AddVideo(r.get(), w.get()), kOK);
     if (transcoder->GetTimeScale() == 0) transcoder->SetTimeScale(props->GetTimeScale());
+  }
+  // Pass-through of every track of a source: compressed readers with writers over the tracks' own
+  // properties, as an export in pass mode builds them.
+  void AddPassThrough(CAssetReader2* asset) {
+    for (long v = 0; v < asset->GetVideoMediaCount(); ++v) {
+      RObject<CAssetVideoIndexer> r(asset->CreateCompressedVideoReader(v));
+      ASSERT_TRUE(r);
+      RObject<CVideoProperties> props(r->GetProperties());
+      RObject<CAssetVideoWriter> w(new CAssetVideoWriter(props.get()));
+      ASSERT_EQ(writer->AddVideoWriter(w.get()), kOK);
+      ASSERT_EQ(transcoder->AddVideo(r.get(), w.get()), kOK);
+      if (transcoder->GetTimeScale() == 0) transcoder->SetTimeScale(props->GetTimeScale());
+    }
+    for (long a = 0; a < asset->GetAudioMediaCount(); ++a) {
+      RObject<CAssetAudioIndexer> r(asset->CreateCompressedAudioReader(a));
+      ASSERT_TRUE(r);
+      RObject<CAudioProperties> props(r->GetProperties());
+      RObject<CAssetAudioWriter> w(new CAssetAudioWriter(props.get()));
+      ASSERT_EQ(writer->AddAudioWriter(w.get()), kOK);
+      ASSERT_EQ(transcoder->AddAudio(r.get(), w.get()), kOK);
+    }
   }
   void AddAudio(CAssetAudioReader* r, uint32_t code) {
     RObject<CAudioProperties> in(r->GetProperties());
@@ -171,6 +195,103 @@ TEST(CAssetTranscoder, ATrimSegmentAndTheStartTimeCodeSurvive) {
   CTimeCode first;
   ASSERT_GE(vi->GetFirstSampleTimeCode(first), 0);
   EXPECT_EQ(first.GetTotalFrames(), (3600 + 1) * 25);
+}
+
+// Seconds of each track of an asset, video first.
+std::vector<double> TrackSeconds(CAssetReader2* asset) {
+  std::vector<double> out;
+  for (long v = 0; v < asset->GetVideoMediaCount(); ++v) {
+    RObject<CVideoIndexer> i(asset->GetVideoIndexer(v));
+    RObject<CVideoProperties> p(i->GetProperties());
+    out.push_back(double(i->GetDuration()) / double(p->GetTimeScale()));
+  }
+  for (long a = 0; a < asset->GetAudioMediaCount(); ++a) {
+    RObject<CAudioIndexer> i(asset->GetAudioIndexer(a));
+    RObject<CAudioProperties> p(i->GetProperties());
+    out.push_back(double(i->GetDuration()) / double(p->GetTimeScale()));
+  }
+  return out;
+}
+
+std::vector<uint32_t> TrackFormats(CAssetReader2* asset) {
+  std::vector<uint32_t> out;
+  for (long v = 0; v < asset->GetVideoMediaCount(); ++v) {
+    RObject<CVideoIndexer> i(asset->GetVideoIndexer(v));
+    RObject<CVideoProperties> p(i->GetProperties());
+    out.push_back(p->GetFormat());
+  }
+  for (long a = 0; a < asset->GetAudioMediaCount(); ++a) {
+    RObject<CAudioIndexer> i(asset->GetAudioIndexer(a));
+    RObject<CAudioProperties> p(i->GetProperties());
+    out.push_back(p->GetFormat());
+  }
+  return out;
+}
+
+struct PassCase {
+  const char* name;
+  const char* fixture;
+  uint32_t videoCode;  // the movie's code of the source's video (QuickTime names MPEG-2 'm2v1')
+};
+
+class PassThrough : public ::testing::TestWithParam<PassCase> {};
+
+// A pass-through movie reopens with the source's codecs, stream count and durations (within a frame).
+TEST_P(PassThrough, ReopensWithTheSameCodecsStreamsAndDurations) {
+  RObject<CAssetReader2> source = Indexed(GetParam().fixture);
+  ASSERT_TRUE(source);
+  Export e("PassThrough.mov");
+  e.AddPassThrough(source.get());
+  ASSERT_EQ(e.Run(), kOK);
+  EXPECT_EQ(e.progress.Count(CAssetTranscoder::kDone), 1);
+  EXPECT_EQ(e.progress.states.back(), CAssetTranscoder::kDone);
+
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->GetVideoMediaCount(), source->GetVideoMediaCount());
+  EXPECT_EQ(movie->GetAudioMediaCount(), source->GetAudioMediaCount());
+  std::vector<uint32_t> formats = TrackFormats(source.get());
+  formats[0] = GetParam().videoCode;
+  EXPECT_EQ(TrackFormats(movie.get()), formats);
+  const std::vector<double> before = TrackSeconds(source.get()), after = TrackSeconds(movie.get());
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1.0 / 25 + 1e-9) << "track " << i;
+  // The data is the source's: the first audio frame reads back byte for byte.
+  RObject<CAssetAudioIndexer> a0(source->CreateCompressedAudioReader(0)), b0(movie->CreateCompressedAudioReader(0));
+  ASSERT_TRUE(a0 && b0);
+  a0->Begin();
+  b0->Begin();
+  RObject<CAudioSample> sa, sb;
+  ASSERT_EQ(a0->ReadSample(*&sa), kOK);
+  ASSERT_EQ(b0->ReadSample(*&sb), kOK);
+  RObject<CMediaSampleDataReference> da(sa->GetDataReference()), db(sb->GetDataReference());
+  CLockedDataReference la(da.get()), lb(db.get());
+  ASSERT_EQ(la.GetLength(), lb.GetLength());
+  EXPECT_EQ(std::memcmp(la.GetData(), lb.GetData(), la.GetLength()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PassThrough,
+                         ::testing::Values(PassCase{"QuickTime", "passthrough.mov", FourCC("avc1")},
+                                           PassCase{"MpegTs", "decode-mpeg2i.ts", FourCC("m2v1")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CAssetTranscoder, DecodedVideoForAPassThroughWriterFailsAndLeavesNoFile) {
+  RObject<CAssetReader2> source = Indexed("passthrough.mov");
+  Export e("Mismatch.mov");
+  RObject<CAssetVideoDecompressor> r(source->CreateDecompressedVideoReader(0));
+  RObject<CVideoProperties> props(r->GetProperties());
+  RObject<CAssetVideoWriter> w(new CAssetVideoWriter(props.get()));
+  ASSERT_EQ(e.writer->AddVideoWriter(w.get()), kOK);
+  ASSERT_EQ(e.transcoder->AddVideo(r.get(), w.get()), kOK);
+  e.transcoder->SetProgressCallback(&Progress::Callback, &e.progress);
+  ASSERT_EQ(e.writer->Begin(), kOK);
+  ASSERT_EQ(e.transcoder->Begin(), kOK);
+  ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
+  EXPECT_EQ(e.progress.Count(CAssetTranscoder::kDone), 0);
+  EXPECT_EQ(e.transcoder->End(), kErrFailed);
+  EXPECT_LT(e.writer->End(), 0);
+  EXPECT_FALSE(std::filesystem::exists(e.path));
+  EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
 }
 
 // An endless source: the export runs until it is cancelled.

@@ -27,6 +27,7 @@ struct BufferDeleter { void operator()(AVBufferRef* b) const { av_buffer_unref(&
 struct BufferPoolDeleter { void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); } };
 
 using av::CodecContextPtr;
+using av::CodecParametersPtr;
 using av::FramePtr;
 using av::PacketPtr;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;

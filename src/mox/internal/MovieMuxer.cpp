@@ -53,6 +53,13 @@ Status MovieMuxer::Configure(int slot, const AVCodecParameters* par, AVRational 
   if (!oc_ || slot < 0 || size_t(slot) >= slots_.size() || !par) return kErrInvalidArg;
   Slot& s = slots_[size_t(slot)];
   if (avcodec_parameters_copy(s.stream->codecpar, par) < 0) return kErrOutOfMemory;
+  // A source's tag is kept only where QuickTime knows it for this codec (a tag from MPEG-TS or
+  // Matroska means nothing here); otherwise the muxer picks its own.
+  unsigned tag = 0;
+  const AVCodecTag* const* tags = oc_->oformat->codec_tag;
+  if (par->codec_tag && tags && av_codec_get_id(tags, par->codec_tag) != par->codec_id &&
+      av_codec_get_tag2(tags, par->codec_id, &tag))
+    s.stream->codecpar->codec_tag = 0;
   s.stream->time_base = timeBase;
   s.timeBase = timeBase;
   if (frameRate.num > 0 && frameRate.den > 0) s.stream->avg_frame_rate = frameRate;

@@ -18,6 +18,8 @@ namespace Quillmarsh::Mox {
 
 class CAssetVideoDecompressor;
 class CAssetAudioDecompressor;
+class CAssetVideoIndexer;
+class CAssetAudioIndexer;
 
 class CAssetReader2 : public CObject {
  public:
@@ -67,6 +69,9 @@ class CAssetReader2 : public CObject {
   CAssetVideoDecompressor* CreateDecompressedVideoReader(long media) const noexcept;
   // Decoded audio in a PCM code at a rate (0 keeps the track's), with the track's channels and labels.
   CAssetAudioDecompressor* CreateDecompressedAudioReader(long media, uint32_t format, int32_t sampleRate) const noexcept;
+  // A new compressed (pass-through) reader of a media on every call (+1), or null; any thread.
+  CAssetVideoIndexer* CreateCompressedVideoReader(long media) const noexcept;
+  CAssetAudioIndexer* CreateCompressedAudioReader(long media) const noexcept;
   // Fills up to 16 channel labels of properties (0 = unknown) and their count.
   static Status GetLabelsForProperties(int8_t labels[16], int32_t& count, const CAudioProperties* properties) noexcept;
 

@@ -2,8 +2,10 @@
 // and takes the track's time scale, frame grid and indexing state from the track's indexer.
 #include "mox/internal/TrackSource.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
+#include "mox/reader/CAssetAudioIndexer.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
+#include "mox/reader/CAssetVideoIndexer.h"
 
 namespace Quillmarsh::Mox {
 
@@ -59,6 +61,34 @@ CAssetAudioDecompressor* CAssetReader2::CreateDecompressedAudioReader(long media
       };
     }
     return CAssetAudioDecompressor::Create(s, format, sampleRate);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+CAssetVideoIndexer* CAssetReader2::CreateCompressedVideoReader(long media) const noexcept {
+  try {
+    RObject<CVideoIndexer> indexer(GetVideoIndexer(media));
+    Av::TrackSource s;
+    if (!FillSource(*this, indexer.get(), kVideo, media, s)) return nullptr;
+    RObject<CVideoProperties> props(indexer->GetProperties());
+    if (props) {
+      s.timeScale = props->GetTimeScale();
+      s.frameDuration = props->GetFrameDuration();
+    }
+    return CAssetVideoIndexer::Create(s, props.get(), indexer.get());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+CAssetAudioIndexer* CAssetReader2::CreateCompressedAudioReader(long media) const noexcept {
+  try {
+    RObject<CAudioIndexer> indexer(GetAudioIndexer(media));
+    Av::TrackSource s;
+    if (!FillSource(*this, indexer.get(), kAudio, media, s)) return nullptr;
+    RObject<CAudioProperties> props(indexer->GetProperties());
+    return CAssetAudioIndexer::Create(s, props.get());
   } catch (...) {
     return nullptr;
   }

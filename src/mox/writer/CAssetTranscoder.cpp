@@ -1,5 +1,6 @@
 #include "mox/writer/CAssetTranscoder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,7 +13,11 @@
 #include "mox/internal/MovieMuxer.h"
 #include "mox/internal/PcmCodes.h"
 #include "mox/internal/PictureConverter.h"
+#include "mox/reader/CAssetAudioIndexer.h"
+#include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/sample/CLockedDataReference.h"
+#include "mox/sample/CPacketDataReference.h"
+#include "mox/writer/CAssetVideoCompressor.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -47,8 +52,14 @@ AVCodecID PcmEncoder(uint32_t code) {
   }
 }
 
+// A stretch of the source, in one track's units, copied to the movie.
+struct Segment {
+  int64_t start = 0, end = INT64_MAX;
+};
+
 struct Track {
   bool video = false;
+  bool pass = false;  // compressed data copied unchanged
   RObject<CAssetVideoReader> videoReader;
   RObject<CAssetAudioReader> audioReader;
   RObject<CAssetVideoWriter> videoWriter;
@@ -60,19 +71,39 @@ struct Track {
   Av::FramePtr frame;
   Av::PacketPtr packet;
   long long scale = 0;
-  int64_t start = 0, end = INT64_MAX;  // segment in the reader's units
-  int64_t position = 0;                // written so far, relative to the start
+  int64_t frameDuration = 0;  // video: the source's frame grid (segments snap to it)
+  std::vector<Segment> segments;
+  size_t segment = 0;          // the one being copied
+  int64_t base = 0;            // movie time where the current segment starts
+  int64_t sourceStart = -1;    // pass-through: source time the current segment starts at (its key frame)
+  int64_t position = 0;        // movie time written so far (end of the last sample)
+  int64_t lastDts = INT64_MIN; // pass-through: keeps decoding times increasing across segments
   uint32_t inCode = 0;
   bool done = false;
+
+  CMediaReader* Reader() const {
+    return video ? static_cast<CMediaReader*>(videoReader.get()) : static_cast<CMediaReader*>(audioReader.get());
+  }
+  const Segment& Current() const { return segments[segment]; }
 };
+
+const AVCodecParameters* SourceParameters(const Track& t) {
+  if (t.video) {
+    return t.videoReader->IsType(CAssetVideoIndexer::kType)
+               ? static_cast<CAssetVideoIndexer*>(t.videoReader.get())->GetCodecParameters()
+               : nullptr;
+  }
+  return t.audioReader->IsType(CAssetAudioIndexer::kType)
+             ? static_cast<CAssetAudioIndexer*>(t.audioReader.get())->GetCodecParameters()
+             : nullptr;
+}
 
 }  // namespace
 
 struct CAssetTranscoder::Impl {
   std::vector<Track> tracks;
   long long scale = 0;
-  bool hasSegment = false;
-  int64_t segStart = 0, segDuration = INT64_MAX;
+  std::vector<std::pair<int64_t, int64_t>> segments;  // start, duration in the transcoder's scale
   std::atomic<uint32_t> state{kIdle};
   std::atomic<bool> cancel{false};
   std::thread worker;
@@ -87,9 +118,12 @@ struct CAssetTranscoder::Impl {
     if (callback) callback(context, s, value);
   }
 
-  Status Drain(Track& t) {
+  // The encode stage both media share: sends a frame (null flushes) and writes every packet ready.
+  Status Encode(Track& t, const AVFrame* frame) {
+    int err = avcodec_send_frame(t.encoder.get(), frame);
+    if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) return kErrEncoder;
     for (;;) {
-      int err = avcodec_receive_packet(t.encoder.get(), t.packet.get());
+      err = avcodec_receive_packet(t.encoder.get(), t.packet.get());
       if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return kOK;
       if (err < 0) return kErrEncoder;
       Status st = t.muxer->Write(t.slot, t.packet.get());
@@ -100,8 +134,39 @@ struct CAssetTranscoder::Impl {
 
   Status Finish(Track& t) {
     t.done = true;
-    avcodec_send_frame(t.encoder.get(), nullptr);
-    return Drain(t);
+    return t.pass ? kOK : Encode(t, nullptr);
+  }
+
+  Status ConfigureSlot(Track& t, const AVCodecParameters* par, AVRational timeBase, AVRational rate,
+                       const CMediaProperties* out) {
+    char a = 0, b = 0, l = 0;
+    if (out) out->GetLanguage(a, b, l);
+    const char lang[4] = {a, b, l, 0};
+    return t.muxer->Configure(t.slot, par, timeBase, rate, a ? lang : nullptr);
+  }
+
+  // Pass-through: the source's parameters with the writer's aspect ratio and field order.
+  Status SetUpVideoCopy(Track& t, const CVideoProperties* in, const CVideoProperties* out) {
+    const AVCodecParameters* src = SourceParameters(t);
+    if (!src) return kErrUnsupported;
+    Av::CodecParametersPtr p(avcodec_parameters_alloc());
+    if (!p || avcodec_parameters_copy(p.get(), src) < 0) return kErrOutOfMemory;
+    const Rational<long> par = out->GetPixelAspectRatio();
+    if (par.IsValid()) p->sample_aspect_ratio = AVRational{int(par.numerator), int(par.denominator)};
+    switch (out->GetFieldOrder()) {
+      case 1: p->field_order = AV_FIELD_PROGRESSIVE; break;
+      case 2: p->field_order = AV_FIELD_TT; break;
+      case 3: p->field_order = AV_FIELD_BB; break;
+      default: break;
+    }
+    t.scale = in->GetTimeScale() > 0 ? in->GetTimeScale() : 600;
+    t.frameDuration = in->GetFrameDuration();
+    const Rational<long long> rate = in->GetFrameRate();
+    AVRational r{0, 1};
+    if (rate.IsValid()) av_reduce(&r.num, &r.den, rate.numerator, rate.denominator, INT32_MAX);
+    t.packet = Av::NewPacket();
+    if (!t.packet) return kErrOutOfMemory;
+    return ConfigureSlot(t, p.get(), AVRational{1, int(t.scale)}, r, out);
   }
 
   Status SetUpVideo(Track& t) {
@@ -110,8 +175,14 @@ struct CAssetTranscoder::Impl {
     RObject<CVideoProperties> in(t.videoReader->GetProperties());
     RObject<CVideoProperties> out(t.videoWriter->GetProperties());
     if (!in || !out) return kErrNotInitialized;
-    // Pass-through of compressed video needs the compressed reader, which this build does not have.
-    if (t.videoWriter->GetEncoder() != FourCC("appr")) return kErrUnsupported;
+    const bool compressed = t.videoReader->IsType(CAssetVideoIndexer::kType);
+    if (t.videoWriter->GetEncoder() == 0) {
+      // A pass-through writer needs compressed data; decoded frames have nowhere to go.
+      if (!compressed) return kErrUnsupported;
+      t.pass = true;
+      return SetUpVideoCopy(t, in.get(), out.get());
+    }
+    if (compressed || t.videoWriter->GetEncoder() != CAssetVideoCompressor::kProRes) return kErrUnsupported;
     const AVCodec* codec = avcodec_find_encoder_by_name("prores_ks");
     if (!codec) return kErrUnsupported;
     t.encoder.reset(avcodec_alloc_context3(codec));
@@ -122,6 +193,7 @@ struct CAssetTranscoder::Impl {
     c->height = int(out->GetHeight() > 0 ? out->GetHeight() : in->GetHeight());
     c->pix_fmt = profile >= 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
     t.scale = in->GetTimeScale() > 0 ? in->GetTimeScale() : 600;
+    t.frameDuration = in->GetFrameDuration();
     c->time_base = AVRational{1, int(t.scale)};
     const Rational<long long> rate = out->GetFrameRate().IsValid() ? out->GetFrameRate() : in->GetFrameRate();
     if (rate.IsValid()) av_reduce(&c->framerate.num, &c->framerate.den, rate.numerator, rate.denominator, INT32_MAX);
@@ -142,15 +214,10 @@ struct CAssetTranscoder::Impl {
     t.frame->width = c->width;
     t.frame->height = c->height;
     if (av_frame_get_buffer(t.frame.get(), 0) < 0) return kErrOutOfMemory;
-    AVCodecParameters* p = avcodec_parameters_alloc();
+    Av::CodecParametersPtr p(avcodec_parameters_alloc());
     if (!p) return kErrOutOfMemory;
-    avcodec_parameters_from_context(p, c);
-    char a = 0, b = 0, l = 0;
-    out->GetLanguage(a, b, l);
-    const char lang[4] = {a, b, l, 0};
-    st = t.muxer->Configure(t.slot, p, c->time_base, c->framerate, a ? lang : nullptr);
-    avcodec_parameters_free(&p);
-    return st;
+    avcodec_parameters_from_context(p.get(), c);
+    return ConfigureSlot(t, p.get(), c->time_base, c->framerate, out.get());
   }
 
   Status SetUpAudio(Track& t) {
@@ -159,8 +226,18 @@ struct CAssetTranscoder::Impl {
     RObject<CAudioProperties> in(t.audioReader->GetProperties());
     RObject<CAudioProperties> out(t.audioWriter->GetProperties());
     if (!in || !out) return kErrNotInitialized;
+    if (t.audioReader->IsType(CAssetAudioIndexer::kType)) {
+      // Compressed audio goes into the movie unchanged, whatever code the writer names.
+      const AVCodecParameters* src = SourceParameters(t);
+      if (!src || src->sample_rate <= 0) return kErrUnsupported;
+      t.pass = true;
+      t.scale = src->sample_rate;
+      t.packet = Av::NewPacket();
+      if (!t.packet) return kErrOutOfMemory;
+      return ConfigureSlot(t, src, AVRational{1, src->sample_rate}, AVRational{0, 1}, out.get());
+    }
     const AVCodecID id = PcmEncoder(out->GetFormat());
-    if (id == AV_CODEC_ID_NONE) return kErrUnsupported;  // pass-through needs the compressed reader
+    if (id == AV_CODEC_ID_NONE) return kErrUnsupported;  // decoded audio is written as PCM only
     const AVCodec* codec = avcodec_find_encoder(id);
     if (!codec || !codec->sample_fmts) return kErrUnsupported;
     t.inCode = in->GetFormat();
@@ -178,60 +255,106 @@ struct CAssetTranscoder::Impl {
     t.frame = Av::NewFrame();
     t.packet = Av::NewPacket();
     if (!t.frame || !t.packet) return kErrOutOfMemory;
-    AVCodecParameters* p = avcodec_parameters_alloc();
+    Av::CodecParametersPtr p(avcodec_parameters_alloc());
     if (!p) return kErrOutOfMemory;
-    avcodec_parameters_from_context(p, c);
-    char a = 0, b = 0, l = 0;
-    out->GetLanguage(a, b, l);
-    const char lang[4] = {a, b, l, 0};
-    st = t.muxer->Configure(t.slot, p, c->time_base, AVRational{0, 1}, a ? lang : nullptr);
-    avcodec_parameters_free(&p);
+    avcodec_parameters_from_context(p.get(), c);
+    return ConfigureSlot(t, p.get(), c->time_base, AVRational{0, 1}, out.get());
+  }
+
+  // The segments in the track's units; video ones on the source's frame grid. None: the whole track.
+  void PlanSegments(Track& t) const {
+    t.segments.clear();
+    for (const auto& [start, duration] : segments) {
+      if (scale <= 0) break;
+      Segment s;
+      s.start = av_rescale(start, t.scale, scale);
+      s.end = s.start + av_rescale(duration, t.scale, scale);
+      if (t.video && t.frameDuration > 1) {
+        const int64_t fd = t.frameDuration;
+        s.start = (s.start + fd / 2) / fd * fd;
+        s.end = std::max(s.start + fd, (s.end + fd / 2) / fd * fd);
+      }
+      t.segments.push_back(s);
+    }
+    if (t.segments.empty()) t.segments.push_back(Segment{});
+  }
+
+  // Positions the reader at the start of the current segment.
+  Status StartSegment(Track& t) {
+    t.base = t.position;
+    t.sourceStart = -1;
+    const Segment& s = t.Current();
+    if (t.segment == 0 && s.start == 0) return kOK;
+    Status st = t.Reader()->Seek(s.start, true);
+    if (st == kEndOfData) return NextSegment(t);
     return st;
   }
 
-  void ApplySegment(Track& t) {
-    if (!hasSegment || scale <= 0) return;
-    t.start = av_rescale(segStart, t.scale, scale);
-    t.end = segDuration == INT64_MAX ? INT64_MAX : t.start + av_rescale(segDuration, t.scale, scale);
+  Status NextSegment(Track& t) {
+    if (++t.segment >= t.segments.size()) return Finish(t);
+    return StartSegment(t);
   }
 
-  Status StepVideo(Track& t) {
-    RObject<CVideoSample> s;
-    Status st = t.videoReader->ReadSample(*&s);
-    if (st == kEndOfData) return Finish(t);
-    if (st != kOK) return st;
-    if (!s) return Finish(t);
-    if (s->GetTime() >= t.end) return Finish(t);
-    if (s->GetTime() + s->GetDuration() <= t.start) return kOK;
+  // Writes one compressed sample, its times moved so that the segment follows the one before it. A
+  // pass-through segment starts at the key frame at or before its start (the data cannot be cut
+  // between key frames without decoding).
+  Status Pass(Track& t, CMediaSample* s) {
+    const Segment& seg = t.Current();
+    const int64_t time = s->GetTime();
+    if (time >= seg.end) return kOK;  // reordered frames after the end: their references stop here
+    if (t.sourceStart < 0) {
+      if (t.video && !s->IsKeyFrame()) return kOK;
+      if (!t.video && time + s->GetDuration() <= seg.start) return kOK;
+      t.sourceStart = time;
+    }
+    if (time < t.sourceStart) return kOK;  // leading frames of an open GOP: their reference is gone
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    if (!data || !data->IsType(CPacketDataReference::kType)) return kErrInvalidArg;
+    auto* ref = static_cast<CPacketDataReference*>(data.get());
+    AVPacket* p = t.packet.get();
+    if (av_packet_ref(p, ref->Packet()) < 0) return kErrOutOfMemory;
+    p->data = const_cast<uint8_t*>(ref->Data());
+    p->size = int(ref->Length());
+    p->pts = t.base + time - t.sourceStart;
+    p->dts = t.base + s->GetDecodeTime() - t.sourceStart;
+    if (t.segment > 0 && p->dts <= t.lastDts) p->dts = t.lastDts + 1;
+    if (p->pts < p->dts) p->pts = p->dts;
+    t.lastDts = p->dts;
+    p->duration = s->GetDuration();
+    p->flags = s->IsKeyFrame() ? AV_PKT_FLAG_KEY : 0;
+    t.position = std::max(t.position, p->pts + p->duration);
+    Status st = t.muxer->Write(t.slot, p);
+    av_packet_unref(p);
+    return st;
+  }
+
+  Status EncodeVideo(Track& t, CVideoSample* s) {
+    const Segment& seg = t.Current();
+    if (s->GetTime() + s->GetDuration() <= seg.start) return kOK;
     RObject<CMediaSampleDataReference> data(s->GetDataReference());
     if (!data || !data->IsType(CPixelDataReference::kType)) return kErrInvalidArg;
     auto* pixels = static_cast<CPixelDataReference*>(data.get());
     Av::FramePtr src = Av::NewFrame();
     if (!src) return kErrOutOfMemory;
-    st = Av::PictureConverter::WrapReference(*pixels, src.get());
+    Status st = Av::PictureConverter::WrapReference(*pixels, src.get());
     if (st != kOK) return st;
     AVCodecContext* c = t.encoder.get();
     t.sws.reset(sws_getCachedContext(t.sws.release(), src->width, src->height, AVPixelFormat(src->format), c->width,
                                      c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!t.sws || av_frame_make_writable(t.frame.get()) < 0) return kErrFailed;
     sws_scale(t.sws.get(), src->data, src->linesize, 0, src->height, t.frame->data, t.frame->linesize);
-    t.frame->pts = s->GetTime() - t.start;
-    if (avcodec_send_frame(c, t.frame.get()) < 0) return kErrEncoder;
-    t.position = s->GetTime() + s->GetDuration() - t.start;
-    return Drain(t);
+    // A frame that began before the segment shows at its start.
+    t.frame->pts = std::max(t.position, t.base + s->GetTime() - seg.start);
+    t.position = t.frame->pts + std::max<int64_t>(1, s->GetDuration());
+    return Encode(t, t.frame.get());
   }
 
-  Status StepAudio(Track& t) {
-    RObject<CAudioSample> s;
-    Status st = t.audioReader->ReadSample(*&s);
-    if (st == kEndOfData) return Finish(t);
-    if (st != kOK) return st;
-    if (!s) return Finish(t);
+  Status EncodeAudio(Track& t, CAudioSample* s) {
+    const Segment& seg = t.Current();
     const int64_t time = s->GetTime();
     int64_t n = s->GetPackets();
-    if (time >= t.end) return Finish(t);
-    if (t.end != INT64_MAX && time + n > t.end) n = t.end - time;
-    const int64_t skip = time < t.start ? std::min(n, t.start - time) : 0;
+    if (seg.end != INT64_MAX && time + n > seg.end) n = seg.end - time;
+    const int64_t skip = time < seg.start ? std::min(n, seg.start - time) : 0;
     if (n - skip <= 0) return kOK;
     RObject<CMediaSampleDataReference> data(s->GetDataReference());
     CLockedDataReference lock(data.get());
@@ -256,14 +379,33 @@ struct CAssetTranscoder::Impl {
                               : c->sample_fmt == AV_SAMPLE_FMT_S32 ? FourCC("in32") : FourCC("fl32");
       Av::FromFloat(f.data(), values, native, t.frame->data[0]);
     }
-    t.frame->pts = time + skip - t.start;
-    if (avcodec_send_frame(c, t.frame.get()) < 0) return kErrEncoder;
-    t.position = time + n - t.start;
-    if (t.end != INT64_MAX && time + n >= t.end) {
-      Status fs = Drain(t);
-      return fs != kOK ? fs : Finish(t);
+    t.frame->pts = t.base + time + skip - seg.start;
+    t.position = t.frame->pts + (n - skip);
+    return Encode(t, t.frame.get());
+  }
+
+  // Reads one sample and moves it on; at the end of a segment the next one starts.
+  Status Step(Track& t) {
+    RObject<CMediaSample> sample;
+    Status st;
+    if (t.video) {
+      CVideoSample* v = nullptr;
+      st = t.videoReader->ReadSample(v);
+      sample.Adopt(v);
+    } else {
+      CAudioSample* a = nullptr;
+      st = t.audioReader->ReadSample(a);
+      sample.Adopt(a);
     }
-    return Drain(t);
+    if (st == kEndOfData || (st == kOK && !sample)) return NextSegment(t);
+    if (st != kOK) return st;
+    const Segment& seg = t.Current();
+    // Compressed video comes in decoding order: only a key frame past the end closes the segment.
+    const bool past = sample->GetTime() >= seg.end && (!t.pass || !t.video || sample->IsKeyFrame());
+    if (past) return NextSegment(t);
+    if (t.pass) return Pass(t, sample.get());
+    return t.video ? EncodeVideo(t, static_cast<CVideoSample*>(sample.get()))
+                   : EncodeAudio(t, static_cast<CAudioSample*>(sample.get()));
   }
 
   void Fail(Status) {
@@ -277,15 +419,14 @@ struct CAssetTranscoder::Impl {
     for (Track& t : tracks) {
       Status st = t.video ? SetUpVideo(t) : SetUpAudio(t);
       if (st != kOK) return Fail(st);
-      ApplySegment(t);
-      if (t.start > 0) {
-        st = t.video ? t.videoReader->Seek(t.start, true) : t.audioReader->Seek(t.start, true);
-        if (st != kOK && st != kEndOfData) return Fail(st);
-        if (st == kEndOfData) t.done = true;
-      }
+      PlanSegments(t);
     }
     std::shared_ptr<Av::MovieMuxer> muxer = tracks.front().muxer;
     if (Status st = muxer->WriteHeader(); st != kOK) return Fail(st);
+    for (Track& t : tracks) {
+      Status st = StartSegment(t);
+      if (st != kOK && st != kNotYetAvailable) return Fail(st);
+    }
     state = kRunning;
     for (;;) {
       if (cancel) {
@@ -297,7 +438,7 @@ struct CAssetTranscoder::Impl {
         if (!t.done && (!next || double(t.position) / double(t.scale) < double(next->position) / double(next->scale)))
           next = &t;
       if (!next) break;
-      Status st = next->video ? StepVideo(*next) : StepAudio(*next);
+      Status st = Step(*next);
       if (st == kNotYetAvailable) {
         state = kIdle;
         Report(kIdle, scale > 0 ? av_rescale(next->position, scale, next->scale) : 0);
@@ -309,7 +450,7 @@ struct CAssetTranscoder::Impl {
       state = kRunning;
       Report(kRunning, scale > 0 ? av_rescale(next->position, scale, next->scale) : 0);
     }
-    for (Track& t : tracks) t.video ? t.videoReader->End() : t.audioReader->End();
+    for (Track& t : tracks) t.Reader()->End();
     muxer->MarkComplete();
     state = kDone;
     Report(kDone, 0);
@@ -362,12 +503,13 @@ Status CAssetTranscoder::SetTimeScale(long long scale) {
 
 Status CAssetTranscoder::AddSegment(int64_t start, int64_t duration) {
   if (!impl_) return kErrNotInitialized;
-  if (impl_->scale <= 0) return kErrWrongState;
-  if (start < 0 || duration <= 0) return kErrInvalidArg;
-  if (impl_->hasSegment) return kErrUnsupported;  // one trim per export
-  impl_->hasSegment = true;
-  impl_->segStart = start;
-  impl_->segDuration = duration;
+  if (impl_->scale <= 0 || impl_->begun) return kErrWrongState;
+  if (start < 0 || duration <= 0 || duration > INT64_MAX - start) return kErrInvalidArg;
+  try {
+    impl_->segments.emplace_back(start, duration);
+  } catch (...) {
+    return kErrOutOfMemory;
+  }
   return kOK;
 }
 

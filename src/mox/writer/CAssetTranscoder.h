@@ -10,7 +10,10 @@
 namespace Quillmarsh::Mox {
 
 // Moves media from reader and writer pairs into their movie on a library thread: decoded video through
-// the ProRes compressor, decoded audio into PCM, trimmed by a segment. Progress reports come from that
+// the ProRes compressor, decoded audio into PCM, compressed readers (CAssetVideoIndexer,
+// CAssetAudioIndexer) copied unchanged. Segments trim every track: the movie is the segments one after
+// the other, in the order they were added (video cut on the frame grid, audio to the sample; a
+// pass-through video segment starts at the key frame at or before its start). Progress reports come from that
 // thread: 'idle' while a source waits for indexing, 'run ' while writing (value = position in the
 // transcoder's time scale), then 'done' or 'fail' exactly once, last. End cancels a running transcode
 // and joins the thread; a cancelled movie is not reported 'done' and leaves no file.
@@ -27,7 +30,7 @@ public:
   Status AddAudio(CAssetAudioReader* reader, CAssetAudioWriter* writer);
   long long GetTimeScale() const;  // 0 until set
   Status SetTimeScale(long long scale);
-  // In the transcoder's time scale; one segment (a trim of every track).
+  // In the transcoder's time scale, before Begin; none exports everything.
   Status AddSegment(int64_t start, int64_t duration);
   void SetProgressCallback(ProgressFn fn, void* ctx);
   Status Begin();
