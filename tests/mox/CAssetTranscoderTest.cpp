@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/sample/CBufferDataReference.h"
+#include "mox/sample/CLockedDataReference.h"
 #include "mox/writer/CAssetVideoCompressor.h"
 #include "mox/writer/CAssetWriter.h"
 
@@ -197,13 +199,21 @@ TEST(CAssetTranscoder, ATrimSegmentAndTheStartTimeCodeSurvive) {
   EXPECT_EQ(first.GetTotalFrames(), (3600 + 1) * 25);
 }
 
-// Seconds of each track of an asset, video first.
+// Seconds of each track of an asset, video first; video as the span its frames cover.
 std::vector<double> TrackSeconds(CAssetReader2* asset) {
   std::vector<double> out;
   for (long v = 0; v < asset->GetVideoMediaCount(); ++v) {
-    RObject<CVideoIndexer> i(asset->GetVideoIndexer(v));
-    RObject<CVideoProperties> p(i->GetProperties());
-    out.push_back(double(i->GetDuration()) / double(p->GetTimeScale()));
+    RObject<CAssetVideoIndexer> r(asset->CreateCompressedVideoReader(v));
+    RObject<CVideoProperties> p(r->GetProperties());
+    r->Begin();
+    int64_t first = INT64_MAX, last = INT64_MIN;
+    for (;;) {
+      RObject<CVideoSample> s;
+      if (r->ReadSample(*&s) != kOK) break;
+      first = std::min(first, s->GetTime());
+      last = std::max(last, s->GetTime() + s->GetDuration());
+    }
+    out.push_back(last > first ? double(last - first) / double(p->GetTimeScale()) : 0.0);
   }
   for (long a = 0; a < asset->GetAudioMediaCount(); ++a) {
     RObject<CAudioIndexer> i(asset->GetAudioIndexer(a));
@@ -293,6 +303,96 @@ TEST(CAssetTranscoder, DecodedVideoForAPassThroughWriterFailsAndLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(e.path));
   EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
 }
+
+// Interleaved 16-bit samples of every frame of an audio reader.
+std::vector<int16_t> AllSamples(CAssetAudioReader* r) {
+  std::vector<int16_t> out;
+  r->Begin();
+  for (;;) {
+    RObject<CAudioSample> s;
+    if (r->ReadSample(*&s) != kOK) break;
+    RObject<CMediaSampleDataReference> d(s->GetDataReference());
+    CLockedDataReference lock(d.get());
+    const auto* v = reinterpret_cast<const int16_t*>(lock.GetData());
+    out.insert(out.end(), v, v + lock.GetLength() / 2);
+  }
+  return out;
+}
+
+// The movie is the segments one after the other: its samples are the source's from each segment's
+// start, and its length is the sum of the segments'.
+TEST(CAssetTranscoder, SeveralSegmentsFollowOneAnother) {
+  RObject<CAssetReader2> source = Indexed("decode-h264.mov");
+  ASSERT_TRUE(source);
+  Export e("Segments.mov");
+  e.AddVideo(source.get(), FourCC("apch"));
+  RObject<CAssetAudioDecompressor> audio(source->CreateDecompressedAudioReader(0, FourCC("twos"), 48000));
+  ASSERT_TRUE(audio);
+  e.AddAudio(audio.get(), FourCC("twos"));
+  const long long scale = e.transcoder->GetTimeScale();
+  ASSERT_EQ(e.transcoder->AddSegment(scale / 2, scale), kOK);       // 0.5 s .. 1.5 s
+  ASSERT_EQ(e.transcoder->AddSegment(scale * 5 / 2, scale / 2), kOK);  // 2.5 s .. 3.0 s
+  ASSERT_EQ(e.transcoder->AddSegment(scale / 5, scale / 5), kOK);   // 0.2 s .. 0.4 s, going back
+  ASSERT_EQ(e.Run(), kOK);
+  EXPECT_EQ(e.progress.Count(CAssetTranscoder::kDone), 1);
+  EXPECT_EQ(e.transcoder->AddSegment(0, scale), kErrWrongState);
+
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  const std::vector<double> seconds = TrackSeconds(movie.get());
+  ASSERT_EQ(seconds.size(), 2u);
+  EXPECT_NEAR(seconds[0], 1.7, 1.0 / 25 + 1e-9);
+  EXPECT_NEAR(seconds[1], 1.7, 1.0 / 25 + 1e-9);
+
+  RObject<CAssetAudioDecompressor> original(source->CreateDecompressedAudioReader(0, FourCC("twos"), 48000));
+  RObject<CAssetAudioDecompressor> written(movie->CreateDecompressedAudioReader(0, FourCC("twos"), 48000));
+  const std::vector<int16_t> a = AllSamples(original.get()), b = AllSamples(written.get());
+  ASSERT_EQ(b.size(), size_t(2 * 48000 * 17 / 10));
+  struct Piece { size_t from, to, length; };
+  for (const Piece& p : {Piece{24000, 0, 48000}, Piece{120000, 48000, 24000}, Piece{9600, 72000, 9600}}) {
+    SCOPED_TRACE(p.to);
+    EXPECT_TRUE(std::equal(a.begin() + 2 * p.from, a.begin() + 2 * (p.from + p.length), b.begin() + 2 * p.to));
+  }
+}
+
+TEST(CAssetTranscoder, RefusesBadSegments) {
+  RObject<CAssetTranscoder> t(new CAssetTranscoder());
+  ASSERT_EQ(t->SetTimeScale(600), kOK);
+  EXPECT_EQ(t->AddSegment(-1, 10), kErrInvalidArg);
+  EXPECT_EQ(t->AddSegment(0, 0), kErrInvalidArg);
+  EXPECT_EQ(t->AddSegment(10, INT64_MAX), kErrInvalidArg);
+  EXPECT_EQ(t->AddSegment(0, 600), kOK);
+  EXPECT_EQ(t->AddSegment(1200, 600), kOK);
+}
+
+struct PassTrimCase {
+  const char* name;
+  double start, duration;  // seconds
+  double expected;         // seconds written: from the key frame at or before the start
+};
+
+class PassThroughTrim : public ::testing::TestWithParam<PassTrimCase> {};
+
+TEST_P(PassThroughTrim, StartsAtTheKeyFrameAndEndsAtTheOutPoint) {
+  RObject<CAssetReader2> source = Indexed("passthrough.mov");
+  Export e(GetParam().name);
+  e.AddPassThrough(source.get());
+  const long long scale = e.transcoder->GetTimeScale();
+  ASSERT_EQ(e.transcoder->AddSegment(int64_t(GetParam().start * scale), int64_t(GetParam().duration * scale)), kOK);
+  ASSERT_EQ(e.Run(), kOK);
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  const std::vector<double> seconds = TrackSeconds(movie.get());
+  ASSERT_EQ(seconds.size(), 3u);
+  EXPECT_NEAR(seconds[0], GetParam().expected, 1.0 / 25 + 1e-9);
+  // Audio is cut to its 32 ms frames.
+  EXPECT_NEAR(seconds[1], GetParam().duration, 0.033);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trims, PassThroughTrim,
+                         ::testing::Values(PassTrimCase{"OnKeyFrame", 1.0, 1.0, 1.0},
+                                           PassTrimCase{"AfterKeyFrame", 1.2, 1.0, 1.2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An endless source: the export runs until it is cancelled.
 class EndlessTone : public CAssetAudioReader {
