@@ -13,6 +13,7 @@
 
 #include "MoxTestMedia.h"
 #include "mox/props/ContainerProperty.h"
+#include "mox/writer/ContainerWriterProperty.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetAudioIndexer.h"
 #include "mox/reader/CAssetVideoIndexer.h"
@@ -393,6 +394,121 @@ INSTANTIATE_TEST_SUITE_P(Trims, PassThroughTrim,
                          ::testing::Values(PassTrimCase{"OnKeyFrame", 1.0, 1.0, 1.0},
                                            PassTrimCase{"AfterKeyFrame", 1.2, 1.0, 1.2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct ApertureCase {
+  const char* name;
+  bool pass;        // pass-through instead of ProRes
+  int32_t clapMode; // -1: not set
+  Rectangle32 insets, expected;
+};
+
+class CleanApertureExport : public ::testing::TestWithParam<ApertureCase> {};
+
+// The movie carries the writer's clean aperture, read back by our own reader, unless the mode is 0.
+TEST_P(CleanApertureExport, WritesTheWritersCleanAperture) {
+  const ApertureCase& c = GetParam();
+  RObject<CAssetReader2> source = Indexed("passthrough.mov");
+  ASSERT_TRUE(source);
+  Export e(c.name);
+  RObject<CVideoIndexer> indexer(source->GetVideoIndexer(0));
+  RObject<CVideoProperties> props(indexer->GetProperties());
+  RObject<CVideoProperties> out(new CVideoProperties(props.get()));
+  out->SetCleanAperture(c.insets);
+  RObject<CAssetVideoReader> reader;
+  RObject<CAssetVideoWriter> writer;
+  if (c.pass) {
+    reader.Adopt(source->CreateCompressedVideoReader(0));
+    writer.Adopt(new CAssetVideoWriter(out.get()));
+  } else {
+    reader.Adopt(source->CreateDecompressedVideoReader(0));
+    out->SetFormat(FourCC("apch"));
+    writer.Adopt(new CAssetVideoCompressor(out.get(), CAssetVideoCompressor::kProRes));
+  }
+  ASSERT_EQ(e.writer->AddVideoWriter(writer.get()), kOK);
+  ASSERT_EQ(e.transcoder->AddVideo(reader.get(), writer.get()), kOK);
+  if (c.clapMode >= 0) {
+    RObject<CContainerWriter> container(e.writer->GetContainerWriter());
+    ASSERT_EQ(container->SetProperty(ContainerWriterProperty::MovClapMode, sizeof c.clapMode, &c.clapMode), kOK);
+  }
+  ASSERT_EQ(e.Run(), kOK);
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  RObject<CVideoIndexer> vi(movie->GetVideoIndexer(0));
+  RObject<CVideoProperties> vp(vi->GetProperties());
+  EXPECT_EQ(vp->GetCleanAperture(), c.expected);
+  // The movie still decodes.
+  RObject<CAssetVideoDecompressor> check(movie->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(check);
+  ASSERT_EQ(check->Begin(), kOK);
+  RObject<CVideoSample> first;
+  EXPECT_EQ(check->ReadSample(*&first), kOK);
+  EXPECT_NEAR(TrackSeconds(movie.get())[0], 3.0, 1.0 / 25 + 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apertures, CleanApertureExport,
+    ::testing::Values(ApertureCase{"ProRes", false, -1, {4, 6, 8, 10}, {4, 6, 8, 10}},
+                      ApertureCase{"PassThrough", true, -1, {0, 0, 3, 5}, {0, 0, 3, 5}},
+                      ApertureCase{"ModeZero", false, 0, {4, 6, 8, 10}, {}},
+                      ApertureCase{"None", true, 1, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LabelCase {
+  const char* name;
+  const char* fixture;
+  uint32_t code;
+  std::vector<int32_t> labels;
+};
+
+class ChannelLabelExport : public ::testing::TestWithParam<LabelCase> {};
+
+// Every list of labels survives the export, also those no FFmpeg layout expresses.
+TEST_P(ChannelLabelExport, ReadsBackTheWritersLabels) {
+  const LabelCase& c = GetParam();
+  RObject<CAssetReader2> source = Indexed(c.fixture);
+  ASSERT_TRUE(source);
+  Export e(c.name);
+  RObject<CAssetAudioDecompressor> audio(source->CreateDecompressedAudioReader(0, FourCC("twos"), 48000));
+  ASSERT_TRUE(audio);
+  RObject<CAudioProperties> in(audio->GetProperties());
+  ASSERT_EQ(size_t(in->GetChannels()), c.labels.size());
+  RObject<CAudioProperties> out(new CAudioProperties(in.get()));
+  out->SetFormat(c.code);
+  for (size_t ch = 0; ch < c.labels.size(); ++ch) out->SetChannelLabel(int32_t(ch), c.labels[ch]);
+  RObject<CAssetAudioWriter> w(new CAssetAudioWriter(out.get()));
+  ASSERT_EQ(e.writer->AddAudioWriter(w.get()), kOK);
+  ASSERT_EQ(e.transcoder->AddAudio(audio.get(), w.get()), kOK);
+  ASSERT_EQ(e.Run(), kOK);
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  RObject<CAudioIndexer> ai(movie->GetAudioIndexer(0));
+  ASSERT_TRUE(ai);
+  RObject<CAudioProperties> ap(ai->GetProperties());
+  std::vector<int32_t> labels;
+  for (int32_t ch = 0; ch < ap->GetChannels(); ++ch) {
+    int32_t label = -1;
+    EXPECT_EQ(ap->GetChannelLabel(ch, label), kOK);
+    labels.push_back(label);
+  }
+  EXPECT_EQ(labels, c.labels);
+  EXPECT_EQ(ap->GetFormat(), c.code);
+  RObject<CAssetAudioDecompressor> check(movie->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
+  ASSERT_TRUE(check);
+  check->Begin();
+  RObject<CAudioSample> s;
+  EXPECT_EQ(check->ReadSample(*&s), kOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, ChannelLabelExport,
+    ::testing::Values(LabelCase{"Stereo", "decode-h264.mov", FourCC("twos"), {1, 2}},
+                      LabelCase{"Swapped", "decode-h264.mov", FourCC("twos"), {2, 1}},
+                      LabelCase{"DualMono", "decode-h264.mov", FourCC("sowt"), {0, 0}},
+                      LabelCase{"Total", "decode-h264.mov", FourCC("in24"), {33, 34}},
+                      LabelCase{"Surround", "prores.mov", FourCC("twos"), {1, 2, 3, 4, 5, 6}},
+                      LabelCase{"SideSurround", "prores.mov", FourCC("fl32"), {1, 2, 3, 4, 10, 11}},
+                      LabelCase{"TopAndCenters", "prores.mov", FourCC("twos"), {7, 8, 9, 12, 13, 18}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An endless source: the export runs until it is cancelled.
 class EndlessTone : public CAssetAudioReader {

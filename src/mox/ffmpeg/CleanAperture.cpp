@@ -10,6 +10,8 @@ namespace Quillmarsh::Mox::av {
 
 namespace {
 
+constexpr int kMaxChannelDescriptions = 64;
+
 constexpr uint32_t Type(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
          uint32_t(uint8_t(s[3]));
@@ -90,7 +92,78 @@ bool FindPath(const File& f, Box parent, std::initializer_list<uint32_t> path, B
   return true;
 }
 
+// The first sample description of each track of the movie box, with the track's id and handler.
+template <typename Visit>
+void ForEachSampleEntry(const File& f, Visit visit) {
+  const uint64_t size = f.Size();
+  Box moov;
+  if (!FindChild(f, 0, size, Type("moov"), moov)) return;
+  int guard = 0;
+  for (uint64_t pos = moov.content; pos < moov.end && guard < 4096; ++guard) {
+    Box trak;
+    if (!ReadBox(f, pos, moov.end, trak) || trak.end <= pos) break;
+    pos = trak.end;
+    if (trak.type != Type("trak")) continue;
+    Box tkhd, hdlr, stsd;
+    if (!FindPath(f, trak, {Type("tkhd")}, tkhd) || !FindPath(f, trak, {Type("mdia"), Type("hdlr")}, hdlr) ||
+        !FindPath(f, trak, {Type("mdia"), Type("minf"), Type("stbl"), Type("stsd")}, stsd))
+      continue;
+    uint8_t h[24];
+    if (hdlr.end - hdlr.content < 12 || !f.Read(hdlr.content, h, 12)) continue;
+    const uint32_t handler = Be32(h + 8);
+    if (tkhd.end - tkhd.content < 24 || !f.Read(tkhd.content, h, 24)) continue;
+    const uint32_t trackId = h[0] == 1 ? Be32(h + 20) : Be32(h + 12);
+    // stsd: version and flags, entry count, then the first sample description.
+    Box entry;
+    if (!ReadBox(f, stsd.content + 8, stsd.end, entry)) continue;
+    visit(trackId, handler, entry);
+  }
+}
+
+// QuickTime's channel labels in our numbering: the same for 1 to 18; 38 and 39 are Left and Right Total.
+int32_t OurLabel(uint32_t label) {
+  if (label >= 1 && label <= 18) return int32_t(label);
+  if (label == 38) return 33;
+  if (label == 39) return 34;
+  return 0;
+}
+
 }  // namespace
+
+std::vector<TrackChannelLabels> ReadChannelLabels(const char* path) noexcept {
+  std::vector<TrackChannelLabels> result;
+  try {
+    if (!path) return result;
+    File f(path);
+    if (!f.Ok()) return result;
+    ForEachSampleEntry(f, [&](uint32_t trackId, uint32_t handler, const Box& entry) {
+      uint8_t h[16];
+      if (handler != Type("soun") || entry.end - entry.content < 28 || !f.Read(entry.content, h, 10)) return;
+      const uint16_t version = Be16(h + 8);
+      const uint64_t children = entry.content + 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
+      Box chan;
+      if (children > entry.end || !FindChild(f, children, entry.end, Type("chan"), chan) ||
+          chan.end - chan.content < 16 || !f.Read(chan.content, h, 16))
+        return;
+      // Layout tag 0: one description (label, flags, three coordinates) per channel.
+      const uint32_t count = Be32(h + 12);
+      if (Be32(h + 4) != 0 || count == 0 || count > uint32_t(kMaxChannelDescriptions) ||
+          uint64_t(count) * 20 > chan.end - chan.content - 16)
+        return;
+      TrackChannelLabels t;
+      t.trackId = trackId;
+      for (uint32_t i = 0; i < count; ++i) {
+        uint8_t d[4];
+        if (!f.Read(chan.content + 16 + uint64_t(i) * 20, d, 4)) return;
+        t.labels.push_back(OurLabel(Be32(d)));
+      }
+      result.push_back(std::move(t));
+    });
+  } catch (...) {
+    result.clear();
+  }
+  return result;
+}
 
 Rectangle32 CleanApertureInsets(double width, double height, double cleanWidth, double cleanHeight,
                                 double horizontalOffset, double verticalOffset) noexcept {

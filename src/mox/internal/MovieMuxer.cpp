@@ -1,8 +1,10 @@
 #include "mox/internal/MovieMuxer.h"
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
+#include "mox/internal/MovieAtoms.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/writer/ContainerWriterProperty.h"
 
@@ -68,6 +70,34 @@ Status MovieMuxer::Configure(int slot, const AVCodecParameters* par, AVRational 
   return kOK;
 }
 
+void MovieMuxer::SetCleanAperture(int slot, Rectangle32 insets) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (slot >= 0 && size_t(slot) < slots_.size()) slots_[size_t(slot)].aperture = insets;
+}
+
+void MovieMuxer::SetChannelLabels(int slot, std::vector<int32_t> labels) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (slot >= 0 && size_t(slot) < slots_.size()) slots_[size_t(slot)].labels = std::move(labels);
+}
+
+// The muxer numbers its tracks from 1 in stream order (time-code tracks come after them). Read while
+// the streams exist; written once the file is closed.
+std::function<Status()> MovieMuxer::PostPass() {
+  std::vector<TrackCleanApertureEdit> apertures;
+  std::vector<TrackChannelLabelEdit> labels;
+  const bool clap = container_->GetInt(ContainerWriterProperty::MovClapMode, 1) != 0;
+  for (const Slot& s : slots_) {
+    const uint32_t track = uint32_t(s.stream->index + 1);
+    if (s.video && clap && !s.aperture.IsEmpty()) apertures.push_back({track, s.aperture});
+    if (!s.video && !s.labels.empty() && int(s.labels.size()) == s.stream->codecpar->ch_layout.nb_channels)
+      labels.push_back({track, s.labels});
+  }
+  return [path = temp_, apertures = std::move(apertures), labels = std::move(labels)] {
+    Status st = WriteCleanApertures(path.c_str(), apertures);
+    return st != kOK ? st : WriteChannelLabels(path.c_str(), labels);
+  };
+}
+
 Status MovieMuxer::WriteHeader() {
   std::lock_guard<std::mutex> l(mutex_);
   if (!oc_ || headerWritten_) return oc_ ? kOK : kErrNotInitialized;
@@ -128,11 +158,14 @@ Status MovieMuxer::Finish() {
   Status st = kOK;
   const bool keep = complete_ && !abandoned_ && headerWritten_;
   if (keep && av_write_trailer(oc_) < 0) st = kErrIO;
+  std::function<Status()> postPass;
+  if (keep && st == kOK) postPass = PostPass();
   if (oc_) {
     if (opened_) avio_closep(&oc_->pb);
     avformat_free_context(oc_);
     oc_ = nullptr;
   }
+  if (keep && st == kOK && postPass) st = postPass();
   if (keep && st == kOK) {
     if (std::rename(temp_.c_str(), path_.c_str()) != 0) st = kErrIO;
   }

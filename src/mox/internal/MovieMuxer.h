@@ -4,11 +4,13 @@
 // Thread-safe (the transcoder's thread writes, the UI thread ends). Internal.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "mox/base/RObject.h"
+#include "mox/base/Rectangle32.h"
 #include "mox/internal/AvPtr.h"
 #include "mox/writer/CContainerWriter.h"
 
@@ -26,6 +28,10 @@ public:
   // The stream's codec and time base, from an encoder or a pass-through source.
   Status Configure(int slot, const AVCodecParameters* par, AVRational timeBase, AVRational frameRate,
                    const char* language);
+  // Written by the post-pass at Finish, which FFmpeg's muxer cannot express: a video slot's clean
+  // aperture (unless the container's clean-aperture mode is 0) and an audio slot's channel labels.
+  void SetCleanAperture(int slot, Rectangle32 insets);
+  void SetChannelLabels(int slot, std::vector<int32_t> labels);
   // Writes the header once every slot is configured; the file is opened here.
   Status WriteHeader();
   // Packet times in the slot's configured time base.
@@ -42,7 +48,10 @@ private:
     AVRational timeBase{1, 1};
     bool video = false;
     bool configured = false;
+    Rectangle32 aperture;
+    std::vector<int32_t> labels;
   };
+  std::function<Status()> PostPass();
   std::mutex mutex_;
   std::string path_, temp_;
   AVFormatContext* oc_ = nullptr;  // guarded by mutex_

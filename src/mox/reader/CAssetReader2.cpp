@@ -305,6 +305,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
         quickTime ? av::ReadCleanApertures(path->GetChars()) : std::vector<av::TrackCleanAperture>();
     const std::vector<av::TimeCodeTrack> timeCodeTracks =
         quickTime ? av::ReadTimeCodeTracks(path->GetChars()) : std::vector<av::TimeCodeTrack>();
+    const std::vector<av::TrackChannelLabels> channelLabels =
+        quickTime ? av::ReadChannelLabels(path->GetChars()) : std::vector<av::TrackChannelLabels>();
     RObject<CContainerReader> container(new CContainerReader(av::ContainerCode(ctx, path->GetChars())));
     if (!container) return kErrOutOfMemory;
     CopyMetadata(container->Metadata(), ctx->metadata, quickTime);
@@ -426,6 +428,10 @@ Status CAssetReader2::Open(CString* path) noexcept {
                                    : av_channel_layout_channel_from_index(&par->ch_layout, unsigned(c));
           p->SetChannelLabel(c, av::ChannelLabel(ch));
         }
+        // Channel descriptions name what no layout can (dual mono, unused channels, any order).
+        for (const av::TrackChannelLabels& l : channelLabels)
+          if (l.trackId == uint32_t(st->id) && int(l.labels.size()) == channels)
+            for (int c = 0; c < channels; ++c) p->SetChannelLabel(c, l.labels[size_t(c)]);
         p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
         p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
         SetLanguage(p.get(), st->metadata);

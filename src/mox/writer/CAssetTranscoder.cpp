@@ -175,6 +175,7 @@ struct CAssetTranscoder::Impl {
     RObject<CVideoProperties> in(t.videoReader->GetProperties());
     RObject<CVideoProperties> out(t.videoWriter->GetProperties());
     if (!in || !out) return kErrNotInitialized;
+    t.muxer->SetCleanAperture(t.slot, out->GetCleanAperture());
     const bool compressed = t.videoReader->IsType(CAssetVideoIndexer::kType);
     if (t.videoWriter->GetEncoder() == 0) {
       // A pass-through writer needs compressed data; decoded frames have nowhere to go.
@@ -226,6 +227,14 @@ struct CAssetTranscoder::Impl {
     RObject<CAudioProperties> in(t.audioReader->GetProperties());
     RObject<CAudioProperties> out(t.audioWriter->GetProperties());
     if (!in || !out) return kErrNotInitialized;
+    // The writer's labels describe the channels as written, whether or not FFmpeg has a layout for them.
+    std::vector<int32_t> labels;
+    for (int32_t ch = 0; ch < out->GetChannels(); ++ch) {
+      int32_t label = 0;
+      out->GetChannelLabel(ch, label);
+      labels.push_back(label);
+    }
+    t.muxer->SetChannelLabels(t.slot, std::move(labels));
     if (t.audioReader->IsType(CAssetAudioIndexer::kType)) {
       // Compressed audio goes into the movie unchanged, whatever code the writer names.
       const AVCodecParameters* src = SourceParameters(t);
