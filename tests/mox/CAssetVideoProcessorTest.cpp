@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "MoxTestMedia.h"
 #include "mox/graphics/CGraphicsContext_Memory.h"
+#include "mox/sample/CSubtitleGraphicsDataReference.h"
 #include "mox/graphics/CGraphicsSurfaceDataReference.h"
 #include "mox/video/CAssetVideoComposition.h"
 #include "mox/video/CAssetVideoProcessorIPP.h"
@@ -186,5 +191,88 @@ TEST(CVideoFormatConverter, ConvertsIntoMemoryOrIntoTheContextsSurfaces) {
   EXPECT_EQ(surfacePixel.a, 255);
   EXPECT_EQ(plain->Convert(nullptr, 0, *&out), kErrInvalidArg);
 }
+
+// A frame's bytes, for comparing frames pixel by pixel.
+std::vector<uint8_t> Pixels(CVideoSample* s, int& stride) {
+  RObject<CMediaSampleDataReference> data(s->GetDataReference());
+  CLockedDataReference lock(data.get());
+  stride = lock.GetStride();
+  return std::vector<uint8_t>(lock.GetData(), lock.GetData() + lock.GetLength());
+}
+
+RObject<CSubtitleSample> TextSubtitle(const char* text) {
+  RObject<CSubtitleSample> s(new CSubtitleSample());
+  const std::string event = std::string("0,0,Default,,0,0,0,,") + text;
+  RObject<CSubtitleGraphicsDataReference> ref(CSubtitleGraphicsDataReference::CreateText("", event.c_str()));
+  s->SetDataReference(ref.get());
+  s->SetDuration(1000);
+  return s;
+}
+
+struct BurnCase {
+  const char* name;
+  uint32_t inputFormat;  // the decoded frames the processor takes
+  int32_t target;        // target width (16:9), 0 for none
+};
+
+class ProcessorBurnIn : public ::testing::TestWithParam<BurnCase> {};
+
+// The subtitle is drawn where its style puts it (bottom centre) and nowhere else, at the output size,
+// without touching the source frame.
+TEST_P(ProcessorBurnIn, DrawsTheTextIntoTheOutputOnly) {
+  RObject<CAssetVideoDecompressor> reader(CAssetVideoDecompressor::Create(MoxTest::Source("decode-h264.mov", 0)));
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->SetOutputFormat(GetParam().inputFormat), kOK);
+  ASSERT_EQ(reader->Begin(), kOK);
+  RObject<CVideoProperties> in(reader->GetProperties());
+  RObject<CVideoSample> frame = FirstFrame(reader.get());
+  ASSERT_TRUE(frame);
+  RObject<CMediaSampleDataReference> source(frame->GetDataReference());
+  const uint64_t before = MoxTest::PictureChecksum(source.get());
+
+  RObject<CAssetVideoProcessor> p(CAssetVideoProcessorIPP::Create());
+  p->SetInputProperties(in.get());
+  if (GetParam().target) {
+    p->SetResizeMode(4, 0, 0, 0, 1);
+    p->SetTargetDimensions(GetParam().target, GetParam().target * 9 / 16);
+  }
+  ASSERT_EQ(p->Begin(), kOK);
+  RObject<CVideoSample> plain, burnt;
+  ASSERT_EQ(p->AddSourceSample(frame.get(), nullptr), kOK);
+  ASSERT_EQ(p->GetTargetSample(*&plain), kOK);
+  RObject<CSubtitleSample> sub = TextSubtitle("{\\fs40\\c&H00FF00&}HELLO WORLD");
+  ASSERT_EQ(p->AddSourceSample(frame.get(), sub.get()), kOK);
+  ASSERT_EQ(p->GetTargetSample(*&burnt), kOK);
+  // A gap sample (no data) draws nothing.
+  RObject<CSubtitleSample> gap(new CSubtitleSample());
+  RObject<CVideoSample> gapped;
+  ASSERT_EQ(p->AddSourceSample(frame.get(), gap.get()), kOK);
+  ASSERT_EQ(p->GetTargetSample(*&gapped), kOK);
+
+  RObject<CVideoProperties> out;
+  ASSERT_EQ(p->GetOutputProperties(*&out), kOK);
+  const int w = int(out->GetWidth()), h = int(out->GetHeight());
+  int stride = 0, strideB = 0, strideG = 0;
+  const std::vector<uint8_t> a = Pixels(plain.get(), stride), b = Pixels(burnt.get(), strideB), g = Pixels(gapped.get(), strideG);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(a, g);
+  int top = 0, bottom = 0, green = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * size_t(stride) + size_t(x) * 4;
+      if (std::memcmp(&a[i], &b[i], 4) == 0) continue;
+      (y < h * 2 / 3 ? top : bottom) += 1;
+      if (b[i + 1] > 200 && b[i] < 80 && b[i + 2] < 80) ++green;
+    }
+  EXPECT_EQ(top, 0);
+  EXPECT_GT(bottom, w * h / 200);
+  EXPECT_GT(green, w * h / 400);
+  EXPECT_EQ(MoxTest::PictureChecksum(source.get()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ProcessorBurnIn,
+                         ::testing::Values(BurnCase{"Bgra", FourCC("BGRA"), 0}, BurnCase{"Planar", FourCC("I420"), 0},
+                                           BurnCase{"Resized", FourCC("I420"), 640}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

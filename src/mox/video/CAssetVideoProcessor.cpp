@@ -7,7 +7,9 @@
 #include <new>
 #include <string>
 
+#include "mox/internal/AssRenderer.h"
 #include "mox/internal/PictureConverter.h"
+#include "mox/sample/CSubtitleGraphicsDataReference.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -38,6 +40,32 @@ struct CAssetVideoProcessor::Impl {
   std::deque<RObject<CVideoSample>> ready;  // single-frame mode results
   Av::PictureConverter converter;
   int32_t lastFrameNumber = -1;
+  // Subtitles to burn in, by the input time of the frame they came with (streaming holds several).
+  std::deque<std::pair<int64_t, RObject<CSubtitleGraphicsDataReference>>> burnIns;
+  Av::AssRenderer ass;
+
+  // The subtitle of the last input frame at or before an output time (in the output's scale).
+  RObject<CSubtitleGraphicsDataReference> BurnInFor(int64_t time, long long outScale) {
+    const int64_t inTime = outScale != scale ? av_rescale(time, scale, outScale) : time;
+    while (burnIns.size() > 1 && burnIns[1].first <= inTime) burnIns.pop_front();
+    if (burnIns.empty() || burnIns.front().first > inTime) return {};
+    return burnIns.front().second;
+  }
+
+  // Draws the subtitle into a copy of the frame: the graph may hand back the source's own pixels.
+  Status BurnIn(Av::FramePtr& frame, const CSubtitleGraphicsDataReference& sub) {
+    Av::FramePtr copy = Av::NewFrame();
+    if (!copy) return kErrOutOfMemory;
+    copy->format = frame->format;
+    copy->width = frame->width;
+    copy->height = frame->height;
+    if (av_frame_get_buffer(copy.get(), 0) < 0 || av_frame_copy(copy.get(), frame.get()) < 0 ||
+        av_frame_copy_props(copy.get(), frame.get()) < 0)
+      return kErrOutOfMemory;
+    av_frame_unref(frame.get());
+    frame = std::move(copy);
+    return ass.Blend(sub.GetHeader(), sub.GetEvent(), 0, frame->data[0], frame->width, frame->height, frame->linesize[0]);
+  }
 
   long long InputScale() const {
     return input && input->GetTimeScale() > 0 ? input->GetTimeScale() : 600;
@@ -167,11 +195,15 @@ struct CAssetVideoProcessor::Impl {
       int err = av_buffersink_get_frame(sink, frame.get());
       if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return kOK;
       if (err < 0) return Av::StatusFromAv(err);
-      CPixelDataReference* ref = nullptr;
-      Status st = converter.ToReference(frame.get(), FourCC("BGRA"), 0, 0, ref);
       const AVRational tb = av_buffersink_get_time_base(sink);
       const long long outScale = deinterlace == 2 ? scale * 2 : scale;
       const int64_t time = frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(frame->pts, tb, AVRational{1, int(outScale)});
+      if (RObject<CSubtitleGraphicsDataReference> sub = BurnInFor(time, outScale)) {
+        Status bs = BurnIn(frame, *sub);
+        if (bs != kOK) return bs;
+      }
+      CPixelDataReference* ref = nullptr;
+      Status st = converter.ToReference(frame.get(), FourCC("BGRA"), 0, 0, ref);
       const int64_t duration = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, tb, AVRational{1, int(outScale)}) : 0;
       av_frame_unref(frame.get());
       if (st != kOK) return st;
@@ -277,6 +309,7 @@ Status CAssetVideoProcessor::End() {
   MOX_REQUIRE_IMPL();
   impl_->graph.reset();
   impl_->ready.clear();
+  impl_->burnIns.clear();
   impl_->begun = false;
   return kOK;
 }
@@ -285,7 +318,7 @@ void CAssetVideoProcessor::SetStreaming(bool streaming) {
   if (impl_) impl_->streaming = streaming;
 }
 
-Status CAssetVideoProcessor::AddSourceSample(CVideoSample* video, CSubtitleSample*) {
+Status CAssetVideoProcessor::AddSourceSample(CVideoSample* video, CSubtitleSample* burnIn) {
   MOX_REQUIRE_IMPL();
   Impl& m = *impl_;
   if (!m.begun) return kErrNotInitialized;
@@ -303,6 +336,19 @@ Status CAssetVideoProcessor::AddSourceSample(CVideoSample* video, CSubtitleSampl
   frame->interlaced_frame = order == 2 || order == 3;
   frame->top_field_first = order == 2;
   m.lastFrameNumber = video->GetFrameNumber();
+  // Frames that come without a subtitle (or with a gap) end the one before.
+  RObject<CMediaSampleDataReference> subData(burnIn ? burnIn->GetDataReference() : nullptr);
+  RObject<CSubtitleGraphicsDataReference> sub;
+  if (subData && subData->IsType(CSubtitleGraphicsDataReference::kType))
+    sub.SafeAcquire(static_cast<CSubtitleGraphicsDataReference*>(subData.get()));
+  if (!m.streaming) m.burnIns.clear();
+  // Temporal filters hold only a few frames back; older entries cannot be asked for again.
+  while (m.burnIns.size() > 16) m.burnIns.pop_front();
+  try {
+    m.burnIns.emplace_back(video->GetTime(), sub);
+  } catch (...) {
+    return kErrOutOfMemory;
+  }
   // A single frame gets a graph of its own that is ended at once, so temporal filters give it back now.
   if (!m.streaming || !m.graph || m.graphW != frame->width || m.graphH != frame->height || m.graphFormat != frame->format) {
     st = m.BuildGraph(frame->width, frame->height, frame->format);

@@ -33,6 +33,8 @@ public:
 
   Status Begin() override;
   Status End() override;
+  // burnIn: a subtitle sample whose data is a CSubtitleGraphicsDataReference, drawn into the output
+  // at the output size (null, or a gap without data, draws nothing).
   Status AddSourceSample(CVideoSample* video, CSubtitleSample* burnIn);
   Status GetTargetSample(CVideoSample*& out);
 

@@ -1,0 +1,81 @@
+#include "mox/internal/AssRenderer.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <ass/ass.h>
+}
+
+namespace Quillmarsh::Mox::Av {
+
+namespace {
+
+// A script header for events that come without one: one bottom-centred white style with an outline.
+constexpr const char kDefaultHeader[] =
+    "[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: 288\nScaledBorderAndShadow: yes\n\n"
+    "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
+    "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+    "MarginL, MarginR, MarginV, Encoding\n"
+    "Style: Default,sans-serif,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\n\n"
+    "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+
+// The event lasts far longer than any picture asks for.
+constexpr long long kEventMs = 24LL * 3600 * 1000;
+
+void Quiet(int, const char*, va_list, void*) {}
+
+}  // namespace
+
+AssRenderer::~AssRenderer() {
+  if (renderer_) ass_renderer_done(renderer_);
+  if (library_) ass_library_done(library_);
+}
+
+Status AssRenderer::Init() {
+  if (renderer_) return kOK;
+  library_ = ass_library_init();
+  if (!library_) return kErrOutOfMemory;
+  ass_set_message_cb(library_, Quiet, nullptr);
+  renderer_ = ass_renderer_init(library_);
+  if (!renderer_) return kErrOutOfMemory;
+  ass_set_fonts(renderer_, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+  return kOK;
+}
+
+Status AssRenderer::Blend(const std::string& header, const std::string& event, int64_t atMs, uint8_t* bgra, int width,
+                          int height, int stride) {
+  if (!bgra || width <= 0 || height <= 0 || stride < width * 4) return kErrInvalidArg;
+  if (Status st = Init(); st != kOK) return st;
+  ASS_Track* track = ass_new_track(library_);
+  if (!track) return kErrOutOfMemory;
+  const std::string& script = header.empty() ? std::string(kDefaultHeader) : header;
+  ass_process_codec_private(track, const_cast<char*>(script.data()), int(script.size()));
+  ass_process_chunk(track, const_cast<char*>(event.data()), int(event.size()), 0, kEventMs);
+  ass_set_frame_size(renderer_, width, height);
+  ass_set_storage_size(renderer_, width, height);
+  int changed = 0;
+  for (ASS_Image* img = ass_render_frame(renderer_, track, std::max<int64_t>(0, atMs), &changed); img; img = img->next) {
+    const uint32_t c = img->color;
+    const uint32_t r = c >> 24, g = (c >> 16) & 0xFF, b = (c >> 8) & 0xFF, opacity = 255 - (c & 0xFF);
+    const int x0 = std::max(0, img->dst_x), y0 = std::max(0, img->dst_y);
+    const int x1 = std::min(width, img->dst_x + img->w), y1 = std::min(height, img->dst_y + img->h);
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* cover = img->bitmap + size_t(y - img->dst_y) * size_t(img->stride) + size_t(x0 - img->dst_x);
+      uint8_t* px = bgra + size_t(y) * size_t(stride) + size_t(x0) * 4;
+      for (int x = x0; x < x1; ++x, ++cover, px += 4) {
+        const uint32_t k = (uint32_t(*cover) * opacity + 127) / 255;
+        if (!k) continue;
+        // Premultiplied source over premultiplied destination.
+        const uint32_t keep = 255 - k;
+        px[0] = uint8_t((b * k + px[0] * keep + 127) / 255);
+        px[1] = uint8_t((g * k + px[1] * keep + 127) / 255);
+        px[2] = uint8_t((r * k + px[2] * keep + 127) / 255);
+        px[3] = uint8_t(k + (px[3] * keep + 127) / 255);
+      }
+    }
+  }
+  ass_free_track(track);
+  return kOK;
+}
+
+}  // namespace Quillmarsh::Mox::Av
