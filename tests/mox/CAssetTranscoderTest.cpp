@@ -538,6 +538,67 @@ private:
   int64_t time_ = 0;
 };
 
+// A mono ramp (sample n has the value n mod 32768) that is indexed late: its first seeks answer
+// "not yet available", and it ends after a number of frames.
+class LateRamp : public CAssetAudioReader {
+public:
+  explicit LateRamp(int64_t length) : CAssetAudioReader(FourCC("ramp")), length_(length) {
+    props_.Adopt(new CAudioProperties());
+    props_->SetFormat(FourCC("twos"));
+    props_->SetSampleRate(48000);
+    props_->SetChannels(1);
+  }
+  Status Begin() override { return kOK; }
+  Status Seek(int64_t time, bool) override {
+    if (refusals_-- > 0) return kNotYetAvailable;
+    time_ = time;
+    return time < length_ ? kOK : kEndOfData;
+  }
+  Status ReadSample(CAudioSample*& out) override {
+    if (time_ >= length_) return kEndOfData;
+    const int64_t n = std::min<int64_t>(1000, length_ - time_);
+    RObject<CBufferDataReference> buf(CBufferDataReference::Allocate(size_t(n) * 2));
+    auto* v = reinterpret_cast<int16_t*>(buf->Data());
+    for (int64_t i = 0; i < n; ++i) v[i] = int16_t((time_ + i) & 0x7FFF);
+    RObject<CAudioSample> s(new CAudioSample());
+    s->SetTime(time_);
+    s->SetPackets(int32_t(n));
+    s->SetDataReference(buf.get());
+    time_ += n;
+    out = s.Detach();
+    return kOK;
+  }
+  CAudioProperties* GetProperties() const override { return AddRef(props_.get()); }
+
+private:
+  RObject<CAudioProperties> props_;
+  int64_t length_;
+  int64_t time_ = 0;
+  int refusals_ = 2;
+};
+
+// A segment whose start is not indexed yet waits for it ('idle') and then starts exactly there; a
+// duration beyond every track runs to the end.
+TEST(CAssetTranscoder, ASegmentWaitsForItsStartAndMayRunToTheEnd) {
+  Export e("LateSegment.mov");
+  RObject<LateRamp> ramp(new LateRamp(96000));
+  e.AddAudio(ramp.get(), FourCC("twos"));
+  ASSERT_EQ(e.transcoder->SetTimeScale(48000), kOK);
+  ASSERT_EQ(e.transcoder->AddSegment(30000, 4000), kOK);
+  ASSERT_EQ(e.transcoder->AddSegment(90000, INT64_MAX - 90000), kOK);
+  ASSERT_EQ(e.Run(), kOK);
+  EXPECT_GE(e.progress.Count(CAssetTranscoder::kIdle), 1);
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  RObject<CAssetAudioDecompressor> written(movie->CreateDecompressedAudioReader(0, FourCC("twos"), 48000));
+  const std::vector<int16_t> b = AllSamples(written.get());
+  ASSERT_EQ(b.size(), 4000u + 6000u);
+  for (size_t i = 0; i < b.size(); ++i) {
+    const int64_t from = i < 4000 ? 30000 + int64_t(i) : 90000 + int64_t(i) - 4000;
+    ASSERT_EQ(b[i], int16_t(from & 0x7FFF)) << i;
+  }
+}
+
 TEST(CAssetTranscoder, CancelLeavesNoFileAndIsNeverDone) {
   Export e("Cancelled.mov");
   RObject<EndlessTone> tone(new EndlessTone());

@@ -79,6 +79,7 @@ struct Track {
   int64_t position = 0;        // movie time written so far (end of the last sample)
   int64_t lastDts = INT64_MIN; // pass-through: keeps decoding times increasing across segments
   uint32_t inCode = 0;
+  bool seekPending = false;    // the reader still has to reach the current segment's start
   bool done = false;
 
   CMediaReader* Reader() const {
@@ -277,31 +278,31 @@ struct CAssetTranscoder::Impl {
       if (scale <= 0) break;
       Segment s;
       s.start = av_rescale(start, t.scale, scale);
-      s.end = s.start + av_rescale(duration, t.scale, scale);
+      const int64_t length = av_rescale(duration, t.scale, scale);
+      // A length beyond what the track's units hold (or an overflow) runs to the end.
+      s.end = s.start >= 0 && length >= 0 && length < INT64_MAX / 2 - s.start ? s.start + length : INT64_MAX;
+      if (s.start < 0) s.start = INT64_MAX / 2;
       if (t.video && t.frameDuration > 1) {
         const int64_t fd = t.frameDuration;
         s.start = (s.start + fd / 2) / fd * fd;
-        s.end = std::max(s.start + fd, (s.end + fd / 2) / fd * fd);
+        if (s.end != INT64_MAX) s.end = std::max(s.start + fd, (s.end + fd / 2) / fd * fd);
       }
       t.segments.push_back(s);
     }
     if (t.segments.empty()) t.segments.push_back(Segment{});
   }
 
-  // Positions the reader at the start of the current segment.
-  Status StartSegment(Track& t) {
+  // The current segment begins here: its movie time, and the reader's way to its start.
+  void StartSegment(Track& t) {
     t.base = t.position;
     t.sourceStart = -1;
-    const Segment& s = t.Current();
-    if (t.segment == 0 && s.start == 0) return kOK;
-    Status st = t.Reader()->Seek(s.start, true);
-    if (st == kEndOfData) return NextSegment(t);
-    return st;
+    t.seekPending = !(t.segment == 0 && t.Current().start == 0);
   }
 
   Status NextSegment(Track& t) {
     if (++t.segment >= t.segments.size()) return Finish(t);
-    return StartSegment(t);
+    StartSegment(t);
+    return kOK;
   }
 
   // Writes one compressed sample, its times moved so that the segment follows the one before it. A
@@ -395,6 +396,15 @@ struct CAssetTranscoder::Impl {
 
   // Reads one sample and moves it on; at the end of a segment the next one starts.
   Status Step(Track& t) {
+    if (t.seekPending) {
+      // Not yet indexed that far: asked again on the next turn.
+      Status st = t.Reader()->Seek(t.Current().start, true);
+      if (st == kNotYetAvailable) return st;
+      t.seekPending = false;
+      if (st == kEndOfData) return NextSegment(t);
+      if (st != kOK) return st;
+      return kOK;
+    }
     RObject<CMediaSample> sample;
     Status st;
     if (t.video) {
@@ -432,10 +442,7 @@ struct CAssetTranscoder::Impl {
     }
     std::shared_ptr<Av::MovieMuxer> muxer = tracks.front().muxer;
     if (Status st = muxer->WriteHeader(); st != kOK) return Fail(st);
-    for (Track& t : tracks) {
-      Status st = StartSegment(t);
-      if (st != kOK && st != kNotYetAvailable) return Fail(st);
-    }
+    for (Track& t : tracks) StartSegment(t);
     state = kRunning;
     for (;;) {
       if (cancel) {
