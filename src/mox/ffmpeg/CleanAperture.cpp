@@ -1,8 +1,6 @@
 #include "mox/ffmpeg/CleanAperture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "mox/ffmpeg/QuickTimeBoxes.h"
 
 #include <cmath>
 
@@ -12,85 +10,14 @@ namespace {
 
 constexpr int kMaxChannelDescriptions = 64;
 
-constexpr uint32_t Type(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-         uint32_t(uint8_t(s[3]));
-}
-
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-
-class File {
- public:
-  explicit File(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  bool Ok() const { return fd_ >= 0; }
-  uint64_t Size() const {
-    struct stat st;
-    return fstat(fd_, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
-  }
-  bool Read(uint64_t pos, void* to, size_t n) const {
-    return ::pread(fd_, to, n, off_t(pos)) == ssize_t(n);
-  }
-
- private:
-  int fd_;
-};
-
-struct Box {
-  uint32_t type = 0;
-  uint64_t begin = 0;    // first byte of the box
-  uint64_t content = 0;  // first byte after the header
-  uint64_t end = 0;
-};
-
-// The box at pos inside [pos, limit), or false when its header is damaged.
-bool ReadBox(const File& f, uint64_t pos, uint64_t limit, Box& box) {
-  uint8_t h[16];
-  if (pos + 8 > limit || !f.Read(pos, h, 8)) return false;
-  uint64_t size = Be32(h);
-  box.type = Be32(h + 4);
-  box.begin = pos;
-  box.content = pos + 8;
-  if (size == 1) {
-    if (pos + 16 > limit || !f.Read(pos + 8, h + 8, 8)) return false;
-    size = uint64_t(Be32(h + 8)) << 32 | Be32(h + 12);
-    box.content = pos + 16;
-  } else if (size == 0) {
-    size = limit - pos;
-  }
-  if (size < box.content - pos || size > limit - pos) return false;
-  box.end = pos + size;
-  return true;
-}
-
-// The first child of parent's content [from, end) with the type, or false. Bounded walk.
-bool FindChild(const File& f, uint64_t from, uint64_t end, uint32_t type, Box& out) {
-  int guard = 0;
-  for (uint64_t pos = from; pos < end && guard < 100000; ++guard) {
-    Box b;
-    if (!ReadBox(f, pos, end, b)) return false;
-    if (b.type == type) {
-      out = b;
-      return true;
-    }
-    if (b.end <= pos) return false;
-    pos = b.end;
-  }
-  return false;
-}
-
-bool FindPath(const File& f, Box parent, std::initializer_list<uint32_t> path, Box& out) {
-  for (uint32_t type : path) {
-    if (!FindChild(f, parent.content, parent.end, type, parent)) return false;
-  }
-  out = parent;
-  return true;
-}
+using qt::Be16;
+using qt::Be32;
+using qt::Box;
+using qt::File;
+using qt::FindChild;
+using qt::FindPath;
+using qt::ReadBox;
+using qt::Type;
 
 // The first sample description of each track of the movie box, with the track's id and handler.
 template <typename Visit>
