@@ -139,6 +139,17 @@ TEST_F(DApplicationRegistryTest, ADocumentWithoutAPathNeverEntersTheRecentList) 
               ::testing::ExitedWithCode(0), "first task,recent:/m/A.mov;,registered\n");
 }
 
+// Paths are data: ones that begin like a binding come back exactly as they went in.
+TEST_F(DApplicationRegistryTest, RecentPathsThatLookLikeBindingsComeBackVerbatim) {
+  EXPECT_EXIT(Run([] {
+                OpenDocument("{Draft}.mov");
+                OpenDocument("=Not(x).mov");
+                OpenDocument("!Take 2.mov");
+                RecordRecentList();
+              }),
+              ::testing::ExitedWithCode(0), "first task,recent:!Take 2\\.mov;=Not\\(x\\)\\.mov;\\{Draft\\}\\.mov;\n");
+}
+
 TEST_F(DApplicationRegistryTest, ClearingTheRecentListNotifiesAndTheMenuKeepsItsTail) {
   EXPECT_EXIT(Run([] {
                 auto app = DApp();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -354,6 +355,68 @@ TEST_F(DPreferencesTest, AnObjectIsStoredAsTheTextOfItsElement) {
   auto element = file->ChildByTag("Preferences");
   ASSERT_NE(element, nullptr);
   EXPECT_NE(element->Attribute("RecentList").find("Path=\"/a &amp; b.mov\""), std::string::npos);
+}
+
+TEST_F(DPreferencesTest, AStoredObjectIsRebuiltByTheFactoryAsANewObjectEachTime) {
+  EXPECT_EXIT(
+      {
+        StartApplication();
+        auto preferences = Zell::DCreate<ProductPreferences>();
+        auto list = Zell::DCreate<Zell::DObject>();
+        list->SetStringForKeyPath("Name", "Recent");
+        for (const char* path : {"/a & b.mov", "/c.mov"}) {
+          auto entry = Zell::DCreate<Zell::DObject>();
+          entry->SetStringForKeyPath("Path", path);
+          list->AddChild(entry, -1);
+        }
+        preferences->SetObjectForKeyPath("RecentList", list);
+        auto first = preferences->AsObjectForKeyPath("RecentList");
+        std::string text = first ? first->Type() + ":" + first->AsStringForKeyPath("Name") : "null";
+        if (first)
+          for (const auto& child : first->ChildObjects()) text += "," + child->AsStringForKeyPath("Path");
+        // A change to the object read is no change of the setting.
+        if (first) first->SetStringForKeyPath("Name", "Changed");
+        auto second = preferences->AsObjectForKeyPath("RecentList");
+        text += std::string(" distinct=") + (first && second && first != second ? "1" : "0");
+        text += " again=" + (second ? second->AsStringForKeyPath("Name") : "null");
+        Report(text);
+      },
+      testing::ExitedWithCode(0), "Object:Recent,/a & b.mov,/c.mov distinct=1 again=Recent\n");
+}
+
+TEST_F(DPreferencesTest, TextThatMakesNoObjectReadsAsNull) {
+  EXPECT_EXIT(
+      {
+        StartApplication();
+        auto preferences = Zell::DCreate<ProductPreferences>();
+        preferences->SetStringForKeyPath("Plain", "old");
+        preferences->SetStringForKeyPath("Unknown", "<NoSuchType Name=\"x\"/>");
+        preferences->SetStringForKeyPath("Broken", "<Object");
+        std::string text;
+        for (const char* key : {"Missing", "Plain", "Unknown", "Broken", "LogLevel"})
+          text += std::string(key) + "=" + (preferences->AsObjectForKeyPath(key) ? "object " : "null ");
+        Report(text);
+      },
+      testing::ExitedWithCode(0), "Missing=null Plain=null Unknown=null Broken=null LogLevel=null \n");
+}
+
+// A write killed before its rename leaves its temporary beside the file: the next start removes it
+// and reads the file itself.
+TEST_F(DPreferencesTest, ReadingRemovesTheTemporaryOfAKilledWrite) {
+  fs::create_directories(Folder());
+  {
+    std::ofstream(File()) << kHeader << "\n<Preferences LogLevel=\"3\"/>\n";
+    std::ofstream(File() + ".k1LL3d") << kHeader << "\n<Preferences LogLev";
+  }
+  EXPECT_EXIT(
+      {
+        StartApplication();
+        auto preferences = Zell::DCreate<ProductPreferences>();
+        Report("level=" + std::to_string(preferences->logLevel_()));
+      },
+      testing::ExitedWithCode(0), "level=3\n");
+  EXPECT_FALSE(fs::exists(File() + ".k1LL3d"));
+  EXPECT_TRUE(fs::exists(File()));
 }
 
 // A child makes a thousand changes, each rewriting the file, and is killed after a varying number

@@ -13,6 +13,7 @@
 #include "TimeCodeBreaks.h"
 #include "mox/ffmpeg/TimeCodeTracks.h"
 #include "mox/reader/CAssetReader2.h"
+#include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/time/CTimeCodeMetadata.h"
 
 using namespace Quillmarsh::Mox;
@@ -112,7 +113,7 @@ TEST(TimeCodeBreaks, DecodedSamplesCarryTheirFramesTimeCode) {
     if (st == kEndOfData) break;
     ASSERT_EQ(st, kOK);
     CTimeCode code;
-    ASSERT_EQ(CTimeCodeMetadata::GetTimeCode(code, props.get(), s->GetMetadata()), kOK);
+    ASSERT_EQ(CAssetVideoIndexer::GetTimeCode(code, props.get(), s->GetMetadata()), kOK);
     frames.push_back(code.GetTotalFrames());
   }
   ASSERT_EQ(frames.size(), 50u);
@@ -124,7 +125,7 @@ TEST(TimeCodeBreaks, DecodedSamplesCarryTheirFramesTimeCode) {
   RObject<CVideoSample> s;
   ASSERT_EQ(reader->ReadSample(*&s), kOK);
   CTimeCode code;
-  ASSERT_EQ(CTimeCodeMetadata::GetTimeCode(code, props.get(), s->GetMetadata()), kOK);
+  ASSERT_EQ(CAssetVideoIndexer::GetTimeCode(code, props.get(), s->GetMetadata()), kOK);
   EXPECT_EQ(Text(code), "02:30:00:05");
 }
 
@@ -141,8 +142,8 @@ TEST(TimeCodeBreaks, WithoutATimeCodeTrackSamplesCarryNone) {
   RObject<CVideoSample> s;
   ASSERT_EQ(reader->ReadSample(*&s), kOK);
   EXPECT_EQ(s->GetMetadata(), nullptr);
-  EXPECT_EQ(CTimeCodeMetadata::GetTimeCode(code, nullptr, nullptr), kErrInvalidArg);
-  EXPECT_EQ(CTimeCodeMetadata::GetTimeCode(code, nullptr, s.get()), kErrUnsupported);
+  EXPECT_EQ(CAssetVideoIndexer::GetTimeCode(code, nullptr, nullptr), kErrInvalidArg);
+  EXPECT_EQ(CAssetVideoIndexer::GetTimeCode(code, nullptr, s.get()), kErrUnsupported);
 }
 
 // A time-code track whose tables are cut short is left out; the rest of the file still opens.

@@ -49,10 +49,9 @@ ProcessArguments& Arguments() {
 }
 
 // The recent list as stored: the preferences keep object settings as the XML text of the object
-// (a list element whose children carry one "Path" each); a product's own preferences may hold the
-// object itself.
+// (a list element whose children carry one "Path" each). The paths are read verbatim rather than
+// through the object factory, which would take a path beginning with "{", "!" or "=" for a binding.
 std::shared_ptr<DObject> StoredRecentList(DPreferences& preferences) {
-  if (auto object = preferences.AsObjectForKeyPath(DApplication::kRecentList)) return object;
   const std::string text = preferences.AsStringForKeyPath(DApplication::kRecentList);
   if (text.empty()) return nullptr;
   auto document = DXml::Create(text);

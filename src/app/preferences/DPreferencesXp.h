@@ -24,6 +24,10 @@ class DPreferencesXp : public DObject {
   // and gives false. An expired weak pointer is a null object.
   bool SetObjectForKeyPath(const std::string& path, std::shared_ptr<DObject> value) override;
   bool SetWeakObjectForKeyPath(const std::string& path, std::weak_ptr<DObject> value) override;
+  // A new object made by the object factory from the text stored at the path (the element's tag
+  // names its type); null when nothing is stored or the text is no element of a registered type.
+  // Changing the object changes no setting until it is stored again.
+  std::shared_ptr<DObject> AsObjectForKeyPath(const std::string& path) override;
 
   // The log level the application hands to the logger once, at start-up.
   DPropertyT<int> logLevel_{this, kLogLevel};

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -278,6 +280,31 @@ bool DPath::WriteFileAtomically(const std::string& path, const std::string& data
   if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) unlink(temporary.c_str());
   return ok;
+}
+
+int DPath::RemoveAtomicWriteLeftovers(const std::string& path) {
+  if (path.empty() || path.back() == kSeparator) return 0;
+  const size_t slash = path.rfind(kSeparator);
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  // The name mkostemp gives: the path's own name, ".", then six of its letters and digits.
+  const std::string prefix = Filename(path) + ".";
+  constexpr size_t kSuffixLength = 6;
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const bool generated = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                                       [](unsigned char c) { return std::isalnum(c) != 0; });
+    if (!generated) continue;
+    struct stat status {};
+    if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) continue;
+    if (unlinkat(dirfd(directory), entry->d_name, 0) == 0) ++removed;
+  }
+  closedir(directory);
+  return removed;
 }
 
 std::int64_t DPath::FileSize(const std::string& path) {

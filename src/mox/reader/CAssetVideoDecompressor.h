@@ -25,7 +25,7 @@ public:
   CValueList<unsigned>* GetOutputFormats() const;  // +1
   Status SetOutputFormat(uint32_t fourcc);
   // From now on samples carry the time code of their frame as metadata (CTimeCodeMetadata, read with
-  // CTimeCodeMetadata::GetTimeCode) when the track has one; 0 also when the file has none.
+  // CAssetVideoIndexer::GetTimeCode) when the track has one; 0 also when the file has none.
   Status ReadMetadata(int32_t what);
   // Decoded pictures are held in surfaces of the pool (the reader keeps its own reference; null returns
   // to private buffers): with a limit, no more frames are in flight than the limit, and a read while

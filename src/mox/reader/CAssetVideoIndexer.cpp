@@ -5,6 +5,7 @@
 #include "mox/internal/TrackSource.h"
 #include "mox/reader/CVideoIndexer.h"
 #include "mox/sample/CPacketDataReference.h"
+#include "mox/time/CTimeCodeMetadata.h"
 
 namespace Quillmarsh::Mox {
 
@@ -61,6 +62,15 @@ CAssetVideoIndexer* CAssetVideoIndexer::Create(const Av::TrackSource& source, co
 
 Status CAssetVideoIndexer::GetFirstSampleTimeCode(CTimeCode& out) {
   return impl_->indexer ? impl_->indexer->GetFirstSampleTimeCode(out) : kErrUnsupported;
+}
+
+Status CAssetVideoIndexer::GetTimeCode(CTimeCode& out, const CVideoProperties* properties,
+                                       CObject* metadata) noexcept {
+  (void)properties;
+  if (!metadata) return kErrInvalidArg;
+  if (!metadata->IsType(CTimeCodeMetadata::kType)) return kErrUnsupported;
+  out = static_cast<CTimeCodeMetadata*>(metadata)->GetTimeCodeValue();
+  return kOK;
 }
 
 Status CAssetVideoIndexer::Begin() {

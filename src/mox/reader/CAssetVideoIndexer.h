@@ -27,6 +27,10 @@ public:
 
   // The time code of the first sample; answers before Begin too. kErrUnsupported when there is none.
   Status GetFirstSampleTimeCode(CTimeCode& out);
+  // The time code a decoded sample's metadata carries (a reader asked to read metadata attaches it):
+  // kErrInvalidArg without metadata, kErrUnsupported when the metadata holds none. The properties are
+  // not needed: the code is complete.
+  static Status GetTimeCode(CTimeCode& out, const CVideoProperties* properties, CObject* metadata) noexcept;
 
   Status Begin() override;
   Status End() override;
