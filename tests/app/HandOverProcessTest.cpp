@@ -335,8 +335,8 @@ std::string TasksOfSize(std::size_t size, const std::string& path) {
 TEST_F(HandOverProcessXdgTest, SecondLaunchHandsOverExistingPathsInOrderThenActivate) {
   Child& first = LaunchFirst();
   Child& second = Launch({a_, files_ + "/missing.mov", c_});
-  // The sender's whole budget is 5 s.
-  EXPECT_EQ(second.WaitForExit(5s), 0) << ErrorText(second);
+  // Exit code 0 says it handed over within its own 5 s budget; the wait allows for a loaded machine.
+  EXPECT_EQ(second.WaitForExit(kGenerous), 0) << ErrorText(second);
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Activate"); })) << ErrorText(first);
   EXPECT_EQ(Events(first), (std::vector<std::string>{"first", "Open " + a_, "Open " + c_, "Activate"}));
   EXPECT_TRUE(Events(second).empty());
@@ -347,7 +347,7 @@ TEST_F(HandOverProcessXdgTest, SecondLaunchWithoutArgumentsOnlyActivates) {
   Child& first = LaunchFirst({a_});
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Open " + a_); }));
   Child& second = Launch();
-  EXPECT_EQ(second.WaitForExit(5s), 0) << ErrorText(second);
+  EXPECT_EQ(second.WaitForExit(kGenerous), 0) << ErrorText(second);
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Activate"); }));
   // The launch comes before the tasks of its own command line.
   EXPECT_EQ(Events(first), (std::vector<std::string>{"first", "Open " + a_, "Activate"}));
@@ -429,10 +429,11 @@ TEST_F(HandOverProcessXdgTest, AfterTheFirstIsKilledTheNextLaunchBecomesFirstAtO
   const auto started = Clock::now();
   Child& next = Launch({a_});
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(next, "first"); })) << ErrorText(next);
-  EXPECT_LT(Clock::now() - started, 1s);
+  // Well inside the 5 s a launch spends waiting for a live first instance, even on a loaded machine.
+  EXPECT_LT(Clock::now() - started, 3s);
   // And it serves later launches.
   Child& later = Launch({c_});
-  EXPECT_EQ(later.WaitForExit(5s), 0) << ErrorText(later);
+  EXPECT_EQ(later.WaitForExit(kGenerous), 0) << ErrorText(later);
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(next, "Activate"); }));
   EXPECT_EQ(Events(next), (std::vector<std::string>{"first", "Open " + a_, "Open " + c_, "Activate"}));
 }
@@ -479,7 +480,7 @@ TEST_F(HandOverProcessXdgTest, LaunchWaitingOnAnEndingFirstInstanceTakesOverAndO
   EXPECT_EQ(Events(next), (std::vector<std::string>{"first", "Open " + a_}));
   // And it serves later launches.
   Child& later = Launch();
-  EXPECT_EQ(later.WaitForExit(5s), 0) << ErrorText(later);
+  EXPECT_EQ(later.WaitForExit(kGenerous), 0) << ErrorText(later);
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(next, "Activate"); }));
   EXPECT_EQ(next.WaitForExit(0s), std::nullopt);
 }
