@@ -112,12 +112,26 @@ struct Export {
     ASSERT_EQ(writer->AddAudioWriter(w.get()), kOK);
     ASSERT_EQ(transcoder->AddAudio(r, w.get()), kOK);
   }
-  Status Run() {
+  // Begins the writer and the transcoder, with progress reports collected; false when either refuses.
+  bool Start() {
     transcoder->SetProgressCallback(&Progress::Callback, &progress);
-    EXPECT_EQ(writer->Begin(), kOK);
-    EXPECT_EQ(transcoder->Begin(), kOK);
+    const Status w = writer->Begin();
+    EXPECT_EQ(w, kOK);
+    const Status t = transcoder->Begin();
+    EXPECT_EQ(t, kOK);
+    return w == kOK && t == kOK;
+  }
+  Status Run() {
+    Start();
     EXPECT_TRUE(progress.WaitFor(CAssetTranscoder::kDone));
     return writer->End();
+  }
+  // After the transcoder failed: both ends report it and neither the movie nor its partial file is left.
+  void ExpectFailedWithoutFile() {
+    EXPECT_EQ(transcoder->End(), kErrFailed);
+    EXPECT_LT(writer->End(), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
   }
 };
 
@@ -294,15 +308,10 @@ TEST(CAssetTranscoder, DecodedVideoForAPassThroughWriterFailsAndLeavesNoFile) {
   RObject<CAssetVideoWriter> w(new CAssetVideoWriter(props.get()));
   ASSERT_EQ(e.writer->AddVideoWriter(w.get()), kOK);
   ASSERT_EQ(e.transcoder->AddVideo(r.get(), w.get()), kOK);
-  e.transcoder->SetProgressCallback(&Progress::Callback, &e.progress);
-  ASSERT_EQ(e.writer->Begin(), kOK);
-  ASSERT_EQ(e.transcoder->Begin(), kOK);
+  ASSERT_TRUE(e.Start());
   ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
   EXPECT_EQ(e.progress.Count(CAssetTranscoder::kDone), 0);
-  EXPECT_EQ(e.transcoder->End(), kErrFailed);
-  EXPECT_LT(e.writer->End(), 0);
-  EXPECT_FALSE(std::filesystem::exists(e.path));
-  EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
+  e.ExpectFailedWithoutFile();
 }
 
 // Interleaved 16-bit samples of every frame of an audio reader.
@@ -603,9 +612,7 @@ TEST(CAssetTranscoder, CancelLeavesNoFileAndIsNeverDone) {
   Export e("Cancelled.mov");
   RObject<EndlessTone> tone(new EndlessTone());
   e.AddAudio(tone.get(), FourCC("twos"));
-  e.transcoder->SetProgressCallback(&Progress::Callback, &e.progress);
-  ASSERT_EQ(e.writer->Begin(), kOK);
-  ASSERT_EQ(e.transcoder->Begin(), kOK);
+  ASSERT_TRUE(e.Start());
   ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kRunning));
   EXPECT_EQ(e.transcoder->End(), kOK);
   EXPECT_NE(e.transcoder->GetState(), CAssetTranscoder::kDone);
@@ -624,14 +631,10 @@ TEST(CAssetTranscoder, AnUnavailableEncoderFailsAndLeavesNoFile) {
   RObject<CAssetVideoCompressor> w(new CAssetVideoCompressor(props.get(), FourCC("h264")));
   ASSERT_EQ(e.writer->AddVideoWriter(w.get()), kOK);
   ASSERT_EQ(e.transcoder->AddVideo(r.get(), w.get()), kOK);
-  e.transcoder->SetProgressCallback(&Progress::Callback, &e.progress);
-  ASSERT_EQ(e.writer->Begin(), kOK);
-  ASSERT_EQ(e.transcoder->Begin(), kOK);
+  ASSERT_TRUE(e.Start());
   ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
   EXPECT_EQ(e.progress.Count(CAssetTranscoder::kFailed), 1);
-  EXPECT_EQ(e.transcoder->End(), kErrFailed);
-  EXPECT_LT(e.writer->End(), 0);
-  EXPECT_FALSE(std::filesystem::exists(e.path));
+  e.ExpectFailedWithoutFile();
 }
 
 TEST(CAssetWriter, AWriterWhoseCreateFailedRefusesEverything) {

@@ -109,4 +109,16 @@ Status PictureConverter::WrapReference(const CPixelDataReference& ref, AVFrame* 
   return kOK;
 }
 
+Status PictureConverter::WrapSample(CVideoSample* sample, RObject<CPixelDataReference>& pixels, FramePtr& frame) {
+  pixels.Adopt(nullptr);
+  frame.reset();
+  if (!sample) return kErrInvalidArg;
+  RObject<CMediaSampleDataReference> data(sample->GetDataReference());
+  if (!data || !data->IsType(CPixelDataReference::kType)) return kErrInvalidArg;
+  pixels.SafeAcquire(static_cast<CPixelDataReference*>(data.get()));
+  frame = NewFrame();
+  if (!frame) return kErrOutOfMemory;
+  return WrapReference(*pixels, frame.get());
+}
+
 }  // namespace Quillmarsh::Mox::Av

@@ -7,6 +7,7 @@
 #include "mox/graphics/CGraphicsSurfacePool.h"
 #include "mox/internal/BufferPool.h"
 #include "mox/internal/PixelFormats.h"
+#include "mox/sample/CVideoSample.h"
 
 namespace Quillmarsh::Mox::Av {
 
@@ -20,6 +21,9 @@ public:
                   const int linesize[4]);
   // Points an FFmpeg frame at the planes of a reference (no copy; the frame does not own them).
   static Status WrapReference(const CPixelDataReference& ref, AVFrame* frame);
+  // A new frame over the pixels of a video sample; pixels holds them while the frame is used.
+  // kErrInvalidArg for a missing sample or one whose data are not pixels.
+  static Status WrapSample(CVideoSample* sample, RObject<CPixelDataReference>& pixels, FramePtr& frame);
   // With a pool, every reference's memory is a surface of the pool that goes back to it when the
   // reference ends, so the pool's limit bounds the pictures in flight (ToReference then answers
   // kNotYetAvailable while the pool stays full). Null returns to private buffers.

@@ -1,5 +1,7 @@
 // The asset reader's makers of decoding readers: each reader opens the file again with its own demuxer
 // and takes the track's time scale, frame grid and indexing state from the track's indexer.
+#include <type_traits>
+
 #include "mox/internal/TrackSource.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetAudioIndexer.h"
@@ -27,71 +29,71 @@ bool FillSource(const CAssetReader2& reader, CMediaIndexer* indexer, uint32_t ki
   return true;
 }
 
-}  // namespace
-
-CAssetVideoDecompressor* CAssetReader2::CreateDecompressedVideoReader(long media) const noexcept {
+// Every reader is made the same way: the track's source from its indexer (taking over the indexer's
+// reference), then `make` with the source, the indexer and the track's properties. Null when the track
+// is not there or anything on the way throws.
+template <class Reader, class Indexer, class Make>
+Reader* CreateReader(const CAssetReader2& reader, Indexer* adopt, uint32_t kind, long media, Make make) noexcept {
   try {
-    RObject<CVideoIndexer> indexer(GetVideoIndexer(media));
+    RObject<Indexer> indexer(adopt);
     Av::TrackSource s;
-    if (!FillSource(*this, indexer.get(), kVideo, media, s)) return nullptr;
-    RObject<CVideoProperties> props(indexer->GetProperties());
-    if (props) {
-      s.timeScale = props->GetTimeScale();
-      s.frameDuration = props->GetFrameDuration();
-    }
-    RObject<CVideoIndexer> timeCodes(indexer);
-    s.timeCodeAt = [timeCodes](int64_t time, CTimeCode& out) { return timeCodes->GetTimeCodeAt(time, out); };
-    return CAssetVideoDecompressor::Create(s, props.get());
+    if (!FillSource(reader, indexer.get(), kind, media, s)) return nullptr;
+    RObject<std::remove_pointer_t<decltype(indexer->GetProperties())>> props(indexer->GetProperties());
+    return make(s, indexer, props);
   } catch (...) {
     return nullptr;
   }
+}
+
+void TakeVideoTiming(const CVideoProperties* props, Av::TrackSource& s) {
+  if (!props) return;
+  s.timeScale = props->GetTimeScale();
+  s.frameDuration = props->GetFrameDuration();
+}
+
+}  // namespace
+
+CAssetVideoDecompressor* CAssetReader2::CreateDecompressedVideoReader(long media) const noexcept {
+  return CreateReader<CAssetVideoDecompressor>(
+      *this, GetVideoIndexer(media), kVideo, media,
+      [](Av::TrackSource& s, const RObject<CVideoIndexer>& indexer, const RObject<CVideoProperties>& props) {
+        TakeVideoTiming(props.get(), s);
+        RObject<CVideoIndexer> timeCodes(indexer);
+        s.timeCodeAt = [timeCodes](int64_t time, CTimeCode& out) { return timeCodes->GetTimeCodeAt(time, out); };
+        return CAssetVideoDecompressor::Create(s, props.get());
+      });
 }
 
 CAssetAudioDecompressor* CAssetReader2::CreateDecompressedAudioReader(long media, uint32_t format,
                                                                       int32_t sampleRate) const noexcept {
-  try {
-    RObject<CAudioIndexer> indexer(GetAudioIndexer(media));
-    Av::TrackSource s;
-    if (!FillSource(*this, indexer.get(), kAudio, media, s)) return nullptr;
-    RObject<CAudioProperties> props(indexer->GetProperties());
-    if (props) {
-      s.channelLabel = [props](int32_t ch) {
-        int32_t label = 0;
-        return props->GetChannelLabel(ch, label) == kOK ? label : 0;
-      };
-    }
-    return CAssetAudioDecompressor::Create(s, format, sampleRate);
-  } catch (...) {
-    return nullptr;
-  }
+  return CreateReader<CAssetAudioDecompressor>(
+      *this, GetAudioIndexer(media), kAudio, media,
+      [format, sampleRate](Av::TrackSource& s, const RObject<CAudioIndexer>&, const RObject<CAudioProperties>& props) {
+        if (props) {
+          s.channelLabel = [props](int32_t ch) {
+            int32_t label = 0;
+            return props->GetChannelLabel(ch, label) == kOK ? label : 0;
+          };
+        }
+        return CAssetAudioDecompressor::Create(s, format, sampleRate);
+      });
 }
 
 CAssetVideoIndexer* CAssetReader2::CreateCompressedVideoReader(long media) const noexcept {
-  try {
-    RObject<CVideoIndexer> indexer(GetVideoIndexer(media));
-    Av::TrackSource s;
-    if (!FillSource(*this, indexer.get(), kVideo, media, s)) return nullptr;
-    RObject<CVideoProperties> props(indexer->GetProperties());
-    if (props) {
-      s.timeScale = props->GetTimeScale();
-      s.frameDuration = props->GetFrameDuration();
-    }
-    return CAssetVideoIndexer::Create(s, props.get(), indexer.get());
-  } catch (...) {
-    return nullptr;
-  }
+  return CreateReader<CAssetVideoIndexer>(
+      *this, GetVideoIndexer(media), kVideo, media,
+      [](Av::TrackSource& s, const RObject<CVideoIndexer>& indexer, const RObject<CVideoProperties>& props) {
+        TakeVideoTiming(props.get(), s);
+        return CAssetVideoIndexer::Create(s, props.get(), indexer.get());
+      });
 }
 
 CAssetAudioIndexer* CAssetReader2::CreateCompressedAudioReader(long media) const noexcept {
-  try {
-    RObject<CAudioIndexer> indexer(GetAudioIndexer(media));
-    Av::TrackSource s;
-    if (!FillSource(*this, indexer.get(), kAudio, media, s)) return nullptr;
-    RObject<CAudioProperties> props(indexer->GetProperties());
-    return CAssetAudioIndexer::Create(s, props.get());
-  } catch (...) {
-    return nullptr;
-  }
+  return CreateReader<CAssetAudioIndexer>(
+      *this, GetAudioIndexer(media), kAudio, media,
+      [](Av::TrackSource& s, const RObject<CAudioIndexer>&, const RObject<CAudioProperties>& props) {
+        return CAssetAudioIndexer::Create(s, props.get());
+      });
 }
 
 }  // namespace Quillmarsh::Mox

@@ -322,13 +322,9 @@ Status CAssetVideoProcessor::AddSourceSample(CVideoSample* video, CSubtitleSampl
   MOX_REQUIRE_IMPL();
   Impl& m = *impl_;
   if (!m.begun) return kErrNotInitialized;
-  if (!video) return kErrInvalidArg;
-  RObject<CMediaSampleDataReference> data(video->GetDataReference());
-  if (!data || !data->IsType(CPixelDataReference::kType)) return kErrInvalidArg;
-  auto* pixels = static_cast<CPixelDataReference*>(data.get());
-  Av::FramePtr frame = Av::NewFrame();
-  if (!frame) return kErrOutOfMemory;
-  Status st = Av::PictureConverter::WrapReference(*pixels, frame.get());
+  RObject<CPixelDataReference> pixels;
+  Av::FramePtr frame;
+  Status st = Av::PictureConverter::WrapSample(video, pixels, frame);
   if (st != kOK) return st;
   m.converter.SetSurfacePool(SurfacePool());
   frame->pts = video->GetTime();

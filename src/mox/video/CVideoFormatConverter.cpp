@@ -46,13 +46,9 @@ Status CVideoFormatConverter::End() {
 Status CVideoFormatConverter::Convert(CVideoSample* in, uint32_t, CVideoSample*& out) {
   out = nullptr;
   if (!impl_ || !impl_->begun) return kErrNotInitialized;
-  if (!in) return kErrInvalidArg;
-  RObject<CMediaSampleDataReference> data(in->GetDataReference());
-  if (!data || !data->IsType(CPixelDataReference::kType)) return kErrInvalidArg;
-  auto* pixels = static_cast<CPixelDataReference*>(data.get());
-  Av::FramePtr frame = Av::NewFrame();
-  if (!frame) return kErrOutOfMemory;
-  Status st = Av::PictureConverter::WrapReference(*pixels, frame.get());
+  RObject<CPixelDataReference> pixels;
+  Av::FramePtr frame;
+  Status st = Av::PictureConverter::WrapSample(in, pixels, frame);
   if (st != kOK) return st;
   RObject<CMediaSampleDataReference> result;
   if (CGraphicsContext* ctx = Context()) {

@@ -341,12 +341,9 @@ struct CAssetTranscoder::Impl {
   Status EncodeVideo(Track& t, CVideoSample* s) {
     const Segment& seg = t.Current();
     if (s->GetTime() + s->GetDuration() <= seg.start) return kOK;
-    RObject<CMediaSampleDataReference> data(s->GetDataReference());
-    if (!data || !data->IsType(CPixelDataReference::kType)) return kErrInvalidArg;
-    auto* pixels = static_cast<CPixelDataReference*>(data.get());
-    Av::FramePtr src = Av::NewFrame();
-    if (!src) return kErrOutOfMemory;
-    Status st = Av::PictureConverter::WrapReference(*pixels, src.get());
+    RObject<CPixelDataReference> pixels;
+    Av::FramePtr src;
+    Status st = Av::PictureConverter::WrapSample(s, pixels, src);
     if (st != kOK) return st;
     AVCodecContext* c = t.encoder.get();
     t.sws.reset(sws_getCachedContext(t.sws.release(), src->width, src->height, AVPixelFormat(src->format), c->width,
