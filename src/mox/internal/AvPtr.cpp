@@ -2,28 +2,11 @@
 
 #include <cstring>
 
+#include "mox/ffmpeg/AVStatus.h"
+
 namespace Quillmarsh::Mox::Av {
 
-Status StatusFromAv(int err) {
-  if (err >= 0) return kOK;
-  switch (err) {
-    case AVERROR_EOF: return kEndOfData;
-    case AVERROR(EINVAL): return kErrInvalidArg;
-    case AVERROR(ENOMEM): return kErrOutOfMemory;
-    case AVERROR_DECODER_NOT_FOUND:
-    case AVERROR_ENCODER_NOT_FOUND:
-    case AVERROR_DEMUXER_NOT_FOUND:
-    case AVERROR_MUXER_NOT_FOUND:
-    case AVERROR_FILTER_NOT_FOUND:
-    case AVERROR_PATCHWELCOME: return kErrUnsupported;
-    case AVERROR(EIO):
-    case AVERROR(ENOENT):
-    case AVERROR(EACCES): return kErrIO;
-    case AVERROR_INVALIDDATA: return kErrDecoder;
-    case AVERROR_EXIT: return kErrCancelled;
-    default: return kErrFailed;
-  }
-}
+Status StatusFromAv(int err) { return av::ToStatus(err); }
 
 Status OpenInput(const char* path, av::SafeInput& out) {
   if (!path) return kErrInvalidArg;

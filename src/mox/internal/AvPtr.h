@@ -39,7 +39,7 @@ using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolDeleter>;
 inline FramePtr NewFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr NewPacket() { return PacketPtr(av_packet_alloc()); }
 
-// Maps an FFmpeg error to our status codes; EOF is the end of data, every other error a failure.
+// Maps an FFmpeg error to our status codes (av::ToStatus, under the name the internal code uses).
 Status StatusFromAv(int err);
 
 // Opens a local file under the layer's safety rules (av::OpenSafeInput), and fills the streams'

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "mox/ffmpeg/AVStatus.h"
+
+namespace {
+
+using namespace Quillmarsh::Mox;
+
+// FFmpeg reports a system error as its negated errno; every such code the layer meets maps to the
+// status its callers test for, and anything else to a plain failure.
+struct Case {
+  int averror;
+  Status expected;
+};
+
+class AVStatusTest : public testing::TestWithParam<Case> {};
+
+TEST_P(AVStatusTest, MapsTheErrorToItsStatus) {
+  EXPECT_EQ(av::ToStatus(GetParam().averror), GetParam().expected) << GetParam().averror;
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemErrors, AVStatusTest,
+                         testing::Values(Case{0, kOK}, Case{17, kOK}, Case{-EINVAL, kErrInvalidArg},
+                                         Case{-ENOMEM, kErrOutOfMemory}, Case{-EPERM, kErrUnsupported},
+                                         Case{-ENOSYS, kErrUnsupported}, Case{-EIO, kErrIO}, Case{-ENOENT, kErrIO},
+                                         Case{-EACCES, kErrIO}, Case{-EISDIR, kErrIO},
+                                         Case{-EAGAIN, kErrFailed}, Case{-123456, kErrFailed}));
+
+}  // namespace
