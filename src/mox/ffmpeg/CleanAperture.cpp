@@ -17,35 +17,21 @@ using qt::Box;
 using qt::File;
 using qt::FindChild;
 using qt::FindPath;
+using qt::ForEachTrack;
 using qt::ReadBox;
 using qt::Type;
 
 // The first sample description of each track of the movie box, with the track's id and handler.
 template <typename Visit>
 void ForEachSampleEntry(const File& f, Visit visit) {
-  const uint64_t size = f.Size();
-  Box moov;
-  if (!FindChild(f, 0, size, Type("moov"), moov)) return;
-  int guard = 0;
-  for (uint64_t pos = moov.content; pos < moov.end && guard < 4096; ++guard) {
-    Box trak;
-    if (!ReadBox(f, pos, moov.end, trak) || trak.end <= pos) break;
-    pos = trak.end;
-    if (trak.type != Type("trak")) continue;
-    Box tkhd, hdlr, stsd;
-    if (!FindPath(f, trak, {Type("tkhd")}, tkhd) || !FindPath(f, trak, {Type("mdia"), Type("hdlr")}, hdlr) ||
-        !FindPath(f, trak, {Type("mdia"), Type("minf"), Type("stbl"), Type("stsd")}, stsd))
-      continue;
-    uint8_t h[24];
-    if (hdlr.end - hdlr.content < 12 || !f.Read(hdlr.content, h, 12)) continue;
-    const uint32_t handler = Be32(h + 8);
-    if (tkhd.end - tkhd.content < 24 || !f.Read(tkhd.content, h, 24)) continue;
-    const uint32_t trackId = h[0] == 1 ? Be32(h + 20) : Be32(h + 12);
+  ForEachTrack(f, [&](const Box& trak, uint32_t trackId, uint32_t handler) {
+    Box stsd;
+    if (!FindPath(f, trak, {Type("mdia"), Type("minf"), Type("stbl"), Type("stsd")}, stsd)) return;
     // stsd: version and flags, entry count, then the first sample description.
     Box entry;
-    if (!ReadBox(f, stsd.content + 8, stsd.end, entry)) continue;
+    if (!ReadBox(f, stsd.content + 8, stsd.end, entry)) return;
     visit(trackId, handler, entry);
-  }
+  });
 }
 
 // QuickTime's channel labels in our numbering: the same for 1 to 18; 38 and 39 are Left and Right Total.

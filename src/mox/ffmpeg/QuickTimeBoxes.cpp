@@ -63,4 +63,18 @@ bool FindPath(const File& f, Box parent, std::initializer_list<uint32_t> path, B
   return true;
 }
 
+bool ReadTrackHeader(const File& f, const Box& trak, uint32_t& trackId, uint32_t& handler) {
+  Box tkhd, hdlr;
+  uint8_t h[24];
+  if (!FindPath(f, trak, {Type("tkhd")}, tkhd) || tkhd.end - tkhd.content < 24 || !f.Read(tkhd.content, h, 24))
+    return false;
+  // Version 1 headers have 64-bit creation and modification times before the id.
+  trackId = h[0] == 1 ? Be32(h + 20) : Be32(h + 12);
+  if (!FindPath(f, trak, {Type("mdia"), Type("hdlr")}, hdlr) || hdlr.end - hdlr.content < 12 ||
+      !f.Read(hdlr.content, h, 12))
+    return false;
+  handler = Be32(h + 8);
+  return true;
+}
+
 }  // namespace Quillmarsh::Mox::av::qt

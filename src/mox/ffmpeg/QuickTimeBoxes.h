@@ -47,5 +47,25 @@ bool ReadBox(const File& f, uint64_t pos, uint64_t limit, Box& box);
 bool FindChild(const File& f, uint64_t from, uint64_t end, uint32_t type, Box& out);
 // Descends through the children named by path.
 bool FindPath(const File& f, Box parent, std::initializer_list<uint32_t> path, Box& out);
+// A track's id (from "tkhd") and handler type (from "mdia/hdlr"), or false when either is damaged.
+bool ReadTrackHeader(const File& f, const Box& trak, uint32_t& trackId, uint32_t& handler);
+
+// Calls visit(trak, trackId, handler) for each track of the movie whose header and handler read
+// well, in file order; a damaged box ends the walk, which also stops after kMaxMovieChildren boxes.
+inline constexpr int kMaxMovieChildren = 4096;
+template <typename Visit>
+void ForEachTrack(const File& f, Visit&& visit) {
+  Box moov;
+  if (!FindChild(f, 0, f.Size(), Type("moov"), moov)) return;
+  int guard = 0;
+  for (uint64_t pos = moov.content; pos < moov.end && guard < kMaxMovieChildren; ++guard) {
+    Box trak;
+    if (!ReadBox(f, pos, moov.end, trak) || trak.end <= pos) break;
+    pos = trak.end;
+    if (trak.type != Type("trak")) continue;
+    uint32_t trackId = 0, handler = 0;
+    if (ReadTrackHeader(f, trak, trackId, handler)) visit(trak, trackId, handler);
+  }
+}
 
 }  // namespace Quillmarsh::Mox::av::qt

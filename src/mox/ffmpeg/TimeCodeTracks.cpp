@@ -107,27 +107,11 @@ std::vector<TimeCodeTrack> ReadTimeCodeTracks(const char* path) noexcept {
   try {
     File f(path);
     if (!f.Ok()) return result;
-    Box moov;
-    if (!FindChild(f, 0, f.Size(), Type("moov"), moov)) return result;
     std::multimap<uint32_t, uint32_t> references;  // time-code track -> video track
-    int guard = 0;
-    for (uint64_t pos = moov.content; pos < moov.end && guard < 4096; ++guard) {
-      Box trak;
-      if (!ReadBox(f, pos, moov.end, trak) || trak.end <= pos) break;
-      pos = trak.end;
-      if (trak.type != Type("trak")) continue;
-      Box tkhd, hdlr;
-      uint8_t h[24];
-      if (!FindPath(f, trak, {Type("tkhd")}, tkhd) || tkhd.end - tkhd.content < 24 || !f.Read(tkhd.content, h, 24))
-        continue;
-      const uint32_t trackId = h[0] == 1 ? Be32(h + 20) : Be32(h + 12);
-      if (!FindPath(f, trak, {Type("mdia"), Type("hdlr")}, hdlr) || hdlr.end - hdlr.content < 12 ||
-          !f.Read(hdlr.content, h, 12))
-        continue;
-      const uint32_t handler = Be32(h + 8);
+    ForEachTrack(f, [&](const Box& trak, uint32_t trackId, uint32_t handler) {
       if (handler == Type("vide")) {
         Box tmcd;
-        if (!FindPath(f, trak, {Type("tref"), Type("tmcd")}, tmcd)) continue;
+        if (!FindPath(f, trak, {Type("tref"), Type("tmcd")}, tmcd)) return;
         for (uint64_t p = tmcd.content; p + 4 <= tmcd.end && p < tmcd.content + 64 * 4; p += 4) {
           uint8_t id[4];
           if (f.Read(p, id, 4)) references.emplace(Be32(id), trackId);
@@ -136,16 +120,16 @@ std::vector<TimeCodeTrack> ReadTimeCodeTracks(const char* path) noexcept {
         Box mdhd, stbl;
         if (!FindPath(f, trak, {Type("mdia"), Type("mdhd")}, mdhd) ||
             !FindPath(f, trak, {Type("mdia"), Type("minf"), Type("stbl")}, stbl))
-          continue;
+          return;
         uint8_t m[24];
-        if (mdhd.end - mdhd.content < 24 || !f.Read(mdhd.content, m, 24)) continue;
+        if (mdhd.end - mdhd.content < 24 || !f.Read(mdhd.content, m, 24)) return;
         TimeCodeTrack t;
         t.trackId = trackId;
         t.mediaTimeScale = m[0] == 1 ? Be32(m + 20) : Be32(m + 12);
-        if (t.mediaTimeScale == 0 || !ReadTrack(f, stbl, t)) continue;
+        if (t.mediaTimeScale == 0 || !ReadTrack(f, stbl, t)) return;
         result.push_back(std::move(t));
       }
-    }
+    });
     for (TimeCodeTrack& t : result) {
       const auto [from, to] = references.equal_range(t.trackId);
       for (auto it = from; it != to; ++it) t.videoTrackIds.push_back(it->second);
