@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "mox/base/RObject.h"
 #include "mox/inventory/CCodecInventory.h"
+#include "mox/inventory/ComponentCheck.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -33,6 +35,22 @@ TEST(CCodecInventoryTest, TheComponentsWeRelyOnArePresent) {
       << "missing: " << (inventory->GetMissingComponents().empty() ? "" : inventory->GetMissingComponents()[0]);
   EXPECT_FALSE(inventory->IsMissing("decoder:h264"));
   EXPECT_EQ(AddTavrelComponentDependancies(nullptr), kErrInvalidArg);
+}
+
+// Every kind of component is looked up by its own registry: a present one passes, an absent one (or a
+// kind nobody knows) is reported by kind and name, in list order.
+TEST(CCodecInventoryTest, MissingComponentsOfEveryKindAreReported) {
+  const std::vector<av::Component> list = {
+      {"demuxer", "mov"},        {"demuxer", "no-such-demuxer"}, {"muxer", "mov"},
+      {"muxer", "no-such-muxer"}, {"decoder", "mp3"},            {"decoder", "no-such-codec"},
+      {"encoder", "prores_ks"},  {"encoder", "no-such-encoder"}, {"filter", "bwdif"},
+      {"filter", "no-such-filter"}, {"parser", "ac3"},           {"parser", "pcm_s16le"},
+      {"library", "libass"},     {"library", "libnothing"},      {"plugin", "mov"},
+  };
+  EXPECT_EQ(av::FindMissingComponents(list),
+            (std::vector<std::string>{"demuxer:no-such-demuxer", "muxer:no-such-muxer", "decoder:no-such-codec",
+                                      "encoder:no-such-encoder", "filter:no-such-filter", "parser:pcm_s16le",
+                                      "library:libnothing", "plugin:mov"}));
 }
 
 }  // namespace

@@ -35,10 +35,10 @@ class CCodecInventory : public CObject {
   std::vector<std::string> missing_;  // written once before checked_ is set
 };
 
-// Checks that the demuxers, decoders, encoders and parsers the application needs exist, records the
-// missing ones in inventory and installs the layer's FFmpeg log hook. FFmpeg 5 needs no registration;
-// the check itself runs once per process (concurrent first calls are safe) and every later call copies
-// its result. kErrInvalidArg for a null inventory.
+// Checks that the demuxers, decoders, encoders, filters, parsers and libass the application needs
+// exist, records the missing ones in inventory and installs the layer's FFmpeg log hook. FFmpeg 5 needs
+// no registration; the check itself runs once per process (concurrent first calls are safe) and every
+// later call copies its result. kErrInvalidArg for a null inventory.
 Status AddTavrelComponentDependancies(CCodecInventory* inventory) noexcept;
 
 }  // namespace Quillmarsh::Mox
