@@ -363,7 +363,7 @@ TEST(CAssetReader2Test, SubtitleFilesOpenAsSubtitleMedia) {
     uint32_t format;
   };
   for (const Case& c : {Case{"subtitles.srt", FourCC("srt "), FourCC("srt ")},
-                        Case{"captions.scc", FourCC("scc "), FourCC("c608")}}) {
+                        Case{"captions.scc", FourCC("scc "), FourCC("scc ")}}) {
     RObject<CAssetReader2> reader = OpenFixture(c.file);
     ASSERT_TRUE(reader) << c.file;
     EXPECT_EQ(reader->GetVideoMediaCount(), 0);

@@ -24,6 +24,8 @@ extern "C" {
 #include "mox/ffmpeg/StreamCodes.h"
 #include "mox/ffmpeg/TimeCodeTracks.h"
 #include "mox/format/AudioFormat.h"
+#include "mox/format/ContainerFormat.h"
+#include "mox/format/SubtitleFormat.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/props/MetadataKeys.h"
 
@@ -449,7 +451,11 @@ Status CAssetReader2::Open(CString* path) noexcept {
         t.scale = st->time_base.num == 1 ? st->time_base.den : 1000;
         RObject<CSubtitleProperties> p(new CSubtitleProperties);
         if (!p) return kErrOutOfMemory;
-        p->SetFormat(av::SubtitleCode(par));
+        // Captions read from a Scenarist file are that file's format; the same EIA-608 data inside a
+        // movie is a 'c608' track.
+        const uint32_t code = av::SubtitleCode(par);
+        p->SetFormat(code == SubtitleFormat::CEA608 && container->GetType() == ContainerFormat::SCC ? SubtitleFormat::SCC
+                                                                                                     : code);
         p->SetTimeScale(t.scale);
         p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
         p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
