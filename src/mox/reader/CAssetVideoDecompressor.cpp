@@ -152,7 +152,7 @@ struct CAssetVideoDecompressor::Impl {
     return st;
   }
 
-  void BuildProperties() {
+  void BuildProperties(uint32_t code) {
     const AVCodecParameters* par = decoder.Stream()->codecpar;
     RObject<CVideoProperties> p(track ? new CVideoProperties(track.get()) : new CVideoProperties());
     if (!p) return;
@@ -161,8 +161,8 @@ struct CAssetVideoDecompressor::Impl {
     p->SetTimeScale(clock.scale);
     p->SetFrameDuration(clock.frameDuration);
     if (!track || !p->GetFrameRate().IsValid()) p->SetFrameRate(Rational<long>{long(clock.scale), long(clock.frameDuration)});
-    p->SetFormat(format);
-    p->SetStride(Av::ContiguousLayout(format, par->width, par->height).stride[0]);
+    p->SetFormat(code);
+    p->SetStride(Av::ContiguousLayout(code, par->width, par->height).stride[0]);
     p->SetDuration(EndTime());
     if (track) {
       props = p;
@@ -229,7 +229,7 @@ CValueList<unsigned>* CAssetVideoDecompressor::GetOutputFormats() const {
 Status CAssetVideoDecompressor::SetOutputFormat(uint32_t fourcc) {
   if (Av::PixelFormatFromCode(fourcc) == AV_PIX_FMT_NONE) return kErrUnsupported;
   impl_->format = fourcc;
-  if (impl_->begun) impl_->BuildProperties();
+  if (impl_->props) impl_->BuildProperties(fourcc);
   return kOK;
 }
 
@@ -243,13 +243,16 @@ Status CAssetVideoDecompressor::SetSurfacePool(CGraphicsSurfacePool* pool) {
   return kOK;
 }
 
+uint32_t CAssetVideoDecompressor::ChosenFormat() const {
+  if (impl_->format) return impl_->format;
+  RObject<CValueList<unsigned>> formats(GetOutputFormats());
+  return formats && formats->GetHead() ? formats->GetHead()->value->Get() : FourCC("BGRA");
+}
+
 Status CAssetVideoDecompressor::Begin() {
   Impl& m = *impl_;
-  if (!m.format) {
-    RObject<CValueList<unsigned>> formats(GetOutputFormats());
-    m.format = formats && formats->GetHead() ? formats->GetHead()->value->Get() : FourCC("BGRA");
-  }
-  m.BuildProperties();
+  m.format = ChosenFormat();
+  m.BuildProperties(m.format);
   if (!m.props) return kErrOutOfMemory;
   m.begun = true;
   return kOK;
@@ -318,6 +321,9 @@ Status CAssetVideoDecompressor::ReadSample(CVideoSample*& out) {
 }
 
 CVideoProperties* CAssetVideoDecompressor::GetProperties() const {
+  // Before Begin: what Begin will give, in the format it will choose (callers compare the picture
+  // size with their writer's before they start).
+  if (!impl_->props) impl_->BuildProperties(ChosenFormat());
   CVideoProperties* p = impl_->props.get();
   if (p) p->Acquire();
   return p;

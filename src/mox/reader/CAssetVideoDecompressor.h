@@ -39,6 +39,7 @@ public:
   int64_t GetEndTime() const override;
   int64_t GetIndexedLength() const override;
   Status ReadSample(CVideoSample*& out) override;
+  // After Begin the decoded frames; before it, the frames Begin will give (size, format, rate).
   CVideoProperties* GetProperties() const override;
   Status SetDirection(int32_t direction) override;
   bool IsType(uint32_t type) const noexcept override;
@@ -47,6 +48,7 @@ public:
 
 private:
   CAssetVideoDecompressor() noexcept;
+  uint32_t ChosenFormat() const;  // the set format, else the first offered
   ~CAssetVideoDecompressor() override;
   std::unique_ptr<Impl> impl_;
 };

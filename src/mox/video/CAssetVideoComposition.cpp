@@ -85,7 +85,15 @@ Status CAssetVideoComposition::ReadSample(CVideoSample*& out) {
   }
 }
 
-CVideoProperties* CAssetVideoComposition::GetProperties() const { return AddRef(props_.get()); }
+CVideoProperties* CAssetVideoComposition::GetProperties() const {
+  if (props_ || !source_ || !processor_) return AddRef(props_.get());
+  // Before Begin: the processor's output for the source's frames, so that a writer's picture size can
+  // be checked before the export starts. Begin describes the frames again once the source has begun.
+  RObject<CVideoProperties> in(source_->GetProperties());
+  if (!in || processor_->SetInputProperties(in.get()) != kOK) return nullptr;
+  CVideoProperties* out = nullptr;
+  return processor_->GetOutputProperties(out) == kOK ? out : nullptr;
+}
 
 bool CAssetVideoComposition::IsType(uint32_t type) const noexcept {
   return type == kType || CAssetVideoReader::IsType(type);

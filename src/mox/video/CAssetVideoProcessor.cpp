@@ -291,7 +291,8 @@ Status CAssetVideoProcessor::ForceFormatConversion(bool) {
 Status CAssetVideoProcessor::GetOutputProperties(CVideoProperties*& out) {
   out = nullptr;
   MOX_REQUIRE_IMPL();
-  if (!impl_->output) impl_->BuildOutputProperties();
+  // Until Begin the settings may still change: describe them as they stand.
+  if (!impl_->output || !impl_->begun) impl_->BuildOutputProperties();
   out = AddRef(impl_->output.get());
   return out ? kOK : kErrNotInitialized;
 }
