@@ -200,3 +200,41 @@ TEST(CAssetAudioDecompressor, ConvertsRateAndFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// A track whose decoded reader could not be made still takes its input number: the mappings of the
+// inputs after it reach the channels they name, and its own channels are silent.
+TEST(CAssetAudioComposition, AMissingReaderKeepsTheInputNumbersOfTheOthers) {
+  RObject<CAssetAudioComposition> c = Composition(2);
+  RObject<CAssetAudioReader> tone = ToneReader();
+  ASSERT_TRUE(tone);
+  EXPECT_EQ(c->AddAudioReader(nullptr), kErrInvalidArg);
+  ASSERT_EQ(c->AddAudioReader(tone.get()), kOK);
+  EXPECT_EQ(c->SetMapping(0, 0, 0, 1.0f, 0.0f), kOK);  // the missing input: silence
+  ASSERT_EQ(c->SetMapping(1, 0, 1, 1.0f, 0.0f), kOK);  // the tone's left channel to output 1
+  EXPECT_EQ(c->GetMappingCount(0), 1);
+  EXPECT_EQ(c->GetMappingCount(1), 1);
+  ASSERT_EQ(c->Begin(), kOK);
+  int32_t frames = 0;
+  std::vector<float> block = ReadBlock(c.get(), frames);
+  ASSERT_EQ(frames, CAssetAudioComposition::kBlockFrames);
+  EXPECT_GT(Rms(block, 2, 1), 0.1);
+  EXPECT_LT(Rms(block, 2, 0), 0.001);
+  ASSERT_EQ(c->Seek(4800, true), kOK);
+  block = ReadBlock(c.get(), frames);
+  EXPECT_GT(Rms(block, 2, 1), 0.1);
+  EXPECT_EQ(c->End(), kOK);
+}
+
+// Only missing inputs: the composition reads as ended, never as a failure.
+TEST(CAssetAudioComposition, OnlyMissingReadersReadAsEnded) {
+  RObject<CAssetAudioComposition> c = Composition(2);
+  EXPECT_EQ(c->AddAudioReader(nullptr), kErrInvalidArg);
+  ASSERT_EQ(c->Begin(), kOK);
+  RObject<CAudioSample> s;
+  EXPECT_EQ(c->ReadSample(*&s), kEndOfData);
+  EXPECT_EQ(c->GetIndexedSampleCount(), 0);
+}
+
+}  // namespace

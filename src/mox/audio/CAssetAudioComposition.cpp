@@ -92,19 +92,29 @@ Status CAssetAudioComposition::SetOutputChannelCount(int32_t channels) {
 
 Status CAssetAudioComposition::AddAudioReader(CAssetAudioReader* reader) {
   if (!impl_ || !impl_->props) return kErrNotInitialized;
-  if (!reader) return kErrInvalidArg;
   if (impl_->begun) return kErrWrongState;
-  RObject<CAudioProperties> p(reader->GetProperties());
-  if (!p) return kErrInvalidArg;
+  // A reader that is missing or unusable still takes its input number, so that the mappings of the
+  // inputs after it reach the channels they name; its channels are silent.
   Input in;
-  in.reader.SafeAcquire(reader);
-  in.channels = p->GetChannels();
-  in.code = p->GetFormat();
-  if (in.channels <= 0 || Av::SampleFormatFromCode(in.code) == AV_SAMPLE_FMT_NONE) return kErrUnsupported;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->inputs.push_back(std::move(in));
-  impl_->mappings.emplace_back();
-  return kOK;
+  Status st = kErrInvalidArg;
+  if (RObject<CAudioProperties> p = reader ? RObject<CAudioProperties>(reader->GetProperties()) : RObject<CAudioProperties>()) {
+    const bool usable = p->GetChannels() > 0 && Av::SampleFormatFromCode(p->GetFormat()) != AV_SAMPLE_FMT_NONE;
+    st = usable ? kOK : kErrUnsupported;
+    if (usable) {
+      in.reader.SafeAcquire(reader);
+      in.channels = p->GetChannels();
+      in.code = p->GetFormat();
+    }
+  }
+  in.ended = !in.reader;
+  try {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->mappings.emplace_back();
+    impl_->inputs.push_back(std::move(in));
+  } catch (...) {
+    return kErrOutOfMemory;
+  }
+  return st;
 }
 
 void CAssetAudioComposition::SetMasterGain(float gain) {
@@ -156,6 +166,7 @@ Status CAssetAudioComposition::GetMapping(int32_t input, int32_t index, int32_t&
 Status CAssetAudioComposition::Begin() {
   if (!impl_ || !impl_->props) return kErrNotInitialized;
   for (Input& in : impl_->inputs) {
+    if (!in.reader) continue;
     Status st = in.reader->Begin();
     if (st != kOK) return st;
   }
@@ -165,7 +176,8 @@ Status CAssetAudioComposition::Begin() {
 
 Status CAssetAudioComposition::End() {
   if (!impl_) return kErrNotInitialized;
-  for (Input& in : impl_->inputs) in.reader->End();
+  for (Input& in : impl_->inputs)
+    if (in.reader) in.reader->End();
   impl_->begun = false;
   return kOK;
 }
@@ -175,6 +187,7 @@ Status CAssetAudioComposition::Seek(int64_t time, bool exact) {
   if (time < 0) time = 0;
   for (Input& in : impl_->inputs) {
     in.fifo.clear();
+    if (!in.reader) continue;
     Status st = in.reader->Seek(time, exact);
     in.ended = st == kEndOfData;
     if (st != kOK && st != kEndOfData) return st;
@@ -189,7 +202,8 @@ int64_t CAssetAudioComposition::GetEndTime() const {
   if (!impl_ || !impl_->props) return 0;
   if (impl_->props->GetDuration() > 0) return impl_->props->GetDuration();
   int64_t end = 0;
-  for (const Input& in : impl_->inputs) end = std::max(end, in.reader->GetEndTime());
+  for (const Input& in : impl_->inputs)
+    if (in.reader) end = std::max(end, in.reader->GetEndTime());
   return end;
 }
 
@@ -199,7 +213,8 @@ int64_t CAssetAudioComposition::GetIndexedSampleCount() const {
   if (!impl_ || !impl_->props) return 0;
   if (impl_->inputs.empty()) return std::max<int64_t>(0, impl_->props->GetDuration());
   int64_t count = 0;
-  for (const Input& in : impl_->inputs) count = std::max(count, in.reader->GetIndexedSampleCount());
+  for (const Input& in : impl_->inputs)
+    if (in.reader) count = std::max(count, in.reader->GetIndexedSampleCount());
   return count;
 }
 
@@ -221,6 +236,7 @@ Status CAssetAudioComposition::ReadSample(CAudioSample*& out) {
   size_t available = 0;
   bool anyLeft = false;
   for (const Input& in : m.inputs) {
+    if (!in.reader) continue;
     const size_t have = in.fifo.size() / size_t(in.channels);
     if (have) anyLeft = true;
     available = std::max(available, std::min(frames, have));
@@ -239,6 +255,7 @@ Status CAssetAudioComposition::ReadSample(CAudioSample*& out) {
   std::vector<float> mix(frames * size_t(m.outChannels), 0.0f);
   for (size_t i = 0; i < m.inputs.size(); ++i) {
     Input& in = m.inputs[i];
+    if (!in.reader) continue;
     const size_t have = std::min(frames, in.fifo.size() / size_t(in.channels));
     for (const Mapping& map : mappings[i]) {
       if (map.inChannel >= in.channels || map.gain == 0.0f) continue;
