@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -53,6 +56,33 @@ TEST(MoxTimeCodeTest, A2997FileWithoutOneFallsBackToThirtyFramesPerSecond) {
   EXPECT_EQ(code.GetDuration(), properties->GetFrameDuration());
   EXPECT_EQ(code.GetTotalFrames(), 0);
   EXPECT_FALSE(code.IsDropFrame());
+}
+
+// The start time code comes from a compressed reader of the first video medium: once the file can no
+// longer be read, the track has none and falls back to the code of its rate.
+TEST(MoxTimeCodeTest, AFileThatCanNoLongerBeReadHasNoStartTimeCode) {
+  namespace fs = std::filesystem;
+  const fs::path copy = fs::temp_directory_path() / ("tavrel-timecode-" + std::to_string(::getpid()) + ".mov");
+  ASSERT_TRUE(fs::copy_file(tavrel::test::FixturePath("quicktime.mov"), copy, fs::copy_options::overwrite_existing));
+  RObject<CString> path(new CString(copy.c_str()));
+  RObject<CAssetReader2> reader(CAssetReader2::Create(path.get()));
+  ASSERT_TRUE(reader);
+  auto asset = Zell::DCreate<MoxAsset>();
+  asset->LoadTracks(reader.get());
+  auto track = asset->videoTrack();
+  ASSERT_TRUE(track);
+  ASSERT_TRUE(track->HasFirstSampleTimeCode());
+  ASSERT_EQ(Text(track->FirstSampleTimeCode()->GetTimeCode()), "01:00:00:00");
+
+  fs::remove(copy);
+  EXPECT_FALSE(track->HasFirstSampleTimeCode());
+  const CTimeCode code = track->FirstSampleTimeCode()->GetTimeCode();
+  auto properties = track->VideoProperties();
+  ASSERT_TRUE(properties);
+  EXPECT_EQ(code.GetModulus(), 25);
+  EXPECT_EQ(code.GetTimeScale(), properties->GetTimeScale());
+  EXPECT_EQ(code.GetDuration(), properties->GetFrameDuration());
+  EXPECT_EQ(code.GetTotalFrames(), 0);
 }
 
 TEST(MoxTimeCodeTest, ATrackWithoutAnIndexerGivesTheDefaultTimeCode) {

@@ -10,6 +10,7 @@
 #include "media/base/CheckedConversion.h"
 #include "media/time/MoxTimeCode.h"
 #include "media/tracks/MoxClosedCaptionTrack.h"
+#include "mox/reader/CAssetVideoIndexer.h"
 
 using namespace Quillmarsh::Mox;
 using Zell::DSize;
@@ -213,13 +214,12 @@ MoxPtr<CVideoProperties> MoxVideoTrack::OutputVideoProperties() const {
 
 std::shared_ptr<MoxTimeCode> MoxVideoTrack::FirstSampleTimeCode() const {
   auto result = Zell::DCreate<MoxTimeCode>();
-  MoxPtr<CVideoIndexer> indexer = VideoIndexer();
-  if (!indexer) return result;
-  // Always the file's first video medium, whatever this track's index.
+  if (!VideoIndexer()) return result;
+  // Always the file's first video medium, whatever this track's index; asked without starting it.
   MoxPtr<CAssetReader2> reader = Reader();
-  auto first = MoxPtr<CVideoIndexer>::FromReturned(reader ? reader->GetVideoIndexer(0) : nullptr);
+  auto compressed = MoxPtr<CAssetVideoIndexer>::FromReturned(reader ? reader->CreateCompressedVideoReader(0) : nullptr);
   CTimeCode timeCode;
-  if (!first || first->GetFirstSampleTimeCode(timeCode) < 0) {
+  if (!compressed || compressed->GetFirstSampleTimeCode(timeCode) < 0) {
     MoxPtr<CVideoProperties> properties = VideoProperties();
     if (!properties) return result;
     std::optional<CTimeCode> fallback = RateTimeCode(properties->GetTimeScale(), properties->GetFrameDuration());
@@ -241,11 +241,15 @@ std::optional<CTimeCode> MoxVideoTrack::RateTimeCode(long long timeScale, int64_
 
 bool MoxVideoTrack::HasFirstSampleTimeCode() const {
   if (!VideoIndexer()) return false;
+  // The time code counts only when the first video medium can be read for export: the compressed
+  // reader must start.
   MoxPtr<CAssetReader2> reader = Reader();
-  auto first = MoxPtr<CVideoIndexer>::FromReturned(reader ? reader->GetVideoIndexer(0) : nullptr);
-  if (!first) return false;
+  auto compressed = MoxPtr<CAssetVideoIndexer>::FromReturned(reader ? reader->CreateCompressedVideoReader(0) : nullptr);
+  if (!compressed || compressed->Begin() < 0) return false;
   CTimeCode timeCode;
-  return first->GetFirstSampleTimeCode(timeCode) >= 0;
+  const bool has = compressed->GetFirstSampleTimeCode(timeCode) >= 0;
+  compressed->End();
+  return has;
 }
 
 void MoxVideoTrack::CompressorChanged() {
