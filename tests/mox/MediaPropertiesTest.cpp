@@ -137,6 +137,43 @@ TEST(CPropertySetTest, ValuesTypesAndSizes) {
   EXPECT_EQ(set.GetPropertyDescription("my.key"), description);  // stable text
 }
 
+struct TypeCase {
+  const char* name;
+  const char* key;
+  const char* value;
+  uint32_t type;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
+class PropertyTypeGuess : public testing::TestWithParam<TypeCase> {};
+
+// Values the inspector acts on (documents, links) get their own types; everything else is text,
+// numbers or dates.
+TEST_P(PropertyTypeGuess, FromTheKeyAndTheText) {
+  EXPECT_EQ(CPropertySet::GuessType(GetParam().key, GetParam().value), GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PropertyTypeGuess,
+    testing::Values(
+        TypeCase{"XmpPacket", "xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", PropertyType::Xml},
+        TypeCase{"XmlDocument", "comment", "<?xml version=\"1.0\"?>\n<notes><n>1</n></notes>", PropertyType::Xml},
+        TypeCase{"HtmlDocument", "com.apple.quicktime.information", "<!DOCTYPE html><html><body>Hi</body></html>",
+                 PropertyType::Html},
+        TypeCase{"HtmlAfterWhiteSpaceInCapitals", "comment", " \r\n\t<HTML><BODY>Hi</BODY></HTML>", PropertyType::Html},
+        TypeCase{"XhtmlBehindADeclaration", "comment",
+                 "<?xml version=\"1.0\"?><!-- made by hand --><html xmlns=\"http://www.w3.org/1999/xhtml\"/>",
+                 PropertyType::Html},
+        TypeCase{"MarkupInsideText", "title", "A <b>bold</b> title", PropertyType::Text},
+        TypeCase{"AngleBracketOnly", "title", "<", PropertyType::Text},
+        TypeCase{"Link", "site", "https://example.org/a", PropertyType::Url},
+        TypeCase{"Number", "year", "-2024", PropertyType::Integer},
+        TypeCase{"MinusAlone", "title", "-", PropertyType::Text},
+        TypeCase{"Empty", "title", "", PropertyType::Text},
+        TypeCase{"CreationTime", "creation_time", "2024-05-01T10:00:00.000000Z", PropertyType::Date}),
+    [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
+
 struct Utf8Case {
   const char* name;
   std::string in;

@@ -13,8 +13,40 @@ CPropertySet::CPropertySet(const CPropertySet& other) {
   entries_ = other.entries_;
 }
 
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The type of a text that is a whole document: HTML (also XHTML behind an XML declaration), other XML,
+// or 0 for anything else.
+uint32_t DocumentType(std::string_view value) {
+  const size_t start = value.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return 0;
+  std::string_view text = value.substr(start);
+  if (StartsWithNoCase(text, "<!doctype html") || StartsWithNoCase(text, "<html")) return PropertyType::Html;
+  if (!StartsWithNoCase(text, "<?xml")) return 0;
+  // Past the declaration, comments and a document type, the first element decides.
+  for (size_t at = 0; (at = text.find('<', at + 1)) != std::string_view::npos;) {
+    const std::string_view rest = text.substr(at);
+    if (StartsWithNoCase(rest, "<!doctype html") || StartsWithNoCase(rest, "<html")) return PropertyType::Html;
+    if (!StartsWithNoCase(rest, "<?") && !StartsWithNoCase(rest, "<!")) break;
+  }
+  return PropertyType::Xml;
+}
+
+}  // namespace
+
 uint32_t CPropertySet::GuessType(std::string_view key, std::string_view value) noexcept {
   if (key == "xmp") return PropertyType::Xml;
+  if (const uint32_t document = DocumentType(value)) return document;
   if (key == "creation_time" || key.ends_with("creationdate")) return PropertyType::Date;
   if (value.starts_with("http://") || value.starts_with("https://")) return PropertyType::Url;
   if (!value.empty() && value.size() < 19) {
