@@ -85,6 +85,9 @@ make badutf8.mka -f lavfi -i sine=frequency=300:sample_rate=8000:duration=0.2 \
 # A WAV file, the simplest container, for the fuzzer's seed corpus.
 make tone.wav -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.2 -c:a pcm_s16le -f wav
 
+# Raw MPEG-2 video, whose container code is shared by several of FFmpeg's demuxers.
+make mpeg2.m2v -f lavfi -i testsrc=size=160x120:rate=25:duration=0.4 -c:v mpeg2video -f mpeg2video
+
 # Damaged files: zero length and cut off inside the movie.
 : > empty.mov
 if [[ ! -s truncated.mov ]]; then head -c 3000 quicktime.mov > truncated.mov; fi

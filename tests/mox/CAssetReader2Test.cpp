@@ -378,4 +378,17 @@ TEST(CAssetReader2Test, SubtitleFilesOpenAsSubtitleMedia) {
   }
 }
 
+// A container without a code of its own is named by the demuxer that read it, also when other demuxers'
+// names begin with the same four characters ("mpegtsraw" beside "mpegvideo").
+TEST(CAssetReader2Test, ContainerNameIsThatOfTheDemuxerThatReadTheFile) {
+  RObject<CAssetReader2> reader = OpenFixture("mpeg2.m2v");
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->GetVideoMediaCount(), 1);
+  RObject<CContainerReader> container(reader->GetContainerReader());
+  EXPECT_EQ(container->GetType(), FourCC("mpeg"));
+  ASSERT_NE(ContainerFormat::GetName(container->GetType()), nullptr);
+  EXPECT_STREQ(ContainerFormat::GetName(container->GetType()), "raw MPEG video");
+  EXPECT_STREQ(ContainerFormat::GetName(ContainerFormat::MPEGTransport), "MPEG-2 Transport Stream");
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "mox/ffmpeg/StreamCodes.h"
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,6 +31,32 @@ uint32_t NameCode(const char* name) {
   char c[5] = "    ";
   for (int i = 0; i < 4 && name[i] && name[i] != ','; ++i) c[i] = name[i];
   return FourCC(c);
+}
+
+// Codes made of the first four characters of a demuxer's name can be shared by several demuxers
+// ("mpegvideo" and "mpegtsraw" both give 'mpeg'): the name of the one that opened a file under a code
+// is the name of that code. Long names are static texts of FFmpeg. Few codes ever get here.
+struct OpenedName {
+  uint32_t code;
+  const char* longName;
+};
+std::mutex gOpenedNamesMutex;
+std::vector<OpenedName> gOpenedNames;  // guarded by gOpenedNamesMutex
+
+void RememberDemuxerName(uint32_t code, const char* longName) {
+  if (!longName) return;
+  try {
+    std::lock_guard lock(gOpenedNamesMutex);
+    for (OpenedName& n : gOpenedNames) {
+      if (n.code == code) {
+        n.longName = longName;
+        return;
+      }
+    }
+    gOpenedNames.push_back(OpenedName{code, longName});
+  } catch (...) {
+    // Without memory the name falls back to the first demuxer of the code.
+  }
 }
 
 bool Printable(uint32_t code) {
@@ -70,10 +98,17 @@ uint32_t ContainerCode(const AVFormatContext* ctx, std::string_view path) {
     return path.ends_with(".webm") || path.ends_with(".WEBM") ? ContainerFormat::WebM : ContainerFormat::Matroska;
   for (const Pair& p : kCodes)
     if (std::strcmp(name, p.demuxer) == 0) return p.code;
-  return NameCode(name);
+  const uint32_t code = NameCode(name);
+  RememberDemuxerName(code, ctx->iformat->long_name);
+  return code;
 }
 
 const char* DemuxerLongNameForCode(uint32_t code) {
+  {
+    std::lock_guard lock(gOpenedNamesMutex);
+    for (const OpenedName& n : gOpenedNames)
+      if (n.code == code) return n.longName;
+  }
   void* opaque = nullptr;
   while (const AVInputFormat* f = av_demuxer_iterate(&opaque))
     if (NameCode(f->name) == code) return f->long_name;
