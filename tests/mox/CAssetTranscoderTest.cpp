@@ -655,3 +655,60 @@ TEST(CAssetWriter, AWriterWhoseCreateFailedRefusesEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ColourCase {
+  const char* name;
+  uint32_t code;
+  bool pass;  // pass-through writer with an edited code, else the ProRes compressor
+};
+
+class ColourExport : public ::testing::TestWithParam<ColourCase> {};
+
+// The writer's colour code reaches the movie's colour description and reads back as the same code.
+TEST_P(ColourExport, WritesTheWritersColourCode) {
+  RObject<CAssetReader2> source = Indexed("decode-h264.mov");
+  ASSERT_TRUE(source);
+  Export e(GetParam().name);
+  RObject<CVideoIndexer> indexer(source->GetVideoIndexer(0));
+  RObject<CVideoProperties> props(indexer->GetProperties());
+  ASSERT_EQ(props->GetColorSpace(), 0u);  // the fixture says nothing about its colours
+  RObject<CVideoProperties> out(new CVideoProperties(props.get()));
+  out->SetColorSpace(GetParam().code);
+  if (GetParam().pass) {
+    RObject<CAssetVideoIndexer> r(source->CreateCompressedVideoReader(0));
+    RObject<CAssetVideoWriter> w(new CAssetVideoWriter(out.get()));
+    ASSERT_EQ(e.writer->AddVideoWriter(w.get()), kOK);
+    ASSERT_EQ(e.transcoder->AddVideo(r.get(), w.get()), kOK);
+  } else {
+    out->SetFormat(FourCC("apch"));
+    RObject<CAssetVideoDecompressor> r(source->CreateDecompressedVideoReader(0));
+    RObject<CAssetVideoCompressor> w(new CAssetVideoCompressor(out.get(), CAssetVideoCompressor::kProRes));
+    ASSERT_EQ(e.writer->AddVideoWriter(w.get()), kOK);
+    ASSERT_EQ(e.transcoder->AddVideo(r.get(), w.get()), kOK);
+  }
+  e.transcoder->SetTimeScale(props->GetTimeScale());
+  ASSERT_EQ(e.transcoder->AddSegment(0, props->GetTimeScale() / 2), kOK);  // half a second is enough
+  ASSERT_EQ(e.Run(), kOK);
+
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  RObject<CVideoIndexer> vi(movie->GetVideoIndexer(0));
+  RObject<CVideoProperties> vp(vi->GetProperties());
+  EXPECT_EQ(vp->GetColorSpace(), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ColourExport,
+                         ::testing::Values(ColourCase{"Rec709.mov", FourCC("r709"), false},
+                                           ColourCase{"Ntsc601.mov", FourCC("n601"), false},
+                                           ColourCase{"Pal601.mov", FourCC("p601"), false},
+                                           ColourCase{"Rec2020.mov", FourCC("r202"), false},
+                                           ColourCase{"PassRec709.mov", FourCC("r709"), true},
+                                           ColourCase{"PassPal601.mov", FourCC("p601"), true}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           return n.substr(0, n.find('.'));
+                         });
+
+}  // namespace

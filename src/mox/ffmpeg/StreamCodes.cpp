@@ -249,6 +249,22 @@ uint32_t ColorSpaceCode(const AVCodecParameters* par) {
   }
 }
 
+bool ColorDescription(uint32_t code, AVColorPrimaries& primaries, AVColorTransferCharacteristic& transfer,
+                      AVColorSpace& matrix) {
+  switch (code) {
+    case ColorSpace::kRec709: primaries = AVCOL_PRI_BT709; transfer = AVCOL_TRC_BT709; matrix = AVCOL_SPC_BT709; return true;
+    case ColorSpace::kNtsc601:
+      primaries = AVCOL_PRI_SMPTE170M; transfer = AVCOL_TRC_BT709; matrix = AVCOL_SPC_SMPTE170M; return true;
+    case ColorSpace::kPal601:
+      primaries = AVCOL_PRI_BT470BG; transfer = AVCOL_TRC_BT709; matrix = AVCOL_SPC_BT470BG; return true;
+    case ColorSpace::kRec2020:
+      primaries = AVCOL_PRI_BT2020; transfer = AVCOL_TRC_BT2020_10; matrix = AVCOL_SPC_BT2020_NCL; return true;
+    case ColorSpace::kXYZ:
+      primaries = AVCOL_PRI_SMPTE428; transfer = AVCOL_TRC_SMPTE428; matrix = AVCOL_SPC_UNSPECIFIED; return true;
+    default: return false;
+  }
+}
+
 long FieldOrderCode(AVFieldOrder order) {
   switch (order) {
     case AV_FIELD_PROGRESSIVE: return FieldOrder::kProgressive;
