@@ -86,6 +86,65 @@ TEST_P(VideoSeekOracle, ReadingBackwardsGivesFramesInReverseOrder) {
   }
 }
 
+// Frame checksums of a straight decode, by time.
+std::map<int64_t, uint64_t> StraightDecode(CAssetVideoDecompressor* reader) {
+  std::map<int64_t, uint64_t> sums;
+  for (;;) {
+    RObject<CVideoSample> s;
+    if (reader->ReadSample(*&s) != kOK || !s) break;
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get()));
+  }
+  return sums;
+}
+
+// Backwards over the whole file (across every GOP, where frames kept from one decoding run serve the
+// next reads), then forward again from where it stands: every picture is the straight decode's.
+TEST_P(VideoSeekOracle, BackwardsThroughEveryGopAndForwardAgainGiveTheSamePictures) {
+  RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
+  ASSERT_TRUE(reader);
+  const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
+  ASSERT_GT(sums.size(), 20u);
+  RObject<CVideoProperties> props(reader->GetProperties());
+  const int64_t fd = props->GetFrameDuration();
+
+  const int64_t last = sums.rbegin()->first;
+  ASSERT_EQ(reader->Seek(last), kOK);
+  ASSERT_EQ(reader->SetDirection(-1), kOK);
+  int64_t expect = last;
+  for (;;) {
+    RObject<CVideoSample> s;
+    const Status st = reader->ReadSample(*&s);
+    if (st == kEndOfData) break;
+    ASSERT_EQ(st, kOK) << "at " << expect;
+    ASSERT_EQ(s->GetTime(), expect);
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    ASSERT_EQ(MoxTest::PictureChecksum(data.get()), sums.at(expect)) << "frame " << expect / fd;
+    EXPECT_EQ(reader->GetNextPosition(), expect - fd);
+    expect -= fd;
+    if (expect < 0) break;
+  }
+  EXPECT_LT(expect, 0) << "backwards reading stopped early";
+
+  // Halfway back, then forward: reading goes on at the next position the reader named.
+  const int64_t middle = sums.size() / 2 * fd;
+  ASSERT_EQ(reader->Seek(middle), kOK);
+  for (int i = 0; i < 3; ++i) {
+    RObject<CVideoSample> s;
+    ASSERT_EQ(reader->ReadSample(*&s), kOK);
+  }
+  const int64_t next = reader->GetNextPosition();
+  ASSERT_EQ(next, middle - 3 * fd);
+  ASSERT_EQ(reader->SetDirection(1), kOK);
+  for (int64_t t = next; t < next + 5 * fd; t += fd) {
+    RObject<CVideoSample> s;
+    ASSERT_EQ(reader->ReadSample(*&s), kOK);
+    EXPECT_EQ(s->GetTime(), t);
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    EXPECT_EQ(MoxTest::PictureChecksum(data.get()), sums.at(t)) << "frame " << t / fd;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle,
                          ::testing::Values(SeekCase{"H264", "decode-h264.mov", 0},
                                            SeekCase{"Mpeg2Interlaced", "decode-mpeg2i.ts", 0},

@@ -1,5 +1,6 @@
 #include "mox/reader/CAssetVideoDecompressor.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "mox/base/CValueList.h"
@@ -10,6 +11,7 @@
 #include "mox/time/CTimeCodeMetadata.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -20,6 +22,10 @@ namespace {
 constexpr int64_t kShortHopFrames = 12;
 // Attempts, each starting further back, when the key frame found lies after the target.
 constexpr int kSeekAttempts = 8;
+// Reading backwards keeps the frames decoded on the way to a target (at most this many, in at most this
+// many bytes), so the frames before it come without a new run from the key frame.
+constexpr size_t kBehindFrames = 24;
+constexpr size_t kBehindBytes = size_t(192) << 20;
 
 struct Decoded {
   Av::FramePtr frame;
@@ -33,6 +39,8 @@ struct CAssetVideoDecompressor::Impl {
   Av::TrackClock clock;
   Av::PictureConverter converter;
   std::deque<Decoded> queue;  // decoded frames not yet handed out, in presentation order
+  std::deque<Decoded> behind;  // backwards: frames before the last target, ascending
+  size_t behindBytes = 0;
   RObject<CVideoProperties> props;
   RObject<CVideoProperties> track;  // the indexer's description, base of props
   uint32_t format = 0;
@@ -42,8 +50,46 @@ struct CAssetVideoDecompressor::Impl {
   bool begun = false;
   bool atEnd = false;        // the decoder drained since the last seek
   bool timeCodes = false;    // samples carry their time code (ReadMetadata)
+  bool resync = false;       // turned forward after reading backwards: the decoder stands elsewhere
 
   int64_t FrameDuration() const { return clock.frameDuration; }
+
+  void KeepBehind(Decoded&& d) {
+    const AVFrame* f = d.frame.get();
+    const int bytes = av_image_get_buffer_size(AVPixelFormat(f->format), f->width, f->height, 1);
+    behindBytes += size_t(bytes > 0 ? bytes : 0);
+    behind.push_back(std::move(d));
+    while (behind.size() > kBehindFrames || (behindBytes > kBehindBytes && behind.size() > 1)) DropOldestBehind();
+  }
+  void DropOldestBehind() {
+    const AVFrame* f = behind.front().frame.get();
+    const int bytes = av_image_get_buffer_size(AVPixelFormat(f->format), f->width, f->height, 1);
+    behindBytes -= std::min(behindBytes, size_t(bytes > 0 ? bytes : 0));
+    behind.pop_front();
+  }
+  void ClearBehind() {
+    behind.clear();
+    behindBytes = 0;
+  }
+  // Backwards: a kept frame that contains t becomes the next one read (the later ones go).
+  bool TakeBehind(int64_t t) {
+    const int64_t fd = FrameDuration();
+    for (size_t i = behind.size(); i-- > 0;) {
+      if (behind[i].time > t) continue;
+      if (t >= behind[i].time + fd) return false;
+      queue.clear();
+      queue.push_back(std::move(behind[i]));
+      while (behind.size() > i) behind.pop_back();
+      behindBytes = 0;
+      for (const Decoded& d : behind) {
+        const int bytes = av_image_get_buffer_size(AVPixelFormat(d.frame->format), d.frame->width, d.frame->height, 1);
+        behindBytes += size_t(bytes > 0 ? bytes : 0);
+      }
+      nextPos = queue.front().time;
+      return true;
+    }
+    return false;
+  }
 
   int64_t EndTime() const {
     if (source.indexedLength) return source.indexedLength();
@@ -100,12 +146,15 @@ struct CAssetVideoDecompressor::Impl {
       }
       first = false;
       if (d.time + FrameDuration() <= t) {
-        candidate = std::move(d);  // drop the older candidate
+        if (direction < 0 && candidate.frame) KeepBehind(std::move(candidate));
+        candidate = std::move(d);  // the older candidate is dropped (or kept behind)
         continue;
       }
       if (d.time > t && candidate.frame) {
         // t lies in a gap between frames: the earlier frame covers it.
         queue.push_back(std::move(candidate));
+      } else if (direction < 0 && candidate.frame) {
+        KeepBehind(std::move(candidate));  // the frame read right after this one
       }
       queue.push_back(std::move(d));
       nextPos = queue.front().time;
@@ -119,6 +168,7 @@ struct CAssetVideoDecompressor::Impl {
       nextPos = queue.front().time;
       return kOK;
     }
+    if (direction < 0 && TakeBehind(t)) return kOK;
     // Reading on: decode forward from where the decoder stands.
     if (!atEnd && lastDecoded >= 0 && t > lastDecoded && t < lastDecoded + kShortHopFrames * fd) {
       while (!queue.empty() && queue.front().time + fd <= t) queue.pop_front();
@@ -135,10 +185,13 @@ struct CAssetVideoDecompressor::Impl {
     for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
       const int64_t from = t - backoff > 0 ? t - backoff : 0;
       queue.clear();
+      ClearBehind();
       lastDecoded = -1;
       atEnd = false;
       decoder.SeekTo(clock.ToPts(from), from == 0);
-      decoder.SetDroppable([this, t, fd](int64_t pts) { return clock.Snap(clock.ToUnits(pts)) + fd <= t; });
+      // Backwards, the frames just before the target are wanted too (they are read next).
+      const int64_t wanted = direction < 0 ? t - int64_t(kBehindFrames) * fd : t;
+      decoder.SetDroppable([this, wanted, fd](int64_t pts) { return clock.Snap(clock.ToUnits(pts)) + fd <= wanted; });
       bool tooLate = false;
       st = DecodeTo(t, tooLate);
       decoder.SetDroppable(nullptr);
@@ -261,6 +314,7 @@ Status CAssetVideoDecompressor::Begin() {
 Status CAssetVideoDecompressor::End() {
   impl_->begun = false;
   impl_->queue.clear();
+  impl_->ClearBehind();
   return kOK;
 }
 
@@ -268,6 +322,7 @@ Status CAssetVideoDecompressor::Seek(int64_t time, bool) {
   Impl& m = *impl_;
   if (!m.begun) return kErrNotInitialized;
   if (time < 0) time = 0;
+  m.resync = false;
   const int64_t end = m.EndTime();
   if (time >= end) return m.IndexingFinished() ? kEndOfData : kNotYetAvailable;
   return m.SeekExact(time);
@@ -282,10 +337,11 @@ Status CAssetVideoDecompressor::ReadSample(CVideoSample*& out) {
   Impl& m = *impl_;
   if (!m.begun) return kErrNotInitialized;
   const int64_t fd = m.FrameDuration();
-  if (m.direction < 0) {
+  if (m.direction < 0 || m.resync) {
     if (m.nextPos < 0) return kEndOfData;
     Status st = m.SeekExact(m.nextPos);
     if (st != kOK) return st;
+    m.resync = false;
   }
   if (m.queue.empty()) {
     Decoded d;
@@ -331,7 +387,9 @@ CVideoProperties* CAssetVideoDecompressor::GetProperties() const {
 
 Status CAssetVideoDecompressor::SetDirection(int32_t direction) {
   if (direction != 1 && direction != -1) return kErrInvalidArg;
+  if (direction > 0 && impl_->direction < 0) impl_->resync = true;
   impl_->direction = direction;
+  if (direction > 0) impl_->ClearBehind();
   return kOK;
 }
 
