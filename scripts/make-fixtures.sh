@@ -88,6 +88,13 @@ make tone.wav -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.2 -c:a 
 # Raw MPEG-2 video, whose container code is shared by several of FFmpeg's demuxers.
 make mpeg2.m2v -f lavfi -i testsrc=size=160x120:rate=25:duration=0.4 -c:v mpeg2video -f mpeg2video
 
+# MPEG-2 in MPEG-TS whose only time code is the one of its GOP headers: 25 fps from 10:00:00:00, and
+# 29.97 fps drop-frame from 01:00:00;00.
+make gop-timecode.ts -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -c:v mpeg2video -g 12 -timecode 10:00:00:00 -f mpegts
+make gop-dropframe.ts -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
+  -c:v mpeg2video -g 15 -timecode "01:00:00;00" -f mpegts
+
 # Damaged files: zero length and cut off inside the movie.
 : > empty.mov
 if [[ ! -s truncated.mov ]]; then head -c 3000 quicktime.mov > truncated.mov; fi

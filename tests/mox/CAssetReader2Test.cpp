@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,60 @@ TEST(CAssetReader2Test, FirstSampleTimeCodes) {
     RObject<CVideoIndexer> video(reader->GetVideoIndexer(0));
     CTimeCode tc;
     EXPECT_LT(video->GetFirstSampleTimeCode(tc), 0);
+  }
+}
+
+// Files whose container names no time code but whose first frame carries one (MPEG-2 GOP headers):
+// the first sample's code is that frame's, at the track's rate, and later frames count on from it.
+struct FrameTimeCodeCase {
+  const char* file;
+  const char* text;
+  int32_t modulus;
+  bool drop;
+  int64_t frames;
+};
+
+void PrintTo(const FrameTimeCodeCase& c, std::ostream* os) { *os << c.file; }
+
+class FirstFrameTimeCode : public testing::TestWithParam<FrameTimeCodeCase> {};
+
+TEST_P(FirstFrameTimeCode, IsTheFirstSampleTimeCode) {
+  const FrameTimeCodeCase& c = GetParam();
+  RObject<CAssetReader2> reader = OpenFixture(c.file);
+  ASSERT_TRUE(reader);
+  RObject<CVideoIndexer> video(reader->GetVideoIndexer(0));
+  ASSERT_TRUE(video);
+  CTimeCode tc;
+  ASSERT_EQ(video->GetFirstSampleTimeCode(tc), kOK);
+  EXPECT_STREQ(tc.ToString(nullptr, ';'), c.text);
+  EXPECT_EQ(tc.GetModulus(), c.modulus);
+  EXPECT_EQ(tc.IsDropFrame(), c.drop);
+  EXPECT_EQ(tc.GetTotalFrames(), c.frames);
+  RObject<CVideoProperties> props(video->GetProperties());
+  EXPECT_EQ(tc.GetTimeScale(), props->GetTimeScale());
+  EXPECT_EQ(tc.GetDuration(), props->GetFrameDuration());
+  CTimeCode again;
+  ASSERT_EQ(video->GetFirstSampleTimeCode(again), kOK);
+  EXPECT_EQ(again, tc);
+  CTimeCode tenth;
+  ASSERT_EQ(video->GetTimeCodeAt(10 * props->GetFrameDuration(), tenth), kOK);
+  EXPECT_EQ(tenth.GetTotalFrames(), c.frames + 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FirstFrameTimeCode,
+                         testing::Values(FrameTimeCodeCase{"gop-timecode.ts", "10:00:00:00", 25, false, 900000},
+                                         FrameTimeCodeCase{"gop-dropframe.ts", "01:00:00;00", 30, true, 107892},
+                                         FrameTimeCodeCase{"mpeg2.ts", "00:00:00:00", 25, false, 0}));
+
+// Frames of other formats carry no time code: files without a time-code track still have none.
+TEST(CAssetReader2Test, NoFrameTimeCodeInH264OrProRes) {
+  for (const char* file : {"media-ntsc.mov", "prores.mov"}) {
+    RObject<CAssetReader2> reader = OpenFixture(file);
+    ASSERT_TRUE(reader) << file;
+    RObject<CVideoIndexer> video(reader->GetVideoIndexer(0));
+    CTimeCode tc;
+    EXPECT_EQ(video->GetFirstSampleTimeCode(tc), kErrUnsupported) << file;
+    EXPECT_EQ(video->GetTimeCodeAt(0, tc), kErrUnsupported) << file;
   }
 }
 

@@ -20,6 +20,7 @@ extern "C" {
 #include "mox/base/Utf8.h"
 #include "mox/ffmpeg/AVStatus.h"
 #include "mox/ffmpeg/CleanAperture.h"
+#include "mox/ffmpeg/FrameTimeCode.h"
 #include "mox/ffmpeg/SafeInput.h"
 #include "mox/ffmpeg/StreamCodes.h"
 #include "mox/ffmpeg/TimeCodeTracks.h"
@@ -393,6 +394,18 @@ Status CAssetReader2::Open(CString* path) noexcept {
             CTimeCode start;
             if (indexer->GetTimeCodeAt(0, start) == kOK) indexer->SetFirstSampleTimeCode(start);
           }
+        }
+        // MPEG GOP headers and H.264/HEVC timing messages may carry the only time code: the first frame
+        // is read for it when a time code is first asked for, not here (opening stays fast).
+        CTimeCode known;
+        if (indexer->GetFirstSampleTimeCode(known) != kOK && av::MayCarryFrameTimeCodes(par->codec_id)) {
+          const std::string file = path->GetChars();
+          const int stream = int(i);
+          const long long scale = t.scale;
+          indexer->SetFirstFrameTimeCodeReader([file, stream, scale, frameDuration](CTimeCode& out) {
+            const std::string text = av::ReadFirstFrameTimeCode(file, stream, nullptr);
+            return ParseTimeCode(text.c_str(), scale, frameDuration, out);
+          });
         }
         if (video.empty() && (tc || containerTimeCode))
           container->Metadata().Set(ContainerProperty::TimeCode, Text(tc ? tc->value : containerTimeCode),

@@ -8,10 +8,41 @@ CVideoProperties* CVideoIndexer::GetProperties() const noexcept {
   return copy;
 }
 
-Status CVideoIndexer::GetFirstSampleTimeCode(CTimeCode& out) const noexcept {
-  if (!hasTimeCode_) return kErrUnsupported;
+void CVideoIndexer::SetFirstSampleTimeCode(const CTimeCode& timeCode) noexcept {
+  std::lock_guard lock(timeCodeMutex_);
+  firstTimeCode_ = timeCode;
+  hasTimeCode_ = true;
+  frameTimeCode_ = nullptr;
+}
+
+void CVideoIndexer::SetFirstFrameTimeCodeReader(std::function<bool(CTimeCode&)> read) noexcept {
+  std::lock_guard lock(timeCodeMutex_);
+  if (!hasTimeCode_) frameTimeCode_ = std::move(read);
+}
+
+bool CVideoIndexer::FirstTimeCode(CTimeCode& out) const noexcept {
+  // Held while the frame is read: a second caller waits for the answer instead of reading again.
+  std::lock_guard lock(timeCodeMutex_);
+  if (!hasTimeCode_ && frameTimeCode_) {
+    const std::function<bool(CTimeCode&)> read = std::move(frameTimeCode_);
+    frameTimeCode_ = nullptr;
+    CTimeCode code;
+    try {
+      if (read(code)) {
+        firstTimeCode_ = code;
+        hasTimeCode_ = true;
+      }
+    } catch (...) {
+      // Out of memory while reading: the track has no time code.
+    }
+  }
+  if (!hasTimeCode_) return false;
   out = firstTimeCode_;
-  return kOK;
+  return true;
+}
+
+Status CVideoIndexer::GetFirstSampleTimeCode(CTimeCode& out) const noexcept {
+  return FirstTimeCode(out) ? kOK : kErrUnsupported;
 }
 
 void CVideoIndexer::SetTimeCodeBreaks(const CTimeCode& format, std::vector<TimeCodeBreak> breaks) noexcept {
@@ -39,9 +70,10 @@ Status CVideoIndexer::GetTimeCodeAt(int64_t time, CTimeCode& out) const noexcept
     out = code;
     return kOK;
   }
-  if (!hasTimeCode_) return kErrUnsupported;
-  CTimeCode code = firstTimeCode_;
-  code.FromFrames(firstTimeCode_.GetTotalFrames() + FramesIn(time, scale, code));
+  CTimeCode first;
+  if (!FirstTimeCode(first)) return kErrUnsupported;
+  CTimeCode code = first;
+  code.FromFrames(first.GetTotalFrames() + FramesIn(time, scale, code));
   out = code;
   return kOK;
 }

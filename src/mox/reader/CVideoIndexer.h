@@ -1,6 +1,8 @@
 #pragma once
 // The indexer of one video track of an asset: its properties and figures. Any thread.
 
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "mox/props/CVideoProperties.h"
@@ -21,10 +23,11 @@ class CVideoIndexer : public CMediaIndexer {
   // kErrUnsupported when the file has none.
   Status GetFirstSampleTimeCode(CTimeCode& out) const noexcept;
   // Set once by the asset reader before the indexer is handed out.
-  void SetFirstSampleTimeCode(const CTimeCode& timeCode) noexcept {
-    firstTimeCode_ = timeCode;
-    hasTimeCode_ = true;
-  }
+  void SetFirstSampleTimeCode(const CTimeCode& timeCode) noexcept;
+  // For a track whose only time code may be the one its first frame carries: reads it (decoding that
+  // frame) once, when a time code is first asked for. Set by the asset reader before the indexer is
+  // handed out.
+  void SetFirstFrameTimeCodeReader(std::function<bool(CTimeCode&)> read) noexcept;
   // A point where the time code restarts its count: from start (track units) on, the frame at start
   // has the code's frame count frame. Codes are in the time-code track's own rate (format).
   struct TimeCodeBreak {
@@ -44,8 +47,13 @@ class CVideoIndexer : public CMediaIndexer {
   CMediaProperties* CopyProperties() const noexcept override { return GetProperties(); }
 
  private:
-  CTimeCode firstTimeCode_;
-  bool hasTimeCode_ = false;
+  // The first sample's code, reading the first frame's while that is pending.
+  bool FirstTimeCode(CTimeCode& out) const noexcept;
+
+  mutable std::mutex timeCodeMutex_;
+  mutable CTimeCode firstTimeCode_;                            // guarded by timeCodeMutex_
+  mutable bool hasTimeCode_ = false;                           // guarded by timeCodeMutex_
+  mutable std::function<bool(CTimeCode&)> frameTimeCode_;      // guarded by timeCodeMutex_
   CTimeCode breakFormat_;
   std::vector<TimeCodeBreak> breaks_;
 };
