@@ -26,7 +26,9 @@ TEST(CountryNamesTest, WorldwideFirstThenEveryCodeOnceInAscendingOrder) {
     const std::string code = CodeOf(CountryNames[i]);
     ASSERT_FALSE(code.empty()) << "entry " << i << ": " << CountryNames[i];
     EXPECT_TRUE(codes.insert(code).second) << "duplicate code " << code;
-    if (i >= 2) EXPECT_LT(previous, code) << "entry " << i;
+    if (i >= 2) {
+      EXPECT_LT(previous, code) << "entry " << i;
+    }
     previous = code;
   }
   EXPECT_EQ(CodeOf(CountryNames[1]), "AD");

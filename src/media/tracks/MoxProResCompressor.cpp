@@ -1,0 +1,147 @@
+#include "media/tracks/MoxProResCompressor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+#include "core/util/Log.h"
+#include "core/values/DSize.h"
+#include "core/values/DThickness.h"
+#include "media/base/CheckedConversion.h"
+#include "media/tracks/MoxVideoTrack.h"
+#include "mox/format/VideoFormat.h"
+
+using namespace Quillmarsh::Mox;
+using Zell::DSize;
+using Zell::DThickness;
+
+namespace {
+
+constexpr double kRemainderLimit = 0.0001;
+
+std::string FormatName(uint32_t code) {
+  const char* name = VideoFormat::GetName(code);
+  return name ? std::string(name) : std::string();
+}
+
+// Twice a time scale or a rate term, saturating rather than overflowing.
+long long Doubled(long long value) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  constexpr long long kMin = std::numeric_limits<long long>::min();
+  if (value > kMax / 2) return kMax;
+  if (value < kMin / 2) return kMin;
+  return value * 2;
+}
+
+// A rate term inside the signed 32-bit range the media layer's rational takes.
+int32_t ClampToInt32(long long value) {
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return int32_t(value);
+}
+
+// One step of the expansion: y's whole part, then (depth allowing) the fraction of its remainder.
+MoxProResCompressor::Fraction Expand(double y, int depth) {
+  const double whole = std::floor(y);
+  const double remainder = y - whole;
+  if (std::fabs(remainder) < kRemainderLimit || depth == 0) return {whole, 1};
+  const MoxProResCompressor::Fraction inner = Expand(1 / remainder, depth - 1);
+  return {whole * inner.numerator + inner.denominator, inner.numerator};
+}
+
+}  // namespace
+
+const std::string& MoxProResCompressor::ModelTypeName() const {
+  static const std::string name = "MoxProResCompressor";
+  return name;
+}
+
+void MoxProResCompressor::Init() {
+  MoxCompressor::Init();
+  format = kInitialFormat;
+}
+
+void MoxProResCompressor::DidChangeProperty(const Zell::DProperty& property) {
+  MoxCompressor::DidChangeProperty(property);
+  if (&property == &format) formatString = FormatName(format()) + " - '" + AsStringForKeyPath(kFormatKey) + "'";
+}
+
+std::string MoxProResCompressor::FormatDescription() {
+  std::string text = FormatName(format());
+  auto videoTrack = Zell::DCast<MoxVideoTrack>(track());
+  if (!videoTrack) return text;
+  // The stream's default formatting, free of the user's locale: 1920 stays "1920".
+  std::ostringstream size;
+  size.imbue(std::locale::classic());
+  const DSize display = videoTrack->displaySize();
+  size << ", " << display.width << " x " << display.height;
+  return text + size.str();
+}
+
+MoxProResCompressor::Fraction MoxProResCompressor::RatioFraction(double x) {
+  const double whole = std::floor(x);
+  const double remainder = x - whole;
+  if (std::fabs(remainder) < kRemainderLimit) return {whole, 1};
+  const Fraction inner = Expand(1 / remainder, 4);
+  return {whole * inner.numerator + inner.denominator, inner.numerator};
+}
+
+CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
+  auto videoTrack = Zell::DCast<MoxVideoTrack>(track());
+  if (!videoTrack) return nullptr;
+  // A track without source video properties (its asset gone or closed) has nothing to describe the
+  // output from; a compressor over empty properties would encode a 0 x 0 picture at no rate.
+  MoxPtr<CVideoProperties> source = videoTrack->OutputVideoProperties();
+  if (!source) return nullptr;
+  auto output = MoxPtr<CVideoProperties>::Create(source.get());
+  if (!output) return nullptr;
+
+  output->SetFormat(format());
+  const DSize picture = videoTrack->exportPictureSize();
+  output->SetWidth(TruncateToInt32(picture.width));
+  output->SetHeight(TruncateToInt32(picture.height));
+
+  const int mode = static_cast<int>(videoTrack->deinterlacingMode());
+  switch (mode) {
+    case int(MoxVideoTrack::DeinterlacingModes::None):
+      break;
+    case int(MoxVideoTrack::DeinterlacingModes::SingleRate):
+      output->SetFieldOrder(FieldOrder::kProgressive);
+      break;
+    case int(MoxVideoTrack::DeinterlacingModes::DoubleRate): {
+      // One frame per field: twice the frames in twice the units, so each frame keeps its duration.
+      output->SetFieldOrder(FieldOrder::kProgressive);
+      output->SetTimeScale(Doubled(source->GetTimeScale()));
+      const Rational<long long> rate = source->GetFrameRate();
+      output->SetFrameRate(Rational<long>(ClampToInt32(Doubled(rate.numerator)), ClampToInt32(rate.denominator)));
+      break;
+    }
+    default:
+      Zell::Log("attmpt to export using an unsupported deinterlace mode");
+      break;
+  }
+
+  const DThickness clean = videoTrack->cleanAperture();
+  if (clean.left != 0 || clean.top != 0 || clean.right != 0 || clean.bottom != 0) {
+    Rectangle32 insets;
+    insets.top = TruncateToInt32(clean.top);
+    insets.bottom = TruncateToInt32(clean.bottom);
+    insets.left = TruncateToInt32(clean.left);
+    insets.right = TruncateToInt32(clean.right);
+    output->SetCleanAperture(insets);
+  }
+
+  const DSize ratio = videoTrack->pixelAspectRatio();
+  if (ratio.height > 0) {
+    const Fraction fraction = RatioFraction(ratio.width / ratio.height);
+    if (fraction.numerator > 0 && fraction.denominator > 0) {
+      output->SetPixelAspectRatio(
+          Rational<long>(TruncateToInt32(fraction.numerator), TruncateToInt32(fraction.denominator)));
+    }
+  }
+
+  // The compressor keeps a copy of the output description; both holders here release theirs.
+  return new CAssetVideoCompressor(output.get(), kEncoder);
+}
