@@ -637,6 +637,37 @@ TEST(CAssetTranscoder, AnUnavailableEncoderFailsAndLeavesNoFile) {
   e.ExpectFailedWithoutFile();
 }
 
+// An export whose transcoder has nothing to write (every writer was refused) still ends with 'fail',
+// once, so a caller waiting for the last report is not left waiting; and no movie appears.
+TEST(CAssetTranscoder, NothingToWriteIsReportedAsAFailure) {
+  Export e("Nothing.mov");
+  e.transcoder->SetProgressCallback(&Progress::Callback, &e.progress);
+  ASSERT_EQ(e.writer->Begin(), kOK);
+  EXPECT_EQ(e.transcoder->Begin(), kErrNotInitialized);
+  ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
+  EXPECT_EQ(e.transcoder->GetState(), CAssetTranscoder::kFailed);
+  e.ExpectFailedWithoutFile();
+  EXPECT_EQ(e.progress.states, std::vector<uint32_t>{CAssetTranscoder::kFailed});
+}
+
+TEST(CAssetTranscoder, TracksOfTwoMoviesAreReportedAsAFailure) {
+  Export e("First.mov"), other("Second.mov");
+  RObject<EndlessTone> a(new EndlessTone()), b(new EndlessTone());
+  e.AddAudio(a.get(), FourCC("twos"));
+  RObject<CAudioProperties> props(b->GetProperties());
+  RObject<CAssetAudioWriter> w(new CAssetAudioWriter(props.get()));
+  ASSERT_EQ(other.writer->AddAudioWriter(w.get()), kOK);
+  ASSERT_EQ(e.transcoder->AddAudio(b.get(), w.get()), kOK);
+  e.transcoder->SetProgressCallback(&Progress::Callback, &e.progress);
+  EXPECT_EQ(e.transcoder->Begin(), kErrInvalidArg);
+  ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
+  EXPECT_EQ(e.progress.Count(CAssetTranscoder::kFailed), 1);
+  EXPECT_EQ(e.transcoder->End(), kErrFailed);
+  EXPECT_LT(e.writer->End(), 0);
+  EXPECT_FALSE(std::filesystem::exists(e.path));
+  EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
+}
+
 TEST(CAssetWriter, AWriterWhoseCreateFailedRefusesEverything) {
   RObject<CAssetWriter> w(new CAssetWriter());
   RObject<CString> p(new CString("/tmp/x.avi"));

@@ -541,17 +541,22 @@ void CAssetTranscoder::SetProgressCallback(ProgressFn fn, void* ctx) {
 Status CAssetTranscoder::Begin() {
   if (!impl_) return kErrNotInitialized;
   if (impl_->begun) return kErrWrongState;
-  if (impl_->tracks.empty()) return kErrNotInitialized;
+  // Nothing to write, or tracks of several movies: the export fails, and says so through its report
+  // like any failure, so that a caller waiting for 'done' or 'fail' is not left waiting.
+  Status refused = impl_->tracks.empty() ? kErrNotInitialized : kOK;
   for (const Track& t : impl_->tracks)
-    if (t.muxer != impl_->tracks.front().muxer) return kErrInvalidArg;
+    if (t.muxer != impl_->tracks.front().muxer) refused = kErrInvalidArg;
   impl_->begun = true;
   try {
-    impl_->worker = std::thread([this] { impl_->Run(); });
+    if (refused != kOK)
+      impl_->worker = std::thread([this, refused] { impl_->Fail(refused); });
+    else
+      impl_->worker = std::thread([this] { impl_->Run(); });
   } catch (...) {
     impl_->Fail(kErrFailed);
     return kErrFailed;
   }
-  return kOK;
+  return refused;
 }
 
 uint32_t CAssetTranscoder::GetState() const { return impl_ ? impl_->state.load() : kFailed; }
