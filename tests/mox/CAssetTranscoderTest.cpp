@@ -743,3 +743,93 @@ INSTANTIATE_TEST_SUITE_P(Codes, ColourExport,
                          });
 
 }  // namespace
+
+namespace {
+
+// What is at the destination before the writer is created, and before the export runs (the export
+// flow makes an empty placeholder after it has set the writer up).
+enum class Before { kNothing, kEmpty, kUserFile };
+enum class Outcome { kCancelled, kFailed, kCompleted };
+
+struct DestinationCase {
+  const char* name;
+  Before before;
+  bool placeholderAfterCreate;
+  Outcome outcome;
+  bool fileLeft;  // something is at the destination afterwards
+};
+
+class ExportDestination : public ::testing::TestWithParam<DestinationCase> {};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// A cancelled or failed export leaves no file under the destination name, not even the empty
+// placeholder; a file of the user's that was there stays untouched; a completed one is the movie.
+TEST_P(ExportDestination, HoldsTheMovieOrWhatTheUserHadThere) {
+  const DestinationCase& c = GetParam();
+  const std::string path = OutputPath(c.name);
+  std::filesystem::remove(path);
+  if (c.before == Before::kEmpty) WriteFile(path, "");
+  if (c.before == Before::kUserFile) WriteFile(path, "the user's own file");
+  RObject<CAssetWriter> writer(new CAssetWriter());
+  RObject<CAssetTranscoder> transcoder(new CAssetTranscoder());
+  RObject<CString> p(new CString(path.c_str()));
+  ASSERT_EQ(writer->Create(FourCC("mov "), p.get()), kOK);
+  if (c.placeholderAfterCreate) WriteFile(path, "");
+  RObject<CAssetAudioReader> reader(c.outcome == Outcome::kCancelled ? static_cast<CAssetAudioReader*>(new EndlessTone())
+                                                                     : new LateRamp(4800));
+  RObject<CAudioProperties> props(reader->GetProperties());
+  RObject<CAssetAudioWriter> w(new CAssetAudioWriter(props.get()));
+  if (c.outcome != Outcome::kFailed) {  // a transcoder with nothing to write fails
+    ASSERT_EQ(writer->AddAudioWriter(w.get()), kOK);
+    ASSERT_EQ(transcoder->AddAudio(reader.get(), w.get()), kOK);
+  }
+  Progress progress;
+  transcoder->SetProgressCallback(&Progress::Callback, &progress);
+  ASSERT_EQ(writer->Begin(), kOK);
+  transcoder->Begin();
+  switch (c.outcome) {
+    case Outcome::kCancelled:
+      ASSERT_TRUE(progress.WaitFor(CAssetTranscoder::kRunning));
+      EXPECT_EQ(transcoder->End(), kOK);
+      EXPECT_EQ(writer->End(), kOK);
+      break;
+    case Outcome::kFailed:
+      ASSERT_TRUE(progress.WaitFor(CAssetTranscoder::kFailed));
+      EXPECT_LT(writer->End(), 0);
+      break;
+    case Outcome::kCompleted:
+      ASSERT_TRUE(progress.WaitFor(CAssetTranscoder::kDone));
+      EXPECT_EQ(writer->End(), kOK);
+      break;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  ASSERT_EQ(std::filesystem::exists(path), c.fileLeft);
+  if (c.before == Before::kUserFile && c.outcome != Outcome::kCompleted) {
+    EXPECT_EQ(std::filesystem::file_size(path), std::string("the user's own file").size());
+  }
+  if (c.outcome == Outcome::kCompleted) {
+    EXPECT_GT(std::filesystem::file_size(path), 4800u);
+  }
+  std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportDestination,
+    ::testing::Values(DestinationCase{"PlaceholderCancelled.mov", Before::kNothing, true, Outcome::kCancelled, false},
+                      DestinationCase{"PlaceholderFailed.mov", Before::kNothing, true, Outcome::kFailed, false},
+                      DestinationCase{"EarlyPlaceholderCancelled.mov", Before::kEmpty, false, Outcome::kCancelled, false},
+                      DestinationCase{"UserFileFailed.mov", Before::kUserFile, false, Outcome::kFailed, true},
+                      DestinationCase{"UserFileCancelled.mov", Before::kUserFile, false, Outcome::kCancelled, true},
+                      DestinationCase{"PlaceholderCompleted.mov", Before::kNothing, true, Outcome::kCompleted, true}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      return n.substr(0, n.find('.'));
+    });
+
+}  // namespace

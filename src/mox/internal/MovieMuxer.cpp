@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "mox/internal/MovieAtoms.h"
@@ -32,6 +34,11 @@ Status MovieMuxer::Create(const char* path) {
   std::lock_guard<std::mutex> l(mutex_);
   path_ = path;
   temp_ = path_ + ".partial";
+  struct stat st {};
+  if (::lstat(path, &st) == 0)
+    placeholderAllowed_ = S_ISREG(st.st_mode) && st.st_size == 0;
+  else
+    placeholderAllowed_ = errno == ENOENT;
   container_.Adopt(new CContainerWriter());
   if (!container_) return kErrOutOfMemory;
   int err = avformat_alloc_output_context2(&oc_, nullptr, "mov", temp_.c_str());
@@ -171,6 +178,9 @@ Status MovieMuxer::Finish() {
   }
   if (!keep || st != kOK) {
     if (opened_) ::unlink(temp_.c_str());
+    struct stat now {};
+    if (placeholderAllowed_ && ::lstat(path_.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0)
+      ::unlink(path_.c_str());
     if (st == kOK && !(abandoned_ && cancelled_)) st = kErrFailed;  // nothing complete was written
   }
   return st;

@@ -1,6 +1,7 @@
 // The QuickTime file an asset writer produces: one muxer, streams in the order the track writers were
 // added, written to a temporary name beside the destination and renamed only when the movie is
-// complete, so that a cancelled or failed export never leaves a file under the destination name.
+// complete, so that a cancelled or failed export never leaves a file under the destination name (an
+// empty placeholder the caller made there goes too; any other file there is left alone).
 // Thread-safe (the transcoder's thread writes, the UI thread ends). Internal.
 #pragma once
 
@@ -59,6 +60,9 @@ private:
   RObject<CContainerWriter> container_;
   bool opened_ = false, headerWritten_ = false, complete_ = false, abandoned_ = false, cancelled_ = false,
        finished_ = false;  // guarded by mutex_
+  // Nothing (or an empty file) was at the destination when the movie was created: an empty file found
+  // there when no movie replaces it is the caller's placeholder, and goes.
+  bool placeholderAllowed_ = false;
 };
 
 }  // namespace Quillmarsh::Mox::Av
