@@ -166,5 +166,7 @@ make passthrough.mov \
   -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=3,aformat=channel_layouts=5.1" \
   -map 0:v -map 1:a -map 2:a -c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p \
   -c:a:0 ac3 -ac:a:0 2 -c:a:1 eac3 -timecode 10:00:00:00 -f mov
+# PNG pictures of a half-transparent red (alpha 127): exports into a 4:4:4 flavour keep the alpha.
+make alpha.mov -f lavfi -i "color=c=red@0.5:size=160x120:rate=25:duration=0.4,format=rgba" -c:v png -f mov
 make tone.ac3 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -c:a ac3 -b:a 192k -f ac3
 make tone.eac3 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5,aformat=channel_layouts=5.1" -c:a eac3 -f eac3

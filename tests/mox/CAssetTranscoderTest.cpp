@@ -833,3 +833,52 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+struct AlphaCase {
+  const char* name;
+  uint32_t flavour;
+  int alpha;  // of the first picture read back, within 2
+};
+
+class AlphaExport : public ::testing::TestWithParam<AlphaCase> {};
+
+// A 4:4:4 flavour keeps the source's alpha channel; a 4:2:2 one has none and reads back opaque.
+TEST_P(AlphaExport, KeepsTheAlphaChannelIn444Flavours) {
+  RObject<CAssetReader2> source = Indexed("alpha.mov");
+  ASSERT_TRUE(source);
+  RObject<CAssetVideoDecompressor> in(source->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(in);
+  EXPECT_TRUE(in->HasAlpha());
+  Export e(GetParam().name);
+  e.AddVideo(source.get(), GetParam().flavour);
+  ASSERT_EQ(e.Run(), kOK);
+
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  RObject<CAssetVideoDecompressor> r(movie->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->HasAlpha(), GetParam().alpha < 255);
+  ASSERT_EQ(r->SetOutputFormat(FourCC("BGRA")), kOK);
+  ASSERT_EQ(r->Begin(), kOK);
+  RObject<CVideoSample> s;
+  ASSERT_EQ(r->ReadSample(*&s), kOK);
+  RObject<CMediaSampleDataReference> data(s->GetDataReference());
+  CLockedDataReference lock(data.get());
+  ASSERT_TRUE(lock.GetData());
+  const uint8_t* px = lock.GetData() + size_t(60) * size_t(lock.GetStride()) + 80 * 4;
+  EXPECT_NEAR(px[3], GetParam().alpha, 2);
+  EXPECT_GT(px[2], 200);  // still red
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, AlphaExport,
+                         ::testing::Values(AlphaCase{"Alpha4444.mov", FourCC("ap4h"), 127},
+                                           AlphaCase{"Alpha4444XQ.mov", FourCC("ap4x"), 127},
+                                           AlphaCase{"NoAlpha422.mov", FourCC("apch"), 255}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           return n.substr(0, n.find('.'));
+                         });
+
+}  // namespace

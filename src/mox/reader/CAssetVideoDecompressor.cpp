@@ -54,6 +54,21 @@ struct CAssetVideoDecompressor::Impl {
 
   int64_t FrameDuration() const { return clock.frameDuration; }
 
+  // The decoder's picture format; some decoders learn it from the first picture only, which is then
+  // decoded now and kept queued.
+  AVPixelFormat SourceFormat() {
+    AVPixelFormat pf = AVPixelFormat(decoder.Codec()->pix_fmt);
+    if (pf == AV_PIX_FMT_NONE) pf = AVPixelFormat(decoder.Stream()->codecpar->format);
+    if (pf == AV_PIX_FMT_NONE && queue.empty() && lastDecoded < 0) {
+      Decoded d;
+      if (DecodeOne(d) == kOK) {
+        pf = AVPixelFormat(d.frame->format);
+        queue.push_back(std::move(d));
+      }
+    }
+    return pf;
+  }
+
   void KeepBehind(Decoded&& d) {
     const AVFrame* f = d.frame.get();
     const int bytes = av_image_get_buffer_size(AVPixelFormat(f->format), f->width, f->height, 1);
@@ -260,16 +275,7 @@ CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& 
 CValueList<unsigned>* CAssetVideoDecompressor::GetOutputFormats() const {
   RObject<CValueList<unsigned>> list(new CValueList<unsigned>());
   if (!list) return nullptr;
-  AVPixelFormat pf = AVPixelFormat(impl_->decoder.Codec()->pix_fmt);
-  if (pf == AV_PIX_FMT_NONE) pf = AVPixelFormat(impl_->decoder.Stream()->codecpar->format);
-  if (pf == AV_PIX_FMT_NONE && impl_->queue.empty() && impl_->lastDecoded < 0) {
-    // Some decoders learn their format from the first picture only: decode it now and keep it queued.
-    Decoded d;
-    if (impl_->DecodeOne(d) == kOK) {
-      pf = AVPixelFormat(d.frame->format);
-      impl_->queue.push_back(std::move(d));
-    }
-  }
+  const AVPixelFormat pf = impl_->SourceFormat();
   const uint32_t native = Av::CodeFromPixelFormat(pf);
   if (native) list->Add(native);
   if (native == FourCC("I420")) list->Add(FourCC("YV12"));
@@ -289,6 +295,11 @@ Status CAssetVideoDecompressor::SetOutputFormat(uint32_t fourcc) {
 Status CAssetVideoDecompressor::ReadMetadata(int32_t) {
   impl_->timeCodes = static_cast<bool>(impl_->source.timeCodeAt);
   return kOK;
+}
+
+bool CAssetVideoDecompressor::HasAlpha() const {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(impl_->SourceFormat());
+  return d && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
 }
 
 Status CAssetVideoDecompressor::SetSurfacePool(CGraphicsSurfacePool* pool) {

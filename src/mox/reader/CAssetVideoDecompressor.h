@@ -31,6 +31,8 @@ public:
   // to private buffers): with a limit, no more frames are in flight than the limit, and a read while
   // the caller holds all of them answers kNotYetAvailable after the pool's wait time.
   Status SetSurfacePool(CGraphicsSurfacePool* pool);
+  // True when the track's pictures carry an alpha channel (kept in 'BGRA' output).
+  bool HasAlpha() const;
 
   Status Begin() override;
   Status End() override;

@@ -15,6 +15,7 @@ public:
   CAssetVideoComposition() noexcept;
   Status SetSource(CAssetVideoReader* source);          // keeps its own reference
   Status SetProcessor(CAssetVideoProcessor* processor);  // keeps its own reference
+  CAssetVideoReader* GetSource() const { return AddRef(source_.get()); }  // +1, or null
 
   Status Begin() override;
   Status End() override;

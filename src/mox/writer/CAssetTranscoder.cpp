@@ -15,9 +15,11 @@
 #include "mox/internal/PcmCodes.h"
 #include "mox/internal/PictureConverter.h"
 #include "mox/reader/CAssetAudioIndexer.h"
+#include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/sample/CLockedDataReference.h"
 #include "mox/sample/CPacketDataReference.h"
+#include "mox/video/CAssetVideoComposition.h"
 #include "mox/writer/CAssetVideoCompressor.h"
 
 extern "C" {
@@ -88,6 +90,17 @@ struct Track {
   }
   const Segment& Current() const { return segments[segment]; }
 };
+
+// Whether decoded pictures of the reader carry an alpha channel that a 4:4:4 flavour can keep.
+bool SourceHasAlpha(CAssetVideoReader* reader) {
+  if (!reader) return false;
+  if (reader->IsType(CAssetVideoDecompressor::kType)) return static_cast<CAssetVideoDecompressor*>(reader)->HasAlpha();
+  if (reader->IsType(CAssetVideoComposition::kType)) {
+    RObject<CAssetVideoReader> source(static_cast<CAssetVideoComposition*>(reader)->GetSource());
+    return SourceHasAlpha(source.get());
+  }
+  return false;
+}
 
 const AVCodecParameters* SourceParameters(const Track& t) {
   if (t.video) {
@@ -197,7 +210,9 @@ struct CAssetTranscoder::Impl {
     AVCodecContext* c = t.encoder.get();
     c->width = int(out->GetWidth() > 0 ? out->GetWidth() : in->GetWidth());
     c->height = int(out->GetHeight() > 0 ? out->GetHeight() : in->GetHeight());
-    c->pix_fmt = profile >= 4 ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV422P10LE;
+    c->pix_fmt = profile < 4                           ? AV_PIX_FMT_YUV422P10LE
+                 : SourceHasAlpha(t.videoReader.get()) ? AV_PIX_FMT_YUVA444P10LE
+                                                       : AV_PIX_FMT_YUV444P10LE;
     t.scale = in->GetTimeScale() > 0 ? in->GetTimeScale() : 600;
     t.frameDuration = in->GetFrameDuration();
     c->time_base = AVRational{1, int(t.scale)};
