@@ -227,16 +227,9 @@ void MoxAsset::LoadMetadata() {
   if (!reader_) return;
   auto container = MoxPtr<CContainerReader>::FromReturned(reader_->GetContainerReader());
   if (!container) return;
-  auto dictionary = MoxPtr<CDictionary<CString, CByteArray>>::FromReturned(container->GetProperties());
-  if (!dictionary) return;
   Zell::DObjectVector items;
-  for (int32_t i = 0; i < dictionary->GetCount(); ++i) {
-    auto key = MoxPtr<CString>::FromReturned(dictionary->GetKeyAt(i));
-    auto value = MoxPtr<CByteArray>::FromReturned(dictionary->GetValueAt(i));
-    if (!key || !value) continue;
-    const std::string name(key->GetChars(), key->GetLength());
-    auto item = MoxMetadata::CreateFromProperties(container.get(), key->GetChars());
-    item->isForConsumer = IsConsumerKey(name);
+  for (auto& item : MoxMetadata::CreateAllFromProperties(container.get())) {
+    item->isForConsumer = IsConsumerKey(item->key());
     items.push_back(item);
   }
   metadata = items;

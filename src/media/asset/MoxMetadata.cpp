@@ -17,3 +17,17 @@ std::shared_ptr<MoxMetadata> MoxMetadata::CreateFromProperties(IProperties* prop
   item->value = std::string(fetched ? fetched->GetChars() : "");
   return item;
 }
+
+std::vector<std::shared_ptr<MoxMetadata>> MoxMetadata::CreateAllFromProperties(IProperties* properties) {
+  std::vector<std::shared_ptr<MoxMetadata>> items;
+  if (!properties) return items;
+  auto dictionary = MoxPtr<CDictionary<CString, CByteArray>>::FromReturned(properties->GetProperties());
+  if (!dictionary) return items;
+  for (int32_t i = 0; i < dictionary->GetCount(); ++i) {
+    auto key = MoxPtr<CString>::FromReturned(dictionary->GetKeyAt(i));
+    auto value = MoxPtr<CByteArray>::FromReturned(dictionary->GetValueAt(i));
+    if (!key || !value) continue;
+    items.push_back(CreateFromProperties(properties, key->GetChars()));
+  }
+  return items;
+}

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/object/DObject.h"
 #include "core/properties/DPropertyT.h"
@@ -36,6 +37,9 @@ class MoxMetadata : public Zell::DObject {
   // A new item for one key of a property set: its value text, description and type code.
   // "IsForConsumer" stays false. A null key reads as ""; null properties give an item with the key only.
   static std::shared_ptr<MoxMetadata> CreateFromProperties(Quillmarsh::Mox::IProperties* properties, const char* key);
+  // One item for every key of the property set, in its order; entries without a key or a value are
+  // left out. Empty for null properties.
+  static std::vector<std::shared_ptr<MoxMetadata>> CreateAllFromProperties(Quillmarsh::Mox::IProperties* properties);
 
   Zell::DPropertyT<std::string> key{this, kKeyKey};
   Zell::DPropertyT<std::string> keyDescription{this, kKeyDescriptionKey};

@@ -107,16 +107,8 @@ void MoxAudioTrack::LoadProperties() {
 }
 
 void MoxAudioTrack::LoadMetadata(CAudioProperties& properties) {
-  auto dictionary = MoxPtr<CDictionary<CString, CByteArray>>::FromReturned(properties.GetProperties());
-  if (!dictionary) return;
-  Zell::DObjectVector items;
-  for (int32_t i = 0; i < dictionary->GetCount(); ++i) {
-    auto key = MoxPtr<CString>::FromReturned(dictionary->GetKeyAt(i));
-    auto value = MoxPtr<CByteArray>::FromReturned(dictionary->GetValueAt(i));
-    if (!key || !value) continue;
-    items.push_back(MoxMetadata::CreateFromProperties(&properties, key->GetChars()));
-  }
-  metadata = items;
+  const auto created = MoxMetadata::CreateAllFromProperties(&properties);
+  metadata = Zell::DObjectVector(created.begin(), created.end());
 }
 
 void MoxAudioTrack::LoadChannels(CAudioProperties& properties) {

@@ -125,12 +125,7 @@ CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
 
   const DThickness clean = videoTrack->cleanAperture();
   if (clean.left != 0 || clean.top != 0 || clean.right != 0 || clean.bottom != 0) {
-    Rectangle32 insets;
-    insets.top = TruncateToInt32(clean.top);
-    insets.bottom = TruncateToInt32(clean.bottom);
-    insets.left = TruncateToInt32(clean.left);
-    insets.right = TruncateToInt32(clean.right);
-    output->SetCleanAperture(insets);
+    output->SetCleanAperture(TruncatedInsets(clean));
   }
 
   const DSize ratio = videoTrack->pixelAspectRatio();

@@ -194,13 +194,7 @@ MoxPtr<CVideoProperties> MoxVideoTrack::OutputVideoProperties() const {
   if (!output) return {};
   const DSize ratio = pixelAspectRatio();
   output->SetPixelAspectRatio(Rational<long>(TruncateToInt32(ratio.width), TruncateToInt32(ratio.height)));
-  const DThickness clean = cleanAperture();
-  Rectangle32 insets;
-  insets.top = TruncateToInt32(clean.top);
-  insets.bottom = TruncateToInt32(clean.bottom);
-  insets.left = TruncateToInt32(clean.left);
-  insets.right = TruncateToInt32(clean.right);
-  output->SetCleanAperture(insets);
+  output->SetCleanAperture(TruncatedInsets(cleanAperture()));
   output->SetColorSpace(colorspace());
   if (auto locale = Zell::DLocaleXp::CreateFromIdentifier(language())) {
     std::string code = locale->Alpha3();
