@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,9 @@
 
 namespace Zell {
 namespace {
+
+// What mkostemp replaces with letters and digits in the name of an atomic write's temporary file.
+constexpr const char* kTemporarySuffixTemplate = "XXXXXX";
 
 // Position of the dot that starts the extension: the last dot of the last component, unless it is
 // that component's first character. npos when the path has no extension.
@@ -264,7 +268,7 @@ bool DPath::CreatePlaceholderFile(const std::string& path) {
 
 bool DPath::WriteFileAtomically(const std::string& path, const std::string& data) {
   if (path.empty() || path.back() == kSeparator) return false;
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = path + "." + kTemporarySuffixTemplate;
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;
@@ -286,15 +290,15 @@ int DPath::RemoveAtomicWriteLeftovers(const std::string& path) {
   if (path.empty() || path.back() == kSeparator) return 0;
   const size_t slash = path.rfind(kSeparator);
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  // The name mkostemp gives: the path's own name, ".", then six of its letters and digits.
+  // The name mkostemp gives: the path's own name, ".", then letters and digits for the template's X's.
   const std::string prefix = Filename(path) + ".";
-  constexpr size_t kSuffixLength = 6;
+  const size_t suffixLength = std::strlen(kTemporarySuffixTemplate);
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return 0;
   int removed = 0;
   while (const dirent* entry = readdir(directory)) {
     const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.size() != prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
     const bool generated = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                                        [](unsigned char c) { return std::isalnum(c) != 0; });
     if (!generated) continue;
