@@ -66,7 +66,7 @@ TEST_F(DFontTest, TheFontListRegistersEachElementByNameAndTheLaterWins) {
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->family_(), "Later");
   EXPECT_EQ(title->size_(), 14.0);
-  EXPECT_EQ(manager->FontByName("Small")->size_(), 12.0 * 0.9);  // unrounded
+  EXPECT_DOUBLE_EQ(manager->FontByName("Small")->size_(), 10.8);  // unrounded
   ASSERT_NE(manager->FontByName(""), nullptr);
   EXPECT_EQ(manager->FontByName("")->family_(), "Unnamed");
   EXPECT_EQ(manager->FontByName("Missing"), nullptr);

@@ -291,7 +291,7 @@ TEST_F(DImageTest, ASuccessfulSaveReplacesTheFile) {
   EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(2, 2));
 }
 
-TEST(NineGridRects, SplitsTheFrameIntoThreePiecesAtThePicturesHeight) {
+TEST(NineGridRects, SplitsTheFrameIntoThreeSlicesAtThePicturesHeight) {
   std::array<DRect, 9> destination{};
   std::array<DRect, 9> source{};
   destination.fill(DRect(1, 1, 1, 1));

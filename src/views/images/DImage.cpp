@@ -89,22 +89,17 @@ DSize DImage::Size() {
   return DSize(std::round(width * 72.0 / kScreenDpi), std::round(height * 72.0 / kScreenDpi));
 }
 
-int DImage::PixelWidth() {
-  const QImage bitmap = Image();
-  if (bitmap.isNull()) {
-    DBreak();
-    return 0;
-  }
-  return bitmap.width();
-}
+int DImage::PixelWidth() { return PixelSize().width(); }
 
-int DImage::PixelHeight() {
+int DImage::PixelHeight() { return PixelSize().height(); }
+
+QSize DImage::PixelSize() {
   const QImage bitmap = Image();
   if (bitmap.isNull()) {
     DBreak();
-    return 0;
+    return QSize(0, 0);
   }
-  return bitmap.height();
+  return bitmap.size();
 }
 
 // A QImage is never changed in place here (every change replaces it), and its copies are shared

@@ -6,6 +6,7 @@
 // bitmap. UI thread only.
 
 #include <QImage>
+#include <QSize>
 
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ class DImage : public DImageXp {
   double DpiY() const { return dpiY_; }
 
  private:
+  // The bitmap's size in pixels; (0, 0) without one.
+  QSize PixelSize();
   bool Save(const std::string& path, const char* format, int quality);
 
   QImage bitmap_;

@@ -1,7 +1,7 @@
 #pragma once
 // The portable half of an image: the properties that say which picture it shows ("File", the base
 // name of a file in the resource folders) and how views size and stretch it, the lookup of that file,
-// the JPEG quality rule of saving and the split of a stretchable picture into pieces. DImage adds the
+// the JPEG quality rule of saving and the split of a stretchable picture into slices. DImage adds the
 // decoded bitmap and everything that touches pixels. UI thread only.
 
 #include <array>
@@ -67,10 +67,10 @@ class DImageXp : public DObject {
   // truncated (1 to 100); kDefaultJpegQuality without options or without a "Quality" value.
   static int JpegQualityLevel(const std::shared_ptr<DObject>& options);
 
-  // The pieces of a picture of the image size stretched across the frame with the nine-grid's fixed
-  // left and right edges: three pieces side by side at the picture's own height, centred vertically,
+  // The slices of a picture of the image size stretched across the frame with the nine-grid's fixed
+  // left and right edges: three slices side by side at the picture's own height, centred vertically,
   // the rest empty. Nothing is written when neither the left nor the right edge is set, or when the
-  // top or the bottom is: only the horizontal three-piece split exists.
+  // top or the bottom is: only the horizontal three-slice split exists.
   static void NineGridRects(const DRect& frame, const DSize& image, const DThickness& grid,
                             std::array<DRect, 9>& destination, std::array<DRect, 9>& source);
 
