@@ -73,7 +73,8 @@ TEST_F(DFontTest, TheFontListRegistersEachElementByNameAndTheLaterWins) {
 }
 
 TEST_F(DFontTest, AttributesApplyInDocumentOrder) {
-  auto manager = ManagerWith(R"(<Font Name="A" Size="14" ControlSize="Mini"/><Font Name="B" ControlSize="Mini" Size="14"/>)");
+  auto manager =
+      ManagerWith(R"(<Font Name="A" Size="14" ControlSize="Mini"/><Font Name="B" ControlSize="Mini" Size="14"/>)");
   EXPECT_EQ(manager->FontByName("A")->size_(), 12.0 * 0.8);
   EXPECT_EQ(manager->FontByName("B")->size_(), 14.0);
 }

@@ -55,7 +55,8 @@ QImage DImage::Image() {
   // Read whole, then decoded from memory: nothing stays open.
   std::string bytes;
   QImage decoded;
-  if (ReadRegularFile(path, bytes)) decoded = QImage::fromData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (ReadRegularFile(path, bytes))
+    decoded = QImage::fromData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (decoded.isNull()) {
     Log("Cannot decode image %s", path.c_str());
     return bitmap_;
@@ -116,7 +117,8 @@ DImageBrush DImage::Brush() {
   }
   const QImage bitmap = Image();
   if (bitmap.isNull()) return DImageBrush();
-  return DImageBrush::FromBitmap(bitmap, proportional_() ? DImageBrush::Stretch::kUniform : DImageBrush::Stretch::kFill);
+  const auto stretch = proportional_() ? DImageBrush::Stretch::kUniform : DImageBrush::Stretch::kFill;
+  return DImageBrush::FromBitmap(bitmap, stretch);
 }
 
 bool DImage::SaveAsPNG(const std::string& path, std::shared_ptr<DObject> /*options*/) {
