@@ -243,6 +243,41 @@ TEST_F(LayerTest, TheAnimationContextIsTheOwnOrTheNearestSuperlayers) {
   EXPECT_FALSE(leaf->EffectiveAnimationContext());
 }
 
+// A holder registered under its own key hears of a property animation with that key path when it
+// is started, when it becomes active and twice when it ends: on finishing, and when the frame loop
+// stops it. Animations of other key paths do not reach it.
+TEST_F(LayerTest, AnimationsReachTheHolderOfTheirKeyPath) {
+  struct CountingHolder : AnimatoidBase {
+    using AnimatoidBase::AnimatoidBase;
+    void ScheduleAnimation(std::shared_ptr<Animation>) override { ++scheduled; }
+    void ActivateAnimation(std::shared_ptr<Animation>) override { ++activated; }
+    void ExpireAnimation(std::shared_ptr<Animation>) override { ++expired; }
+    int scheduled = 0, activated = 0, expired = 0;
+  };
+  struct ProbeLayer : Layer {
+    ProbeLayer() { RegisterAnimatoid(probe); }
+    CountingHolder probe{this, "probe"};
+  };
+  const auto layer = std::make_shared<ProbeLayer>();
+  const auto context = std::make_shared<AnimationContext>();
+  layer->SetAnimationContext(context);
+  auto animation = std::make_shared<CountingAnimation>();
+  animation->SetKeyPath("probe");
+  layer->AddAnimation(animation, "");
+  auto other = std::make_shared<CountingAnimation>();
+  other->SetKeyPath(Layer::kOpacity);
+  layer->AddAnimation(other, "");
+
+  Frame(context, 1.0);
+  EXPECT_EQ(layer->probe.scheduled, 1);
+  EXPECT_EQ(layer->probe.activated, 1);
+  EXPECT_EQ(layer->probe.expired, 0);
+  Frame(context, 1.25);
+  EXPECT_EQ(layer->probe.expired, 2);
+  EXPECT_EQ(animation->ends, 2);
+  EXPECT_TRUE(context->animations.empty());
+}
+
 TEST_F(LayerTest, ALayerNotOwnedBySharedPointerThrowsAfterStoring) {
   Layer onStack;
   const auto child = std::make_shared<Layer>();
