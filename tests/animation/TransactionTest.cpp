@@ -169,31 +169,4 @@ TEST_F(TransactionTest, ACommitWithNoneOpenRunsNoCompletions) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(TransactionTest, AFrameStartsOnlyTheAnimationsOfItsOwnContext) {
-  auto otherContext = std::make_shared<AnimationContext>();
-  auto otherRoot = std::make_shared<Layer>();
-  otherRoot->SetAnimationContext(otherContext);
-  otherRoot->SetOpacity(0.0f);
-  Frame(context, 1.0);
-  const auto animation = otherRoot->AnimationForKey(Layer::kOpacity);
-  EXPECT_EQ(animation->GetState(), Animation::kIdle);
-  EXPECT_TRUE(context->animations.empty());
-  Frame(otherContext, 2.0);
-  EXPECT_EQ(animation->GetState(), Animation::kActive);
-  EXPECT_EQ(animation->BeginTime(), 2.0);
-}
-
-TEST_F(TransactionTest, AFinishedAnimationLeavesTheContextAtTheEndOfItsFrame) {
-  root->SetOpacity(0.0f);
-  Frame(context, 1.0);
-  ASSERT_EQ(context->animations.size(), 1u);
-  const auto animation = context->animations.front();
-  TransactionWin::EnterFrame(context, 1.25);
-  EXPECT_EQ(animation->GetState(), Animation::kFinished);
-  EXPECT_EQ(context->animations.size(), 1u);
-  TransactionWin::ExitFrame(context, 1.25);
-  EXPECT_TRUE(context->animations.empty());
-  EXPECT_EQ(animation->GetState(), Animation::kStopped);
-}
-
 }  // namespace

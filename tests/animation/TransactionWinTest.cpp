@@ -9,12 +9,40 @@ using namespace DesktopAnimation;
 
 namespace {
 
-// Layers leaving their tree, or ceasing to exist, while their animations wait or run.
-class LayerLifetimeTest : public tavrel::test::ViewFixture {};
+// The frame loop: which animations a frame starts and removes, also while layers leave their tree
+// or cease to exist.
+class TransactionWinTest : public tavrel::test::ViewFixture {};
+
+TEST_F(TransactionWinTest, AFrameStartsOnlyTheAnimationsOfItsOwnContext) {
+  auto otherContext = std::make_shared<AnimationContext>();
+  auto otherRoot = std::make_shared<Layer>();
+  otherRoot->SetAnimationContext(otherContext);
+  otherRoot->SetOpacity(0.0f);
+  Frame(context, 1.0);
+  const auto animation = otherRoot->AnimationForKey(Layer::kOpacity);
+  EXPECT_EQ(animation->GetState(), Animation::kIdle);
+  EXPECT_TRUE(context->animations.empty());
+  Frame(otherContext, 2.0);
+  EXPECT_EQ(animation->GetState(), Animation::kActive);
+  EXPECT_EQ(animation->BeginTime(), 2.0);
+}
+
+TEST_F(TransactionWinTest, AFinishedAnimationLeavesTheContextAtTheEndOfItsFrame) {
+  root->SetOpacity(0.0f);
+  Frame(context, 1.0);
+  ASSERT_EQ(context->animations.size(), 1u);
+  const auto animation = context->animations.front();
+  TransactionWin::EnterFrame(context, 1.25);
+  EXPECT_EQ(animation->GetState(), Animation::kFinished);
+  EXPECT_EQ(context->animations.size(), 1u);
+  TransactionWin::ExitFrame(context, 1.25);
+  EXPECT_TRUE(context->animations.empty());
+  EXPECT_EQ(animation->GetState(), Animation::kStopped);
+}
 
 // Run under the address sanitizer: the running animation's callback must not reach the holder of
 // the destroyed layer, and the waiting one must not wait for ever.
-TEST_F(LayerLifetimeTest, ADestroyedLayersAnimationsTouchNothingAndComplete) {
+TEST_F(TransactionWinTest, ADestroyedLayersAnimationsTouchNothingAndComplete) {
   auto layer = std::make_shared<Layer>();
   root->AddChild(layer);
   layer->SetOpacity(0.0f);
@@ -46,7 +74,7 @@ TEST_F(LayerLifetimeTest, ADestroyedLayersAnimationsTouchNothingAndComplete) {
 }
 
 // A view that goes away while an animation runs releases it; the animation does not keep itself.
-TEST_F(LayerLifetimeTest, ARunningAnimationDiesWithItsViewAndLayer) {
+TEST_F(TransactionWinTest, ARunningAnimationDiesWithItsViewAndLayer) {
   int completions = 0;
   Transaction::Begin();
   Transaction::SetCompletion([&completions] { ++completions; });
@@ -62,7 +90,7 @@ TEST_F(LayerLifetimeTest, ARunningAnimationDiesWithItsViewAndLayer) {
   EXPECT_EQ(completions, 1);
 }
 
-TEST_F(LayerLifetimeTest, ADetachedLayersChangeWaitsUntilItIsShownAgain) {
+TEST_F(TransactionWinTest, ADetachedLayersChangeWaitsUntilItIsShownAgain) {
   auto layer = std::make_shared<Layer>();
   layer->SetOpacity(0.0f);
   Frame(context, 1.0);
@@ -79,7 +107,7 @@ TEST_F(LayerLifetimeTest, ADetachedLayersChangeWaitsUntilItIsShownAgain) {
   EXPECT_EQ(layer->opacity.presentationValue, 0.0f);
 }
 
-TEST_F(LayerLifetimeTest, ALayerRemovedWhileAnimatingReachesTheEndOnSchedule) {
+TEST_F(TransactionWinTest, ALayerRemovedWhileAnimatingReachesTheEndOnSchedule) {
   auto layer = std::make_shared<Layer>();
   root->AddChild(layer);
   {
