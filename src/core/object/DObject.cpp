@@ -489,6 +489,8 @@ void DObject::Clear() {
   parent_.reset();
   readOnlyWritePermit_ = nullptr;
 }
+  // Each property notifies; an observer may drop the last other owner of this object meanwhile.
+  const auto keepAlive = weak_from_this().lock();
 
 void DObject::ClearForKeyPath(const std::string& path) {
   DObjectVector objects;
@@ -510,6 +512,7 @@ void DObject::CopyFrom(std::shared_ptr<DObject> source) {
   }
   parent_ = source->parent_;
   for (const auto& child : source->ChildObjects()) AddChild(child, -1);
+  const auto keepAlive = weak_from_this().lock();
 }
 
 std::string DObject::DebugName() const { return DebugNameOf(this); }
