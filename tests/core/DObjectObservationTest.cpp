@@ -21,6 +21,13 @@ class Track : public DObject {
   DPropertyObjectT<Channel> selection{this, "Selection"};
 };
 
+// Two properties that may hold the same track.
+class Pair : public DObject {
+ public:
+  DPropertyObjectT<Track> first{this, "First"};
+  DPropertyObjectT<Track> second{this, "Second"};
+};
+
 class Recorder : public DObject {
  public:
   void ChangeNotification(std::shared_ptr<DSharable>, std::shared_ptr<DSharable>, const std::string& key) override {
@@ -126,6 +133,44 @@ TEST_F(ObservationTest, RemovingOneObserverKeepsAnotherObserverOfTheSamePath) {
   track->RemoveObserver(other, "Channels.Label");
   b->label = std::string("z");
   EXPECT_EQ(otherHeard.size(), 1u);
+}
+
+TEST_F(ObservationTest, ReplacingOneHolderOfASharedObjectKeepsThePathsThroughTheOther) {
+  track->selection = a;
+  track->channels = {a};
+  Observe("Selection.Label");
+  Observe("Channels.Label");
+  track->selection = b;
+  heard.clear();
+  a->label = std::string("x");
+  EXPECT_EQ(heard, std::vector<std::string>{"Channels.Label"});
+  heard.clear();
+  b->label = std::string("y");
+  EXPECT_EQ(heard, std::vector<std::string>{"Selection.Label"});
+  track->channels = {c};
+  heard.clear();
+  a->label = std::string("z");
+  EXPECT_TRUE(heard.empty());
+  b->label = std::string("w");
+  EXPECT_EQ(heard, std::vector<std::string>{"Selection.Label"});
+}
+
+TEST_F(ObservationTest, DeeperPathsThroughASharedObjectEndOnlyForTheReplacedHolder) {
+  auto pair = DCreate<Pair>();
+  track->selection = a;
+  pair->first = track;
+  pair->second = track;
+  for (const std::string key : {"First.Selection.Label", "Second.Selection.Label"})
+    pair->AddObserver(observer, key, [this, key] { heard.push_back(key); });
+  pair->first = DCreate<Track>();
+  heard.clear();
+  a->label = std::string("x");
+  EXPECT_EQ(heard, std::vector<std::string>{"Second.Selection.Label"});
+  // The remaining path still follows a change of the object in the middle.
+  track->selection = b;
+  heard.clear();
+  b->label = std::string("y");
+  EXPECT_EQ(heard, std::vector<std::string>{"Second.Selection.Label"});
 }
 
 TEST_F(ObservationTest, DestroyedObserverOfAKeyPathIsNeverDelivered) {

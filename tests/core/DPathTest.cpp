@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +278,56 @@ TEST_F(DPathFiles, RemoveFolderRecursivelyRefusesFilesAndDepth) {
   EXPECT_TRUE(fs::exists(At("tree/a/b")));
   EXPECT_TRUE(DPath::RemoveFolderRecursively(At("tree"), DPath::kMaxRemoveDepth - 2));
   EXPECT_FALSE(fs::exists(At("tree")));
+}
+
+// Lowers the soft limit of open files for its lifetime.
+class ScopedOpenFileLimit {
+ public:
+  explicit ScopedOpenFileLimit(rlim_t limit) {
+    getrlimit(RLIMIT_NOFILE, &previous_);
+    rlimit lowered = previous_;
+    lowered.rlim_cur = std::min(limit, previous_.rlim_cur);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~ScopedOpenFileLimit() { setrlimit(RLIMIT_NOFILE, &previous_); }
+
+ private:
+  rlimit previous_{};
+};
+
+// A chain of `levels` nested folders "d" under the folder, each holding a file; made relative to
+// open folders, since the whole path is longer than the system takes.
+bool MakeChain(const std::string& folder, int levels) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; fd >= 0 && i < levels; ++i) {
+    const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0 || close(file) != 0 || mkdirat(fd, "d", 0700) != 0) break;
+    const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = next;
+    if (i == levels - 1 && fd >= 0) return close(fd) == 0;
+  }
+  if (fd >= 0) close(fd);
+  return false;
+}
+
+TEST_F(DPathFiles, RemoveFolderRecursivelyRemovesTreesDeeperThanTheOpenFileLimit) {
+  // Deeper than the limit of open files and than the longest path the system takes.
+  ASSERT_TRUE(DPath::CreateFolder(At("deep")));
+  ASSERT_TRUE(MakeChain(At("deep"), 2100));
+  ScopedOpenFileLimit limit(128);
+  tavrel::test::LogCapture capture;
+  EXPECT_TRUE(DPath::RemoveFolderRecursively(At("deep")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(At("deep"))));
+  EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST_F(DPathFiles, RemoveFolderRecursivelyLogsTheDepthRefusal) {
+  ASSERT_TRUE(DPath::CreateFolder(At("tree/a/b")));
+  tavrel::test::LogCapture capture;
+  EXPECT_FALSE(DPath::RemoveFolderRecursively(At("tree"), DPath::kMaxRemoveDepth - 1));
+  EXPECT_TRUE(fs::exists(At("tree/a/b")));
+  EXPECT_TRUE(capture.Contains("Refusing to remove folder deeper than 32767 levels: " + At("tree") + "/a/b"));
 }
 
 // The home folder is pointed at a scratch folder so that a fault here cannot touch a real one.

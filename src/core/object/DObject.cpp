@@ -337,47 +337,49 @@ int DObject::SizeForKeyPath(const std::string& path) {
 
 void DObject::AddObserverForKeyPath(std::shared_ptr<DSharable> observer, const std::string& keyPath, Executor entry) {
   const std::string key = (!keyPath.empty() && keyPath[0] == '.') ? keyPath.substr(1) : keyPath;
-  DObservable::AddObserverForKeyPath(observer, key, entry);
+  const std::uint64_t serial = RegisterExecutor(observer, key, entry);
   DObjectVector objects;
   std::string rest;
   if (!ResolveKeyPath(keyPath, objects, rest)) return;
+  // Each copy along the path lives while the entry registered here does.
+  entry.throughKey = key;
+  entry.source = serial;
   auto self = Sharable();
   for (const auto& object : objects) object->AddObserverForKeyPath(self, rest, entry);
-}
-
-bool DObject::HasLiveObservers(const std::string& key) const {
-  auto found = ObserverMap().find(key);
-  if (found == ObserverMap().end()) return false;
-  return std::any_of(found->second.begin(), found->second.end(), [](const Executor& entry) { return entry.IsLive(); });
 }
 
 void DObject::RemoveObserverForKeyPath(std::shared_ptr<DSharable> observer, const std::string& keyPath) {
   const std::string key = (!keyPath.empty() && keyPath[0] == '.') ? keyPath.substr(1) : keyPath;
   DObservable::RemoveObserverForKeyPath(observer, key);
-  const bool stillObserved = HasLiveObservers(key);
   DObjectVector objects;
   std::string rest;
   if (!ResolveKeyPath(keyPath, objects, rest)) return;
-  for (const auto& object : objects) object->RemoveRegistrations(this, rest, observer.get(), !stillObserved);
+  for (const auto& object : objects) object->PruneRegistrations(*this, key, rest, false);
 }
 
-void DObject::RemoveRegistrations(DObject* holder, const std::string& keyPath, DSharable* registrant,
-                                  bool removeForwarding) {
+bool DObject::BacksRegistration(const std::string& key, const Executor& made) const {
+  auto found = ObserverMap().find(key);
+  if (found == ObserverMap().end()) return false;
+  return std::any_of(found->second.begin(), found->second.end(), [&](const Executor& entry) {
+    return entry.IsLive() && (made.source == 0 || entry.serial == made.source);
+  });
+}
+
+void DObject::PruneRegistrations(DObject& holder, const std::string& holderKey, const std::string& keyPath, bool all) {
   const std::string key = (!keyPath.empty() && keyPath[0] == '.') ? keyPath.substr(1) : keyPath;
   auto& map = ObserverMap();
   if (auto found = map.find(key); found != map.end()) {
+    const DSharable* holderObject = &holder;
     std::erase_if(found->second, [&](const Executor& entry) {
       if (!entry.IsLive()) return true;
-      if (entry.observer.lock().get() != holder) return false;
-      DSharable* bound = entry.registrant.lock().get();
-      return bound == registrant || (removeForwarding && bound == holder);
+      if (entry.observer.lock().get() != holderObject || entry.throughKey != holderKey) return false;
+      return all || !holder.BacksRegistration(holderKey, entry);
     });
   }
-  const bool stillObserved = HasLiveObservers(key);
   DObjectVector objects;
   std::string rest;
   if (!ResolveKeyPath(keyPath, objects, rest)) return;
-  for (const auto& object : objects) object->RemoveRegistrations(this, rest, registrant, !stillObserved);
+  for (const auto& object : objects) object->PruneRegistrations(*this, key, rest, false);
 }
 
 void DObject::ChangeNotification(std::shared_ptr<DSharable> sender, std::shared_ptr<DSharable> observed,
@@ -410,11 +412,18 @@ void DObject::StopObservingThroughObject(std::shared_ptr<DObject> object, const 
   if (!object) return;
   std::vector<std::string> keys;
   for (const auto& [key, list] : ObserverMap()) keys.push_back(key);
-  auto self = Sharable();
+  // Only the entries made for paths through this property go: the object may be held by another
+  // property too, whose paths keep theirs.
   for (const auto& key : keys) {
     std::string first, rest;
-    if (SplitKeyPath(key, first, rest) && first == propertyKey) object->RemoveObserver(self, rest);
+    if (SplitKeyPath(key, first, rest) && first == propertyKey) object->PruneRegistrations(*this, key, rest, true);
   }
+}
+
+DObservable::Executor DObject::ForwardingEntry(const std::string& key) {
+  Executor entry = MakeExecutor(Sharable());
+  entry.throughKey = key;
+  return entry;
 }
 
 void DObject::ObserveThroughObject(std::shared_ptr<DObject> object, const std::string& propertyKey) {
@@ -424,7 +433,7 @@ void DObject::ObserveThroughObject(std::shared_ptr<DObject> object, const std::s
   for (const auto& key : keys) {
     std::string first, rest;
     if (!SplitKeyPath(key, first, rest) || first != propertyKey) continue;
-    if (object) object->AddChangeNotificationObserver(self, rest);
+    if (object) object->AddObserverForKeyPath(self, rest, ForwardingEntry(key));
     Notify(object, key);
   }
 }
@@ -452,7 +461,7 @@ void DObject::DidChangeProperty(const DProperty& constProperty) {
       std::string first, rest;
       if (!SplitKeyPath(key, first, rest) || first != propertyKey) continue;
       for (const auto& element : elements) {
-        if (element) element->AddChangeNotificationObserver(self, rest);
+        if (element) element->AddObserverForKeyPath(self, rest, ForwardingEntry(key));
       }
       Notify(self, key);
     }
@@ -480,6 +489,8 @@ void DObject::AddChild(std::shared_ptr<DObject> child, int index) {
 void DObject::RemoveChild(std::shared_ptr<DObject> child) { DRemoveObject(children_, child); }
 
 void DObject::Clear() {
+  // Each property notifies; an observer may drop the last other owner of this object meanwhile.
+  const auto keepAlive = weak_from_this().lock();
   std::vector<DProperty*> properties;
   for (const auto& [key, property] : properties_) {
     if (property) properties.push_back(property);
@@ -501,6 +512,7 @@ void DObject::ClearForKeyPath(const std::string& path) {
 
 void DObject::CopyFrom(std::shared_ptr<DObject> source) {
   if (!source || source.get() == this) return;
+  const auto keepAlive = weak_from_this().lock();
   Clear();
   for (const auto& [key, sourceProperty] : source->properties_) {
     DProperty* target = PropertyForKey(key);

@@ -176,10 +176,15 @@ class DObject : public DObservable {
   bool SetForKeyPath(const std::string& path, Recurse recurse, Write write);
   template <typename T, typename Recurse>
   T GetForKeyPath(const std::string& path, Recurse recurse);
-  // Removal along a key path limited to the entries made on behalf of one registrant; the holder's
-  // forwarding entries go only when nothing observes the path at the holder any more.
-  void RemoveRegistrations(DObject* holder, const std::string& keyPath, DSharable* registrant, bool removeForwarding);
-  bool HasLiveObservers(const std::string& key) const;
+  // Drops from this object's list of keyPath the entries made for the holder's registrations under
+  // holderKey (every one when all is set, else those the holder no longer backs), then prunes the
+  // objects further down the path the same way.
+  void PruneRegistrations(DObject& holder, const std::string& holderKey, const std::string& keyPath, bool all);
+  // Whether the registration under key that `made` was made for is still here: the entry it copies,
+  // or for a forwarding entry any live entry of the key.
+  bool BacksRegistration(const std::string& key, const Executor& made) const;
+  // An entry without callbacks for this object, made for its registration under key.
+  Executor ForwardingEntry(const std::string& key);
 
   std::map<std::string, DProperty*> properties_;
   std::weak_ptr<DObject> parent_;

@@ -43,15 +43,22 @@ DObservable::Executor DObservable::MakeExecutor(const std::shared_ptr<DSharable>
   return entry;
 }
 
-void DObservable::AppendExecutor(const std::string& key, Executor entry) {
+std::uint64_t DObservable::AppendExecutor(const std::string& key, Executor entry) {
   entry.serial = nextSerial_++;
+  const std::uint64_t serial = entry.serial;
   observers_[key].push_back(std::move(entry));
+  return serial;
+}
+
+std::uint64_t DObservable::RegisterExecutor(const std::shared_ptr<DSharable>& observer, const std::string& key,
+                                            Executor entry) {
+  entry.owner = Sharable();
+  entry.observer = observer;
+  return AppendExecutor(key, std::move(entry));
 }
 
 void DObservable::AddObserverForKeyPath(std::shared_ptr<DSharable> observer, const std::string& key, Executor entry) {
-  entry.owner = Sharable();
-  entry.observer = observer;
-  AppendExecutor(key, std::move(entry));
+  RegisterExecutor(observer, key, std::move(entry));
 }
 
 void DObservable::RemoveObserverForKeyPath(std::shared_ptr<DSharable> observer, const std::string& key) {

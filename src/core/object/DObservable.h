@@ -25,6 +25,12 @@ class DObservable : public DSharable {
     std::function<void(const std::string&)> keyAction;
     // Order of registration on the owner; lets a dispatch survive lists edited by its callbacks.
     std::uint64_t serial = 0;
+    // An entry made along a key path for the observer's own registration under throughKey (a key
+    // of the observer's registry). source is the serial of the observer's entry it copies, or 0
+    // for a forwarding entry, which serves every registration under that key. Empty and 0 for an
+    // entry registered directly.
+    std::string throughKey;
+    std::uint64_t source = 0;
 
     // Live while both the observer and the registrant still exist.
     bool IsLive() const { return !observer.expired() && !registrant.expired(); }
@@ -55,7 +61,10 @@ class DObservable : public DSharable {
 
  protected:
   Executor MakeExecutor(const std::shared_ptr<DSharable>& observer);
-  void AppendExecutor(const std::string& key, Executor entry);
+  // Stores the entry with its serial; returns the serial.
+  std::uint64_t AppendExecutor(const std::string& key, Executor entry);
+  // The base registration: a copy of the entry under the key, owned here, for the observer.
+  std::uint64_t RegisterExecutor(const std::shared_ptr<DSharable>& observer, const std::string& key, Executor entry);
   std::map<std::string, std::vector<Executor>>& ObserverMap() { return observers_; }
   const std::map<std::string, std::vector<Executor>>& ObserverMap() const { return observers_; }
 

@@ -86,6 +86,10 @@ void DProperty::DidChange() {
 
 void DProperty::AbandonChange() { DAddChangeDepth(-1); }
 
+std::shared_ptr<DSharable> DProperty::OwnerReference() const {
+  return owner_ ? owner_->weak_from_this().lock() : nullptr;
+}
+
 bool DProperty::CanWriteReadOnly() {
   if (!owner_ || owner_->ReadOnlyWritePermit() != this) return false;
   owner_->SetReadOnlyWritePermit(nullptr);

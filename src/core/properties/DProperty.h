@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/values/ValueTypes.h"
@@ -77,9 +78,15 @@ class DProperty {
   // The change bracket around every notifying change (raises the change depth, tells the owner).
   virtual void WillChange();
   virtual void DidChange();
-  // WillChange, the store, DidChange; the change depth is lowered again whatever throws.
+  // WillChange, the store, DidChange; the change depth is lowered again whatever throws. The owner
+  // (and with it this property) stays alive until the bracket has closed, even when an observer
+  // drops its last other owner.
   template <typename Store>
   void ChangeBracket(Store&& store);
+  // The bracket of the guarded setters: the in-Set guard is raised for the whole change, inside the
+  // owner's keep-alive, so lowering it never writes into a released owner.
+  template <typename Store>
+  void GuardedChangeBracket(Store&& store);
 
   std::string Key() const { return key_; }
   DObject* Owner() const { return owner_; }
@@ -143,6 +150,8 @@ class DProperty {
 
   // Lowers the change depth raised by WillChange when the store failed.
   static void AbandonChange();
+  // A strong reference to the owner; empty without an owner or when no shared pointer owns it.
+  std::shared_ptr<DSharable> OwnerReference() const;
 
   // Non-const access for the const readers, which the object-valued As operations need.
   DProperty& Mutable() const { return const_cast<DProperty&>(*this); }
@@ -161,6 +170,7 @@ class DProperty {
 
 template <typename Store>
 void DProperty::ChangeBracket(Store&& store) {
+  const auto keepOwner = OwnerReference();
   WillChange();
   try {
     store();
@@ -183,5 +193,12 @@ class DInSetGuard {
  private:
   bool& inSet_;
 };
+
+template <typename Store>
+void DProperty::GuardedChangeBracket(Store&& store) {
+  const auto keepOwner = OwnerReference();
+  DInSetGuard guard(inSet_);
+  ChangeBracket(std::forward<Store>(store));
+}
 
 }  // namespace Zell

@@ -40,8 +40,7 @@ class DPropertyT : public DProperty {
       return false;
     }
     populated_ = true;
-    DInSetGuard guard(inSet_);
-    ChangeBracket([&] { setValue(std::move(value)); });
+    GuardedChangeBracket([&] { setValue(std::move(value)); });
     return true;
   }
 

@@ -25,14 +25,14 @@ X DPropertyVariant::Read() const {
 }
 
 template <typename V>
-bool DPropertyVariant::Store(unsigned char code, V value) {
+bool DPropertyVariant::Store(unsigned char code, V value, std::shared_ptr<DObject> strong) {
   V current = Read<V>();
   if (inSet_) return false;
   if (populated_ && typeCode_ == code && propertycompare::Same(current, value)) return false;
   populated_ = true;
-  DInSetGuard guard(inSet_);
-  ChangeBracket([&] {
-    strongValue_.reset();
+  GuardedChangeBracket([&] {
+    // The strong reference is in place before the observers hear of the change.
+    strongValue_ = std::move(strong);
     typeCode_ = code;
     if constexpr (std::is_same_v<V, std::string>) stringValue_ = std::move(value);
     else if constexpr (std::is_same_v<V, std::weak_ptr<DObject>>) weakValue_ = std::move(value);
@@ -57,10 +57,8 @@ bool DPropertyVariant::SetWeakObject(std::weak_ptr<DObject> value) { return Stor
 bool DPropertyVariant::SetVector(DObjectVector value) { return Store(kVector, std::move(value)); }
 
 bool DPropertyVariant::SetObject(std::shared_ptr<DObject> value) {
-  // The caller's reference keeps the object alive while the observers run.
-  if (!Store(kObject, std::weak_ptr<DObject>(value))) return false;
-  if (typeCode_ == kObject) strongValue_ = std::move(value);
-  return true;
+  const std::weak_ptr<DObject> weak = value;
+  return Store(kObject, weak, std::move(value));
 }
 
 bool DPropertyVariant::Set(const DProperty& source) {

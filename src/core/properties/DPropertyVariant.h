@@ -82,8 +82,9 @@ class DPropertyVariant : public DProperty {
   // The stored value converted to X; the initial value of X without a value.
   template <typename X>
   X Read() const;
+  // The guarded store; strong is the reference an object value keeps (none for other values).
   template <typename V>
-  bool Store(unsigned char code, V value);
+  bool Store(unsigned char code, V value, std::shared_ptr<DObject> strong = nullptr);
   // Calls compare(mine, theirs) with this variant's value and the other's read in this variant's type.
   template <typename Compare>
   bool CompareWith(const DProperty& other, Compare compare) const;

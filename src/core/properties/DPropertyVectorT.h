@@ -25,8 +25,7 @@ class DPropertyVectorBaseT : public DProperty {
     if (populated_ && EqualsVector(value)) return false;
     if (IsReadOnly() && !CanWriteReadOnly()) return false;
     populated_ = true;
-    DInSetGuard guard(inSet_);
-    ChangeBracket([&] { setValue(std::move(value)); });
+    GuardedChangeBracket([&] { setValue(std::move(value)); });
     return true;
   }
 

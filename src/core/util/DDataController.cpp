@@ -34,6 +34,8 @@ void DDataController::AddToSelection(std::shared_ptr<DObject> object) {
 void DDataController::ClearSelection() { selection.Set(DPropertyVectorT<DObject>::Vector()); }
 
 void DDataController::Remove(std::shared_ptr<DObject> object) {
+  // An observer of the first write may drop the last other owner of this controller.
+  const auto keepAlive = weak_from_this().lock();
   auto arranged = arrangedObjects();
   auto selected = selection();
   DRemoveObject(arranged, object);
@@ -43,6 +45,7 @@ void DDataController::Remove(std::shared_ptr<DObject> object) {
 }
 
 void DDataController::RemoveSelectedObjects() {
+  const auto keepAlive = weak_from_this().lock();
   for (const auto& object : selection()) Remove(object);
   ClearSelection();
 }

@@ -84,46 +84,115 @@ bool IsDirectoryEntry(int folder, const dirent* entry) {
   return fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Removes the entry name of the open folder parent. Folders are opened with O_NOFOLLOW and their
-// entries removed relative to the opened folder, so a link is removed itself and a folder swapped
-// for a link while we work is not followed either.
-bool RemoveTreeAt(int parent, const char* name, int depth) {
-  if (depth > DPath::kMaxRemoveDepth) return false;
-  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    if (errno == ENOTDIR || errno == ELOOP) return unlinkat(parent, name, 0) == 0 || errno == ENOENT;
-    return false;
-  }
-  DIR* folder = fdopendir(fd);
-  if (folder == nullptr) {
-    close(fd);
-    return false;
-  }
-  // Listed first, removed after: removing entries while reading the folder may skip some.
-  struct Entry {
-    std::string name;
-    bool isFolder;
-  };
-  std::vector<Entry> entries;
-  while (const dirent* entry = readdir(folder)) {
-    const std::string entryName = entry->d_name;
-    if (entryName == "." || entryName == "..") continue;
-    entries.push_back({entryName, IsDirectoryEntry(fd, entry)});
-  }
+// One folder of a tree being removed: its name in the folder above, its identity (to check the way
+// back up) and the subfolders still to enter.
+struct RemovalLevel {
+  std::string name;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<std::string> folders;
+};
 
-  bool ok = true;
-  for (const Entry& entry : entries) {
-    if (entry.isFolder) {
-      // After the first failure no further subfolder is entered.
-      if (ok && !RemoveTreeAt(fd, entry.name.c_str(), depth + 1)) ok = false;
-    } else if (unlinkat(fd, entry.name.c_str(), 0) != 0 && errno != ENOENT) {
-      ok = false;
-    }
+// Removes every entry of the open folder that is not a folder and lists the subfolders in folders.
+// Listed first, removed after: removing entries while reading the folder may skip some.
+bool RemoveFilesAt(int fd, std::vector<std::string>& folders) {
+  const int listing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* folder = listing < 0 ? nullptr : fdopendir(listing);
+  if (folder == nullptr) {
+    if (listing >= 0) close(listing);
+    return false;
+  }
+  std::vector<std::string> files;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    (IsDirectoryEntry(fd, entry) ? folders : files).push_back(name);
   }
   closedir(folder);
-  if (!ok) return false;
-  return unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+  bool ok = true;
+  for (const std::string& name : files) {
+    if (unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+  }
+  return ok;
+}
+
+std::string LevelPath(const std::string& root, const std::vector<RemovalLevel>& levels, const std::string& name) {
+  std::string path = root;
+  for (size_t i = 1; i < levels.size(); ++i) path += "/" + levels[i].name;
+  return path + "/" + name;
+}
+
+// Removes the folder tree at path, which the caller found to be a folder, depth levels below the
+// call's start. The walk holds one open folder at a time, so the tree's depth is not bounded by the
+// limit of open files: it goes down by opening a subfolder relative to the open one (O_NOFOLLOW, so
+// a link is removed itself and a folder swapped for a link is not followed) and back up through
+// "..", checked against the identity it recorded on the way down.
+bool RemoveTree(const std::string& path, int depth) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    if (errno == ENOTDIR || errno == ELOOP) return unlink(path.c_str()) == 0 || errno == ENOENT;
+    Log("Failed to remove folder: %s (%s)", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  std::vector<RemovalLevel> levels(1);
+  struct stat status {};
+  bool ok = fstat(fd, &status) == 0;
+  levels.back().device = status.st_dev;
+  levels.back().inode = status.st_ino;
+  if (ok) ok = RemoveFilesAt(fd, levels.back().folders);
+  for (;;) {
+    RemovalLevel& level = levels.back();
+    // After the first failure no further subfolder is entered.
+    if (ok && !level.folders.empty()) {
+      const std::string name = std::move(level.folders.back());
+      level.folders.pop_back();
+      if (depth + static_cast<long>(levels.size()) > DPath::kMaxRemoveDepth) {
+        Log("Refusing to remove folder deeper than %d levels: %s", DPath::kMaxRemoveDepth,
+            LevelPath(path, levels, name).c_str());
+        ok = false;
+        continue;
+      }
+      const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0) {
+        if (errno == ENOENT) continue;
+        if (errno == ENOTDIR || errno == ELOOP) {
+          if (unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+          continue;
+        }
+        ok = false;
+        continue;
+      }
+      if (fstat(child, &status) != 0) {
+        close(child);
+        ok = false;
+        continue;
+      }
+      levels.push_back({name, status.st_dev, status.st_ino, {}});
+      close(fd);
+      fd = child;
+      if (!RemoveFilesAt(fd, levels.back().folders)) ok = false;
+      continue;
+    }
+    if (levels.size() == 1) break;
+    const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    fd = parent;
+    const std::string name = std::move(levels.back().name);
+    levels.pop_back();
+    if (parent < 0 || fstat(parent, &status) != 0 || status.st_dev != levels.back().device ||
+        status.st_ino != levels.back().inode) {
+      // The tree was moved while we worked: what is above now is not ours to touch.
+      Log("Folder moved during its removal: %s", path.c_str());
+      if (parent >= 0) close(parent);
+      return false;
+    }
+    if (ok && unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
+  }
+  close(fd);
+  if (ok && (rmdir(path.c_str()) == 0 || errno == ENOENT)) return true;
+  Log("Failed to remove folder: %s", path.c_str());
+  return false;
 }
 
 bool IsPrivateFolder(const std::string& path) {
@@ -363,7 +432,7 @@ bool DPath::RemoveFolderRecursively(const std::string& path, int depth) {
   // A link at the path is removed itself; its target stays. A file is not a folder to remove.
   if (S_ISLNK(status.st_mode)) return unlink(folder.c_str()) == 0 || errno == ENOENT;
   if (!S_ISDIR(status.st_mode)) return false;
-  return RemoveTreeAt(AT_FDCWD, folder.c_str(), depth);
+  return RemoveTree(folder, depth);
 }
 
 std::string DPath::AbsolutePath(const std::string& path) {

@@ -53,8 +53,10 @@ class DPath {
   // True when nothing is left at the path (a link is removed, not its target).
   static bool RemoveFile(const std::string& path);
   static bool RemoveFolder(const std::string& path);  // an empty folder
-  // Removes the tree without ever following a symbolic link out of it. Refuses "", "/" and the home
-  // folder. depth counts the nesting of the call; trees deeper than kMaxRemoveDepth are not removed.
+  // Removes the tree without ever following a symbolic link out of it, holding one open folder at a
+  // time whatever its depth. Refuses "", "/" and the home folder. depth counts the nesting of the
+  // call; a tree reaching deeper than kMaxRemoveDepth is not removed. Every refusal and failure is
+  // logged.
   static bool RemoveFolderRecursively(const std::string& path, int depth = 0);
   // True for "", the root and the home folder, by any spelling or link that names them.
   static bool IsProtectedFromRemoval(const std::string& path);
