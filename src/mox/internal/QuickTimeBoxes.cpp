@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace Quillmarsh::Mox::Av::qt {
 
-File::File(const char* path) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1) {}
+File::File(const char* path, bool writable)
+    : fd_(path ? ::open(path, writable ? O_RDWR | O_CLOEXEC | O_NOFOLLOW : O_RDONLY | O_CLOEXEC) : -1) {}
 
 File::~File() {
   if (fd_ >= 0) ::close(fd_);
@@ -21,7 +24,17 @@ bool File::Read(uint64_t pos, void* to, size_t n) const {
   return fd_ >= 0 && ::pread(fd_, to, n, off_t(pos)) == ssize_t(n);
 }
 
-bool ReadBox(const File& f, uint64_t pos, uint64_t limit, Box& box) {
+bool File::Write(uint64_t pos, const void* from, size_t n) const {
+  return fd_ >= 0 && ::pwrite(fd_, from, n, off_t(pos)) == ssize_t(n);
+}
+
+bool Buffer::Read(uint64_t pos, void* to, size_t n) const {
+  if (pos > bytes_.size() || n > bytes_.size() - pos) return false;
+  std::memcpy(to, bytes_.data() + pos, n);
+  return true;
+}
+
+bool ReadBox(const Source& f, uint64_t pos, uint64_t limit, Box& box) {
   uint8_t h[16];
   if (pos + 8 > limit || !f.Read(pos, h, 8)) return false;
   uint64_t size = Be32(h);
@@ -40,7 +53,7 @@ bool ReadBox(const File& f, uint64_t pos, uint64_t limit, Box& box) {
   return true;
 }
 
-bool FindChild(const File& f, uint64_t from, uint64_t end, uint32_t type, Box& out) {
+bool FindChild(const Source& f, uint64_t from, uint64_t end, uint32_t type, Box& out) {
   int guard = 0;
   for (uint64_t pos = from; pos < end && guard < 100000; ++guard) {
     Box b;
@@ -55,7 +68,7 @@ bool FindChild(const File& f, uint64_t from, uint64_t end, uint32_t type, Box& o
   return false;
 }
 
-bool FindPath(const File& f, Box parent, std::initializer_list<uint32_t> path, Box& out) {
+bool FindPath(const Source& f, Box parent, std::initializer_list<uint32_t> path, Box& out) {
   for (uint32_t type : path) {
     if (!FindChild(f, parent.content, parent.end, type, parent)) return false;
   }
@@ -63,7 +76,7 @@ bool FindPath(const File& f, Box parent, std::initializer_list<uint32_t> path, B
   return true;
 }
 
-bool ReadTrackHeader(const File& f, const Box& trak, uint32_t& trackId, uint32_t& handler) {
+bool ReadTrackHeader(const Source& f, const Box& trak, uint32_t& trackId, uint32_t& handler) {
   Box tkhd, hdlr;
   uint8_t h[24];
   if (!FindPath(f, trak, {Type("tkhd")}, tkhd) || tkhd.end - tkhd.content < 24 || !f.Read(tkhd.content, h, 24))
@@ -75,6 +88,37 @@ bool ReadTrackHeader(const File& f, const Box& trak, uint32_t& trackId, uint32_t
     return false;
   handler = Be32(h + 8);
   return true;
+}
+
+bool FindSampleEntry(const Source& f, const Box& trak, SampleEntryPath& out) {
+  // stsd: version and flags, entry count, then the first sample description.
+  return FindPath(f, trak, {Type("mdia")}, out.mdia) && FindPath(f, out.mdia, {Type("minf")}, out.minf) &&
+         FindPath(f, out.minf, {Type("stbl")}, out.stbl) && FindPath(f, out.stbl, {Type("stsd")}, out.stsd) &&
+         ReadBox(f, out.stsd.content + 8, out.stsd.end, out.entry);
+}
+
+namespace {
+
+// QuickTime numbers the labels we name 1 to 18 as we do; Left and Right Total differ.
+constexpr struct {
+  int32_t ours;
+  uint32_t quickTime;
+} kRenumberedLabels[] = {{33, 38}, {34, 39}};
+
+}  // namespace
+
+int32_t LabelFromQuickTime(uint32_t label) {
+  if (label >= 1 && label <= 18) return int32_t(label);
+  for (const auto& l : kRenumberedLabels)
+    if (l.quickTime == label) return l.ours;
+  return 0;
+}
+
+uint32_t QuickTimeLabel(int32_t label) {
+  if (label >= 1 && label <= 18) return uint32_t(label);
+  for (const auto& l : kRenumberedLabels)
+    if (l.ours == label) return l.quickTime;
+  return 0;  // unused
 }
 
 }  // namespace Quillmarsh::Mox::Av::qt
