@@ -372,9 +372,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
         p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
         p->SetColorSpace(Av::ColorSpaceCode(par));
         p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
-        const AVRational par_ = av_guess_sample_aspect_ratio(ctx, st, nullptr);
-        // Unknown stays 0:0, which callers test before applying a ratio.
-        p->SetPixelAspectRatio(par_.num > 0 && par_.den > 0 ? Rational<long>(par_.num, par_.den) : Rational<long>());
+        p->SetPixelAspectRatio(Av::PixelAspectRatio(av_guess_sample_aspect_ratio(ctx, st, nullptr)));
         for (const Av::TrackCleanAperture& a : apertures)
           if (a.trackId == uint32_t(st->id)) p->SetCleanAperture(a.insets);
         p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);

@@ -5,6 +5,7 @@
 
 #include "mox/base/CValueList.h"
 #include "mox/internal/PictureConverter.h"
+#include "mox/internal/StreamCodes.h"
 #include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
@@ -236,16 +237,8 @@ struct CAssetVideoDecompressor::Impl {
       props = p;
       return;
     }
-    switch (par->field_order) {
-      case AV_FIELD_PROGRESSIVE: p->SetFieldOrder(1); break;
-      case AV_FIELD_TT:
-      case AV_FIELD_BT: p->SetFieldOrder(2); break;
-      case AV_FIELD_BB:
-      case AV_FIELD_TB: p->SetFieldOrder(3); break;
-      default: p->SetFieldOrder(0); break;
-    }
-    AVRational sar = par->sample_aspect_ratio;
-    p->SetPixelAspectRatio(sar.num > 0 && sar.den > 0 ? Rational<long>{sar.num, sar.den} : Rational<long>{1, 1});
+    p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
+    p->SetPixelAspectRatio(Av::PixelAspectRatio(par->sample_aspect_ratio));
     props = p;
   }
 };
