@@ -528,8 +528,8 @@ public:
     props_->SetSampleRate(48000);
     props_->SetChannels(1);
   }
-  Status Begin() override { return kOK; }
-  Status ReadSample(CAudioSample*& out) override {
+  Status OnBegin() override { return kOK; }
+  Status OnReadSample(CAudioSample*& out) override {
     RObject<CBufferDataReference> buf(CBufferDataReference::Allocate(2048));
     RObject<CAudioSample> s(new CAudioSample());
     s->SetTime(time_);
@@ -557,13 +557,13 @@ public:
     props_->SetSampleRate(48000);
     props_->SetChannels(1);
   }
-  Status Begin() override { return kOK; }
-  Status Seek(int64_t time, bool) override {
+  Status OnBegin() override { return kOK; }
+  Status OnSeek(int64_t time, bool) override {
     if (refusals_-- > 0) return kNotYetAvailable;
     time_ = time;
     return time < length_ ? kOK : kEndOfData;
   }
-  Status ReadSample(CAudioSample*& out) override {
+  Status OnReadSample(CAudioSample*& out) override {
     if (time_ >= length_) return kEndOfData;
     const int64_t n = std::min<int64_t>(1000, length_ - time_);
     RObject<CBufferDataReference> buf(CBufferDataReference::Allocate(size_t(n) * 2));

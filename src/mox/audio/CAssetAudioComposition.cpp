@@ -34,7 +34,6 @@ struct CAssetAudioComposition::Impl {
   uint32_t code = FourCC("fl32");
   std::vector<Input> inputs;  // reading thread only (added before Begin)
   int64_t position = 0;
-  bool begun = false;
 
   mutable std::mutex mutex;
   std::vector<std::vector<Mapping>> mappings;  // guarded by mutex; one list per input
@@ -84,7 +83,7 @@ CAssetAudioComposition::~CAssetAudioComposition() = default;
 Status CAssetAudioComposition::SetOutputChannelCount(int32_t channels) {
   if (!impl_ || !impl_->props) return kErrNotInitialized;
   if (channels < 0 || channels > 64) return kErrInvalidArg;
-  if (impl_->begun) return kErrWrongState;
+  if (IsBegun()) return kErrWrongState;
   impl_->outChannels = channels;
   impl_->props->SetChannels(channels);
   return kOK;
@@ -92,7 +91,7 @@ Status CAssetAudioComposition::SetOutputChannelCount(int32_t channels) {
 
 Status CAssetAudioComposition::AddAudioReader(CAssetAudioReader* reader) {
   if (!impl_ || !impl_->props) return kErrNotInitialized;
-  if (impl_->begun) return kErrWrongState;
+  if (IsBegun()) return kErrWrongState;
   // A reader that is missing or unusable still takes its input number, so that the mappings of the
   // inputs after it reach the channels they name; its channels are silent.
   Input in;
@@ -163,28 +162,24 @@ Status CAssetAudioComposition::GetMapping(int32_t input, int32_t index, int32_t&
   return kOK;
 }
 
-Status CAssetAudioComposition::Begin() {
+Status CAssetAudioComposition::OnBegin() {
   if (!impl_ || !impl_->props) return kErrNotInitialized;
   for (Input& in : impl_->inputs) {
     if (!in.reader) continue;
     Status st = in.reader->Begin();
     if (st != kOK) return st;
   }
-  impl_->begun = true;
   return kOK;
 }
 
-Status CAssetAudioComposition::End() {
+Status CAssetAudioComposition::OnEnd() {
   if (!impl_) return kErrNotInitialized;
   for (Input& in : impl_->inputs)
     if (in.reader) in.reader->End();
-  impl_->begun = false;
   return kOK;
 }
 
-Status CAssetAudioComposition::Seek(int64_t time, bool exact) {
-  if (!impl_ || !impl_->begun) return kErrNotInitialized;
-  if (time < 0) time = 0;
+Status CAssetAudioComposition::OnSeek(int64_t time, bool exact) {
   for (Input& in : impl_->inputs) {
     in.fifo.clear();
     if (!in.reader) continue;
@@ -218,9 +213,7 @@ int64_t CAssetAudioComposition::GetIndexedSampleCount() const {
   return count;
 }
 
-Status CAssetAudioComposition::ReadSample(CAudioSample*& out) {
-  out = nullptr;
-  if (!impl_ || !impl_->begun) return kErrNotInitialized;
+Status CAssetAudioComposition::OnReadSample(CAudioSample*& out) {
   Impl& m = *impl_;
   if (m.inputs.empty() || m.outChannels <= 0) return kEndOfData;
   size_t frames = kBlockFrames;

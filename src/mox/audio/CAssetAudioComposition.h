@@ -31,18 +31,20 @@ public:
   Status GetMapping(int32_t input, int32_t index, int32_t& inChannel, int32_t& outChannel, float& gain,
                     float& phase) const;
 
-  Status Begin() override;
-  Status End() override;
-  Status Seek(int64_t time, bool exact = false) override;
   int64_t GetNextPosition() const override;
   int64_t GetEndTime() const override;
   int64_t GetIndexedLength() const override;
-  Status ReadSample(CAudioSample*& out) override;
   CAudioProperties* GetProperties() const override;
   int64_t GetIndexedSampleCount() const override;
   bool IsType(uint32_t type) const noexcept override;
 
   struct Impl;
+
+protected:
+  Status OnBegin() override;
+  Status OnEnd() override;
+  Status OnSeek(int64_t time, bool exact) override;
+  Status OnReadSample(CAudioSample*& out) override;
 
 private:
   ~CAssetAudioComposition() override;

@@ -1,13 +1,12 @@
-// What a reader needs to know of its track when the asset reader creates it. Internal.
+// Internal to the media layer, not part of its interface.
+// What a reader needs to know of its track when the asset reader creates it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
-#include <cstdint>
-
 #include "mox/time/CTimeCode.h"
-
 
 namespace Quillmarsh::Mox::Av {
 
@@ -20,6 +19,7 @@ struct TrackSource {
   // Current indexed length in track units, and whether indexing has finished. Empty: the whole file is known.
   std::function<int64_t()> indexedLength;
   std::function<bool()> indexingFinished;
+  bool IndexingFinished() const { return !indexingFinished || indexingFinished(); }
   // Audio: the label of a channel as the indexer reports it (empty: every label 0).
   std::function<int32_t(int32_t channel)> channelLabel;
   // Video: the time code of the frame at a track time (empty or a failure: the track has none).

@@ -36,7 +36,6 @@ struct CAssetAudioDecompressor::Impl {
   int64_t dropUntil = -1;    // output frames before this are discarded (after a seek)
   bool positioned = false;   // position follows the timestamps of the next decoded frame
   bool flushed = false;      // the resampler has been drained at the end
-  bool begun = false;
 
   ~Impl() { av_channel_layout_uninit(&layout); }
 
@@ -146,21 +145,17 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
   }
 }
 
-Status CAssetAudioDecompressor::Begin() {
-  impl_->begun = true;
+Status CAssetAudioDecompressor::OnBegin() {
   return kOK;
 }
 
-Status CAssetAudioDecompressor::End() {
-  impl_->begun = false;
+Status CAssetAudioDecompressor::OnEnd() {
   return kOK;
 }
 
-Status CAssetAudioDecompressor::Seek(int64_t time, bool) {
+Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
-  if (!m.begun) return kErrNotInitialized;
-  if (time < 0) time = 0;
-  if (time >= m.Length()) return !m.source.indexingFinished || m.source.indexingFinished() ? kEndOfData : kNotYetAvailable;
+  if (time >= m.Length()) return EndStatus(m.source.IndexingFinished());
   const AVStream* st = m.decoder.Stream();
   const int inRate = m.decoder.Codec()->sample_rate;
   const int64_t from = std::max<int64_t>(0, av_rescale(time, inRate, m.outRate) - kPrerollFrames);
@@ -179,10 +174,8 @@ int64_t CAssetAudioDecompressor::GetEndTime() const { return impl_->Length(); }
 int64_t CAssetAudioDecompressor::GetIndexedLength() const { return impl_->Length(); }
 int64_t CAssetAudioDecompressor::GetIndexedSampleCount() const { return impl_->Length(); }
 
-Status CAssetAudioDecompressor::ReadSample(CAudioSample*& out) {
-  out = nullptr;
+Status CAssetAudioDecompressor::OnReadSample(CAudioSample*& out) {
   Impl& m = *impl_;
-  if (!m.begun) return kErrNotInitialized;
   for (;;) {
     if (m.flushed) return kEndOfData;
     Status st = m.decoder.Receive(m.frame.get());

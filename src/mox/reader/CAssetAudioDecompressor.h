@@ -19,18 +19,20 @@ public:
   // Null when the file, stream or decoder is unusable or the code is not PCM.
   static CAssetAudioDecompressor* Create(const Av::TrackSource& source, uint32_t format, int32_t sampleRate);
 
-  Status Begin() override;
-  Status End() override;
-  Status Seek(int64_t time, bool exact = false) override;
   int64_t GetNextPosition() const override;
   int64_t GetEndTime() const override;
   int64_t GetIndexedLength() const override;
-  Status ReadSample(CAudioSample*& out) override;
   CAudioProperties* GetProperties() const override;
   int64_t GetIndexedSampleCount() const override;
   bool IsType(uint32_t type) const noexcept override;
 
   struct Impl;
+
+protected:
+  Status OnBegin() override;
+  Status OnEnd() override;
+  Status OnSeek(int64_t time, bool exact) override;
+  Status OnReadSample(CAudioSample*& out) override;
 
 private:
   CAssetAudioDecompressor() noexcept;

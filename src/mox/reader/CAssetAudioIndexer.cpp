@@ -20,7 +20,6 @@ struct CAssetAudioIndexer::Impl {
   int64_t nextPos = 0;
   int64_t dropBefore = -1;  // after a seek: frames that end before this are skipped
   bool ac3 = false;
-  bool begun = false;
 
   int64_t EndTime() const {
     const AVStream* st = demuxer.Stream();
@@ -95,22 +94,18 @@ CAssetAudioIndexer* CAssetAudioIndexer::Create(const Av::TrackSource& source, co
   }
 }
 
-Status CAssetAudioIndexer::Begin() {
-  impl_->begun = true;
+Status CAssetAudioIndexer::OnBegin() {
   return kOK;
 }
 
-Status CAssetAudioIndexer::End() {
-  impl_->begun = false;
+Status CAssetAudioIndexer::OnEnd() {
   impl_->pending.clear();
   return kOK;
 }
 
-Status CAssetAudioIndexer::Seek(int64_t time, bool) {
+Status CAssetAudioIndexer::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
-  if (!m.begun) return kErrNotInitialized;
-  if (time < 0) time = 0;
-  if (time >= m.EndTime()) return !m.source.indexingFinished || m.source.indexingFinished() ? kEndOfData : kNotYetAvailable;
+  if (time >= m.EndTime()) return EndStatus(m.source.IndexingFinished());
   m.pending.clear();
   Status st = m.demuxer.SeekTo(m.clock.ToPts(time));
   m.dropBefore = time;
@@ -123,10 +118,8 @@ int64_t CAssetAudioIndexer::GetEndTime() const { return impl_->EndTime(); }
 int64_t CAssetAudioIndexer::GetIndexedLength() const { return impl_->EndTime(); }
 int64_t CAssetAudioIndexer::GetIndexedSampleCount() const { return impl_->EndTime(); }
 
-Status CAssetAudioIndexer::ReadSample(CAudioSample*& out) {
-  out = nullptr;
+Status CAssetAudioIndexer::OnReadSample(CAudioSample*& out) {
   Impl& m = *impl_;
-  if (!m.begun) return kErrNotInitialized;
   for (;;) {
     while (m.pending.empty()) {
       Status st = m.Demux();

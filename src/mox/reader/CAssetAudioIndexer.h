@@ -23,13 +23,9 @@ public:
   // Null when the file or stream cannot be opened. track: the indexer's properties (copied).
   static CAssetAudioIndexer* Create(const Av::TrackSource& source, const CAudioProperties* track);
 
-  Status Begin() override;
-  Status End() override;
-  Status Seek(int64_t time, bool exact = false) override;
   int64_t GetNextPosition() const override;
   int64_t GetEndTime() const override;
   int64_t GetIndexedLength() const override;
-  Status ReadSample(CAudioSample*& out) override;
   CAudioProperties* GetProperties() const override;
   int64_t GetIndexedSampleCount() const override;
   bool IsType(uint32_t type) const noexcept override;
@@ -38,6 +34,12 @@ public:
   const AVCodecParameters* GetCodecParameters() const;
 
   struct Impl;
+
+protected:
+  Status OnBegin() override;
+  Status OnEnd() override;
+  Status OnSeek(int64_t time, bool exact) override;
+  Status OnReadSample(CAudioSample*& out) override;
 
 private:
   CAssetAudioIndexer() noexcept;

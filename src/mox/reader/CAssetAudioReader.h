@@ -13,7 +13,7 @@ public:
   static constexpr uint32_t kType = FourCC("aard");
 
   // 0 and a sample (+1); kEndOfData at the end; kNotYetAvailable while the index has not reached it.
-  virtual Status ReadSample(CAudioSample*& out);
+  Status ReadSample(CAudioSample*& out);
   virtual CAudioProperties* GetProperties() const;  // +1, or null
   // Audio frames known so far; grows while the file is indexed.
   virtual int64_t GetIndexedSampleCount() const;
@@ -21,6 +21,8 @@ public:
 
 protected:
   explicit CAssetAudioReader(uint32_t type) noexcept;
+  // Called by ReadSample once begun, with out null.
+  virtual Status OnReadSample(CAudioSample*& out);
 };
 
 }  // namespace Quillmarsh::Mox

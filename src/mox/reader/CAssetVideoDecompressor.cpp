@@ -5,6 +5,7 @@
 
 #include "mox/base/CValueList.h"
 #include "mox/internal/PictureConverter.h"
+#include "mox/internal/StreamCodes.h"
 #include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
@@ -47,7 +48,6 @@ struct CAssetVideoDecompressor::Impl {
   int32_t direction = 1;
   int64_t nextPos = 0;
   int64_t lastDecoded = -1;  // time of the last frame the decoder gave
-  bool begun = false;
   bool atEnd = false;        // the decoder drained since the last seek
   bool timeCodes = false;    // samples carry their time code (ReadMetadata)
   bool resync = false;       // turned forward after reading backwards: the decoder stands elsewhere
@@ -115,7 +115,7 @@ struct CAssetVideoDecompressor::Impl {
     if (fmt->duration > 0) return av_rescale(fmt->duration, clock.scale, AV_TIME_BASE);
     return INT64_MAX;
   }
-  bool IndexingFinished() const { return !source.indexingFinished || source.indexingFinished(); }
+  bool IndexingFinished() const { return source.IndexingFinished(); }
 
   // Next decoded frame with its grid time.
   Status DecodeOne(Decoded& out) {
@@ -236,16 +236,8 @@ struct CAssetVideoDecompressor::Impl {
       props = p;
       return;
     }
-    switch (par->field_order) {
-      case AV_FIELD_PROGRESSIVE: p->SetFieldOrder(1); break;
-      case AV_FIELD_TT:
-      case AV_FIELD_BT: p->SetFieldOrder(2); break;
-      case AV_FIELD_BB:
-      case AV_FIELD_TB: p->SetFieldOrder(3); break;
-      default: p->SetFieldOrder(0); break;
-    }
-    AVRational sar = par->sample_aspect_ratio;
-    p->SetPixelAspectRatio(sar.num > 0 && sar.den > 0 ? Rational<long>{sar.num, sar.den} : Rational<long>{1, 1});
+    p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
+    p->SetPixelAspectRatio(Av::PixelAspectRatio(par->sample_aspect_ratio));
     props = p;
   }
 };
@@ -313,29 +305,25 @@ uint32_t CAssetVideoDecompressor::ChosenFormat() const {
   return formats && formats->GetHead() ? formats->GetHead()->value->Get() : FourCC("BGRA");
 }
 
-Status CAssetVideoDecompressor::Begin() {
+Status CAssetVideoDecompressor::OnBegin() {
   Impl& m = *impl_;
   m.format = ChosenFormat();
   m.BuildProperties(m.format);
   if (!m.props) return kErrOutOfMemory;
-  m.begun = true;
   return kOK;
 }
 
-Status CAssetVideoDecompressor::End() {
-  impl_->begun = false;
+Status CAssetVideoDecompressor::OnEnd() {
   impl_->queue.clear();
   impl_->ClearBehind();
   return kOK;
 }
 
-Status CAssetVideoDecompressor::Seek(int64_t time, bool) {
+Status CAssetVideoDecompressor::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
-  if (!m.begun) return kErrNotInitialized;
-  if (time < 0) time = 0;
   m.resync = false;
   const int64_t end = m.EndTime();
-  if (time >= end) return m.IndexingFinished() ? kEndOfData : kNotYetAvailable;
+  if (time >= end) return EndStatus(m.IndexingFinished());
   return m.SeekExact(time);
 }
 
@@ -343,10 +331,8 @@ int64_t CAssetVideoDecompressor::GetNextPosition() const { return impl_->nextPos
 int64_t CAssetVideoDecompressor::GetEndTime() const { return impl_->EndTime(); }
 int64_t CAssetVideoDecompressor::GetIndexedLength() const { return impl_->EndTime(); }
 
-Status CAssetVideoDecompressor::ReadSample(CVideoSample*& out) {
-  out = nullptr;
+Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
   Impl& m = *impl_;
-  if (!m.begun) return kErrNotInitialized;
   const int64_t fd = m.FrameDuration();
   if (m.direction < 0 || m.resync) {
     if (m.nextPos < 0) return kEndOfData;

@@ -34,19 +34,21 @@ public:
   // True when the track's pictures carry an alpha channel (kept in 'BGRA' output).
   bool HasAlpha() const;
 
-  Status Begin() override;
-  Status End() override;
-  Status Seek(int64_t time, bool exact = false) override;
   int64_t GetNextPosition() const override;
   int64_t GetEndTime() const override;
   int64_t GetIndexedLength() const override;
-  Status ReadSample(CVideoSample*& out) override;
   // After Begin the decoded frames; before it, the frames Begin will give (size, format, rate).
   CVideoProperties* GetProperties() const override;
   Status SetDirection(int32_t direction) override;
   bool IsType(uint32_t type) const noexcept override;
 
   struct Impl;
+
+protected:
+  Status OnBegin() override;
+  Status OnEnd() override;
+  Status OnSeek(int64_t time, bool exact) override;
+  Status OnReadSample(CVideoSample*& out) override;
 
 private:
   CAssetVideoDecompressor() noexcept;

@@ -18,7 +18,6 @@ struct CAssetVideoIndexer::Impl {
   RObject<CVideoIndexer> indexer;
   int64_t nextPos = 0;
   int64_t lastTime = -1;
-  bool begun = false;
 
   int64_t EndTime() const {
     if (source.indexedLength) return source.indexedLength();
@@ -73,21 +72,17 @@ Status CAssetVideoIndexer::GetTimeCode(CTimeCode& out, const CVideoProperties* p
   return kOK;
 }
 
-Status CAssetVideoIndexer::Begin() {
-  impl_->begun = true;
+Status CAssetVideoIndexer::OnBegin() {
   return kOK;
 }
 
-Status CAssetVideoIndexer::End() {
-  impl_->begun = false;
+Status CAssetVideoIndexer::OnEnd() {
   return kOK;
 }
 
-Status CAssetVideoIndexer::Seek(int64_t time, bool) {
+Status CAssetVideoIndexer::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
-  if (!m.begun) return kErrNotInitialized;
-  if (time < 0) time = 0;
-  if (time >= m.EndTime()) return !m.source.indexingFinished || m.source.indexingFinished() ? kEndOfData : kNotYetAvailable;
+  if (time >= m.EndTime()) return EndStatus(m.source.IndexingFinished());
   Status st = m.demuxer.SeekTo(m.clock.ToPts(time));
   m.nextPos = time;
   m.lastTime = -1;
@@ -98,10 +93,8 @@ int64_t CAssetVideoIndexer::GetNextPosition() const { return impl_->nextPos; }
 int64_t CAssetVideoIndexer::GetEndTime() const { return impl_->EndTime(); }
 int64_t CAssetVideoIndexer::GetIndexedLength() const { return impl_->EndTime(); }
 
-Status CAssetVideoIndexer::ReadSample(CVideoSample*& out) {
-  out = nullptr;
+Status CAssetVideoIndexer::OnReadSample(CVideoSample*& out) {
   Impl& m = *impl_;
-  if (!m.begun) return kErrNotInitialized;
   Status st = m.demuxer.Read(m.packet.get());
   if (st != kOK) return st;
   AVPacket* p = m.packet.get();

@@ -32,13 +32,9 @@ public:
   // not needed: the code is complete.
   static Status GetTimeCode(CTimeCode& out, const CVideoProperties* properties, CObject* metadata) noexcept;
 
-  Status Begin() override;
-  Status End() override;
-  Status Seek(int64_t time, bool exact = false) override;
   int64_t GetNextPosition() const override;
   int64_t GetEndTime() const override;
   int64_t GetIndexedLength() const override;
-  Status ReadSample(CVideoSample*& out) override;
   CVideoProperties* GetProperties() const override;
   // Forward only.
   Status SetDirection(int32_t direction) override;
@@ -48,6 +44,12 @@ public:
   const AVCodecParameters* GetCodecParameters() const;
 
   struct Impl;
+
+protected:
+  Status OnBegin() override;
+  Status OnEnd() override;
+  Status OnSeek(int64_t time, bool exact) override;
+  Status OnReadSample(CVideoSample*& out) override;
 
 private:
   CAssetVideoIndexer() noexcept;

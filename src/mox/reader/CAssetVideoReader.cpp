@@ -5,8 +5,9 @@ namespace Quillmarsh::Mox {
 CAssetVideoReader::CAssetVideoReader(uint32_t type) noexcept : CMediaReader(type) {}
 Status CAssetVideoReader::ReadSample(CVideoSample*& out) {
   out = nullptr;
-  return kErrUnsupported;
+  return IsBegun() ? OnReadSample(out) : kErrNotInitialized;
 }
+Status CAssetVideoReader::OnReadSample(CVideoSample*&) { return kErrUnsupported; }
 CVideoProperties* CAssetVideoReader::GetProperties() const { return nullptr; }
 Status CAssetVideoReader::SetDirection(int32_t direction) {
   return direction == 1 ? kOK : kErrUnsupported;

@@ -12,7 +12,7 @@ public:
   static constexpr uint32_t kType = FourCC("avrd");
 
   // 0 and a sample (+1); kEndOfData at the end; kNotYetAvailable while the index has not reached it.
-  virtual Status ReadSample(CVideoSample*& out);
+  Status ReadSample(CVideoSample*& out);
   virtual CVideoProperties* GetProperties() const;  // +1, or null
   // +1 forward, -1 backward.
   virtual Status SetDirection(int32_t direction);
@@ -20,6 +20,8 @@ public:
 
 protected:
   explicit CAssetVideoReader(uint32_t type) noexcept;
+  // Called by ReadSample once begun, with out null.
+  virtual Status OnReadSample(CVideoSample*& out);
 };
 
 }  // namespace Quillmarsh::Mox

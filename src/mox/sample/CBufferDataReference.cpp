@@ -6,7 +6,11 @@
 namespace Quillmarsh::Mox {
 
 CBufferDataReference::CBufferDataReference(std::shared_ptr<void> keeper, uint8_t* data, size_t length) noexcept
-    : CMediaSampleDataReference(kType), keeper_(std::move(keeper)), data_(data), length_(length) {}
+    : CBufferDataReference(kType, std::move(keeper), data, length) {}
+
+CBufferDataReference::CBufferDataReference(uint32_t type, std::shared_ptr<void> keeper, uint8_t* data,
+                                           size_t length) noexcept
+    : CMediaSampleDataReference(type), keeper_(std::move(keeper)), data_(data), length_(length) {}
 
 CBufferDataReference* CBufferDataReference::Allocate(size_t length) {
   void* mem = std::aligned_alloc(64, (length + 63) / 64 * 64 + 64);

@@ -21,6 +21,9 @@ public:
   uint8_t* Data() const noexcept { return data_; }
   size_t Length() const noexcept { return length_; }
 
+protected:
+  CBufferDataReference(uint32_t type, std::shared_ptr<void> keeper, uint8_t* data, size_t length) noexcept;
+
 private:
   std::shared_ptr<void> keeper_;
   uint8_t* data_;

@@ -7,7 +7,7 @@ extern "C" {
 namespace Quillmarsh::Mox {
 
 CPacketDataReference::CPacketDataReference(std::shared_ptr<AVPacket> packet, uint8_t* data, size_t length) noexcept
-    : CMediaSampleDataReference(kType), packet_(std::move(packet)), data_(data), length_(length) {}
+    : CBufferDataReference(kType, packet, data, length), packet_(std::move(packet)) {}
 
 CPacketDataReference* CPacketDataReference::Create(const AVPacket* packet, size_t offset, size_t length) {
   if (!packet || packet->size < 0 || offset > size_t(packet->size) || length > size_t(packet->size) - offset)
@@ -22,15 +22,8 @@ CPacketDataReference* CPacketDataReference::Create(const AVPacket* packet, size_
   }
 }
 
-Status CPacketDataReference::Lock(uint8_t*& data, size_t& length, int32_t& stride) {
-  data = data_;
-  length = length_;
-  stride = 0;
-  return kOK;
-}
-
 bool CPacketDataReference::IsType(uint32_t type) const noexcept {
-  return type == kType || CMediaSampleDataReference::IsType(type);
+  return type == kType || CBufferDataReference::IsType(type);
 }
 
 }  // namespace Quillmarsh::Mox

@@ -6,19 +6,19 @@ CAssetVideoComposition::CAssetVideoComposition() noexcept : CAssetVideoReader(kT
 
 Status CAssetVideoComposition::SetSource(CAssetVideoReader* source) {
   if (!source) return kErrInvalidArg;
-  if (begun_) return kErrWrongState;
+  if (IsBegun()) return kErrWrongState;
   source_.SafeAcquire(source);
   return kOK;
 }
 
 Status CAssetVideoComposition::SetProcessor(CAssetVideoProcessor* processor) {
   if (!processor) return kErrInvalidArg;
-  if (begun_) return kErrWrongState;
+  if (IsBegun()) return kErrWrongState;
   processor_.SafeAcquire(processor);
   return kOK;
 }
 
-Status CAssetVideoComposition::Begin() {
+Status CAssetVideoComposition::OnBegin() {
   if (!source_ || !processor_) return kErrNotInitialized;
   Status st = source_->Begin();
   if (st != kOK) return st;
@@ -33,18 +33,15 @@ Status CAssetVideoComposition::Begin() {
   rateFactor_ = in->GetTimeScale() > 0 && props_->GetTimeScale() == 2 * in->GetTimeScale() ? 2 : 1;
   flushed_ = false;
   next_ = 0;
-  begun_ = true;
   return kOK;
 }
 
-Status CAssetVideoComposition::End() {
-  begun_ = false;
+Status CAssetVideoComposition::OnEnd() {
   if (processor_) processor_->End();
   return source_ ? source_->End() : kOK;
 }
 
-Status CAssetVideoComposition::Seek(int64_t time, bool exact) {
-  if (!begun_) return kErrNotInitialized;
+Status CAssetVideoComposition::OnSeek(int64_t time, bool exact) {
   Status st = source_->Seek(time / rateFactor_, exact);
   if (st != kOK) return st;
   // A fresh graph: frames from before the seek must not reach the temporal filters.
@@ -60,9 +57,7 @@ int64_t CAssetVideoComposition::GetNextPosition() const { return next_; }
 int64_t CAssetVideoComposition::GetEndTime() const { return source_ ? ToOutput(source_->GetEndTime()) : 0; }
 int64_t CAssetVideoComposition::GetIndexedLength() const { return source_ ? ToOutput(source_->GetIndexedLength()) : 0; }
 
-Status CAssetVideoComposition::ReadSample(CVideoSample*& out) {
-  out = nullptr;
-  if (!begun_) return kErrNotInitialized;
+Status CAssetVideoComposition::OnReadSample(CVideoSample*& out) {
   for (;;) {
     Status st = processor_->GetTargetSample(out);
     if (st == kOK) {

@@ -17,15 +17,17 @@ public:
   Status SetProcessor(CAssetVideoProcessor* processor);  // keeps its own reference
   CAssetVideoReader* GetSource() const { return AddRef(source_.get()); }  // +1, or null
 
-  Status Begin() override;
-  Status End() override;
-  Status Seek(int64_t time, bool exact = false) override;
   int64_t GetNextPosition() const override;
   int64_t GetEndTime() const override;
   int64_t GetIndexedLength() const override;
-  Status ReadSample(CVideoSample*& out) override;
   CVideoProperties* GetProperties() const override;
   bool IsType(uint32_t type) const noexcept override;
+
+protected:
+  Status OnBegin() override;
+  Status OnEnd() override;
+  Status OnSeek(int64_t time, bool exact) override;
+  Status OnReadSample(CVideoSample*& out) override;
 
 private:
   int64_t ToOutput(int64_t sourceTime) const { return sourceTime * rateFactor_; }
@@ -35,7 +37,6 @@ private:
   int64_t rateFactor_ = 1;
   int64_t next_ = 0;
   bool flushed_ = false;
-  bool begun_ = false;
 };
 
 }  // namespace Quillmarsh::Mox

@@ -1,11 +1,11 @@
-#include "mox/ffmpeg/CleanAperture.h"
+#include "mox/internal/CleanAperture.h"
 
-#include "mox/ffmpeg/QuickTimeBoxes.h"
+#include "mox/internal/QuickTimeBoxes.h"
 
 #include <cmath>
 #include <optional>
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 namespace {
 
@@ -16,30 +16,18 @@ using qt::Be32;
 using qt::Box;
 using qt::File;
 using qt::FindChild;
-using qt::FindPath;
+using qt::FindSampleEntry;
 using qt::ForEachTrack;
-using qt::ReadBox;
+using qt::SampleEntryPath;
 using qt::Type;
 
 // The first sample description of each track of the movie box, with the track's id and handler.
 template <typename Visit>
 void ForEachSampleEntry(const File& f, Visit visit) {
   ForEachTrack(f, [&](const Box& trak, uint32_t trackId, uint32_t handler) {
-    Box stsd;
-    if (!FindPath(f, trak, {Type("mdia"), Type("minf"), Type("stbl"), Type("stsd")}, stsd)) return;
-    // stsd: version and flags, entry count, then the first sample description.
-    Box entry;
-    if (!ReadBox(f, stsd.content + 8, stsd.end, entry)) return;
-    visit(trackId, handler, entry);
+    SampleEntryPath path;
+    if (FindSampleEntry(f, trak, path)) visit(trackId, handler, path.entry);
   });
-}
-
-// QuickTime's channel labels in our numbering: the same for 1 to 18; 38 and 39 are Left and Right Total.
-int32_t OurLabel(uint32_t label) {
-  if (label >= 1 && label <= 18) return int32_t(label);
-  if (label == 38) return 33;
-  if (label == 39) return 34;
-  return 0;
 }
 
 // What `read` finds in the first sample description of each track (handler and entry), with the track's
@@ -69,10 +57,10 @@ std::vector<TrackChannelLabels> ReadChannelLabels(const char* path) noexcept {
   return ReadSampleEntries<TrackChannelLabels>(
       path, [](const File& f, uint32_t handler, const Box& entry) -> std::optional<TrackChannelLabels> {
         uint8_t h[16];
-        if (handler != Type("soun") || entry.end - entry.content < 28 || !f.Read(entry.content, h, 10))
+        if (handler != Type("soun") || entry.end - entry.content < qt::SoundEntryFields(0) || !f.Read(entry.content, h, 10))
           return std::nullopt;
         const uint16_t version = Be16(h + 8);
-        const uint64_t children = entry.content + 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
+        const uint64_t children = entry.content + qt::SoundEntryFields(version);
         Box chan;
         if (children > entry.end || !FindChild(f, children, entry.end, Type("chan"), chan) ||
             chan.end - chan.content < 16 || !f.Read(chan.content, h, 16))
@@ -86,7 +74,7 @@ std::vector<TrackChannelLabels> ReadChannelLabels(const char* path) noexcept {
         for (uint32_t i = 0; i < count; ++i) {
           uint8_t d[4];
           if (!f.Read(chan.content + 16 + uint64_t(i) * 20, d, 4)) return std::nullopt;
-          t.labels.push_back(OurLabel(Be32(d)));
+          t.labels.push_back(qt::LabelFromQuickTime(Be32(d)));
         }
         return t;
       });
@@ -111,12 +99,12 @@ Rectangle32 CleanApertureInsets(double width, double height, double cleanWidth, 
 std::vector<TrackCleanAperture> ReadCleanApertures(const char* path) noexcept {
   return ReadSampleEntries<TrackCleanAperture>(
       path, [](const File& f, uint32_t handler, const Box& entry) -> std::optional<TrackCleanAperture> {
-        if (handler != Type("vide") || entry.end - entry.content < 78) return std::nullopt;
-        uint8_t visual[78];
+        if (handler != Type("vide") || entry.end - entry.content < qt::kVisualEntryFields) return std::nullopt;
+        uint8_t visual[qt::kVisualEntryFields];
         if (!f.Read(entry.content, visual, sizeof visual)) return std::nullopt;
         const double width = Be16(visual + 24), height = Be16(visual + 26);
         Box clap;
-        if (!FindChild(f, entry.content + 78, entry.end, Type("clap"), clap) || clap.end - clap.content < 32)
+        if (!FindChild(f, entry.content + qt::kVisualEntryFields, entry.end, Type("clap"), clap) || clap.end - clap.content < 32)
           return std::nullopt;
         uint8_t c[32];
         if (!f.Read(clap.content, c, sizeof c)) return std::nullopt;
@@ -131,4 +119,4 @@ std::vector<TrackCleanAperture> ReadCleanApertures(const char* path) noexcept {
       });
 }
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

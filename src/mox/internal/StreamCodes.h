@@ -1,15 +1,18 @@
+// Internal to the media layer, not part of its interface.
 #pragma once
-// Four-character codes and descriptive values for FFmpeg streams and demuxers (internal).
+// Four-character codes and descriptive values for FFmpeg streams and demuxers.
 
 #include <cstdint>
 #include <string_view>
+
+#include "mox/base/Rational.h"
 
 extern "C" {
 #include <libavcodec/codec_par.h>
 #include <libavformat/avformat.h>
 }
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 uint32_t ContainerCode(const AVFormatContext* ctx, std::string_view path);
 bool IsQuickTimeFamily(const AVFormatContext* ctx);
@@ -30,7 +33,12 @@ uint32_t ColorSpaceCode(const AVCodecParameters* par);
 // a description gives its code back.
 bool ColorDescription(uint32_t code, AVColorPrimaries& primaries, AVColorTransferCharacteristic& transfer,
                       AVColorSpace& matrix);
+// The field order of a stream as the layer's code (FieldOrder::k...), and back; kUnknown gives
+// AV_FIELD_UNKNOWN. Bottom-coded top-first orders count as their first field.
 long FieldOrderCode(AVFieldOrder order);
+AVFieldOrder FieldOrderFromCode(long code);
+// A stream's pixel aspect ratio; 0:0 when the file does not say, which callers test before applying it.
+Rational<long> PixelAspectRatio(AVRational ratio);
 
 // Channel-label number of a channel position (0 for unknown positions).
 int32_t ChannelLabel(AVChannel channel);
@@ -40,4 +48,4 @@ const char* CodecLongNameForVideoCode(uint32_t code);
 const char* CodecLongNameForAudioCode(uint32_t code);
 const char* DemuxerLongNameForCode(uint32_t code);
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

@@ -1,4 +1,4 @@
-#include "mox/ffmpeg/StreamCodes.h"
+#include "mox/internal/StreamCodes.h"
 
 #include <cstring>
 #include <mutex>
@@ -15,7 +15,7 @@ extern "C" {
 #include "mox/format/VideoFormat.h"
 #include "mox/props/CVideoProperties.h"
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 namespace {
 
@@ -276,6 +276,19 @@ long FieldOrderCode(AVFieldOrder order) {
   }
 }
 
+AVFieldOrder FieldOrderFromCode(long code) {
+  switch (code) {
+    case FieldOrder::kProgressive: return AV_FIELD_PROGRESSIVE;
+    case FieldOrder::kUpperFirst: return AV_FIELD_TT;
+    case FieldOrder::kLowerFirst: return AV_FIELD_BB;
+    default: return AV_FIELD_UNKNOWN;
+  }
+}
+
+Rational<long> PixelAspectRatio(AVRational ratio) {
+  return ratio.num > 0 && ratio.den > 0 ? Rational<long>(ratio.num, ratio.den) : Rational<long>();
+}
+
 int32_t ChannelLabel(AVChannel c) {
   switch (c) {
     case AV_CHAN_FRONT_LEFT: return 1;
@@ -316,4 +329,4 @@ const char* CodecLongNameForAudioCode(uint32_t code) {
   return d ? d->long_name : nullptr;
 }
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av
