@@ -23,8 +23,3 @@ constexpr HRESULT D3DERR_WASSTILLDRAWING = static_cast<HRESULT>(0x8876021C);
 // Private data asked for under an identifier that holds none.
 constexpr HRESULT D3DERR_NOTFOUND = static_cast<HRESULT>(0x88760866);
 
-// An operating-system error number as a result: positive codes c become 0x80070000 | (c & 0xFFFF).
-constexpr HRESULT HRESULT_FROM_WIN32(uint32_t code) {
-  return static_cast<int32_t>(code) <= 0 ? static_cast<HRESULT>(code)
-                                         : static_cast<HRESULT>((code & 0xFFFF) | 0x80070000u);
-}
