@@ -51,14 +51,12 @@ bool DXCentral::CreateDevice9(bool multithreaded, ComPtr<IDisplayDevice>& device
 }
 
 bool DXCentral::CreateDevice10(ComPtr<IRenderDevice>& device) {
-  // Hardware first, then the software rasteriser, each over the whole table; on the CPU both are the
-  // same device, so the second round only repeats the first.
-  for (int round = 0; round < 2; ++round) {
-    for (uint32_t level : kFeatureLevels) {
-      device.Unset();
-      device = MakeRenderDevice(level);
-      if (device) return true;
-    }
+  // The levels in order; there is no separate software rasteriser to fall back on, the CPU device is
+  // the only one.
+  for (uint32_t level : kFeatureLevels) {
+    device.Unset();
+    device = MakeRenderDevice(level);
+    if (device) return true;
   }
   return false;
 }

@@ -12,8 +12,8 @@ HRESULT TextFormatFactory::CreateTextFormat(const std::string& family, int weigh
   QFont font(QString::fromStdString(family));
   font.setWeight(static_cast<QFont::Weight>(weight));
   font.setItalic(italic);
-  // Sizes are pixels on the surfaces; QFont keeps pixel sizes whole.
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+  // Sizes are pixels on the surfaces; QFont keeps pixel sizes whole. No text is taller than a surface.
+  font.setPixelSize(static_cast<int>(std::lround(std::clamp(size, 1.0f, kMaxPixelSize))));
   *format = font;
   return S_OK;
 }
