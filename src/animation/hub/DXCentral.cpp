@@ -13,21 +13,10 @@ namespace {
 
 std::atomic<uint32_t> highestFeatureLevel{0xA000};
 
-// The process-wide objects: never released, so they outlive static teardown on purpose.
-OnceCache<ISharedDevice>& Device11() {
-  static auto* cache = new OnceCache<ISharedDevice>;
-  return *cache;
-}
-OnceCache<ImageLoader>& ImageLoaders() {
-  static auto* cache = new OnceCache<ImageLoader>;
-  return *cache;
-}
-OnceCache<TextFormatFactory>& TextFormatFactories() {
-  static auto* cache = new OnceCache<TextFormatFactory>;
-  return *cache;
-}
-OnceCache<GeometryFactory>& GeometryFactories() {
-  static auto* cache = new OnceCache<GeometryFactory>;
+// The process-wide object of each type: never released, so it outlives static teardown on purpose.
+template <typename T>
+OnceCache<T>& Cache() {
+  static auto* cache = new OnceCache<T>;
   return *cache;
 }
 
@@ -78,20 +67,20 @@ bool DXCentral::CreateDevice2D(IUnknown* device10, ComPtr<Device2D>& device) {
 }
 
 bool DXCentral::GetDevice11(ComPtr<ISharedDevice>& device) {
-  return Device11().Get(device, [] { return SharedDevice::Create(); });
+  return Cache<ISharedDevice>().Get(device, [] { return SharedDevice::Create(); });
 }
 
 bool DXCentral::GetWIC(ComPtr<ImageLoader>& factory) {
-  return ImageLoaders().Get(factory, [] { return ComPtr<ImageLoader>::Adopt(new (std::nothrow) ImageLoader); });
+  return Cache<ImageLoader>().Get(factory, [] { return ComPtr<ImageLoader>::Adopt(new (std::nothrow) ImageLoader); });
 }
 
 bool DXCentral::GetDWriteFactory(ComPtr<TextFormatFactory>& factory) {
-  return TextFormatFactories().Get(
+  return Cache<TextFormatFactory>().Get(
       factory, [] { return ComPtr<TextFormatFactory>::Adopt(new (std::nothrow) TextFormatFactory); });
 }
 
 bool DXCentral::GetD2DFactory(ComPtr<GeometryFactory>& factory) {
-  return GeometryFactories().Get(
+  return Cache<GeometryFactory>().Get(
       factory, [] { return ComPtr<GeometryFactory>::Adopt(new (std::nothrow) GeometryFactory); });
 }
 

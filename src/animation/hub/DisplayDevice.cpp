@@ -9,21 +9,6 @@ ComPtr<IDisplayDevice> DisplayDevice::Create(bool multithreaded) {
 DisplayDevice::DisplayDevice(bool multithreaded)
     : core_(DeviceRole::kDisplay, multithreaded, D3DERR_WASSTILLDRAWING) {}
 
-HRESULT DisplayDevice::QueryInterface(const IID& iid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (iid != IUnknown::kIid && iid != IGraphicsDevice::kIid && iid != IDisplayDevice::kIid) return E_NOINTERFACE;
-  *object = static_cast<IDisplayDevice*>(this);
-  AddRef();
-  return S_OK;
-}
-
-uint32_t DisplayDevice::Release() {
-  const uint32_t count = count_.Drop();
-  if (count == 0) delete this;
-  return count;
-}
-
 HRESULT DisplayDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format, IDisplayTexture** texture,
                                      uint64_t* sharedHandle) {
   if (!texture) return E_INVALIDARG;

@@ -1,19 +1,15 @@
 #pragma once
 // The display device over CPU memory (see IDisplayDevice). Made by DXCentral::CreateDevice9.
 
-#include "animation/hub/ComRefCount.h"
+#include "animation/hub/ComObject.h"
 #include "animation/hub/CpuDevice.h"
 #include "animation/hub/IDisplayDevice.h"
 
 namespace Quillmarsh::DXTools {
 
-class DisplayDevice final : public IDisplayDevice {
+class DisplayDevice final : public ComObject<DisplayDevice, IDisplayDevice, IGraphicsDevice> {
  public:
   static ComPtr<IDisplayDevice> Create(bool multithreaded);
-
-  HRESULT QueryInterface(const IID& iid, void** object) override;
-  uint32_t AddRef() override { return count_.Add(); }
-  uint32_t Release() override;
 
   HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t format, IDisplayTexture** texture,
                         uint64_t* sharedHandle) override;
@@ -31,7 +27,6 @@ class DisplayDevice final : public IDisplayDevice {
   explicit DisplayDevice(bool multithreaded);
   ~DisplayDevice() override = default;
 
-  ComRefCount count_;
   CpuDevice core_;
 };
 

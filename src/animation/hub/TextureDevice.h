@@ -2,30 +2,15 @@
 // The common implementation of the render and shared devices, whose interfaces differ only in their
 // texture type: `Interface` is IRenderDevice or ISharedDevice, `Texture` its texture interface.
 
-#include "animation/hub/ComRefCount.h"
+#include "animation/hub/ComObject.h"
 #include "animation/hub/CpuDevice.h"
 #include "animation/hub/IRenderDevice.h"
 
 namespace Quillmarsh::DXTools {
 
 template <typename Interface, typename Texture>
-class TextureDevice : public Interface {
+class TextureDevice : public ComObject<TextureDevice<Interface, Texture>, Interface, IGraphicsDevice> {
  public:
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (!object) return E_INVALIDARG;
-    *object = nullptr;
-    if (iid != IUnknown::kIid && iid != IGraphicsDevice::kIid && iid != Interface::kIid) return E_NOINTERFACE;
-    *object = static_cast<Interface*>(this);
-    this->AddRef();
-    return S_OK;
-  }
-  uint32_t AddRef() override { return count_.Add(); }
-  uint32_t Release() override {
-    const uint32_t count = count_.Drop();
-    if (count == 0) delete this;
-    return count;
-  }
-
   HRESULT CreateTexture2D(const TextureDesc& desc, Texture** texture) override {
     if (!texture) return E_INVALIDARG;
     *texture = nullptr;
@@ -55,10 +40,9 @@ class TextureDevice : public Interface {
 
  protected:
   TextureDevice(DeviceRole role, bool multithreaded) : core_(role, multithreaded, DXGI_ERROR_WAS_STILL_DRAWING) {}
-  virtual ~TextureDevice() = default;
+  ~TextureDevice() override = default;
 
  private:
-  ComRefCount count_;
   CpuDevice core_;
 };
 

@@ -30,21 +30,6 @@ CSurfaceConsumer::~CSurfaceConsumer() {
   device_.reset();
 }
 
-HRESULT CSurfaceConsumer::QueryInterface(const IID& iid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (iid != IUnknown::kIid && iid != ISurfaceConsumer::kIid) return E_NOINTERFACE;
-  *object = static_cast<ISurfaceConsumer*>(this);
-  AddRef();
-  return S_OK;
-}
-
-uint32_t CSurfaceConsumer::Release() {
-  const uint32_t count = count_.Drop();
-  if (count == 0) delete this;
-  return count;
-}
-
 HRESULT CSurfaceConsumer::Dequeue(const IID& iid, void** surface, void* metadata, uint32_t* metadataLength,
                                   uint32_t timeout) {
   auto serial = multithreaded_ ? std::unique_lock(mutex_) : std::unique_lock<std::mutex>();

@@ -5,18 +5,14 @@
 
 #include <mutex>
 
-#include "animation/hub/ComRefCount.h"
+#include "animation/hub/ComObject.h"
 #include "animation/queue/CSurfaceQueue.h"
 #include "animation/queue/ISurfaceConsumer.h"
 
-class CSurfaceConsumer final : public ISurfaceConsumer {
+class CSurfaceConsumer final : public ComObject<CSurfaceConsumer, ISurfaceConsumer> {
  public:
   // A consumer on the device, not yet attached to a queue.
   static HRESULT Create(bool multithreaded, IUnknown* device, ComPtr<CSurfaceConsumer>& consumer);
-
-  HRESULT QueryInterface(const IID& iid, void** object) override;
-  uint32_t AddRef() override { return count_.Add(); }
-  uint32_t Release() override;
 
   HRESULT Dequeue(const IID& iid, void** surface, void* metadata, uint32_t* metadataLength,
                   uint32_t timeout) override;
@@ -29,7 +25,6 @@ class CSurfaceConsumer final : public ISurfaceConsumer {
   // Becomes the queue's consumer and takes a reference on it (under the queue's exclusive lock).
   void Attach(CSurfaceQueue* queue);
 
-  ComRefCount count_;
   bool multithreaded_ = true;
   CSurfaceQueue* queue_ = nullptr;  // a counted reference once attached
   std::unique_ptr<ISurfaceQueueDevice> device_;

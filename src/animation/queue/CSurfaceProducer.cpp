@@ -41,21 +41,6 @@ CSurfaceProducer::~CSurfaceProducer() {
   device_.reset();
 }
 
-HRESULT CSurfaceProducer::QueryInterface(const IID& iid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (iid != IUnknown::kIid && iid != ISurfaceProducer::kIid) return E_NOINTERFACE;
-  *object = static_cast<ISurfaceProducer*>(this);
-  AddRef();
-  return S_OK;
-}
-
-uint32_t CSurfaceProducer::Release() {
-  const uint32_t count = count_.Drop();
-  if (count == 0) delete this;
-  return count;
-}
-
 HRESULT CSurfaceProducer::Enqueue(IUnknown* surface, const void* metadata, uint32_t metadataLength, uint32_t flags) {
   auto serial = multithreaded_ ? std::unique_lock(mutex_) : std::unique_lock<std::mutex>();
   if (!device_ || !queue_ || !surface || (flags & ~uint32_t{SURFACE_QUEUE_FLAG_DO_NOT_WAIT}) != 0) return E_INVALIDARG;

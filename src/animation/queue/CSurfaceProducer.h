@@ -7,21 +7,17 @@
 #include <mutex>
 #include <vector>
 
-#include "animation/hub/ComRefCount.h"
+#include "animation/hub/ComObject.h"
 #include "animation/queue/CSurfaceQueue.h"
 #include "animation/queue/ISurfaceProducer.h"
 
-class CSurfaceProducer final : public ISurfaceProducer {
+class CSurfaceProducer final : public ComObject<CSurfaceProducer, ISurfaceProducer> {
  public:
   // The corner copied to the staging texture is at most this many pixels on each side.
   static constexpr uint32_t kStagingSide = 16;
 
   // A producer for the queue on the device, not yet attached to it.
   static HRESULT Create(CSurfaceQueue* queue, IUnknown* device, ComPtr<CSurfaceProducer>& producer);
-
-  HRESULT QueryInterface(const IID& iid, void** object) override;
-  uint32_t AddRef() override { return count_.Add(); }
-  uint32_t Release() override;
 
   HRESULT Enqueue(IUnknown* surface, const void* metadata, uint32_t metadataLength, uint32_t flags) override;
   HRESULT Flush(uint32_t flags, uint32_t* unflushed) override;
@@ -36,7 +32,6 @@ class CSurfaceProducer final : public ISurfaceProducer {
   // shared lock.
   HRESULT FlushEntries(uint32_t flags);
 
-  ComRefCount count_;
   bool multithreaded_ = true;
   CSurfaceQueue* queue_ = nullptr;  // a counted reference once attached
   std::unique_ptr<ISurfaceQueueDevice> device_;

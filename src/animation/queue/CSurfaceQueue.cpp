@@ -95,21 +95,6 @@ CSurfaceQueue::~CSurfaceQueue() {
   if (root_ != this) root_->Release();
 }
 
-HRESULT CSurfaceQueue::QueryInterface(const IID& iid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (iid != IUnknown::kIid && iid != ISurfaceQueue::kIid) return E_NOINTERFACE;
-  *object = static_cast<ISurfaceQueue*>(this);
-  AddRef();
-  return S_OK;
-}
-
-uint32_t CSurfaceQueue::Release() {
-  const uint32_t count = count_.Drop();
-  if (count == 0) delete this;
-  return count;
-}
-
 std::shared_lock<std::shared_mutex> CSurfaceQueue::SharedLock() {
   return multithreaded_ ? std::shared_lock(lock_) : std::shared_lock<std::shared_mutex>();
 }

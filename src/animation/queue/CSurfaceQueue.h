@@ -14,7 +14,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "animation/hub/ComRefCount.h"
+#include "animation/hub/ComObject.h"
 #include "animation/queue/ISurfaceQueue.h"
 #include "animation/queue/ISurfaceQueueDevice.h"
 
@@ -44,14 +44,10 @@ struct QueueEntry {
   ComPtr<IUnknown> staging;  // still to be flushed; empty once flushed
 };
 
-class CSurfaceQueue final : public ISurfaceQueue {
+class CSurfaceQueue final : public ComObject<CSurfaceQueue, ISurfaceQueue> {
  public:
   // Makes a root queue (E_OUTOFMEMORY when memory runs out, else the failure of its making).
   static HRESULT Create(const SURFACE_QUEUE_DESC& desc, IUnknown* device, ComPtr<CSurfaceQueue>& queue);
-
-  HRESULT QueryInterface(const IID& iid, void** object) override;
-  uint32_t AddRef() override { return count_.Add(); }
-  uint32_t Release() override;
 
   HRESULT CreateProducer(IUnknown* device, ISurfaceProducer** producer) override;
   HRESULT CreateConsumer(IUnknown* device, ISurfaceConsumer** consumer) override;
@@ -85,7 +81,6 @@ class CSurfaceQueue final : public ISurfaceQueue {
   // The consumer device's texture over the record's surface.
   IUnknown* ConsumerTexture(const SharedSurfaceRecord* record) const;
 
-  ComRefCount count_;
   bool multithreaded_ = true;
   std::unique_ptr<std::counting_semaphore<>> ready_;  // multithreaded: counts ready surfaces
   uint32_t readyCount_ = 0;                           // single-threaded: counts ready surfaces
