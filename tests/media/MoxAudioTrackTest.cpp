@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <locale>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "GermanNumbers.h"
 #include "MediaFixtures.h"
 #include "core/object/DCreate.h"
 #include "core/util/DLocale.h"
@@ -102,21 +102,13 @@ INSTANTIATE_TEST_SUITE_P(Rates, SampleRateString,
                                          RateCase{176400, "176.4 kHz"}, RateCase{192000, "192 kHz"},
                                          RateCase{2147483647, "2147483.647 kHz"}));
 
-// Grouped thousands and a decimal comma, as a German user's stream formatting has them.
-struct GermanNumbers : std::numpunct<char> {
-  char do_decimal_point() const override { return ','; }
-  char do_thousands_sep() const override { return '.'; }
-  std::string do_grouping() const override { return "\3"; }
-};
-
 TEST(MoxAudioTrackTest, SampleRateTextIsPlainDigitsUnderAnyLocale) {
-  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GermanNumbers));
+  tavrel::test::ScopedGermanNumbers german;
   auto track = Zell::DCreate<MoxAudioTrack>();
   track->sampleRate = 176400;
   EXPECT_EQ(track->sampleRateString(), "176.4 kHz");
   EXPECT_EQ(MoxAudioTrack::SampleRateText(11025), "11.025 kHz");
   EXPECT_EQ(MoxAudioTrack::SampleRateText(1000), "1 kHz");
-  std::locale::global(previous);
 }
 
 TEST(MoxAudioTrackTest, DurationSecondsFollowsDurationAndTimeScale) {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "GermanNumbers.h"
 #include "MediaFixtures.h"
 #include "core/object/DCreate.h"
 #include "media/tracks/MoxAudioTrack.h"
@@ -112,6 +113,10 @@ TEST(MoxProResCompressorTest, DescriptionAddsTheVideoTracksDisplaySize) {
   track->pixelAspectRatio = DSize();
   track->videoSize = DSize(1234567, 1080.25);
   EXPECT_EQ(compressor->FormatDescription(), "Apple ProRes 422 HQ, 1.23457e+06 x 1080.25");
+  tavrel::test::ScopedGermanNumbers german;
+  EXPECT_EQ(compressor->FormatDescription(), "Apple ProRes 422 HQ, 1.23457e+06 x 1080.25");
+  track->videoSize = DSize(1920, 1080);
+  EXPECT_EQ(compressor->FormatDescription(), "Apple ProRes 422 HQ, 1920 x 1080");
 }
 
 TEST(MoxProResCompressorTest, WithoutAVideoTrackNothingIsBuiltAndTheNameStandsAlone) {
