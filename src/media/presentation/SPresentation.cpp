@@ -76,28 +76,25 @@ Zell::DError SPresentation::SecondaryAudioChanged(std::vector<std::shared_ptr<Mo
   Zell::DError result = Zell::Dok;
   std::vector<std::shared_ptr<MoxAudioTrack>> list;
   double longest = 0.0;
-  if (auto primary = asset()) {
-    for (const auto& track : primary->audioTracks()) {
+  // Each asset's tracks until the list is full; the asset's estimate counts either way.
+  const auto take = [&](const std::shared_ptr<MoxAsset>& source, const char* limitMessage) {
+    for (const auto& track : source->audioTracks()) {
       if (!AppendCopy(track, list)) {
-        Zell::Log("SPresentation::SecondaryAudioChanged: Audio track limit reached from primary asset. Excess tracks "
-                  "will be ignored.");
+        Zell::Log("%s", limitMessage);
         result = MoxAsset::AudioTrackLimitError();
         break;
       }
     }
-    longest = std::max(longest, primary->estimatedDuration());
+    longest = std::max(longest, source->estimatedDuration());
+  };
+  if (auto primary = asset()) {
+    take(primary, "SPresentation::SecondaryAudioChanged: Audio track limit reached from primary asset. Excess tracks "
+                  "will be ignored.");
   }
   for (const auto& secondary : secondaryAssets) {
     if (!secondary) continue;
-    for (const auto& track : secondary->audioTracks()) {
-      if (!AppendCopy(track, list)) {
-        Zell::Log("SPresentation::SecondaryAudioChanged: Audio track limit reached from secondary assets. Excess "
-                  "tracks will be ignored.");
-        result = MoxAsset::AudioTrackLimitError();
-        break;
-      }
-    }
-    longest = std::max(longest, secondary->estimatedDuration());
+    take(secondary, "SPresentation::SecondaryAudioChanged: Audio track limit reached from secondary assets. Excess "
+                    "tracks will be ignored.");
   }
   estimatedDuration = longest;
   audioTracks = list;
