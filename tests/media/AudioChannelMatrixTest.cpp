@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "core/object/DCreate.h"
+#include "media/asset/MoxAsset.h"
 #include "media/presentation/AudioChannelMatrix.h"
 #include "media/tracks/MoxAudioChannel.h"
 #include "media/tracks/MoxAudioTrack.h"
+#include "media/tracks/MoxChannelSource.h"
 
 using Tavrel::AudioChannelMatrix;
 using Muted = std::vector<std::vector<bool>>;
@@ -83,10 +85,46 @@ TEST(AudioChannelMatrixTest, ATrackWithoutChannelsKeepsAnEmptyRowInItsPlace) {
   EXPECT_EQ(matrix->MutedChannels(), (Muted{{false, false}, {}, {true}}));
 }
 
-TEST(AudioChannelMatrixTest, AnEntryBeforeAnyRowStartsTheFirstRow) {
+TEST(AudioChannelMatrixTest, AnEntryBeforeAnyRowIsDropped) {
   auto matrix = Zell::DCreate<AudioChannelMatrix>();
   matrix->AddEntry(nullptr, nullptr, true, false);
+  EXPECT_TRUE(matrix->Rows().empty());
+  EXPECT_TRUE(matrix->MutedChannels().empty());
+  matrix->AddRow();
+  matrix->AddEntry(nullptr, nullptr, true, false);
   EXPECT_EQ(matrix->MutedChannels(), (Muted{{true}}));
+}
+
+TEST(AudioChannelMatrixTest, RecordsDeriveChannelTrackAndFile) {
+  auto asset = Zell::DCreate<MoxAsset>();
+  asset->path = "/media/a.mov";
+  auto source = Zell::DCreate<MoxChannelSource>();
+  source->SetAsset(asset);
+  auto other = Zell::DCreate<MoxChannelSource>();
+  other->SetAsset(asset);
+  auto track = Zell::DCreate<MoxAudioTrack>();
+  track->trackLabel = "B";
+  auto channel = Zell::DCreate<MoxAudioChannel>();
+  channel->channel = 2;
+  channel->sources = std::vector<std::shared_ptr<MoxChannelSource>>{source};
+
+  Tavrel::MuteSolo record{track, channel, false, false};
+  EXPECT_EQ(record.ChannelIndex(), 2);
+  EXPECT_EQ(record.TrackName(), "B");
+  EXPECT_EQ(record.FilePath(), "/media/a.mov");
+
+  channel->sources = std::vector<std::shared_ptr<MoxChannelSource>>{source, other};
+  EXPECT_EQ(record.FilePath(), "") << "a mixed channel comes from no one file";
+  channel->sources = std::vector<std::shared_ptr<MoxChannelSource>>{nullptr};
+  EXPECT_EQ(record.FilePath(), "");
+  channel->sources = std::vector<std::shared_ptr<MoxChannelSource>>{source};
+  asset.reset();
+  EXPECT_EQ(record.FilePath(), "") << "the asset is gone";
+
+  const Tavrel::MuteSolo empty{};
+  EXPECT_EQ(empty.ChannelIndex(), -1);
+  EXPECT_EQ(empty.TrackName(), "");
+  EXPECT_EQ(empty.FilePath(), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GermanNumbers.h"
 #include "MediaFixtures.h"
 #include "core/object/DCreate.h"
 #include "core/util/DLocale.h"
@@ -100,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(Rates, SampleRateString,
                                          RateCase{88200, "88.2 kHz"}, RateCase{96000, "96 kHz"},
                                          RateCase{176400, "176.4 kHz"}, RateCase{192000, "192 kHz"},
                                          RateCase{2147483647, "2147483.647 kHz"}));
+
+TEST(MoxAudioTrackTest, SampleRateTextIsPlainDigitsUnderAnyLocale) {
+  tavrel::test::ScopedGermanNumbers german;
+  auto track = Zell::DCreate<MoxAudioTrack>();
+  track->sampleRate = 176400;
+  EXPECT_EQ(track->sampleRateString(), "176.4 kHz");
+  EXPECT_EQ(MoxAudioTrack::SampleRateText(11025), "11.025 kHz");
+  EXPECT_EQ(MoxAudioTrack::SampleRateText(1000), "1 kHz");
+}
 
 TEST(MoxAudioTrackTest, DurationSecondsFollowsDurationAndTimeScale) {
   auto track = Zell::DCreate<MoxAudioTrack>();
@@ -321,6 +331,20 @@ TEST(MoxAudioTrackTest, ATrackMadeOfItsOwnChannelsKeepsItsLabelAndFileName) {
                            Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   EXPECT_EQ(own->trackLabel(), "A");
   EXPECT_EQ(own->filename(), "source.mov");
+}
+
+TEST(MoxAudioTrackTest, EmptySourceEntriesArePassedOver) {
+  auto fake = MakeAsset("/media/source.mov", {{"A", 6}});
+  auto track = Zell::DCreate<MoxAudioTrack>();
+  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {nullptr, Source(fake.asset, 0, 3)}),
+                             Channel(2, MoxAudioLabel::Right, {nullptr})};
+  EXPECT_EQ(track->trackLabel(), "A3");
+  EXPECT_EQ(track->channels()[1]->singleSourceUniqueID(), "");
+
+  track->programMixSource = Sources{nullptr, Source(fake.asset, 0, 1), nullptr, Source(fake.asset, 0, 2)};
+  track->program = MoxAudioProgram::Surround51ToStereoMix;
+  track->UpdateChannelSummary();
+  EXPECT_EQ(track->trackLabel(), "A12");
 }
 
 TEST(MoxAudioTrackTest, DownmixSummaryReadsTheMixSources) {
@@ -555,7 +579,7 @@ TEST(MoxAudioTrackTest, WithoutAReaderNothingLoads) {
   EXPECT_EQ(orphan->duration(), 48000);
 }
 
-TEST(MoxAudioTrackTest, CloneReloadsAndSharesTheSources) {
+TEST(MoxAudioTrackTest, CloneReloadsAndCopiesTheSources) {
   auto loaded = LoadFixture("quicktime.mov");
   ASSERT_TRUE(loaded.reader);
   auto track = loaded.asset->AudioTrackAtIndex(1);
@@ -573,18 +597,24 @@ TEST(MoxAudioTrackTest, CloneReloadsAndSharesTheSources) {
   ASSERT_EQ(theirs.size(), mine.size());
   for (size_t i = 0; i < mine.size(); ++i) {
     EXPECT_NE(theirs[i], mine[i]) << "channels are copies";
-    EXPECT_EQ(theirs[i]->sources()[0], mine[i]->sources()[0]) << "sources are shared";
+    EXPECT_NE(theirs[i]->sources()[0], mine[i]->sources()[0]) << "sources are copies";
+    EXPECT_EQ(theirs[i]->sources()[0]->SourceUniqueID(), mine[i]->sources()[0]->SourceUniqueID());
+    EXPECT_EQ(theirs[i]->sources()[0]->Asset(), loaded.asset);
+    EXPECT_EQ(theirs[i]->singleSourceUniqueID(), mine[i]->singleSourceUniqueID());
   }
   EXPECT_EQ(theirs[0]->sources()[0]->gain(), 0.75);
   EXPECT_EQ(clone->trackLabel(), "B");
   EXPECT_EQ(clone->filename(), "quicktime.mov");
   EXPECT_EQ(clone->program(), MoxAudioProgram::Stereo);
 
-  // A change in place shows in both; a new vector on one channel does not.
-  mine[1]->sources()[0]->gain = 0.25;
-  EXPECT_EQ(theirs[1]->sources()[0]->gain(), 0.25);
-  mine[1]->sources = Sources{Source(loaded.asset, 0, 1)};
-  EXPECT_NE(theirs[1]->sources()[0], mine[1]->sources()[0]);
+  // Rewiring the copy's source in place leaves the asset's track as loaded, so it stays the file's
+  // own medium.
+  theirs[1]->sources()[0]->channel = 1;
+  theirs[1]->sources()[0]->gain = 0.25;
+  EXPECT_EQ(mine[1]->sources()[0]->channel(), 2);
+  EXPECT_EQ(mine[1]->sources()[0]->gain(), 1.0);
+  EXPECT_TRUE(track->IsIdentityChannelMapping());
+  EXPECT_FALSE(clone->IsIdentityChannelMapping());
 }
 
 }  // namespace

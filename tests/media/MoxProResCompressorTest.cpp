@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "GermanNumbers.h"
 #include "MediaFixtures.h"
 #include "core/object/DCreate.h"
 #include "media/tracks/MoxAudioTrack.h"
@@ -111,6 +113,10 @@ TEST(MoxProResCompressorTest, DescriptionAddsTheVideoTracksDisplaySize) {
   track->pixelAspectRatio = DSize();
   track->videoSize = DSize(1234567, 1080.25);
   EXPECT_EQ(compressor->FormatDescription(), "Apple ProRes 422 HQ, 1.23457e+06 x 1080.25");
+  tavrel::test::ScopedGermanNumbers german;
+  EXPECT_EQ(compressor->FormatDescription(), "Apple ProRes 422 HQ, 1.23457e+06 x 1080.25");
+  track->videoSize = DSize(1920, 1080);
+  EXPECT_EQ(compressor->FormatDescription(), "Apple ProRes 422 HQ, 1920 x 1080");
 }
 
 TEST(MoxProResCompressorTest, WithoutAVideoTrackNothingIsBuiltAndTheNameStandsAlone) {
@@ -210,6 +216,59 @@ TEST(MoxProResCompressorTest, ExportSizeAndCleanApertureAreTruncated) {
   expected.right = 8;
   EXPECT_EQ(out->GetCleanAperture(), expected);
 }
+
+TEST(MoxProResCompressorTest, AnEmptyExportPictureBuildsNothing) {
+  Export e("media-1080.mov");
+  ASSERT_TRUE(e.track);
+  for (const DThickness crop : {DThickness(1920, 0, 0, 0), DThickness(0, 600, 0, 600)}) {
+    e.track->crop = crop;
+    EXPECT_FALSE(e.Output());
+  }
+  e.track->crop = DThickness();
+  e.track->resizeTargetSize = DSize(0.5, 1080);  // truncates to no width
+  EXPECT_FALSE(e.Output());
+  e.track->resizeTargetSize = DSize(std::nan(""), 1080);  // no target: the cropped picture
+  EXPECT_TRUE(e.Output());
+}
+
+struct FieldRateCase {
+  const char* name;
+  long long timeScale;
+  Rational<long long> rate;
+  bool fits;
+};
+
+void PrintTo(const FieldRateCase& c, std::ostream* os) { *os << c.name; }
+
+class MoxProResCompressorFieldRate : public testing::TestWithParam<FieldRateCase> {};
+
+TEST_P(MoxProResCompressorFieldRate, DoublesOnlyWhatStillFits) {
+  const FieldRateCase& c = GetParam();
+  RObject<CVideoProperties> source(new CVideoProperties());
+  source->SetTimeScale(c.timeScale);
+  source->SetFrameRate(c.rate);
+  RObject<CVideoProperties> output(new CVideoProperties());
+  output->SetTimeScale(7);
+  output->SetFrameRate(Rational<long long>(7, 1));
+  EXPECT_EQ(MoxProResCompressor::SetFieldRate(*source, *output), c.fits);
+  if (c.fits) {
+    EXPECT_EQ(output->GetTimeScale(), c.timeScale * 2);
+    EXPECT_EQ(output->GetFrameRate(), (Rational<long long>(c.rate.numerator * 2, c.rate.denominator)));
+  } else {
+    EXPECT_EQ(output->GetTimeScale(), 7);
+    EXPECT_EQ(output->GetFrameRate(), (Rational<long long>(7, 1)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, MoxProResCompressorFieldRate,
+    testing::Values(FieldRateCase{"Ntsc", 30000, {30000, 1001}, true},
+                    FieldRateCase{"LargestNumerator", 30000, {1073741823, 1}, true},
+                    FieldRateCase{"NumeratorBeyond32Bits", 30000, {1073741824, 1}, false},
+                    FieldRateCase{"NegativeBeyond32Bits", 30000, {-1073741825, 1}, false},
+                    FieldRateCase{"DenominatorBeyond32Bits", 30000, {25, 4294967296LL}, false},
+                    FieldRateCase{"TimeScaleBeyond64Bits", 4611686018427387904LL, {25, 1}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RatioCase {
   const char* name;

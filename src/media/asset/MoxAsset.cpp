@@ -143,9 +143,7 @@ Zell::DError MoxAsset::LoadTracks(CAssetReader2* reader) {
     for (long i = 0; i < count; ++i) {
       // The limit counts media, not tracks made: later media are never read.
       if (i == kMaxAudioTracks) {
-        result = Zell::DError(Zell::DError::kUnspecified,
-                              Zell::LocalizeFormat("The maximum number of audio tracks allowed is %1$d.", kMaxAudioTracks),
-                              Zell::Localize("The excess audio tracks will be ignored."));
+        result = AudioTrackLimitError();
         break;
       }
       auto indexer = MoxPtr<CAudioIndexer>::FromReturned(reader->GetAudioIndexer(i));
@@ -180,6 +178,12 @@ Zell::DError MoxAsset::LoadTracks(CAssetReader2* reader) {
   UpdateDurations();
   assetChanged.NotifyObservers();
   return result;
+}
+
+Zell::DError MoxAsset::AudioTrackLimitError() {
+  return Zell::DError(Zell::DError::kUnspecified,
+                      Zell::LocalizeFormat("The maximum number of audio tracks allowed is %1$d.", kMaxAudioTracks),
+                      Zell::Localize("The excess audio tracks will be ignored."));
 }
 
 std::string MoxAsset::ReaderPath() const { return reader_ ? Text(reader_->GetPath()) : std::string(); }

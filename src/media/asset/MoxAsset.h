@@ -35,6 +35,9 @@ class MoxAsset : public Zell::DModelObject {
   MoxAsset();
   ~MoxAsset() override;
 
+  // The error of a file or presentation with more audio tracks than that: the first 28 are kept.
+  static Zell::DError AudioTrackLimitError();
+
   void Init() override;
   // Shares the source asset's reader before the properties are copied, so that the reactions to the
   // copied values (the metadata) already find it.

@@ -18,6 +18,14 @@ inline int32_t TruncateToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// The same for 64 bits (sample counts, durations).
+inline int64_t TruncateToInt64(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= double(std::numeric_limits<int64_t>::min())) return std::numeric_limits<int64_t>::min();
+  if (value >= double(std::numeric_limits<int64_t>::max())) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(value);
+}
+
 // A clean aperture's insets in whole pixels, each truncated as above.
 inline Quillmarsh::Mox::Rectangle32 TruncatedInsets(const Zell::DThickness& insets) {
   Quillmarsh::Mox::Rectangle32 result;

@@ -3,7 +3,9 @@
 // in the presentation's order, one record per channel in the track's order. The player turns it into
 // the gains of its playback mix. UI thread only.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/object/DObject.h"
@@ -14,11 +16,20 @@ class MoxAudioChannel;
 namespace Tavrel {
 
 // One channel's mute and solo flags with the track and the channel it belongs to; passed by value.
+// The channel may be empty.
 struct MuteSolo {
   std::shared_ptr<MoxAudioTrack> track;
   std::shared_ptr<MoxAudioChannel> channel;
   bool mute = false;
   bool solo = false;
+
+  // The channel's "Channel" number; -1 without a channel.
+  int32_t ChannelIndex() const;
+  // The track's "TrackLabel"; empty without a track.
+  std::string TrackName() const;
+  // The "Path" of the asset of the channel's only source; empty unless the channel has exactly one
+  // source whose asset is still there.
+  std::string FilePath() const;
 };
 
 class AudioChannelMatrix : public Zell::DObject {
@@ -29,7 +40,7 @@ class AudioChannelMatrix : public Zell::DObject {
 
   // Appends an empty row at the end.
   void AddRow();
-  // Appends a record to the last row, starting a row when there is none yet.
+  // Appends a record to the last row; nothing when there is no row yet.
   void AddEntry(std::shared_ptr<MoxAudioTrack> track, std::shared_ptr<MoxAudioChannel> channel, bool mute, bool solo);
   // Per row, per record: muted when its own mute flag is set, or, while any record anywhere is soloed,
   // when it is not soloed itself. Mute wins over solo on one record.

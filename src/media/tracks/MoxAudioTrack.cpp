@@ -40,6 +40,18 @@ std::string ChannelNumbersText(const std::vector<int32_t>& numbers) {
   return text;
 }
 
+// New sources with the values and asset links of the given ones; empty entries are left out.
+std::vector<std::shared_ptr<MoxChannelSource>> CopiedSources(const std::vector<std::shared_ptr<MoxChannelSource>>& sources) {
+  std::vector<std::shared_ptr<MoxChannelSource>> copies;
+  for (const auto& source : sources) {
+    if (!source) continue;
+    auto copy = Zell::DCreate<MoxChannelSource>();
+    copy->CopyFrom(source);
+    copies.push_back(copy);
+  }
+  return copies;
+}
+
 std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with) {
   const size_t at = text.find(what);
   if (at != std::string::npos) text.replace(at, what.size(), with);
@@ -95,10 +107,7 @@ void MoxAudioTrack::LoadProperties() {
     if (path && path->GetChars()) filename = Zell::DPath::Filename(path->GetChars());
   }
 
-  char code[4] = {0, 0, 0, 0};
-  p.GetLanguage(code[0], code[1], code[2]);  // a failure leaves NULs: no language
-  CMediaProperties::ConvertToTerminologyCodeIfBibliographicCode(code[0], code[1], code[2]);
-  if (auto locale = Zell::DLocaleXp::CreateFromIdentifier(std::string(code))) language = locale->Identifier();
+  language = LanguageIdentifier(p);
 
   ResetTimeScale(p.GetTimeScale());
   LoadMetadata(p);
@@ -254,18 +263,10 @@ void MoxAudioTrack::AppendChannelsFrom(std::shared_ptr<MoxAudioTrack> other) {
   int32_t n = int32_t(list.size());
   for (const auto& channel : other->channels()) {
     if (!channel) continue;
-    std::vector<std::shared_ptr<MoxChannelSource>> sources;
-    for (const auto& source : channel->sources()) {
-      if (!source) continue;
-      auto copy = Zell::DCreate<MoxChannelSource>();
-      copy->CopyFrom(source);
-      copy->SetAsset(source->Asset());
-      sources.push_back(copy);
-    }
     auto added = Zell::DCreate<MoxAudioChannel>();
     added->channel = ++n;
     added->label = channel->label();
-    added->sources = sources;
+    added->sources = CopiedSources(channel->sources());
     list.push_back(added);
   }
   channels = list;
@@ -287,8 +288,10 @@ std::shared_ptr<MoxAudioTrack> MoxAudioTrack::Clone() {
   clone->SetAsset(Asset(), TrackIndex());
   std::vector<std::shared_ptr<MoxAudioChannel>> copies;
   for (const auto& channel : channels()) {
+    if (!channel) continue;
     auto copy = Zell::DCreate<MoxAudioChannel>();
     copy->CopyFrom(channel);
+    copy->sources = CopiedSources(channel->sources());
     copies.push_back(copy);
   }
   clone->channels = copies;

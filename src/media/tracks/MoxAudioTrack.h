@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/properties/DPropertyObjectT.h"
 #include "core/properties/DPropertyT.h"
@@ -18,7 +19,9 @@
 #include "media/tracks/MoxChannelSource.h"
 #include "media/tracks/MoxTrack.h"
 #include "mox/props/CAudioProperties.h"
+#include "mox/reader/CAssetAudioReader.h"
 #include "mox/reader/CAudioIndexer.h"
+#include "mox/writer/CAssetAudioWriter.h"
 
 // The media layer's audio format codes (four-character codes; 0 = none).
 enum class MoxAudioFormat : uint32_t { None = 0, LinearPCM = Quillmarsh::Mox::FourCC("lpcm") };
@@ -50,8 +53,31 @@ class MoxAudioTrack : public MoxTrack {
   // numbered on, and merges duration, sample rate, language and file name.
   void AppendChannelsFrom(std::shared_ptr<MoxAudioTrack> other);
   // A copy over the same asset and medium, reloaded from the media layer, whose channels are copies
-  // of this track's channels sharing their sources.
+  // of this track's channels with copies of their sources (same asset links): editing the copy, its
+  // channels or its sources in place never reaches this track, so an asset's own tracks keep the
+  // wiring they were loaded with.
   std::shared_ptr<MoxAudioTrack> Clone();
+
+  // Readers and writers for playback and export. Empty holders when nothing could be made.
+  // The track's output described: format, rate, channel count, duration and bit rate.
+  virtual MoxPtr<Quillmarsh::Mox::CAudioProperties> CreateOutputAudioProperties();
+  // Decoded audio with exactly the track's channels, in a PCM code at a rate (0 keeps the track's):
+  // the file's own decoder while the wiring is the identity, else a composition that maps each
+  // source channel onto its output channel with its gain and phase (one input per source track).
+  virtual MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CreateDecompressedAudioReader(uint32_t format,
+                                                                                   int32_t sampleRate);
+  // A writer of decoded audio in the track's format, rate, channels, language and labels.
+  virtual MoxPtr<Quillmarsh::Mox::CAssetAudioWriter> CreateAudioWriter();
+  // The file's compressed data of the track, for pass-through.
+  virtual MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CreateCompressedAudioReader();
+  // A writer of that compressed data: the file's description with the track's language and labels.
+  virtual MoxPtr<Quillmarsh::Mox::CAssetAudioWriter> CreateCompressedAudioWriter();
+  // True when the track plays its file's medium unchanged: the file's format and channel count, and
+  // each channel fed by exactly its own channel of this very track of this track's file (checked
+  // against the label wherever the file reports one).
+  bool IsIdentityChannelMapping() const;
+  // The track's language (three letters, blank-padded) and each channel's label.
+  void ApplyLanguageAndChannelLabels(Quillmarsh::Mox::CAudioProperties& properties) const;
 
   // "48 kHz", "44.1 kHz", "22.050 kHz", "500 Hz".
   static std::string SampleRateText(int32_t sampleRate);
@@ -87,6 +113,13 @@ class MoxAudioTrack : public MoxTrack {
   Zell::DPropertyVectorT<MoxChannelSource> programMixSource{this, "ProgramMixSource"};
 
  private:
+  // The decoded reader with the tracks whose readers are being built, outermost first.
+  MoxPtr<Quillmarsh::Mox::CAssetAudioReader> DecompressedAudioReader(uint32_t format, int32_t sampleRate,
+                                                                     std::vector<const MoxAudioTrack*>& building);
+  MoxPtr<Quillmarsh::Mox::CAssetAudioReader> ComposedAudioReader(uint32_t format, int32_t sampleRate,
+                                                                 std::vector<const MoxAudioTrack*>& building);
+  // The file's decoder of this track's medium.
+  MoxPtr<Quillmarsh::Mox::CAssetAudioReader> FileAudioReader(uint32_t format, int32_t sampleRate) const;
   void LoadMetadata(Quillmarsh::Mox::CAudioProperties& properties);
   void LoadChannels(Quillmarsh::Mox::CAudioProperties& properties);
   // Keeps a populated program that still fits the channels, else the first preset that fits.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 #include "core/util/Log.h"
@@ -26,20 +27,16 @@ std::string FormatName(uint32_t code) {
   return name ? std::string(name) : std::string();
 }
 
-// Twice a time scale or a rate term, saturating rather than overflowing.
-long long Doubled(long long value) {
-  constexpr long long kMax = std::numeric_limits<long long>::max();
-  constexpr long long kMin = std::numeric_limits<long long>::min();
-  if (value > kMax / 2) return kMax;
-  if (value < kMin / 2) return kMin;
+// Twice a time scale or a rate term; nothing when that leaves the 64-bit range.
+std::optional<long long> Doubled(long long value) {
+  if (value > std::numeric_limits<long long>::max() / 2 || value < std::numeric_limits<long long>::min() / 2)
+    return std::nullopt;
   return value * 2;
 }
 
-// A rate term inside the signed 32-bit range the media layer's rational takes.
-int32_t ClampToInt32(long long value) {
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return int32_t(value);
+// A rate term that fits the signed 32-bit range the media layer's rational takes.
+bool FitsInt32(long long value) {
+  return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
 }
 
 // One step of the expansion: y's whole part, then (depth allowing) the fraction of its remainder.
@@ -88,6 +85,17 @@ MoxProResCompressor::Fraction MoxProResCompressor::RatioFraction(double x) {
   return {whole * inner.numerator + inner.denominator, inner.numerator};
 }
 
+bool MoxProResCompressor::SetFieldRate(const CVideoProperties& source, CVideoProperties& output) {
+  // A rate whose doubled terms do not fit would be written as another rate.
+  const std::optional<long long> scale = Doubled(source.GetTimeScale());
+  const Rational<long long> rate = source.GetFrameRate();
+  const std::optional<long long> numerator = Doubled(rate.numerator);
+  if (!scale || !numerator || !FitsInt32(*numerator) || !FitsInt32(rate.denominator)) return false;
+  output.SetTimeScale(*scale);
+  output.SetFrameRate(Rational<long>(long(*numerator), long(rate.denominator)));
+  return true;
+}
+
 CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
   auto videoTrack = Zell::DCast<MoxVideoTrack>(track());
   if (!videoTrack) return nullptr;
@@ -100,8 +108,12 @@ CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
 
   output->SetFormat(format());
   const DSize picture = videoTrack->exportPictureSize();
-  output->SetWidth(TruncateToInt32(picture.width));
-  output->SetHeight(TruncateToInt32(picture.height));
+  const int32_t width = TruncateToInt32(picture.width);
+  const int32_t height = TruncateToInt32(picture.height);
+  // Nothing can be encoded into an empty picture.
+  if (width <= 0 || height <= 0) return nullptr;
+  output->SetWidth(width);
+  output->SetHeight(height);
 
   const int mode = static_cast<int>(videoTrack->deinterlacingMode());
   switch (mode) {
@@ -112,10 +124,8 @@ CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
       break;
     case int(MoxVideoTrack::DeinterlacingModes::DoubleRate): {
       // One frame per field: twice the frames in twice the units, so each frame keeps its duration.
+      if (!SetFieldRate(*source, *output)) return nullptr;
       output->SetFieldOrder(FieldOrder::kProgressive);
-      output->SetTimeScale(Doubled(source->GetTimeScale()));
-      const Rational<long long> rate = source->GetFrameRate();
-      output->SetFrameRate(Rational<long>(ClampToInt32(Doubled(rate.numerator)), ClampToInt32(rate.denominator)));
       break;
     }
     default:

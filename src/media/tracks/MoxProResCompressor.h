@@ -7,6 +7,7 @@
 
 #include "core/properties/DPropertyT.h"
 #include "media/tracks/MoxCompressor.h"
+#include "mox/props/CVideoProperties.h"
 
 class MoxProResCompressor : public MoxCompressor {
  public:
@@ -32,6 +33,9 @@ class MoxProResCompressor : public MoxCompressor {
   // The continued fraction of x cut after its sixth term, or earlier once a remainder is below
   // 0.0001: 10/11 gives 10:11, 4/3 gives 4:3, pi gives 104348:33215.
   static Fraction RatioFraction(double x);
+  // One frame per field: output gets twice the source's time scale and frame-rate numerator. False,
+  // and output unchanged, when a doubled term leaves the media layer's range.
+  static bool SetFieldRate(const Quillmarsh::Mox::CVideoProperties& source, Quillmarsh::Mox::CVideoProperties& output);
 
   Zell::DPropertyT<unsigned int> format{this, kFormatKey};
 };

@@ -1,5 +1,7 @@
 #include "media/tracks/MoxTrack.h"
 
+#include "core/util/DLocale.h"
+#include "core/util/DLocaleXp.h"
 #include "media/asset/MoxAsset.h"
 
 using namespace Quillmarsh::Mox;
@@ -38,4 +40,12 @@ double MoxTrack::SecondsFromTicks(int64_t ticks) const {
 
 void MoxTrack::ResetTimeScale(long long unitsPerSecond) {
   timeScale_ = std::make_unique<CTimeScale>(unitsPerSecond);
+}
+
+std::string MoxTrack::LanguageIdentifier(const CMediaProperties& properties) {
+  char code[4] = {0, 0, 0, 0};
+  properties.GetLanguage(code[0], code[1], code[2]);  // a failure leaves NULs: the undefined language
+  CMediaProperties::ConvertToTerminologyCodeIfBibliographicCode(code[0], code[1], code[2]);
+  auto locale = Zell::DLocaleXp::CreateFromIdentifier(std::string(code));
+  return locale ? locale->Identifier() : Zell::DLocaleXp::kUndefinedLanguageIdentifier;
 }

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/object/DModelObject.h"
 #include "media/base/MoxPtr.h"
+#include "mox/props/CMediaProperties.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/time/CTimeScale.h"
 
@@ -42,6 +44,8 @@ class MoxTrack : public Zell::DModelObject {
   bool HasTimeScale() const { return timeScale_ != nullptr; }
 
  protected:
+  // The language of a media description as a locale identifier ("und" for an unknown language).
+  static std::string LanguageIdentifier(const Quillmarsh::Mox::CMediaProperties& properties);
   // Replaces the time-scale object by a new one of the given units per second.
   void ResetTimeScale(long long unitsPerSecond);
 

@@ -21,15 +21,6 @@ namespace {
 constexpr uint32_t kProRes4444 = FourCC("ap4h");
 constexpr uint32_t kProRes4444XQ = FourCC("ap4x");
 
-// The language of a media description as a locale identifier ("und" for an unknown language).
-std::string LanguageIdentifier(const CMediaProperties& properties) {
-  char code[4] = {0, 0, 0, 0};
-  properties.GetLanguage(code[0], code[1], code[2]);  // a failure leaves NULs: the undefined language
-  CMediaProperties::ConvertToTerminologyCodeIfBibliographicCode(code[0], code[1], code[2]);
-  auto locale = Zell::DLocaleXp::CreateFromIdentifier(std::string(code));
-  return locale ? locale->Identifier() : Zell::DLocaleXp::kUndefinedLanguageIdentifier;
-}
-
 }  // namespace
 
 MoxVideoTrack::MoxVideoTrack() = default;

@@ -29,8 +29,9 @@ class MoxVideoTrack : public MoxTrack {
  public:
   enum class FieldOrderModes : int { Progressive = 1, UpperFieldFirst = 2, LowerFieldFirst = 3 };
   enum class DeinterlacingModes : int { None = 0, SingleRate = 1, DoubleRate = 2 };
-  // The media layer's resize-mode numbers, passed through unchanged.
-  enum class ResizeModes : int { Initial = 1 };
+  // The media layer's resize-mode numbers, passed through unchanged: 1 (and any other value) keeps
+  // the scale and crops or pads the centre, 2 fits inside the target, 3 fills it, 4 stretches to it.
+  enum class ResizeModes : int { Initial = 1, Fit = 2, Fill = 3, Stretch = 4 };
 
   // The size shown for a track whose file offers no video properties.
   static constexpr Zell::DSize kNoVideoSize{300, 200};
