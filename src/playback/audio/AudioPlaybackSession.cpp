@@ -96,9 +96,8 @@ struct AudioPlaybackSession::Pulse {
   size_t streamFrameBytes = 0;
   // Guarded by the loop lock.
   bool closingStream = false;
-  bool drained = false;
 
-  // The buffer request event, auto-reset: write requests, drains, a lost stream and Stop set it.
+  // The buffer request event, auto-reset: write requests, a lost stream and Stop set it.
   std::mutex eventMutex;
   std::condition_variable eventCondition;
   bool eventSignalled = false;  // guarded by eventMutex
@@ -111,7 +110,6 @@ struct AudioPlaybackSession::Pulse {
   // Used by the playback thread while it runs and by the UI thread only once it has been joined.
   RObject<CAudioSample> pending;
   std::vector<uint8_t> scratch;  // one sample's output; sized by Configure
-  bool draining = false;
   std::atomic<bool> sourceRanDry{false};
 
   std::atomic<uint32_t> releaseFlags{0};
@@ -162,11 +160,6 @@ struct AudioPlaybackSession::Pulse {
   static void OnMoved(pa_stream* stream, void*) {
     const char* name = pa_stream_get_device_name(stream);
     Zell::Log("audio stream moved to device: %s", name != nullptr ? name : "");
-  }
-  static void OnDrained(pa_stream*, int, void* userdata) {
-    auto* self = static_cast<Pulse*>(userdata);
-    self->drained = true;
-    self->SignalEvent();
   }
 };
 
@@ -304,7 +297,6 @@ bool AudioPlaybackSession::InitializeDevice(const AudioMixFormat& format) {
   }
   pulse_->stream = stream;
   pulse_->closingStream = false;
-  pulse_->drained = false;
   pulse_->streamFrameBytes = static_cast<size_t>(format.blockAlign);
   pa_stream_set_state_callback(stream, Pulse::OnStreamState, pulse_.get());
   pa_stream_set_write_callback(stream, Pulse::OnWriteRequest, pulse_.get());
@@ -316,11 +308,10 @@ bool AudioPlaybackSession::InitializeDevice(const AudioMixFormat& format) {
   pa_buffer_attr attributes;
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = 4 * periodBytes;
-  attributes.prebuf = 0;
+  attributes.prebuf = 4 * periodBytes;
   attributes.minreq = periodBytes;
   attributes.fragsize = static_cast<uint32_t>(-1);
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
-                                                    PA_STREAM_AUTO_TIMING_UPDATE);
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
   if (pa_stream_connect_playback(stream, deviceId_.c_str(), &attributes, flags, nullptr, nullptr) < 0) {
     Zell::Log("failed to initialize WASAPI device: 0x%x", static_cast<unsigned>(pa_context_errno(context)));
     return false;
@@ -350,7 +341,6 @@ void AudioPlaybackSession::DisconnectStream() {
   pa_stream_set_moved_callback(stream, nullptr, nullptr);
   pa_stream_disconnect(stream);
   pa_stream_unref(stream);
-  pulse_->drained = false;
   bufferFrames_ = 0;
 }
 
@@ -390,13 +380,9 @@ bool AudioPlaybackSession::FillBuffer(uint32_t* framesWritten) {
     sample.Adopt(next);
     if (!sample) {
       pulse.sourceRanDry.store(true);
-      // What is queued still plays; the thread ends once the server has played it.
-      if (!pulse.draining) {
-        PulseServer::ScopedLock lock(pulse.server);
-        pulse.drained = false;
-        if (pa_operation* operation = pa_stream_drain(pulse.stream, Pulse::OnDrained, &pulse)) pa_operation_unref(operation);
-        pulse.draining = true;
-      }
+      // The rest of the queue plays even when it no longer fills the start-up buffer.
+      PulseServer::ScopedLock lock(pulse.server);
+      if (pa_operation* operation = pa_stream_trigger(pulse.stream, nullptr, nullptr)) pa_operation_unref(operation);
       return false;
     }
   }
@@ -468,6 +454,26 @@ bool AudioPlaybackSession::FillBuffer(uint32_t* framesWritten) {
   return true;
 }
 
+uint64_t AudioPlaybackSession::StreamTime() {
+  PulseServer::ScopedLock lock(pulse_->server);
+  pa_usec_t time = 0;
+  return pulse_->stream != nullptr && pa_stream_get_time(pulse_->stream, &time) == 0 ? time : 0;
+}
+
+bool AudioPlaybackSession::CurrentPadding(uint64_t& padding) {
+  Pulse& pulse = *pulse_;
+  PulseServer::ScopedLock lock(pulse.server);
+  if (pa_stream_get_state(pulse.stream) != PA_STREAM_READY) return false;
+  // Written but not yet played, in microseconds: the write index against the playback time.
+  const pa_timing_info* timing = pa_stream_get_timing_info(pulse.stream);
+  pa_usec_t played = 0;
+  if (timing == nullptr || timing->write_index_corrupt || pa_stream_get_time(pulse.stream, &played) < 0) return false;
+  const pa_usec_t written = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)),
+                                             pa_stream_get_sample_spec(pulse.stream));
+  padding = written > played ? written - played : 0;
+  return true;
+}
+
 bool AudioPlaybackSession::PackPassThrough(CAudioSample& sample, uint8_t* destination, size_t size) {
   RObject<CMediaSampleDataReference> reference(sample.GetDataReference());
   CLockedDataReference locked(reference.get());
@@ -493,11 +499,6 @@ bool AudioPlaybackSession::Start() {
   if (pulse.thread.joinable()) pulse.thread.join();
   if (pulse.clockFrequency == 0 || bufferFrames_ == 0) return false;
   pulse.sourceRanDry.store(false);
-  pulse.draining = false;
-  {
-    PulseServer::ScopedLock lock(pulse.server);
-    pulse.drained = false;
-  }
   if (!bufferRequest_) {
     Zell::Log("buffer request callback is not set");
     return false;
@@ -531,28 +532,32 @@ void AudioPlaybackSession::StartPlaybackThread() {
 void AudioPlaybackSession::PlaybackThread() {
   Pulse& pulse = *pulse_;
   pthread_setname_np(pthread_self(), "tavrel-audio");
+  uint64_t lastTime = StreamTime();
   for (;;) {
     if (!pulse.WaitEvent()) {
+      // A sink may render far ahead and ask for nothing for a while; only a stream whose playback
+      // time stood still through the whole wait is taken for a dead device.
+      const uint64_t time = StreamTime();
+      if (time != 0 && time != lastTime) {
+        lastTime = time;
+        continue;
+      }
       Zell::Log("exiting audio playback thread: timed out");
       break;
     }
+    lastTime = StreamTime();
     if (running_.load() == 0) {
       pulse.sourceRanDry.store(false);
       break;
     }
     if (pulse.sourceRanDry.load()) {
-      bool alive = false;
-      bool drained = false;
-      {
-        PulseServer::ScopedLock lock(pulse.server);
-        alive = pa_stream_get_state(pulse.stream) == PA_STREAM_READY;
-        drained = pulse.drained;
-      }
-      if (!alive) {
+      // What is queued still plays; the thread ends once the server has played it all.
+      uint64_t padding = 0;
+      if (!CurrentPadding(padding)) {
         Zell::Log("failed to get current padding");
         break;
       }
-      if (drained) break;
+      if (padding == 0) break;
       continue;
     }
     if (!FillBuffer(nullptr) && !pulse.sourceRanDry.load()) {

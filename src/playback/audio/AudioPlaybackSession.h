@@ -45,6 +45,10 @@ class AudioPlaybackSession : public AudioPlaybackSessionXp, public std::enable_s
   // stream has no room for it yet. False on a failure or when the source ran dry.
   bool FillBuffer(uint32_t* framesWritten);
   bool Prefill();
+  // Microseconds written to the stream and not yet played; false when the stream cannot tell.
+  bool CurrentPadding(uint64_t& padding);
+  // The stream's playback time in microseconds; 0 when it cannot tell.
+  uint64_t StreamTime();
   void PlaybackThread();
   bool PackPassThrough(CAudioSample& sample, uint8_t* destination, size_t size);
   // From the server's thread: hands the event to the UI thread, where DispatchDeviceEvent runs it
