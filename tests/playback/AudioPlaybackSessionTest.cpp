@@ -72,7 +72,8 @@ RObject<CAudioProperties> Ac3Track() {
 class PullSource {
  public:
   enum class Kind { kTone, kAc3 };
-  explicit PullSource(Kind kind = Kind::kTone, int samples = -1) : kind_(kind), samples_(samples) {}
+  explicit PullSource(Kind kind = Kind::kTone, int samples = -1, int framesPerSample = 1024)
+      : kind_(kind), samples_(samples), framesPerSample_(framesPerSample) {}
 
   AudioPlaybackSession::BufferRequestCallback Callback() {
     return [this](CAudioSample*& out) { return Pull(out); };
@@ -124,8 +125,8 @@ class PullSource {
     return true;
   }
   CAudioSample* Tone() {
-    constexpr int kFrames = 1024;
-    RObject<CBufferDataReference> data(CBufferDataReference::Allocate(kFrames * 8));
+    const int kFrames = framesPerSample_;
+    RObject<CBufferDataReference> data(CBufferDataReference::Allocate(size_t(kFrames) * 8));
     auto* values = reinterpret_cast<float*>(data->Data());
     for (int i = 0; i < kFrames; ++i, ++frame_) {
       const float v = kAmplitude * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * double(frame_ % kRate) / kRate));
@@ -155,6 +156,7 @@ class PullSource {
 
   const Kind kind_;
   const int samples_;
+  const int framesPerSample_;
   const std::thread::id creator_ = std::this_thread::get_id();
   std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
   std::mutex mutex_;
@@ -268,6 +270,41 @@ TEST_F(AudioPlaybackSessionTest, ToneReachesTheSinkAndTheEndIsReportedOnce) {
   EXPECT_LT(Rms(left, first + 48128 + kRate / 50, kRate / 20), 1e-4);
 }
 
+TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
+  PullSource first(PullSource::Kind::kTone, 10);
+  EndWatch firstEnd;
+  OpenFloat(*session_, first);
+  session_->SetPlaybackEndedCallback(firstEnd.Callback());
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(firstEnd.WaitForEnd(5s));
+  session_->StopIfRunning();
+  session_->ResetPosition(0);
+
+  // Half a second of tone after the seek: it plays in full, then ends.
+  PullSource second(PullSource::Kind::kTone, 24);
+  EndWatch secondEnd;
+  session_->SetBufferRequestCallback(second.Callback());
+  session_->SetPlaybackEndedCallback(secondEnd.Callback());
+  const int64_t wall0 = SteadyTicks();
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(secondEnd.WaitForEnd(5s));
+  EXPECT_GE(SteadyTicks() - wall0, 24 * 1024 * kTicks / kRate - kTolerance);
+  session_->StopIfRunning();
+  EXPECT_NEAR(double(session_->CurrentPosition()), double(24 * 1024 * kTicks / kRate), double(kTolerance));
+}
+
+TEST_F(AudioPlaybackSessionTest, SampleLargerThanTheBufferIsRefused) {
+  PullSource source(PullSource::Kind::kTone, -1, 8192);  // the buffer holds 7680 frames
+  EndWatch end;
+  OpenFloat(*session_, source);
+  session_->SetPlaybackEndedCallback(end.Callback());
+  tavrel::test::LogCapture log;
+  EXPECT_FALSE(session_->StartAt(1.0));
+  EXPECT_EQ(session_->Running(), 0);
+  EXPECT_TRUE(log.Contains("received oversized sample"));
+  EXPECT_EQ(end.Count(), 0);
+}
+
 TEST_F(AudioPlaybackSessionTest, MutingWhileRunningSilencesTheFollowingBuffers) {
   MonitorRecorder recorder(sink_.Name());
   ASSERT_TRUE(recorder.Recording());
@@ -305,6 +342,7 @@ TEST_F(AudioPlaybackSessionTest, ClockFollowsTheWallClockAndNeverGoesBack) {
   const int64_t position0 = session_->CurrentPosition();
   int64_t last = position0;
   int64_t worst = 0;
+  int64_t worstAt = 0;
   int reads = 0;
   // Read on every pull of the playback thread for five seconds.
   while (SteadyTicks() - wall0 < 5 * kTicks) {
@@ -313,12 +351,16 @@ TEST_F(AudioPlaybackSessionTest, ClockFollowsTheWallClockAndNeverGoesBack) {
     const int64_t wall = SteadyTicks();
     ASSERT_GE(position, last) << "after " << reads << " reads";
     last = position;
-    worst = std::max<int64_t>(worst, std::llabs((position - position0) - (wall - wall0)));
+    const int64_t off = std::llabs((position - position0) - (wall - wall0));
+    if (off > worst) {
+      worst = off;
+      worstAt = wall - wall0;
+    }
     ++reads;
   }
   session_->StopIfRunning();
   EXPECT_GT(reads, 100);
-  EXPECT_LE(worst, kTolerance);
+  EXPECT_LE(worst, kTolerance) << "at " << worstAt / 10000 << " ms";
 }
 
 TEST_F(AudioPlaybackSessionTest, DoubleSpeedWritesNothingAndRunsOnTheSystemClock) {

@@ -57,13 +57,13 @@ void NullSink::Unload() {
 }
 
 MonitorRecorder::MonitorRecorder(const std::string& sinkName) {
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
+  const pa_sample_spec samples{PA_SAMPLE_FLOAT32LE, kRate, 2};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.fragsize = 480 * 8;  // 10 ms per read
   int error = 0;
   const std::string monitor = sinkName + ".monitor";
-  stream_ = pa_simple_new(nullptr, "tavrel-tests", PA_STREAM_RECORD, monitor.c_str(), "monitor", &spec, nullptr,
+  stream_ = pa_simple_new(nullptr, "tavrel-tests", PA_STREAM_RECORD, monitor.c_str(), "monitor", &samples, nullptr,
                           &attributes, &error);
   if (stream_ != nullptr) thread_ = std::thread([this] { Run(); });
 }
@@ -99,14 +99,14 @@ std::vector<float> MonitorRecorder::Left() {
 }
 
 SilencePlayer::SilencePlayer(const std::string& sinkName) {
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, MonitorRecorder::kRate, 2};
+  const pa_sample_spec samples{PA_SAMPLE_FLOAT32LE, MonitorRecorder::kRate, 2};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = 480 * 8;
   attributes.prebuf = static_cast<uint32_t>(-1);
   attributes.minreq = static_cast<uint32_t>(-1);
   int error = 0;
-  stream_ = pa_simple_new(nullptr, "tavrel-tests", PA_STREAM_PLAYBACK, sinkName.c_str(), "silence", &spec, nullptr,
+  stream_ = pa_simple_new(nullptr, "tavrel-tests", PA_STREAM_PLAYBACK, sinkName.c_str(), "silence", &samples, nullptr,
                           &attributes, &error);
   if (stream_ == nullptr) return;
   thread_ = std::thread([this] {

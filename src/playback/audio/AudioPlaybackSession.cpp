@@ -223,8 +223,8 @@ bool AudioPlaybackSession::IsPassThroughFormat(const CAudioProperties* propertie
 }
 
 bool AudioPlaybackSession::DeviceMixFormat() {
-  const pa_sample_spec& spec = pulse_->sink.spec;
-  if (pulse_->sink.name.empty() || !pa_sample_spec_valid(&spec)) {
+  const pa_sample_spec& samples = pulse_->sink.samples;
+  if (pulse_->sink.name.empty() || !pa_sample_spec_valid(&samples)) {
     Zell::Log("Failed to get mix format");
     return false;
   }
@@ -241,10 +241,10 @@ bool AudioPlaybackSession::DeviceMixFormat() {
   } else {
     // The server converts float to whatever the sink plays.
     format.subFormat = AudioMixFormat::SubFormat::kFloat;
-    format.channels = spec.channels;
-    format.sampleRate = static_cast<int32_t>(spec.rate);
+    format.channels = samples.channels;
+    format.sampleRate = static_cast<int32_t>(samples.rate);
     format.bitsPerSample = 32;
-    format.blockAlign = 4 * spec.channels;
+    format.blockAlign = 4 * samples.channels;
   }
   if (!InitializeDevice(format)) return false;
 
@@ -256,7 +256,7 @@ bool AudioPlaybackSession::DeviceMixFormat() {
   if (pulse_->passThroughRate == 0) {
     // The sink's own positions, where it names any.
     const pa_channel_map& map = pulse_->sink.map;
-    const bool named = map.channels == spec.channels &&
+    const bool named = map.channels == samples.channels &&
                        std::any_of(map.map, map.map + map.channels, [](pa_channel_position_t p) { return PositionLabel(p) != 0; });
     if (named)
       for (int32_t i = 0; i < map.channels; ++i) output->SetChannelLabel(i, PositionLabel(map.map[i]));
@@ -286,10 +286,10 @@ bool AudioPlaybackSession::InitializeDevice(const AudioMixFormat& format) {
     stream = pa_stream_new_extended(context, "Tavrel", &info, 1, nullptr);
     pa_format_info_free(info);
   } else {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(format.sampleRate),
+    const pa_sample_spec samples{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(format.sampleRate),
                               static_cast<uint8_t>(format.channels)};
     const pa_channel_map* map = pulse_->sink.map.channels == format.channels ? &pulse_->sink.map : nullptr;
-    stream = pa_stream_new(context, "Tavrel", &spec, map);
+    stream = pa_stream_new(context, "Tavrel", &samples, map);
   }
   if (stream == nullptr) {
     Zell::Log("failed to initialize WASAPI device: 0x%x", static_cast<unsigned>(pa_context_errno(context)));

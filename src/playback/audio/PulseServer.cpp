@@ -107,7 +107,7 @@ bool PulseServer::QuerySink(const std::string& name, SinkInfo& info) {
     auto* query = static_cast<SinkQuery*>(userdata);
     if (eol == 0 && sink != nullptr) {
       query->info->name = sink->name != nullptr ? sink->name : "";
-      query->info->spec = sink->sample_spec;
+      query->info->samples = sink->sample_spec;
       query->info->map = sink->channel_map;
       query->info->listsAc3 = false;
       for (uint8_t i = 0; i < sink->n_formats; ++i)

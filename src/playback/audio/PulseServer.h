@@ -17,7 +17,7 @@ class PulseServer {
  public:
   struct SinkInfo {
     std::string name;
-    pa_sample_spec spec{};
+    pa_sample_spec samples{};
     pa_channel_map map{};
     bool listsAc3 = false;  // the sink takes IEC 61937 AC-3 bursts
   };
