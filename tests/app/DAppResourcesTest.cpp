@@ -83,6 +83,33 @@ TEST_F(DAppResourcesTest, FindPathByNameGivesEmptyWhenNothingExists) {
   EXPECT_EQ(resources_->FindResourcePath("a.png"), "");
 }
 
+// Names that would reach outside the folders are refused by every lookup, even when the file they
+// name exists; the refusal is logged.
+class RefusedResourceName : public DAppResourcesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedResourceName, FindsNothingAndReadsNothing) {
+  root_.Write("outside.png", "png");
+  root_.Write("xml/sub/inside.png", "png");
+  root_.Write("images/images/deep.png", "png");
+  const std::string name = GetParam();
+  LogCapture log;
+  EXPECT_FALSE(DAppResources::IsResourceName(name));
+  EXPECT_EQ(resources_->FindResourcePath(name), "");
+  EXPECT_EQ(resources_->FindPathByName(name, "images"), "");
+  EXPECT_EQ(resources_->ReadResourceString(name, false), "");
+  EXPECT_TRUE(log.Contains("Refused resource name " + name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedResourceName,
+                         testing::Values("../outside.png", "sub/inside.png", "images/deep.png", "sub\\inside.png",
+                                         "..", "a..png", ""));
+
+TEST_F(DAppResourcesTest, PlainNamesWithDotsAreResourceNames) {
+  root_.Write("images/icon.png.96.png", "png");
+  EXPECT_TRUE(DAppResources::IsResourceName(".hidden"));
+  EXPECT_EQ(resources_->FindPathByName("icon.png.96.png", "images"), root_.At("images/icon.png.96.png"));
+}
+
 TEST_F(DAppResourcesTest, BytesComeBackUnchanged) {
   const std::string bytes("a\r\nb\0c\xff\n", 9);
   root_.Write("xml/raw.bin", bytes);

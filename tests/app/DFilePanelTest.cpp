@@ -90,12 +90,14 @@ TEST_F(DFilePanelTest, OpenFileRemembersTheFolderAndStartsThereNextTime) {
   panel_->SetTitle("Open Movie");
   panel_->SetInitialName("OpenMediaDirectory");
   panel_->AddFilter("Movies", "mov");
-  answers_.push_back({true, {"/tmp/x/a.mov"}});
+  // A folder that is never created, so the remembered one is sure to be gone.
+  const std::string goneFolder = (folder_ / "gone").string();
+  answers_.push_back({true, {goneFolder + "/a.mov"}});
   int calls = 0;
   panel_->OpenFile([&](bool confirmed, std::string path) {
     ++calls;
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(path, "/tmp/x/a.mov");
+    EXPECT_EQ(path, goneFolder + "/a.mov");
   });
   EXPECT_EQ(calls, 1);
   ASSERT_EQ(requests_.size(), 1u);
@@ -103,13 +105,13 @@ TEST_F(DFilePanelTest, OpenFileRemembersTheFolderAndStartsThereNextTime) {
   EXPECT_EQ(requests_[0].caption, "Open Movie");
   EXPECT_EQ(requests_[0].nameFilters, std::vector<std::string>{"Movies (*.mov)"});
   EXPECT_EQ(requests_[0].startFolder, "");  // the first run starts where the platform chooses
-  EXPECT_EQ(preferences_->AsStringForKeyPath("OpenMediaDirectory"), "/tmp/x");
+  EXPECT_EQ(preferences_->AsStringForKeyPath("OpenMediaDirectory"), goneFolder);
 
   // A remembered folder that exists is where the next panel starts; one that is gone is ignored.
   const std::string movie = (folder_ / "b.mov").string();
   answers_.push_back({true, {movie}});
   panel_->OpenFile(nullptr);
-  EXPECT_EQ(requests_[1].startFolder, "");  // /tmp/x does not exist
+  EXPECT_EQ(requests_[1].startFolder, "");  // the first folder does not exist
   panel_->OpenFile(nullptr);
   EXPECT_EQ(requests_[2].startFolder, folder_.string());
 }

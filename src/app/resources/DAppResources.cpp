@@ -16,6 +16,12 @@ DAppResources::ImageSetCreator& ImageSetCreatorSlot() {
   return creator;
 }
 
+bool AcceptResourceName(const std::string& name) {
+  if (DAppResources::IsResourceName(name)) return true;
+  Log("Refused resource name %s", name.c_str());
+  return false;
+}
+
 // Calls the visitor with each element child of the node in document order; stops when it returns true.
 template <typename Visit>
 std::shared_ptr<DXml> FirstElementChild(const std::shared_ptr<DXml>& parent, Visit&& visit) {
@@ -37,7 +43,12 @@ DAppResources::~DAppResources() = default;
 
 void DAppResources::AddDirectory(const std::string& path) { directories_.push_back(path); }
 
+bool DAppResources::IsResourceName(const std::string& name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
 std::string DAppResources::FindResourcePath(const std::string& name) const {
+  if (!AcceptResourceName(name)) return std::string();
   for (const auto& folder : directories_) {
     std::string path = DPath::Combine(folder, name);
     if (DPath::Exists(path)) return path;
@@ -46,6 +57,7 @@ std::string DAppResources::FindResourcePath(const std::string& name) const {
 }
 
 std::string DAppResources::FindPathByName(const std::string& name, const std::string& sub) const {
+  if (!AcceptResourceName(name)) return std::string();
   const std::string inSub = DPath::Combine(sub, name);
   for (const auto& folder : directories_) {
     std::string path = DPath::Combine(folder, name);

@@ -34,6 +34,11 @@ class DAppResources : public DSharable {
   void AddDirectory(const std::string& path);
   const std::vector<std::string>& Directories() const { return directories_; }
 
+  // True for a name that stays inside the folder it is looked up in: not empty, no "/" or "\\"
+  // (templates written elsewhere use it as a separator) and no "..". Every lookup refuses other names,
+  // logging "Refused resource name %s", so a template or image set cannot reach files outside.
+  static bool IsResourceName(const std::string& name);
+
   // The path of the name in the first folder where something (file or folder) exists; "" when none.
   std::string FindResourcePath(const std::string& name) const;
   // As FindResourcePath, trying name and then sub/name inside each folder in turn.
