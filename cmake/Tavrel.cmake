@@ -46,12 +46,13 @@ function(tavrel_resources target)
   add_dependencies(${target} ${target}_resources)
 endfunction()
 
-# tavrel_test(<library> [SOURCES ...] [DEPS ...] [FIXTURES_REQUIRED <name>])
+# tavrel_test(<library> [SOURCES ...] [DEPS ...] [FIXTURES_REQUIRED <name>] [RESOURCE_LOCK <name>])
 # One GoogleTest executable per library, labelled with the library's name. Without SOURCES it takes
 # every .cpp under tests/<library>/. FIXTURES_REQUIRED names a CTest fixture (e.g. generated media)
-# that every test of the executable needs.
+# that every test of the executable needs; RESOURCE_LOCK a shared resource (e.g. the sound server)
+# that its tests use one at a time.
 function(tavrel_test lib)
-  cmake_parse_arguments(ARG "" "FIXTURES_REQUIRED" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FIXTURES_REQUIRED;RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -63,7 +64,10 @@ function(tavrel_test lib)
   tavrel_resources(${exe})
   set(extra)
   if(ARG_FIXTURES_REQUIRED)
-    set(extra FIXTURES_REQUIRED ${ARG_FIXTURES_REQUIRED})
+    list(APPEND extra FIXTURES_REQUIRED ${ARG_FIXTURES_REQUIRED})
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60

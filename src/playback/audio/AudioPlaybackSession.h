@@ -1,0 +1,61 @@
+#pragma once
+// The player's audio output on PulseAudio: one playback stream on the server's default sink, filled
+// by a playback thread from the player's pull callback, and the player's clock from the stream's
+// playback time. Server events reach the UI thread through the application's main-thread
+// dispatcher. Operations are for the UI thread; the pull and playback-ended callbacks run on the
+// playback thread (the pull also on the UI thread while Start prefills the stream).
+
+#include <memory>
+
+#include "playback/audio/AudioPlaybackSessionXp.h"
+
+namespace Tavrel {
+
+class AudioPlaybackSession : public AudioPlaybackSessionXp, public std::enable_shared_from_this<AudioPlaybackSession> {
+ public:
+  AudioPlaybackSession();
+  ~AudioPlaybackSession() override;
+
+  // Connects to the server and takes its default sink (the device id) and that sink's format.
+  bool Open() override;
+  void Shutdown() override;
+  bool Close() override;
+  // True for 'ac-3' at 32, 44.1 or 48 kHz when the default sink takes IEC 61937 AC-3; the next
+  // DeviceMixFormat then opens a pass-through stream with 'ac-3' output properties.
+  bool IsPassThroughFormat(const CAudioProperties* properties) override;
+  // Opens the stream: 32-bit float at the sink's rate and channels (the server converts), or the
+  // pass-through stream; a 10 ms period doubled until it holds 1024 frames, four periods buffered.
+  bool DeviceMixFormat() override;
+  bool Configure(const CAudioProperties* source) override;
+  void ResetPosition(int64_t position) override;
+  bool SetMuted(bool muted) override;
+  int64_t CurrentTime() override;
+  int64_t PlaybackPosition() override;
+  bool RegisterNotifications() override;
+  bool Start() override;
+  void StartPlaybackThread() override;
+  void Stop() override;
+
+ private:
+  struct Pulse;
+
+  bool InitializeDevice(const AudioMixFormat& format);
+  void DisconnectStream();
+  // One step of the playback thread: one source sample into the stream, or kept for later when the
+  // stream has no room for it yet. False on a failure or when the source ran dry.
+  bool FillBuffer(uint32_t* framesWritten);
+  bool Prefill();
+  // Microseconds written to the stream and not yet played; false when the stream cannot tell.
+  bool CurrentPadding(uint64_t& padding);
+  // The stream's playback time in microseconds; 0 when it cannot tell.
+  uint64_t StreamTime();
+  void PlaybackThread();
+  bool PackPassThrough(CAudioSample& sample, uint8_t* destination, size_t size);
+  // From the server's thread: hands the event to the UI thread, where DispatchDeviceEvent runs it
+  // while the session still exists.
+  void PostDeviceEvent(int event, const std::string& id);
+
+  std::unique_ptr<Pulse> pulse_;
+};
+
+}  // namespace Tavrel

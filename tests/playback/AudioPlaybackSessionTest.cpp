@@ -1,0 +1,541 @@
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PulseTestServer.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "media/tables/AudioChannelLabels.h"
+#include "mox/base/FourCC.h"
+#include "mox/sample/CBufferDataReference.h"
+#include "playback/audio/AudioPlaybackSession.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Quillmarsh::Mox::CAudioProperties;
+using Quillmarsh::Mox::CAudioSample;
+using Quillmarsh::Mox::CBufferDataReference;
+using Quillmarsh::Mox::FourCC;
+using Quillmarsh::Mox::RObject;
+using Tavrel::AudioPlaybackSession;
+using tavrel::test::MonitorRecorder;
+using tavrel::test::NullSink;
+
+constexpr int kRate = 48000;
+constexpr int64_t kTicks = 10'000'000;
+constexpr int64_t kTolerance = 200'000;  // 20 ms
+constexpr float kAmplitude = 0.5f;
+
+int64_t SteadyTicks() {
+  return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, kTicks>>>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+RObject<CAudioProperties> StereoFloat() {
+  RObject<CAudioProperties> properties(new CAudioProperties());
+  properties->SetFormat(FourCC("fl32"));
+  properties->SetSampleRate(kRate);
+  properties->SetChannels(2);
+  properties->SetBitsPerSample(32);
+  properties->SetBytesPerFrame(8);
+  properties->SetBytesPerPacket(8);
+  properties->SetChannelLabel(0, static_cast<int32_t>(MoxAudioLabel::Left));
+  properties->SetChannelLabel(1, static_cast<int32_t>(MoxAudioLabel::Right));
+  return properties;
+}
+
+RObject<CAudioProperties> Ac3Track() {
+  RObject<CAudioProperties> properties(new CAudioProperties());
+  properties->SetFormat(FourCC("ac-3"));
+  properties->SetSampleRate(kRate);
+  properties->SetChannels(2);
+  return properties;
+}
+
+// The player's side of the pull: a 1 kHz stereo tone in samples of 1024 frames (or AC-3 frames),
+// for a number of samples or without end. Counts every pull and wakes waiters on each.
+class PullSource {
+ public:
+  enum class Kind { kTone, kAc3 };
+  explicit PullSource(Kind kind = Kind::kTone, int samples = -1, int framesPerSample = 1024)
+      : kind_(kind), samples_(samples), framesPerSample_(framesPerSample) {}
+
+  AudioPlaybackSession::BufferRequestCallback Callback() {
+    return [this](CAudioSample*& out) { return Pull(out); };
+  }
+  // Waits until `count` pulls have been made on a thread other than the caller's.
+  bool WaitForThreadPulls(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return threadPulls_ >= count; });
+  }
+  int ThreadPulls() {
+    std::lock_guard lock(mutex_);
+    return threadPulls_;
+  }
+  int Delivered() {
+    std::lock_guard lock(mutex_);
+    return delivered_;
+  }
+  bool WaitForSlowPull(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return inSlowPull_; });
+  }
+  // Each thread pull waits this long before it answers.
+  void SetPullDelay(std::chrono::milliseconds delay) { delay_ = delay; }
+  std::atomic<bool> lastPullFinished{false};
+
+ private:
+  bool Pull(CAudioSample*& out) {
+    out = nullptr;
+    const bool onThread = std::this_thread::get_id() != creator_;
+    if (onThread && delay_.load().count() > 0) {
+      lastPullFinished = false;
+      {
+        std::lock_guard lock(mutex_);
+        inSlowPull_ = true;
+      }
+      changed_.notify_all();
+      std::this_thread::sleep_for(delay_.load());  // stands for a pull that hangs in the reader
+      lastPullFinished = true;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (onThread) ++threadPulls_;
+      if (samples_ < 0 || delivered_ < samples_) {
+        out = kind_ == Kind::kTone ? Tone() : Ac3Frame(delivered_);
+        ++delivered_;
+      }
+    }
+    changed_.notify_all();
+    return true;
+  }
+  CAudioSample* Tone() {
+    const int kFrames = framesPerSample_;
+    RObject<CBufferDataReference> data(CBufferDataReference::Allocate(size_t(kFrames) * 8));
+    auto* values = reinterpret_cast<float*>(data->Data());
+    for (int i = 0; i < kFrames; ++i, ++frame_) {
+      const float v = kAmplitude * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * double(frame_ % kRate) / kRate));
+      values[2 * i] = v;
+      values[2 * i + 1] = v;
+    }
+    return Sample(data, kFrames);
+  }
+  // A 48 kHz, 448 kbit/s frame; the fourth has no sync word, so that it cannot be packed.
+  CAudioSample* Ac3Frame(int index) {
+    RObject<CBufferDataReference> data(CBufferDataReference::Allocate(1792));
+    uint8_t* bytes = data->Data();
+    for (int i = 0; i < 1792; ++i) bytes[i] = static_cast<uint8_t>(i);
+    bytes[0] = index == 3 ? 0x00 : 0x0B;
+    bytes[1] = 0x77;
+    bytes[4] = 30;
+    bytes[5] = 8 << 3;
+    return Sample(data, 1536);
+  }
+  static CAudioSample* Sample(const RObject<CBufferDataReference>& data, int frames) {
+    auto* sample = new CAudioSample();
+    sample->SetPackets(frames);
+    sample->SetFrameCount(frames);
+    sample->SetDataReference(data.get());
+    return sample;
+  }
+
+  const Kind kind_;
+  const int samples_;
+  const int framesPerSample_;
+  const std::thread::id creator_ = std::this_thread::get_id();
+  std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int threadPulls_ = 0;  // guarded by mutex_
+  int delivered_ = 0;    // guarded by mutex_
+  bool inSlowPull_ = false;  // guarded by mutex_
+  int64_t frame_ = 0;    // guarded by mutex_
+};
+
+// Counts the playback-ended callback.
+struct EndWatch {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+  AudioPlaybackSession::PlaybackEndedCallback Callback() {
+    return [this] {
+      {
+        std::lock_guard lock(mutex);
+        ++count;
+      }
+      changed.notify_all();
+    };
+  }
+  bool WaitForEnd(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [&] { return count > 0; });
+  }
+  int Count() {
+    std::lock_guard lock(mutex);
+    return count;
+  }
+};
+
+class AudioPlaybackSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tavrel::test::PulseServerAnswers())
+        << "no PulseAudio server: start one with scripts/start-pulseaudio.sh --private DIR and export "
+           "PULSE_SERVER=unix:DIR/native";
+    ASSERT_TRUE(sink_.Loaded());
+    ASSERT_TRUE(sink_.MakeDefault());
+    keeper_ = std::make_unique<tavrel::test::SilencePlayer>(sink_.Name());
+    ASSERT_TRUE(keeper_->Playing());
+    ASSERT_TRUE(keeper_->WaitUntilSteady(5s));
+  }
+
+  // Open, mix format and source format, as the player's load does.
+  void OpenFloat(AudioPlaybackSession& session, PullSource& source) {
+    ASSERT_TRUE(session.Open());
+    EXPECT_EQ(session.DeviceId(), sink_.Name());
+    ASSERT_TRUE(session.DeviceMixFormat());
+    CAudioProperties* raw = nullptr;
+    ASSERT_TRUE(session.GetProperties(raw));
+    RObject<CAudioProperties> output(raw);
+    EXPECT_EQ(output->GetFormat(), FourCC("fl32"));
+    EXPECT_EQ(output->GetSampleRate(), kRate);
+    EXPECT_EQ(output->GetChannels(), 2);
+    ASSERT_TRUE(session.Configure(StereoFloat().get()));
+    EXPECT_FALSE(session.NeedsConversion());
+    session.SetBufferRequestCallback(source.Callback());
+  }
+
+  NullSink sink_;
+  std::unique_ptr<tavrel::test::SilencePlayer> keeper_;
+  std::shared_ptr<AudioPlaybackSession> session_ = std::make_shared<AudioPlaybackSession>();
+};
+
+double Rms(const std::vector<float>& values, size_t from, size_t count) {
+  double sum = 0;
+  for (size_t i = from; i < from + count; ++i) sum += double(values[i]) * values[i];
+  return std::sqrt(sum / double(count));
+}
+
+size_t FirstSound(const std::vector<float>& values) {
+  for (size_t i = 0; i < values.size(); ++i)
+    if (std::fabs(values[i]) > 1e-4f) return i;
+  return values.size();
+}
+
+TEST_F(AudioPlaybackSessionTest, PeriodsOfTheDeviceHoldTheMinimumFrames) {
+  PullSource source;
+  OpenFloat(*session_, source);
+  // A 10 ms period at 48 kHz doubles to 1920 frames; four of them are queued.
+  EXPECT_EQ(session_->BufferFrames(), 4u * 1920u);
+}
+
+TEST_F(AudioPlaybackSessionTest, ToneReachesTheSinkAndTheEndIsReportedOnce) {
+  MonitorRecorder recorder(sink_.Name());
+  ASSERT_TRUE(recorder.Recording());
+  PullSource source(PullSource::Kind::kTone, 47);  // 48128 frames: just over one second
+  EndWatch end;
+  OpenFloat(*session_, source);
+  session_->SetPlaybackEndedCallback(end.Callback());
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(end.WaitForEnd(5s));
+  const size_t wanted = size_t(kRate);
+  ASSERT_TRUE(recorder.WaitFor([&](const std::vector<float>& v) { return FirstSound(v) + wanted + kRate / 10 < v.size(); }, 5s));
+  session_->StopIfRunning();
+  EXPECT_EQ(end.Count(), 1);
+
+  const std::vector<float> left = recorder.Left();
+  const size_t first = FirstSound(left);
+  // The middle 0.9 s of the tone: RMS of a sine is its amplitude over the square root of two.
+  const double rms = Rms(left, first + kRate / 20, kRate * 9 / 10);
+  EXPECT_NEAR(rms, kAmplitude / std::sqrt(2.0), 0.01 * kAmplitude / std::sqrt(2.0));
+  size_t crossings = 0;
+  for (size_t i = first + 1; i < first + wanted - 128; ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
+  EXPECT_NEAR(double(crossings), 2000.0, 20.0);
+  // The recording falls silent after the last sample.
+  EXPECT_LT(Rms(left, first + 48128 + kRate / 50, kRate / 20), 1e-4);
+}
+
+TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
+  PullSource first(PullSource::Kind::kTone, 10);
+  EndWatch firstEnd;
+  OpenFloat(*session_, first);
+  session_->SetPlaybackEndedCallback(firstEnd.Callback());
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(firstEnd.WaitForEnd(5s));
+  session_->StopIfRunning();
+  session_->ResetPosition(0);
+
+  // Half a second of tone after the seek: it plays in full, then ends.
+  PullSource second(PullSource::Kind::kTone, 24);
+  EndWatch secondEnd;
+  session_->SetBufferRequestCallback(second.Callback());
+  session_->SetPlaybackEndedCallback(secondEnd.Callback());
+  const int64_t wall0 = SteadyTicks();
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(secondEnd.WaitForEnd(5s));
+  EXPECT_GE(SteadyTicks() - wall0, 24 * 1024 * kTicks / kRate - kTolerance);
+  session_->StopIfRunning();
+  EXPECT_NEAR(double(session_->CurrentPosition()), double(24 * 1024 * kTicks / kRate), double(kTolerance));
+}
+
+TEST_F(AudioPlaybackSessionTest, SampleLargerThanTheBufferIsRefused) {
+  PullSource source(PullSource::Kind::kTone, -1, 8192);  // the buffer holds 7680 frames
+  EndWatch end;
+  OpenFloat(*session_, source);
+  session_->SetPlaybackEndedCallback(end.Callback());
+  tavrel::test::LogCapture log;
+  EXPECT_FALSE(session_->StartAt(1.0));
+  EXPECT_EQ(session_->Running(), 0);
+  EXPECT_TRUE(log.Contains("received oversized sample"));
+  EXPECT_EQ(end.Count(), 0);
+}
+
+TEST_F(AudioPlaybackSessionTest, MutingWhileRunningSilencesTheFollowingBuffers) {
+  MonitorRecorder recorder(sink_.Name());
+  ASSERT_TRUE(recorder.Recording());
+  PullSource source;
+  OpenFloat(*session_, source);
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(recorder.WaitFor([](const std::vector<float>& v) { return FirstSound(v) + kRate / 5 < v.size(); }, 5s));
+  const size_t mutedFrom = recorder.Left().size();
+  ASSERT_TRUE(session_->SetMuted(true));
+  EXPECT_TRUE(session_->Muted());
+  // Within a second the monitor hears a quarter second of silence while the thread goes on writing.
+  const bool silent = recorder.WaitFor(
+      [&](const std::vector<float>& v) {
+        size_t run = 0;
+        for (size_t i = mutedFrom; i < v.size(); ++i) run = std::fabs(v[i]) < 1e-6f ? run + 1 : 0;
+        return run > size_t(kRate / 4);
+      },
+      3s);
+  EXPECT_TRUE(silent);
+  const int pulls = source.ThreadPulls();
+  EXPECT_TRUE(source.WaitForThreadPulls(pulls + 5, 2s));
+  session_->StopIfRunning();
+}
+
+TEST_F(AudioPlaybackSessionTest, ClockFollowsTheWallClockAndNeverGoesBack) {
+  PullSource source;
+  OpenFloat(*session_, source);
+  ASSERT_TRUE(session_->StartAt(1.0));
+  // The first wake of the thread, then a fifth of a second to settle.
+  ASSERT_TRUE(source.WaitForThreadPulls(1, 2s));
+  int pulls = source.ThreadPulls();
+  const int64_t settle = SteadyTicks() + kTicks / 5;
+  while (SteadyTicks() < settle) ASSERT_TRUE(source.WaitForThreadPulls(++pulls, 1s));
+  const int64_t wall0 = SteadyTicks();
+  const int64_t position0 = session_->CurrentPosition();
+  int64_t last = position0;
+  int64_t worst = 0;
+  int64_t worstAt = 0;
+  int reads = 0;
+  // Read on every pull of the playback thread for five seconds.
+  while (SteadyTicks() - wall0 < 5 * kTicks) {
+    ASSERT_TRUE(source.WaitForThreadPulls(++pulls, 1s));
+    const int64_t position = session_->CurrentPosition();
+    const int64_t wall = SteadyTicks();
+    ASSERT_GE(position, last) << "after " << reads << " reads";
+    last = position;
+    const int64_t off = std::llabs((position - position0) - (wall - wall0));
+    if (off > worst) {
+      worst = off;
+      worstAt = wall - wall0;
+    }
+    ++reads;
+  }
+  session_->StopIfRunning();
+  EXPECT_GT(reads, 100);
+  EXPECT_LE(worst, kTolerance) << "at " << worstAt / 10000 << " ms";
+}
+
+TEST_F(AudioPlaybackSessionTest, DoubleSpeedWritesNothingAndRunsOnTheSystemClock) {
+  PullSource source;
+  OpenFloat(*session_, source);
+  const int64_t wall0 = SteadyTicks();
+  ASSERT_TRUE(session_->StartAt(2.0));
+  EXPECT_EQ(session_->Running(), 1);
+  // No pull comes in a whole second: nothing is written.
+  EXPECT_FALSE(source.WaitForThreadPulls(1, 1000ms));
+  const int64_t wall = SteadyTicks();
+  const int64_t position = session_->CurrentPosition();
+  EXPECT_NEAR(double(position), double(2 * (wall - wall0)), double(kTolerance));
+  EXPECT_NEAR(double(position), double(2 * kTicks), double(kTolerance));
+  session_->StopIfRunning();
+  EXPECT_EQ(source.Delivered(), 0);
+}
+
+TEST_F(AudioPlaybackSessionTest, ResetPositionAndRestartGoOnFromThePlayedTime) {
+  PullSource source;
+  OpenFloat(*session_, source);
+  session_->ResetPosition(5 * kTicks);
+  EXPECT_EQ(session_->CurrentPosition(), 5 * kTicks);
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(source.WaitForThreadPulls(15, 3s));
+  const int64_t wall0 = SteadyTicks();
+  const int64_t before = session_->CurrentPosition();
+  session_->StopIfRunning();
+  const int64_t stopped = session_->CurrentPosition();
+  EXPECT_GT(stopped, 5 * kTicks + kTicks / 5);
+  EXPECT_NEAR(double(stopped), double(before + SteadyTicks() - wall0), double(kTolerance));
+  EXPECT_EQ(session_->CurrentPosition(), stopped);  // a stopped clock stands still
+
+  const int64_t wall1 = SteadyTicks();
+  ASSERT_TRUE(session_->StartAt(1.0));
+  const int64_t restarted = session_->CurrentPosition();
+  // It goes on from where it stood, by no more than the time the start took.
+  EXPECT_GE(restarted, stopped);
+  EXPECT_LT(restarted - stopped, SteadyTicks() - wall1 + kTolerance);
+  const int pulls = source.ThreadPulls();
+  ASSERT_TRUE(source.WaitForThreadPulls(pulls + 10, 3s));
+  EXPECT_GT(session_->CurrentPosition(), stopped);
+  session_->StopIfRunning();
+}
+
+TEST_F(AudioPlaybackSessionTest, StopWaitsForAThreadThatOutlivesTheTimeLimit) {
+  PullSource source;
+  OpenFloat(*session_, source);
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(source.WaitForThreadPulls(1, 2s));
+  source.SetPullDelay(1500ms);
+  // Stop once the thread is inside the slow pull.
+  ASSERT_TRUE(source.WaitForSlowPull(2s));
+  tavrel::test::LogCapture log;
+  session_->StopIfRunning();
+  EXPECT_TRUE(log.Contains("audio playback thread failed to exit in a timely manner")) << log.Text();
+  EXPECT_TRUE(source.lastPullFinished.load());
+}
+
+TEST_F(AudioPlaybackSessionTest, UnloadingTheSinkInUseNeitherCrashesNorHangs) {
+  NullSink spare;
+  ASSERT_TRUE(spare.Loaded());
+  PullSource source;
+  OpenFloat(*session_, source);
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(source.WaitForThreadPulls(3, 2s));
+  sink_.Unload();
+  // The server moves the stream to the spare sink or ends it; the session must stand either.
+  const int pulls = source.ThreadPulls();
+  source.WaitForThreadPulls(pulls + 5, 1500ms);
+  const auto begin = std::chrono::steady_clock::now();
+  session_->StopIfRunning();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s);
+  EXPECT_EQ(session_->Running(), 0);
+  session_->Close();
+}
+
+TEST_F(AudioPlaybackSessionTest, StartAndStopTwoHundredTimes) {
+  PullSource source;
+  OpenFloat(*session_, source);
+  tavrel::test::LogCapture log;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(session_->StartAt(1.0)) << i;
+    // Every other run lets the thread wake and write before it is stopped.
+    if (i % 2 == 0) {
+      ASSERT_TRUE(source.WaitForThreadPulls(source.ThreadPulls() + 1, 2s)) << i;
+    }
+    session_->StopIfRunning();
+    ASSERT_EQ(session_->Running(), 0);
+    if (i % 50 == 49) session_->ResetPosition(0);
+  }
+  EXPECT_FALSE(log.Contains("failed")) << log.Text();
+}
+
+TEST_F(AudioPlaybackSessionTest, PcmOnlySinkTakesNoPassThrough) {
+  ASSERT_TRUE(session_->Open());
+  EXPECT_FALSE(session_->IsPassThroughFormat(Ac3Track().get()));
+}
+
+TEST_F(AudioPlaybackSessionTest, Ac3FramesPlayAsBurstsOnASinkThatTakesThem) {
+  // A sink passes bursts through only while nothing else plays on it, and the silence would follow
+  // the default sink there.
+  keeper_.reset();
+  NullSink digital("pcm;ac3-iec61937");
+  ASSERT_TRUE(digital.Loaded());
+  ASSERT_TRUE(digital.MakeDefault());
+  ASSERT_TRUE(session_->Open());
+  EXPECT_EQ(session_->DeviceId(), digital.Name());
+  RObject<CAudioProperties> at44(new CAudioProperties(Ac3Track().get()));
+  at44->SetSampleRate(22050);
+  EXPECT_FALSE(session_->IsPassThroughFormat(at44.get()));
+  ASSERT_TRUE(session_->IsPassThroughFormat(Ac3Track().get()));
+  ASSERT_TRUE(session_->DeviceMixFormat());
+  CAudioProperties* raw = nullptr;
+  ASSERT_TRUE(session_->GetProperties(raw));
+  RObject<CAudioProperties> output(raw);
+  EXPECT_EQ(output->GetFormat(), FourCC("ac-3"));
+  EXPECT_EQ(output->GetChannels(), 2);
+  EXPECT_EQ(output->GetBytesPerFrame(), 4);
+  ASSERT_TRUE(session_->Configure(Ac3Track().get()));
+
+  PullSource source(PullSource::Kind::kAc3, 10);
+  EndWatch end;
+  session_->SetBufferRequestCallback(source.Callback());
+  session_->SetPlaybackEndedCallback(end.Callback());
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(end.WaitForEnd(5s));
+  session_->StopIfRunning();
+  EXPECT_EQ(source.Delivered(), 10);
+  EXPECT_EQ(end.Count(), 1);
+  // Ten bursts of 1536 frames: at least 320 ms played (a fresh null sink also plays the silence of
+  // its first one-second block).
+  EXPECT_GE(session_->CurrentPosition(), 10 * 1536 * kTicks / kRate - kTolerance);
+}
+
+// Runs the Qt loop until the predicate holds or the time-out passes.
+bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(5);
+  QTimer::singleShot(static_cast<int>(timeout.count()), &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+TEST_F(AudioPlaybackSessionTest, NewDefaultSinkIsReportedOnceOnTheUiThread) {
+  ASSERT_TRUE(Zell::DApp());
+  NullSink second;
+  NullSink third;
+  ASSERT_TRUE(second.Loaded() && third.Loaded());
+  std::vector<std::string> names;
+  bool onUiThread = true;
+  const auto uiThread = std::this_thread::get_id();
+  ASSERT_TRUE(session_->SetDeviceChangedCallback([&](const std::string& name) {
+    names.push_back(name);
+    onUiThread = onUiThread && std::this_thread::get_id() == uiThread;
+  }));
+  ASSERT_TRUE(session_->Open());
+
+  ASSERT_TRUE(second.MakeDefault());
+  ASSERT_TRUE(RunLoopUntil([&] { return !names.empty(); }, 5s));
+  // A second change shows that the first was reported once, and in order.
+  ASSERT_TRUE(third.MakeDefault());
+  ASSERT_TRUE(RunLoopUntil([&] { return names.size() >= 2; }, 5s));
+  EXPECT_EQ(names, (std::vector<std::string>{second.Name(), third.Name()}));
+  EXPECT_TRUE(onUiThread);
+  // Adding and removing sinks is only logged.
+  tavrel::test::LogCapture log;
+  { NullSink passing; }
+  ASSERT_TRUE(RunLoopUntil([&] { return log.Contains("OnDeviceRemoved"); }, 5s));
+  EXPECT_TRUE(log.Contains("OnDeviceAdded"));
+  EXPECT_EQ(names.size(), 2u);
+}
+
+}  // namespace
