@@ -18,6 +18,7 @@
 #include "views/controls/DStepper.h"
 #include "views/controls/DTableView.h"
 #include "views/controls/DTextField.h"
+#include "views/view/DBaseView.h"
 #include "views/view/DView.h"
 
 namespace Zell {
@@ -43,6 +44,9 @@ void DStandardViewTypes::Register() {
   DObjectFactory::Register<DSpacer>();
 }
 
-void DStandardViewTypes::Install() { DObjectFactory::SetViewTypeRegistration(&DStandardViewTypes::Register); }
+void DStandardViewTypes::Install() {
+  DObjectFactory::SetViewTypeRegistration(&DStandardViewTypes::Register);
+  DObjectFactory::SetViewCreator(&DObjectFactory::CreateLaidOutView<DBaseView>);
+}
 
 }  // namespace Zell

@@ -12,7 +12,8 @@ class DStandardViewTypes {
 
   // Registers the eighteen types in their standard order ("Button" ... "Spacer").
   static void Register();
-  // Hands Register to the factory as its view-type registration.
+  // Hands Register to the factory as its view-type registration, and the toolkit's view maker to
+  // DObjectFactory::CreateView.
   static void Install();
 };
 
