@@ -1,0 +1,57 @@
+#include "views/window/DQtWin.h"
+
+#include <QCloseEvent>
+
+#include "views/window/DWindow.h"
+
+namespace Zell {
+
+// Counts a handler for its lifetime; the owner it locks is released before the count drops.
+class DQtWin::Handling {
+ public:
+  explicit Handling(DQtWin& window) : window_(window) { ++window_.handling_; }
+  ~Handling() { --window_.handling_; }
+  Handling(const Handling&) = delete;
+  Handling& operator=(const Handling&) = delete;
+
+ private:
+  DQtWin& window_;
+};
+
+DQtWin::DQtWin(std::shared_ptr<DWindow> owner) { owner_.SetTo(std::move(owner)); }
+
+DQtWin::~DQtWin() = default;
+
+void DQtWin::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (loaded_) return;
+  Handling handling(*this);
+  if (auto owner = owner_.Lock()) {
+    // The platform window exists from the first show on: attach, then take the initial size.
+    owner->NativeWindowAttached();
+    loaded_ = true;
+    owner->NativeWindowLoaded();
+  }
+}
+
+void DQtWin::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!loaded_) return;
+  Handling handling(*this);
+  if (auto owner = owner_.Lock()) owner->WindowSizeChanged();
+}
+
+void DQtWin::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  Handling handling(*this);
+  if (auto owner = owner_.Lock()) owner->frontmost_ = isActiveWindow();
+}
+
+void DQtWin::closeEvent(QCloseEvent* event) {
+  Handling handling(*this);
+  auto owner = owner_.Lock();
+  event->setAccepted(!owner || owner->TryToClose());
+}
+
+}  // namespace Zell

@@ -1,0 +1,194 @@
+// Windows on the offscreen platform: templates, the first show, sizes and the close box.
+
+#include "views/window/DWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <algorithm>
+
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "core/xml/DXml.h"
+#include "support/LogCapture.h"
+#include "views/view/DBaseView.h"
+#include "QtApplication.h"
+#include "ViewStandIns.h"
+#include "WindowStandIns.h"
+
+namespace {
+
+using namespace Zell;
+
+std::shared_ptr<DXml> Element(const std::string& text) { return DXml::Create(text)->ChildByIndex(0); }
+
+class ClosableController : public tavrel::test::StandInController {
+ public:
+  bool ShouldClose() override { return allowClose; }
+  void ViewsLoaded() override { ++viewsLoaded; }
+  void WindowClosing() override {
+    events.push_back("Closing");
+    DWindowController::WindowClosing();
+  }
+  void WindowClosed() override {
+    events.push_back("Closed");
+    DWindowController::WindowClosed();
+  }
+
+  bool allowClose = false;
+  int viewsLoaded = 0;
+  std::vector<std::string> events;
+};
+
+class DWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tavrel::test::QtApplication();
+    tavrel::test::RegisterStandIns();
+  }
+  // The application holds the controllers it registered; their windows must go while Qt is alive.
+  void TearDown() override {
+    if (auto application = DAppIfCreated()) application->RemoveWindowController(controller_);
+  }
+
+  // Taken by the controller, which registers with the application (one without a Qt application
+  // or a controller of its own in this program).
+  std::shared_ptr<DWindow> Taken(const std::string& text) {
+    auto window = DWindow::CreateFromXml(Element(text));
+    controller_->SetWindow(window);
+    return window;
+  }
+
+  std::shared_ptr<ClosableController> controller_ = DCreate<ClosableController>();
+};
+
+TEST_F(DWindowTest, AnUnknownTemplateGivesNoWindowAndNoWidget) {
+  tavrel::test::LogCapture log;
+  const auto before = QApplication::topLevelWidgets().size();
+  EXPECT_EQ(DWindow::CreateFromTemplate("Nope"), nullptr);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+  EXPECT_TRUE(log.Contains("Cannot find window 'Nope'\n")) << log.Text();
+}
+
+TEST_F(DWindowTest, ATemplateWhoseViewCannotBeMadeGivesNoWindow) {
+  tavrel::test::LogCapture log;
+  EXPECT_EQ(DWindow::CreateFromTemplateElement("Broken", Element(R"(<Window Name="Broken"><NoSuchView/></Window>)")),
+            nullptr);
+  EXPECT_TRUE(log.Contains("Cannot create the view of window 'Broken'")) << log.Text();
+  auto empty = DWindow::CreateFromTemplateElement("Empty", Element(R"(<Window Name="Empty"/>)"));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->GetView(), nullptr);
+}
+
+TEST_F(DWindowTest, MinimumSizeDefaultsForTemplatesAndIsOverridden) {
+  auto plain = DWindow::CreateFromXml(Element("<Window><StandInPanel/></Window>"));
+  EXPECT_EQ(plain->minSize_(), DSize(80, 30));
+  EXPECT_EQ(plain->contentSize_(), DSize(80, 30));  // the current minimum without a default size
+  auto sized = DWindow::CreateFromXml(Element(R"(<Window MinSize="200,100"><StandInPanel/></Window>)"));
+  EXPECT_EQ(sized->minSize_(), DSize(200, 100));
+  auto fresh = DCreate<DWindow>();
+  EXPECT_EQ(fresh->minSize_(), DSize(0, 0));
+  EXPECT_EQ(fresh->maxSize_(), DSize(2147483647.0, 2147483647.0));
+}
+
+TEST_F(DWindowTest, DefaultSizeBecomesTheContentOnTheFirstShow) {
+  auto window = Taken(R"(<Window DefaultSize="640,480" Title="Ünïcode"><WidgetPanel Name="root"/></Window>)");
+  EXPECT_EQ(window->GetPlatformWindow()->windowTitle(), QString::fromUtf8("Ünïcode"));
+  window->Show(true);
+  QWidget* canvas = window->ContentCanvas();
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return canvas->size() == QSize(640, 480); }))
+      << canvas->width() << "x" << canvas->height();
+  auto root = window->GetView();
+  EXPECT_EQ(root->frame_(), DRect(0, 0, 640, 480));
+  EXPECT_EQ(root->Element()->parentWidget(), canvas);
+  EXPECT_EQ(root->Element()->size(), QSize(640, 480));
+}
+
+TEST_F(DWindowTest, ResizingThePlatformWindowResizesTheContent) {
+  auto window = Taken(R"(<Window DefaultSize="300,200"><WidgetPanel/></Window>)");
+  window->Show(true);
+  window->GetPlatformWindow()->resize(350, 260);
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return window->contentSize_() == DSize(350, 260); }));
+  EXPECT_EQ(window->GetView()->frame_(), DRect(0, 0, 350, 260));
+}
+
+TEST_F(DWindowTest, ViewsLoadedFiresOnceOverShowHideShow) {
+  auto window = Taken("<Window><WidgetPanel/></Window>");
+  EXPECT_EQ(controller_->viewsLoaded, 0);  // no platform window before the first show
+  window->Show(true);
+  EXPECT_EQ(controller_->viewsLoaded, 1);
+  EXPECT_TRUE(window->visible_());
+  window->Hide();
+  EXPECT_FALSE(window->visible_());
+  window->Show(true);
+  EXPECT_EQ(controller_->viewsLoaded, 1);
+  EXPECT_EQ(window->GetView()->Window(), window);
+}
+
+TEST_F(DWindowTest, AControllerThatRefusesKeepsItsWindowOpen) {
+  auto window = Taken("<Window><WidgetPanel/></Window>");
+  window->Show(true);
+  EXPECT_FALSE(window->GetPlatformWindow()->close());  // the close box
+  EXPECT_TRUE(window->GetPlatformWindow()->isVisible());
+  EXPECT_TRUE(window->visible_());
+  EXPECT_TRUE(controller_->events.empty());
+}
+
+TEST_F(DWindowTest, TheCloseBoxRunsTheClosingProtocolOnce) {
+  auto window = Taken("<Window><WidgetPanel/></Window>");
+  window->Show(true);
+  auto observer = DCreate<DObject>();
+  window->AddObserver(observer, DWindowBase::kVisible, [&] {
+    if (!window->visible_()) controller_->events.push_back("close");
+  });
+  controller_->allowClose = true;
+  auto application = DApp();
+  ASSERT_NE(application, nullptr);
+  auto registered = [&] {
+    const auto controllers = application->WindowControllers();
+    return std::count(controllers.begin(), controllers.end(), controller_);
+  };
+  EXPECT_EQ(registered(), 1);
+  EXPECT_TRUE(window->GetPlatformWindow()->close());
+  EXPECT_EQ(controller_->events, (std::vector<std::string>{"Closing", "close", "Closed"}));
+  EXPECT_FALSE(window->GetPlatformWindow()->isVisible());
+  EXPECT_EQ(registered(), 0);
+  // A close the controller starts passes the close box without asking again.
+  controller_->events.clear();
+  auto other = Taken("<Window><WidgetPanel/></Window>");
+  other->Show(true);
+  EXPECT_TRUE(controller_->TryToClose());
+  EXPECT_EQ(controller_->events, (std::vector<std::string>{"Closing", "Closed"}));
+  EXPECT_FALSE(other->GetPlatformWindow()->isVisible());
+}
+
+TEST_F(DWindowTest, LimitsFollowTheRootViewsCalculatedSizes) {
+  auto window = Taken(R"(<Window DefaultSize="300,200"><WidgetPanel MinWidth="120" MaxWidth="500"/></Window>)");
+  EXPECT_EQ(window->currentMaxSize_().width, 500.0);
+  EXPECT_EQ(window->currentMinSize_().width, 120.0);
+  window->Show(true);
+  EXPECT_EQ(window->GetPlatformWindow()->minimumWidth(), 120);
+  window->GetView()->minWidth_ = 600.0;
+  EXPECT_EQ(window->currentMinSize_().width, 500.0);  // never above the maximum
+  EXPECT_EQ(window->GetPlatformWindow()->maximumWidth(), 500);
+  EXPECT_EQ(window->GetPlatformWindow()->minimumWidth(), 500);
+}
+
+TEST_F(DWindowTest, ReleasingTheWindowInsideItsOwnEventHandlerIsHarmless) {
+  auto window = DWindow::CreateFromXml(Element(R"(<Window DefaultSize="100,100"><WidgetPanel/></Window>)"));
+  QPointer<QWidget> platform = window->GetPlatformWindow();
+  window->Show(true);
+  auto observer = DCreate<DObject>();
+  // The size change arrives through the platform window's resize handler; the last reference to
+  // the window goes there.
+  window->AddObserver(observer, DWindowXp::kContentSize, [&window] { window.reset(); });
+  platform->resize(150, 120);
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return window == nullptr; }));
+  EXPECT_TRUE(tavrel::test::WaitFor([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return platform.isNull();
+  }));
+}
+
+}  // namespace
