@@ -1,5 +1,7 @@
 #include "views/drawings/DDrawing.h"
 
+#include "views/view/DBaseView.h"
+
 namespace Zell {
 
 DDrawing::DDrawing() = default;
@@ -7,7 +9,7 @@ DDrawing::DDrawing() = default;
 DDrawing::~DDrawing() { DeleteGrid(); }
 
 bool DDrawing::CreateGrid(DPlatformView view) {
-  QWidget* host = view.View();
+  QWidget* host = DBaseView::WidgetOf(view);
   if (host == nullptr) return false;
   DeleteGrid();
   host_ = host;
