@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with tests and runs every test headless.
-# A second build runs the lower libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# (skip it with TAVREL_SANITIZER_PASS=0 for a quicker local run).
+# Further builds run the lower libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# and the threaded ones under ThreadSanitizer (skip them with TAVREL_SANITIZER_PASS=0 for a quicker
+# local run), and the libFuzzer targets get a short run (TAVREL_FUZZ_PASS=0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")"
+jobs=${TAVREL_JOBS:-$(nproc)}
 
 scripts/install-packages.sh
 # The value-text tests check that texts ignore a locale with a decimal comma.
@@ -14,25 +16,61 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
     echo "de_DE.UTF-8 could not be generated; the tests that need it are skipped"
 fi
 export QT_QPA_PLATFORM=offscreen
-scripts/start-pulseaudio.sh
+
+# A private sound server for this run: the playback tests add sinks and change the default one, which
+# must touch no desktop's own server. It is stopped however the run ends.
+pulse_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-pulse.XXXXXX")
+stop_pulse() {
+  [[ -s "$pulse_dir/pid" ]] && kill "$(cat "$pulse_dir/pid")" 2>/dev/null || true
+  rm -rf "$pulse_dir"
+}
+trap stop_pulse EXIT
+scripts/start-pulseaudio.sh --private "$pulse_dir"
+export PULSE_SERVER="unix:$pulse_dir/native"
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}"
+# The sound tests measure the played clock against the wall clock, so they run after the rest, on a
+# machine that is not busy compiling or testing anything else.
+ctest --test-dir build --output-on-failure -j "$jobs" -LE '^playback$'
+ctest --test-dir build --output-on-failure -L '^playback$'
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
-  sanitized=(core mox media)
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=address,undefined \
-        -DTAVREL_BUILD_BENCH=OFF >/dev/null
-  targets=()
-  # The whole target list is read first: grep -q closing the pipe early would fail it under pipefail.
-  all_targets=$(ninja -C build-asan -t targets all)
-  for lib in "${sanitized[@]}"; do
-    grep -q "^tavrel_${lib}_tests:" <<<"$all_targets" && targets+=("tavrel_${lib}_tests")
-  done
-  cmake --build build-asan -j "${TAVREL_JOBS:-$(nproc)}" --target "${targets[@]}"
-  labels=$(IFS='|'; echo "${targets[*]}" | sed -e 's/tavrel_//g' -e 's/_tests//g')
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}" -L "^(${labels})\$"
+  # label:filter of the tests each sanitizer build runs; an empty filter runs the whole label.
+  asan_runs=(core: mox: media: views: animation:)
+  tsan_runs=(
+    "app:^(DWorkerThreadTest|DMainThreadDispatcherTest|DHttpSessionTest|SendHttpRequestAsyncTest)\."
+    "animation:^(CSurfaceQueueThreadsTest|DXCentralTest\.GetDevice11|CSurfaceQueueTest\.MultithreadedQueue)"
+    "playback:^AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|Ac3FramesPlayAsBurstsOnASinkThatTakesThem|ResetPositionAndRestartGoOnFromThePlayedTime)$"
+  )
+
+  # sanitized_pass <folder> <sanitizers> <environment assignments> <label:filter>...
+  sanitized_pass() {
+    local dir=$1 sanitize=$2 env=$3
+    shift 3
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE="$sanitize" \
+          -DTAVREL_BUILD_BENCH=OFF >/dev/null
+    # The whole target list is read first: grep -q closing the pipe early would fail it under pipefail.
+    local all_targets targets=() run lib
+    all_targets=$(ninja -C "$dir" -t targets all)
+    for run in "$@"; do
+      lib=${run%%:*}
+      grep -q "^tavrel_${lib}_tests:" <<<"$all_targets" && targets+=("tavrel_${lib}_tests")
+    done
+    [[ ${#targets[@]} -gt 0 ]] || return 0
+    cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+    for run in "$@"; do
+      lib=${run%%:*}
+      grep -q "^tavrel_${lib}_tests:" <<<"$all_targets" || continue
+      local filter=${run#*:} args=()
+      [[ -n "$filter" ]] && args=(-R "$filter")
+      # shellcheck disable=SC2086  # the assignments are separate words
+      env $env ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "^${lib}\$" "${args[@]}"
+    done
+  }
+
+  sanitized_pass build-asan address,undefined \
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" \
+    "${asan_runs[@]}"
 fi
 
 # A short libFuzzer run of the media layer's open and index path (clang builds only; skip with
@@ -41,10 +79,9 @@ if [[ "${TAVREL_FUZZ_PASS:-1}" != 0 ]]; then
   scripts/run-fuzzers.sh
 fi
 
-# The worker-thread, dispatcher and HTTP tests once more under ThreadSanitizer (Qt itself is not
-# instrumented, so only tests whose threads meet in our own code run here).
+# The threaded tests once more under ThreadSanitizer (Qt itself is not instrumented, so only tests
+# whose threads meet in our own code run here; libpulse's own internals are suppressed).
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=thread -DTAVREL_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-tsan -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_app_tests
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "${TAVREL_JOBS:-$(nproc)}" -L '^app$' -R '^(DWorkerThreadTest|DMainThreadDispatcherTest|DHttpSessionTest|SendHttpRequestAsyncTest)\.'
+  sanitized_pass build-tsan thread \
+    "TSAN_OPTIONS=halt_on_error=1:suppressions=$PWD/tests/playback/tsan.supp" "${tsan_runs[@]}"
 fi
