@@ -150,3 +150,34 @@ TEST_F(DAlertTest, ACustomViewIsTheContentAndKeepsItsWidget) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Zell;
+
+TEST(WindowAlertTest, WindowAlertsCarryTheirTitlesAndTheWindowAsParent) {
+  tavrel::test::QtApplication();
+  tavrel::test::RegisterStandIns();
+  unsetenv(DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS);
+  auto window = DWindow::CreateFromXml(DXml::Create("<Window><WidgetPanel/></Window>")->ChildByIndex(0));
+  window->Show(true);
+  std::vector<std::string> lines;
+  std::vector<QWidget*> owners;
+  DAlert::SetModalRunner([&](QDialog& dialog) {
+    owners.push_back(dialog.parentWidget());
+    dialog.reject();
+  });
+  tavrel::test::LogCapture log;
+  window->ShowError("Disk full.");
+  window->ShowWarning("Careful.", "Really.");
+  std::string answer = "none";
+  window->RunAlertWithButtons("Ask", "Sure?", "", {"No", "Yes"}, [&](std::string title) { answer = title; });
+  DAlert::SetModalRunner(nullptr);
+  EXPECT_TRUE(log.Contains("Alert: Error: Disk full. Try again. If the problem continues, contact technical support.\n"))
+      << log.Text();
+  EXPECT_TRUE(log.Contains("Alert: Warning: Careful. Really.\n"));
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(owners, (std::vector<QWidget*>(3, window->GetPlatformWindow())));
+}
+
+}  // namespace
