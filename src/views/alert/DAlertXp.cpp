@@ -32,13 +32,7 @@ void DAlertXp::ShowAlert(const std::string& title, const std::string& message, c
 
 void DAlertXp::Show(const std::string& title, const std::string& message, const std::string& informative,
                     std::vector<std::string> buttons, Completion completion) {
-  style_ = kNone;
-  title_ = title;
-  message_ = message;
-  informative_ = informative;
-  buttons_ = std::move(buttons);
-  completion_ = std::move(completion);
-  RunWithDefaults();
+  ShowWithStyle(kNone, option_, parent_, title, message, informative, std::move(buttons), std::move(completion));
 }
 
 void DAlertXp::ShowError(const std::string& title, const std::string& message, const std::string& informative,
