@@ -4,10 +4,13 @@
 #include <iostream>
 
 #include "app/controller/DWindowController.h"
+#include "core/util/Localize.h"
 #include "core/xml/DObjectFactory.h"
 #include "core/xml/DXml.h"
+#include "views/alert/DAlert.h"
 #include "views/layout/DGuideLine.h"
 #include "views/view/DBaseView.h"
+#include "views/window/DWindow.h"
 
 namespace Zell {
 
@@ -108,6 +111,43 @@ bool DWindowXp::TryAttachToWindow() {
 
 std::shared_ptr<DBaseView> DWindowXp::CreateContentView(std::shared_ptr<DXml> element) {
   return DCast<DBaseView>(DObjectFactory::CreateObject(std::move(element)));
+}
+
+namespace {
+
+// A new alert whose parent is the window (no parent for a window without a Qt half).
+std::shared_ptr<DAlert> AlertOf(DWindowXp& window) {
+  auto alert = std::make_shared<DAlert>();
+  alert->SetOption(0);
+  alert->SetParentWindow(window.As<DWindow>());
+  return alert;
+}
+
+}  // namespace
+
+void DWindowXp::RunAlert(int style, const std::string& title, const std::string& message,
+                         const std::string& informative, std::vector<std::string> buttons,
+                         std::function<void(std::string)> completion) {
+  std::make_shared<DAlert>()->ShowWithStyle(static_cast<DAlertXp::Style>(style), 0, As<DWindow>(), title, message,
+                                            informative, std::move(buttons), std::move(completion));
+}
+
+void DWindowXp::RunAlertWithButtons(const std::string& title, const std::string& message,
+                                    const std::string& informative, std::vector<std::string> buttons,
+                                    std::function<void(std::string)> completion) {
+  AlertOf(*this)->Show(title, message, informative, std::move(buttons), std::move(completion));
+}
+
+void DWindowXp::ShowWarning(const std::string& message, const std::string& informative) {
+  AlertOf(*this)->ShowWarning(Localize("Warning"), message, informative, nullptr);
+}
+
+void DWindowXp::ShowErrorWithRecovery(const std::string& message, const std::string& recovery) {
+  AlertOf(*this)->ShowError(Localize("Error"), message, recovery, nullptr);
+}
+
+void DWindowXp::ShowError(const std::string& message) {
+  ShowErrorWithRecovery(message, Localize("Try again. If the problem continues, contact technical support."));
 }
 
 std::shared_ptr<DBaseView> DWindowXp::FindViewByName(const std::string& name) {
