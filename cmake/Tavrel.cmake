@@ -10,13 +10,17 @@ function(tavrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# tavrel_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
-# Builds src/<name> into the static library tavrel_<name> from every source under it.
+# tavrel_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE ...])
+# Builds src/<name> into the static library tavrel_<name> from every source under it but the files
+# EXCLUDE names (relative to the folder; a program's own sources).
 # Headers are included as "<name>/<folder>/<Class>.h" relative to src/.
 function(tavrel_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   add_library(tavrel_${name} STATIC ${sources})
   add_library(tavrel::${name} ALIAS tavrel_${name})
   target_include_directories(tavrel_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")

@@ -1,10 +1,87 @@
 #include "SAppController.h"
 
 #include <cstdio>
+#include <functional>
 
-#include "app/application/CreateAppController.h"
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/workspace/DKeyboard.h"
+#include "views/player/IPlayerTransport.h"
+#include "views/trackers/KeyTracker.h"
+
+namespace {
+
+constexpr std::uint8_t kSpace = 32;
+constexpr std::uint8_t kLeft = 37;
+constexpr std::uint8_t kRight = 39;
+constexpr std::uint8_t kI = 73;
+constexpr std::uint8_t kJ = 74;
+constexpr std::uint8_t kK = 75;
+constexpr std::uint8_t kL = 76;
+constexpr std::uint8_t kO = 79;
+constexpr std::uint8_t kF11 = 122;
+constexpr std::uint8_t kComma = 188;
+constexpr std::uint8_t kPeriod = 190;
+constexpr std::uint8_t kLeftBracket = 219;
+constexpr std::uint8_t kRightBracket = 221;
+
+using PlayerAction = std::function<void(Tavrel::IPlayerTransport&)>;
+
+// Observes the action for the owner; the action runs on the player that is frontmost when it fires.
+void Bind(Zell::DAction& action, const std::shared_ptr<Zell::DWindowController>& owner, PlayerAction act) {
+  action.AddObserver(owner, [act = std::move(act)] {
+    if (auto player = SAppController::FrontmostPlayerController()) act(*player);
+  });
+}
+
+bool ShiftHeld() { return (Zell::DKeyboard::CurrentModifierKeys() & Zell::DKeyboard::kShift) != 0; }
+
+// J and L: half speed while K is held on the same tracker, otherwise a shuttle step.
+PlayerAction ShuttleOrHalfSpeed(const std::shared_ptr<Tavrel::KeyTracker>& tracker, int direction) {
+  std::weak_ptr<Tavrel::KeyTracker> weakTracker = tracker;
+  return [weakTracker, direction](Tavrel::IPlayerTransport& player) {
+    auto tracker = weakTracker.lock();
+    if (!tracker) return;
+    if (tracker->IsKeyDown(kK))
+      player.PlayAtSpeed(0.5 * direction);
+    else
+      player.Shuttle(direction);
+  };
+}
+
+// The arrows: a tap steps one frame, a hold plays at normal speed until the release pauses.
+void BindArrow(Tavrel::KeyTracker& tracker, const std::shared_ptr<Zell::DWindowController>& owner, std::uint8_t key,
+               int direction) {
+  auto machine = tracker.MachineForKey(key);
+  machine->ModifierMask = -1;
+  Bind(machine->downToUp_, owner, [direction](Tavrel::IPlayerTransport& p) { p.StepFrames(direction); });
+  Bind(machine->downToHeld_, owner, [direction](Tavrel::IPlayerTransport& p) { p.PlayAtSpeed(1.0 * direction); });
+  Bind(machine->heldToUp_, owner, [](Tavrel::IPlayerTransport& p) { p.Shuttle(0); });
+}
+
+// Comma and period, with or without Shift: step on the press (ten with Shift), play while held
+// (four times faster with Shift), pause on the release.
+void BindStepper(Tavrel::KeyTracker& tracker, const std::shared_ptr<Zell::DWindowController>& owner, std::uint8_t key,
+                 int direction) {
+  auto machine = tracker.MachineForKey(key);
+  machine->ModifierMask = ~Tavrel::KeyImpulse::kShift;
+  Bind(machine->upToDown_, owner,
+       [direction](Tavrel::IPlayerTransport& p) { p.StepFrames((ShiftHeld() ? 10 : 1) * direction); });
+  Bind(machine->downToHeld_, owner,
+       [direction](Tavrel::IPlayerTransport& p) { p.PlayAtSpeed((ShiftHeld() ? 4.0 : 1.0) * direction); });
+  Bind(machine->heldToUp_, owner, [](Tavrel::IPlayerTransport& p) { p.Shuttle(0); });
+}
+
+// I and O perform their command along the responder chain when it can be performed (in edit mode).
+void BindCommand(Tavrel::KeyTracker& tracker, const std::shared_ptr<Zell::DWindowController>& owner, std::uint8_t key,
+                 const char* command) {
+  Bind(tracker.MachineForKey(key)->upToDown_, owner, [command](Tavrel::IPlayerTransport&) {
+    auto application = Zell::DApp();
+    if (application->CanPerformCommand(command)) application->PerformCommand(nullptr, command);
+  });
+}
+
+}  // namespace
 
 void SAppController::ApplicationLaunched() {
   Zell::DAppController::ApplicationLaunched();
@@ -12,9 +89,39 @@ void SAppController::ApplicationLaunched() {
   Zell::DApp()->Shutdown();
 }
 
-std::shared_ptr<Zell::DAppController> CreateAppController(std::shared_ptr<Zell::DApplication> application) {
-  application->name_ = std::string(SAppController::kProductName);
-  application->identifier_ = std::string(SAppController::kIdentifier);
-  application->isSingleInstanceApp_ = true;
-  return Zell::DCreate<SAppController>();
+std::shared_ptr<Tavrel::IPlayerTransport> SAppController::FrontmostPlayerController() {
+  auto application = Zell::DAppIfCreated();
+  auto document = application ? application->frontmostDocument_() : nullptr;
+  if (!document) return nullptr;
+  return std::dynamic_pointer_cast<Tavrel::IPlayerTransport>(document->mainWindowController_());
+}
+
+void SAppController::InstallTransportKeys(std::shared_ptr<Tavrel::KeyTracker> tracker,
+                                          std::shared_ptr<Zell::DWindowController> owner) {
+  if (!tracker || !owner) return;
+  auto space = tracker->MachineForKey(kSpace);
+  // A tap toggles on the release; a hold toggles at the hold and again on the release.
+  for (Zell::DAction* action : {&space->downToUp_, &space->downToHeld_, &space->heldToUp_})
+    Bind(*action, owner, [](Tavrel::IPlayerTransport& p) { p.TogglePlay(); });
+  Bind(tracker->MachineForKey(kJ)->upToDown_, owner, ShuttleOrHalfSpeed(tracker, -1));
+  Bind(tracker->MachineForKey(kK)->upToDown_, owner, [](Tavrel::IPlayerTransport& p) { p.Shuttle(0); });
+  Bind(tracker->MachineForKey(kL)->upToDown_, owner, ShuttleOrHalfSpeed(tracker, 1));
+  BindArrow(*tracker, owner, kRight, 1);
+  BindArrow(*tracker, owner, kLeft, -1);
+  BindStepper(*tracker, owner, kComma, -1);
+  BindStepper(*tracker, owner, kPeriod, 1);
+  BindCommand(*tracker, owner, kI, kMarkInCommand);
+  BindCommand(*tracker, owner, kO, kMarkOutCommand);
+  Bind(tracker->MachineForKey(kRightBracket)->upToDown_, owner,
+       [](Tavrel::IPlayerTransport& p) { p.GoToAdjacentChapter(1); });
+  Bind(tracker->MachineForKey(kLeftBracket)->upToDown_, owner,
+       [](Tavrel::IPlayerTransport& p) { p.GoToAdjacentChapter(-1); });
+}
+
+void SAppController::InstallFullScreenKey(std::shared_ptr<Tavrel::KeyTracker> tracker,
+                                          std::shared_ptr<Zell::DWindowController> owner) {
+  if (!tracker || !owner) return;
+  auto machine = tracker->MachineForKey(kF11);
+  machine->Modifiers = 0;
+  Bind(machine->upToDown_, owner, [](Tavrel::IPlayerTransport& p) { p.ToggleFullScreen(); });
 }

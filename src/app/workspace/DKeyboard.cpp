@@ -3,6 +3,20 @@
 #include <QGuiApplication>
 
 namespace Zell {
+namespace {
+
+DKeyboard::ModifierScript& Script() {
+  static DKeyboard::ModifierScript script;
+  return script;
+}
+
+}  // namespace
+
+DKeyboard::ModifierScript DKeyboard::SetModifierKeysScript(ModifierScript script) {
+  ModifierScript previous = std::move(Script());
+  Script() = std::move(script);
+  return previous;
+}
 
 int DKeyboard::FromQtModifiers(int modifiers) {
   int keys = 0;
@@ -13,6 +27,7 @@ int DKeyboard::FromQtModifiers(int modifiers) {
 }
 
 int DKeyboard::CurrentModifierKeys() {
+  if (Script()) return Script()();
   // Asks the window system now rather than reading the state of the last input event.
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 0;
   return FromQtModifiers(static_cast<int>(QGuiApplication::queryKeyboardModifiers()));

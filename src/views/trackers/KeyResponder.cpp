@@ -1,0 +1,90 @@
+#include "views/trackers/KeyResponder.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "views/trackers/KeyTracker.h"
+
+namespace Tavrel {
+
+KeyResponder::KeyResponder() = default;
+
+KeyResponder::~KeyResponder() {
+  if (element_) element_->removeEventFilter(this);
+}
+
+void KeyResponder::SetTo(std::shared_ptr<KeyTracker> tracker, QWidget* element) {
+  owner_.SetTo(std::move(tracker));
+  if (element_) element_->removeEventFilter(this);
+  element_ = element;
+  if (element_) element_->installEventFilter(this);
+}
+
+int KeyResponder::VirtualKeyFromQtKey(int key) {
+  // Letters and digits share their codes with Qt's.
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Semicolon: case Qt::Key_Colon: return 186;
+    case Qt::Key_Equal: case Qt::Key_Plus: return 187;
+    case Qt::Key_Comma: case Qt::Key_Less: return 188;
+    case Qt::Key_Minus: case Qt::Key_Underscore: return 189;
+    case Qt::Key_Period: case Qt::Key_Greater: return 190;
+    case Qt::Key_Slash: case Qt::Key_Question: return 191;
+    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_Backslash: case Qt::Key_Bar: return 220;
+    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 221;
+    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 222;
+    default: return 0;
+  }
+}
+
+int KeyResponder::ModifiersFromQt(int modifiers) {
+  int bits = 0;
+  if (modifiers & Qt::AltModifier) bits |= KeyImpulse::kAlt;
+  if (modifiers & Qt::ControlModifier) bits |= KeyImpulse::kControl;
+  if (modifiers & Qt::ShiftModifier) bits |= KeyImpulse::kShift;
+  if (modifiers & Qt::MetaModifier) bits |= KeyImpulse::kWindows;
+  return bits;
+}
+
+bool KeyResponder::ImpulseFromEvent(KeyImpulse& impulse, const QKeyEvent& event) {
+  impulse = KeyImpulse();
+  const int key = VirtualKeyFromQtKey(event.key());
+  if (key == 0) return false;
+  impulse.Key = key;
+  impulse.Modifiers = ModifiersFromQt(static_cast<int>(event.modifiers()));
+  return true;
+}
+
+bool KeyResponder::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::KeyPress;
+  if ((!press && event->type() != QEvent::KeyRelease) || watched != element_.data())
+    return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (!press && key->isAutoRepeat()) return false;
+  auto owner = owner_.Lock();
+  KeyImpulse impulse;
+  if (!owner || !ImpulseFromEvent(impulse, *key)) return false;
+  if (!(press ? owner->OnKeyDown(impulse) : owner->OnKeyUp(impulse))) return false;
+  key->accept();
+  return true;
+}
+
+}  // namespace Tavrel

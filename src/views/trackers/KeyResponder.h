@@ -1,0 +1,49 @@
+#pragma once
+// Hands the key events of one widget to its key tracker: an event filter on the window's or the
+// view's widget. An event counts when it reaches that widget because no child accepted it, so a
+// focused text field keeps its own keys; a handled event is accepted and goes no further. Qt reports
+// auto-repeat as release and press pairs: the repeated press is the tracker's next key-down and the
+// repeated release is left alone, else a held key would count as released at its first repeat.
+// The tracker is held weakly. UI thread only.
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "views/trackers/KeyImpulse.h"
+#include "views/view/DManagedWPtr.h"
+
+class QKeyEvent;
+class QWidget;
+
+namespace Tavrel {
+
+class KeyTracker;
+
+class KeyResponder : public QObject {
+ public:
+  KeyResponder();
+  ~KeyResponder() override;
+
+  // Leaves the widget remembered before, if any, and filters the new one's key events (none for null).
+  void SetTo(std::shared_ptr<KeyTracker> tracker, QWidget* element);
+  QWidget* Element() const { return element_.data(); }
+
+  // The virtual-key code of a Qt key, or 0 when it has none. The shifted comma, period and brackets
+  // ("<", ">", "{", "}") count as those keys.
+  static int VirtualKeyFromQtKey(int key);
+  // The impulse's modifier bits for Qt keyboard modifiers.
+  static int ModifiersFromQt(int modifiers);
+  // False when the key has no virtual-key code: such an event gives no impulse.
+  static bool ImpulseFromEvent(KeyImpulse& impulse, const QKeyEvent& event);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Zell::DManagedWPtr<KeyTracker> owner_;
+  QPointer<QWidget> element_;
+};
+
+}  // namespace Tavrel
