@@ -17,6 +17,7 @@
 #include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetAudioIndexer.h"
 #include "mox/reader/CAssetVideoIndexer.h"
+#include "mox/base/MoxLog.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/sample/CBufferDataReference.h"
 #include "mox/sample/CLockedDataReference.h"
@@ -635,6 +636,39 @@ TEST(CAssetTranscoder, AnUnavailableEncoderFailsAndLeavesNoFile) {
   ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
   EXPECT_EQ(e.progress.Count(CAssetTranscoder::kFailed), 1);
   e.ExpectFailedWithoutFile();
+}
+
+// Lines of the media layer's log while the object lives.
+class LayerLog {
+public:
+  LayerLog() { SetLogFunction(&LayerLog::Append, this); }
+  ~LayerLog() { SetLogFunction(nullptr, nullptr); }
+  std::string Text() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return text_;
+  }
+
+private:
+  static void Append(const char* line, void* context) {
+    auto* log = static_cast<LayerLog*>(context);
+    std::lock_guard<std::mutex> l(log->mutex_);
+    log->text_ += std::string(line) + "\n";
+  }
+  std::mutex mutex_;
+  std::string text_;
+};
+
+// A movie that cannot be written says why, in FFmpeg's words, where it failed.
+TEST(CAssetTranscoder, AnUnwritableDestinationLogsTheReason) {
+  LayerLog log;
+  Export e("missing-folder/Unwritable.mov");
+  RObject<EndlessTone> tone(new EndlessTone());
+  e.AddAudio(tone.get(), FourCC("twos"));
+  e.Start();
+  ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
+  e.ExpectFailedWithoutFile();
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("for writing failed: No such file or directory"), std::string::npos) << text;
 }
 
 // An export whose transcoder has nothing to write (every writer was refused) still ends with 'fail',

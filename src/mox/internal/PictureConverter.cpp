@@ -1,5 +1,7 @@
 #include "mox/internal/PictureConverter.h"
 
+#include "mox/base/MoxLog.h"
+
 #include "mox/graphics/CGraphicsSurface_Memory.h"
 
 extern "C" {
@@ -26,7 +28,12 @@ Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width
   }
   sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, src, width, height, dst,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!sws_) return kErrUnsupported;
+  if (!sws_) {
+    MoxLog("setting up the scaler failed: %dx%d %s to %dx%d %s", frame->width, frame->height,
+           av_get_pix_fmt_name(src) ? av_get_pix_fmt_name(src) : "?", width, height,
+           av_get_pix_fmt_name(dst) ? av_get_pix_fmt_name(dst) : "?");
+    return kErrUnsupported;
+  }
   // Y'CbCr to RGB with the frame's own matrix and range (BT.601 when the file does not say).
   const AVPixFmtDescriptor* sd = av_pix_fmt_desc_get(src);
   const AVPixFmtDescriptor* dd = av_pix_fmt_desc_get(dst);

@@ -26,8 +26,11 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   codec_->pkt_timebase = stream_->time_base;
   codec_->thread_count = 0;
   codec_->thread_type = frameThreads ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
-  int err = avcodec_open2(codec_.get(), dec, nullptr);
-  if (err < 0) return err == AVERROR(ENOMEM) ? kErrOutOfMemory : kErrDecoder;
+  const int err = avcodec_open2(codec_.get(), dec, nullptr);
+  if (err < 0) {
+    LogError("opening the decoder", err);
+    return err == AVERROR(ENOMEM) ? kErrOutOfMemory : kErrDecoder;
+  }
   return kOK;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mox/internal/AvStatus.h"
 #include "mox/internal/BufferPool.h"
 #include "mox/internal/PcmCodes.h"
 #include "mox/internal/StreamDecoder.h"
@@ -55,8 +56,12 @@ struct CAssetAudioDecompressor::Impl {
     int err = swr_alloc_set_opts2(&raw, &in, outFormat, outRate, &in, c->sample_fmt, c->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     swr.reset(raw);
-    if (err < 0 || !swr) return kErrUnsupported;
-    return swr_init(swr.get()) < 0 ? kErrUnsupported : kOK;
+    if (err >= 0 && swr) err = swr_init(swr.get());
+    if (err < 0 || !swr) {
+      Av::LogError("setting up the resampler", err < 0 ? err : AVERROR(ENOMEM));
+      return kErrUnsupported;
+    }
+    return kOK;
   }
 
   int64_t Length() const {

@@ -131,9 +131,13 @@ struct CAssetVideoProcessor::Impl {
     scale = InputScale();
     char args[256];
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%lld:pixel_aspect=1/1", w, h, format, scale);
-    if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args, nullptr, graph.get()) < 0 ||
-        avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get()) < 0)
+    int err = avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args, nullptr, graph.get());
+    if (err >= 0)
+      err = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get());
+    if (err < 0) {
+      Av::LogError("creating the filter graph's ends", err);
       return kErrUnsupported;
+    }
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
     if (!outputs || !inputs) {
@@ -146,10 +150,12 @@ struct CAssetVideoProcessor::Impl {
     inputs->name = av_strdup("out");
     inputs->filter_ctx = sink;
     const std::string chain = Chain(w, h);
-    int err = avfilter_graph_parse_ptr(graph.get(), chain.c_str(), &inputs, &outputs, nullptr);
+    err = avfilter_graph_parse_ptr(graph.get(), chain.c_str(), &inputs, &outputs, nullptr);
     avfilter_inout_free(&outputs);
     avfilter_inout_free(&inputs);
-    if (err < 0 || avfilter_graph_config(graph.get(), nullptr) < 0) {
+    if (err >= 0) err = avfilter_graph_config(graph.get(), nullptr);
+    if (err < 0) {
+      Av::LogError(("setting up the filter graph \"" + chain + "\"").c_str(), err);
       graph.reset();
       return kErrUnsupported;
     }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "mox/internal/AvStatus.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/internal/MovieMuxer.h"
 #include "mox/internal/PcmCodes.h"
@@ -224,8 +225,10 @@ struct CAssetTranscoder::Impl {
     c->thread_count = 0;
     Av::Dictionary opts;
     opts.Set("profile", int64_t(profile));
-    int err = avcodec_open2(c, codec, opts.Slot());
-    if (err < 0) return kErrEncoder;
+    if (const int err = avcodec_open2(c, codec, opts.Slot()); err < 0) {
+      Av::LogError("opening the ProRes encoder", err);
+      return kErrEncoder;
+    }
     t.frame = Av::NewFrame();
     t.packet = Av::NewPacket();
     if (!t.frame || !t.packet) return kErrOutOfMemory;
@@ -278,7 +281,10 @@ struct CAssetTranscoder::Impl {
     av_channel_layout_default(&c->ch_layout, in->GetChannels());
     t.scale = in->GetSampleRate();
     c->time_base = AVRational{1, c->sample_rate};
-    if (avcodec_open2(c, codec, nullptr) < 0) return kErrEncoder;
+    if (const int err = avcodec_open2(c, codec, nullptr); err < 0) {
+      Av::LogError("opening the PCM encoder", err);
+      return kErrEncoder;
+    }
     t.frame = Av::NewFrame();
     t.packet = Av::NewPacket();
     if (!t.frame || !t.packet) return kErrOutOfMemory;
