@@ -26,9 +26,7 @@ std::string NormalisedTimeCode(std::string text, AVRational rate) {
 
 }  // namespace
 
-MovieMuxer::~MovieMuxer() {
-  Finish();
-}
+MovieMuxer::~MovieMuxer() { Finish(); }
 
 Status MovieMuxer::Create(const char* path) {
   if (!path || !*path) return kErrInvalidArg;

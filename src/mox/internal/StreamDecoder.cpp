@@ -48,7 +48,8 @@ Status StreamDecoder::Feed() {
       continue;
     }
     if (droppable_) {
-      const bool skip = packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
+      const bool skip =
+          packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
       codec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     }
     err = avcodec_send_packet(codec_.get(), packet_.get());

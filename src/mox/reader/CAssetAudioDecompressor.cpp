@@ -33,10 +33,10 @@ struct CAssetAudioDecompressor::Impl {
   int channels = 0;
   AVChannelLayout layout{};
   RObject<CAudioProperties> props;
-  int64_t position = 0;      // output frame of the next converted sample
-  int64_t dropUntil = -1;    // output frames before this are discarded (after a seek)
-  bool positioned = false;   // position follows the timestamps of the next decoded frame
-  bool flushed = false;      // the resampler has been drained at the end
+  int64_t position = 0;     // output frame of the next converted sample
+  int64_t dropUntil = -1;   // output frames before this are discarded (after a seek)
+  bool positioned = false;  // position follows the timestamps of the next decoded frame
+  bool flushed = false;     // the resampler has been drained at the end
 
   ~Impl() { av_channel_layout_uninit(&layout); }
 
@@ -84,7 +84,8 @@ struct CAssetAudioDecompressor::Impl {
     RObject<CBufferDataReference> buf(CBufferDataReference::Allocate(frameBytes * size_t(maxOut)));
     if (!buf) return kErrOutOfMemory;
     uint8_t* dst = buf->Data();
-    int n = swr_convert(swr.get(), &dst, maxOut, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inCount);
+    int n =
+        swr_convert(swr.get(), &dst, maxOut, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inCount);
     if (n < 0) return kErrFailed;
     int64_t first = position;
     position += n;
@@ -96,7 +97,8 @@ struct CAssetAudioDecompressor::Impl {
       // A second reference over the kept part, sharing the allocation.
       buf->Acquire();
       std::shared_ptr<void> keeper(static_cast<void*>(buf.get()), [](void* p) { static_cast<CObject*>(p)->Release(); });
-      view.Adopt(new CBufferDataReference(std::move(keeper), dst + size_t(skip) * frameBytes, size_t(n - skip) * frameBytes));
+      view.Adopt(
+          new CBufferDataReference(std::move(keeper), dst + size_t(skip) * frameBytes, size_t(n - skip) * frameBytes));
       if (!view) return kErrOutOfMemory;
     }
     RObject<CAudioSample> s(new CAudioSample());
@@ -150,13 +152,9 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
   }
 }
 
-Status CAssetAudioDecompressor::OnBegin() {
-  return kOK;
-}
+Status CAssetAudioDecompressor::OnBegin() { return kOK; }
 
-Status CAssetAudioDecompressor::OnEnd() {
-  return kOK;
-}
+Status CAssetAudioDecompressor::OnEnd() { return kOK; }
 
 Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;

@@ -144,27 +144,27 @@ bool NeedsProbe(const AVFormatContext* ctx) {
 
 struct CAssetReader2::State {
   mutable std::mutex mutex;
-  bool opened = false;                         // guarded by mutex
-  RObject<CString> path;                       // guarded by mutex
-  RObject<CContainerReader> container;         // guarded by mutex
-  std::vector<RObject<CVideoIndexer>> video;   // guarded by mutex
-  std::vector<RObject<CAudioIndexer>> audio;   // guarded by mutex
+  bool opened = false;                               // guarded by mutex
+  RObject<CString> path;                             // guarded by mutex
+  RObject<CContainerReader> container;               // guarded by mutex
+  std::vector<RObject<CVideoIndexer>> video;         // guarded by mutex
+  std::vector<RObject<CAudioIndexer>> audio;         // guarded by mutex
   std::vector<RObject<CSubtitleIndexer>> subtitles;  // guarded by mutex
-  std::vector<Track> tracks;                   // set by Open before the indexing thread starts
-  double estimatedDuration = 0;                // guarded by mutex
+  std::vector<Track> tracks;                         // set by Open before the indexing thread starts
+  double estimatedDuration = 0;                      // guarded by mutex
 
   // Progress: the registration and each call hold progressMutex, so removal is final. Recursive, so
   // that a progress function may remove itself or drop the last reference to the reader.
   std::recursive_mutex progressMutex;
-  ProgressFunction progress = nullptr;   // guarded by progressMutex
-  void* progressContext = nullptr;       // guarded by progressMutex
+  ProgressFunction progress = nullptr;  // guarded by progressMutex
+  void* progressContext = nullptr;      // guarded by progressMutex
 
   std::atomic<bool> stop{false};
   mutable std::mutex finishMutex;
   std::condition_variable finishCondition;
-  bool finished = false;                 // guarded by finishMutex
+  bool finished = false;  // guarded by finishMutex
   std::thread thread;
-  Av::SafeInput input;                   // owned by the indexing thread once it runs
+  Av::SafeInput input;  // owned by the indexing thread once it runs
 
   void Report(double fraction, int32_t state) {
     std::lock_guard lock(progressMutex);
@@ -473,7 +473,7 @@ Status OpenedFile::AddSubtitle(const AVStream* st, Track t) {
   // movie is a 'c608' track.
   const uint32_t code = Av::SubtitleCode(st->codecpar);
   p->SetFormat(code == SubtitleFormat::CEA608 && container->GetType() == ContainerFormat::SCC ? SubtitleFormat::SCC
-                                                                                               : code);
+                                                                                              : code);
   p->SetTimeScale(t.scale);
   Describe(p.get(), st, t);
   RObject<CSubtitleIndexer> indexer(new CSubtitleIndexer(p.get(), t.index, int(i)));

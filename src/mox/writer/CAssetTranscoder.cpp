@@ -77,13 +77,13 @@ struct Track {
   long long scale = 0;
   int64_t frameDuration = 0;  // video: the source's frame grid (segments snap to it)
   std::vector<Segment> segments;
-  size_t segment = 0;          // the one being copied
-  int64_t base = 0;            // movie time where the current segment starts
-  int64_t sourceStart = -1;    // pass-through: source time the current segment starts at (its key frame)
-  int64_t position = 0;        // movie time written so far (end of the last sample)
-  int64_t lastDts = INT64_MIN; // pass-through: keeps decoding times increasing across segments
+  size_t segment = 0;           // the one being copied
+  int64_t base = 0;             // movie time where the current segment starts
+  int64_t sourceStart = -1;     // pass-through: source time the current segment starts at (its key frame)
+  int64_t position = 0;         // movie time written so far (end of the last sample)
+  int64_t lastDts = INT64_MIN;  // pass-through: keeps decoding times increasing across segments
   uint32_t inCode = 0;
-  bool seekPending = false;    // the reader still has to reach the current segment's start
+  bool seekPending = false;  // the reader still has to reach the current segment's start
   bool done = false;
 
   CMediaReader* Reader() const {
@@ -124,10 +124,10 @@ struct CAssetTranscoder::Impl {
   std::atomic<bool> cancel{false};
   std::thread worker;
   bool begun = false;
-  std::mutex mutex;                 // guards callback and context; waits for indexing
+  std::mutex mutex;  // guards callback and context; waits for indexing
   std::condition_variable wake;
-  ProgressFn callback = nullptr;    // guarded by mutex
-  void* context = nullptr;          // guarded by mutex
+  ProgressFn callback = nullptr;  // guarded by mutex
+  void* context = nullptr;        // guarded by mutex
 
   void Report(uint32_t s, int64_t value) {
     std::lock_guard<std::mutex> l(mutex);
@@ -405,8 +405,9 @@ struct CAssetTranscoder::Impl {
     } else {
       std::vector<float> f(values);
       Av::ToFloat(from, t.inCode, values, f.data());
-      const uint32_t native = c->sample_fmt == AV_SAMPLE_FMT_S16 ? FourCC("twos")
-                              : c->sample_fmt == AV_SAMPLE_FMT_S32 ? FourCC("in32") : FourCC("fl32");
+      const uint32_t native = c->sample_fmt == AV_SAMPLE_FMT_S16   ? FourCC("twos")
+                              : c->sample_fmt == AV_SAMPLE_FMT_S32 ? FourCC("in32")
+                                                                   : FourCC("fl32");
       Av::FromFloat(f.data(), values, native, t.frame->data[0]);
     }
     t.frame->pts = t.base + time + skip - seg.start;
