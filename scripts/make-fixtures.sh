@@ -170,3 +170,6 @@ make passthrough.mov \
 make alpha.mov -f lavfi -i "color=c=red@0.5:size=160x120:rate=25:duration=0.4,format=rgba" -c:v png -f mov
 make tone.ac3 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -c:a ac3 -b:a 192k -f ac3
 make tone.eac3 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5,aformat=channel_layouts=5.1" -c:a eac3 -f eac3
+# DTS and TrueHD: their decoders know the sample format only once they have decoded a frame.
+make tone-dts.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a dca -strict -2 -f matroska
+make tone-truehd.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a truehd -strict -2 -f matroska

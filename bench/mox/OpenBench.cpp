@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         "mkdir -p bench-media && ffmpeg -nostdin -hide_banner -loglevel error -y "
         "-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60 "
         "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 "
-        "-c:v libx264 -preset ultrafast -crf 30 -pix_fmt yuv420p -c:a aac -ac 2 -f mov " + file;
+        "-c:v libx264 -preset ultrafast -crf 30 -pix_fmt yuv420p -c:a aac -ac 2 -f mov " +
+        file;
     if (std::system(make.c_str()) != 0) {
       std::fprintf(stderr, "could not generate the benchmark file\n");
       return 2;

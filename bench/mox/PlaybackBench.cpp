@@ -107,9 +107,8 @@ bool BenchSeek(const std::string& file) {
   }
   char ts[32];
   std::snprintf(ts, sizeof ts, "%.3f", t);
-  const double ffmpeg = TimeCommand("ffmpeg -nostdin -v error -ss " + std::string(ts) + " -i " + Quote(file) +
-                                        " -frames:v 1 -f null -",
-                                    7);
+  const double ffmpeg = TimeCommand(
+      "ffmpeg -nostdin -v error -ss " + std::string(ts) + " -i " + Quote(file) + " -frames:v 1 -f null -", 7);
   const double ours = Median(cold);
   std::printf("seek       (warm reader: %.4f s)\n", Median(warm));
   const double ratio = ours / ffmpeg;
@@ -178,7 +177,8 @@ bool Transcode(CAssetReader2* asset, const std::string& out) {
   if (writer->Begin() != kOK || transcoder->Begin() != kOK) return false;
   {
     std::unique_lock lock(done.mutex);
-    done.changed.wait(lock, [&] { return done.state == CAssetTranscoder::kDone || done.state == CAssetTranscoder::kFailed; });
+    done.changed.wait(lock,
+                      [&] { return done.state == CAssetTranscoder::kDone || done.state == CAssetTranscoder::kFailed; });
   }
   transcoder->End();
   return done.state == CAssetTranscoder::kDone && writer->End() == kOK;
@@ -220,11 +220,13 @@ int main(int argc, char** argv) {
   const std::string source = folder + "/transcode-source.mov";
   std::printf("generating media in %s\n", folder.c_str());
   std::fflush(stdout);
-  bool ok = Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=20 "
-                "-c:v libx264 -preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -bf 2 -pix_fmt yuv420p " +
-                Quote(h264));
+  bool ok =
+      Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=20 "
+          "-c:v libx264 -preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -bf 2 -pix_fmt yuv420p " +
+          Quote(h264));
   ok = ok && Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=2 "
-                 "-c:v libx264 -preset veryfast -pix_fmt yuv420p " + Quote(source));
+                 "-c:v libx264 -preset veryfast -pix_fmt yuv420p " +
+                 Quote(source));
   if (!ok) {
     std::fprintf(stderr, "could not generate the media (is ffmpeg with libx264 installed?)\n");
     std::filesystem::remove_all(folder);
@@ -233,10 +235,14 @@ int main(int argc, char** argv) {
   bool met = true;
   for (const std::string& w : which) {
     bool r = false;
-    if (w == "seek") r = BenchSeek(h264);
-    else if (w == "decode") r = BenchDecode(h264);
-    else if (w == "transcode") r = BenchTranscode(source, folder);
-    else std::fprintf(stderr, "unknown benchmark %s\n", w.c_str());
+    if (w == "seek")
+      r = BenchSeek(h264);
+    else if (w == "decode")
+      r = BenchDecode(h264);
+    else if (w == "transcode")
+      r = BenchTranscode(source, folder);
+    else
+      std::fprintf(stderr, "unknown benchmark %s\n", w.c_str());
     met = met && r;
   }
   std::filesystem::remove_all(folder);

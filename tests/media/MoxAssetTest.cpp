@@ -14,6 +14,7 @@
 #include "media/asset/MoxMetadata.h"
 #include "mox/format/ContainerFormat.h"
 #include "support/LogCapture.h"
+#include "support/TemporaryFolder.h"
 
 using namespace Quillmarsh::Mox;
 using tavrel::test::FixturePath;
@@ -370,7 +371,8 @@ TEST(MoxAssetTest, DestroyingTheLastAssetWaitsForARunningProgressCall) {
 TEST(MoxAssetTest, CreatesAQuickTimeWriterForAPathOnly) {
   auto asset = Zell::DCreate<MoxAsset>();
   EXPECT_EQ(asset->CreateMoxAssetWriter(""), nullptr);
-  const std::string target = (std::filesystem::temp_directory_path() / "tavrel-media-writer.mov").string();
+  const tavrel::test::TemporaryFolder folder("tavrel-media-writer");
+  const std::string target = folder.At("writer.mov");
   CAssetWriter* writer = asset->CreateMoxAssetWriter(target);
   ASSERT_NE(writer, nullptr);
   EXPECT_EQ(writer->GetReferenceCount(), 1);

@@ -13,6 +13,7 @@
 #include "core/object/DCreate.h"
 #include "media/time/MoxTimeCode.h"
 #include "media/tracks/MoxVideoTrack.h"
+#include "support/TemporaryFolder.h"
 
 using namespace Quillmarsh::Mox;
 using tavrel::test::LoadFixture;
@@ -62,7 +63,8 @@ TEST(MoxTimeCodeTest, A2997FileWithoutOneFallsBackToThirtyFramesPerSecond) {
 // longer be read, the track has none and falls back to the code of its rate.
 TEST(MoxTimeCodeTest, AFileThatCanNoLongerBeReadHasNoStartTimeCode) {
   namespace fs = std::filesystem;
-  const fs::path copy = fs::temp_directory_path() / ("tavrel-timecode-" + std::to_string(::getpid()) + ".mov");
+  const tavrel::test::TemporaryFolder folder("tavrel-timecode");
+  const fs::path copy = folder.At("copy.mov");
   ASSERT_TRUE(fs::copy_file(tavrel::test::FixturePath("quicktime.mov"), copy, fs::copy_options::overwrite_existing));
   RObject<CString> path(new CString(copy.c_str()));
   RObject<CAssetReader2> reader(CAssetReader2::Create(path.get()));

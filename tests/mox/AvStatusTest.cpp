@@ -25,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(SystemErrors, AvStatusTest,
                          testing::Values(Case{0, kOK}, Case{17, kOK}, Case{-EINVAL, kErrInvalidArg},
                                          Case{-ENOMEM, kErrOutOfMemory}, Case{-EPERM, kErrUnsupported},
                                          Case{-ENOSYS, kErrUnsupported}, Case{-EIO, kErrIO}, Case{-ENOENT, kErrIO},
-                                         Case{-EACCES, kErrIO}, Case{-EISDIR, kErrIO},
-                                         Case{-EAGAIN, kErrFailed}, Case{-123456, kErrFailed}));
+                                         Case{-EACCES, kErrIO}, Case{-EISDIR, kErrIO}, Case{-EAGAIN, kErrFailed},
+                                         Case{-123456, kErrFailed}));
 
 }  // namespace

@@ -81,7 +81,8 @@ TEST(CAssetAudioComposition, MappingsOntoOneOutputAddUp) {
     int32_t frames = 0;
     std::vector<float> mixed = ReadBlock(c.get(), frames);
     ASSERT_GT(frames, 0);
-    for (int32_t f = 0; f < frames && at < 4096; ++f, ++at) ASSERT_NEAR(mixed[size_t(f)], left[at], 1e-4) << "frame " << at;
+    for (int32_t f = 0; f < frames && at < 4096; ++f, ++at)
+      ASSERT_NEAR(mixed[size_t(f)], left[at], 1e-4) << "frame " << at;
   }
 }
 
@@ -180,7 +181,8 @@ TEST(CAssetAudioDecompressor, SeeksAreSampleExact) {
 }
 
 TEST(CAssetAudioDecompressor, ConvertsRateAndFormat) {
-  RObject<CAssetAudioDecompressor> r(CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("twos"), 44100));
+  RObject<CAssetAudioDecompressor> r(
+      CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("twos"), 44100));
   ASSERT_TRUE(r);
   RObject<CAudioProperties> p(r->GetProperties());
   EXPECT_EQ(p->GetSampleRate(), 44100);

@@ -298,13 +298,12 @@ TEST_P(UnreadableFile, OpenFailsAndCreateGivesNull) {
   EXPECT_FALSE(RObject<CAssetReader2>(CAssetReader2::Create(s.get())));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, UnreadableFile,
-    testing::Values(Refused{"Empty", "empty.mov"}, Refused{"Truncated", "truncated.mov"},
-                    Refused{"Missing", "no-such-file.mov"}, Refused{"Playlist", "playlist.m3u8"},
-                    Refused{"ConcatList", "list.ffconcat"}, Refused{"Directory", "/tmp/"},
-                    Refused{"Url", "http://127.0.0.1:9/movie.mov"}, Refused{"Pipe", "pipe:0"}),
-    [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableFile,
+                         testing::Values(Refused{"Empty", "empty.mov"}, Refused{"Truncated", "truncated.mov"},
+                                         Refused{"Missing", "no-such-file.mov"}, Refused{"Playlist", "playlist.m3u8"},
+                                         Refused{"ConcatList", "list.ffconcat"}, Refused{"Directory", "/tmp/"},
+                                         Refused{"Url", "http://127.0.0.1:9/movie.mov"}, Refused{"Pipe", "pipe:0"}),
+                         [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 TEST(CAssetReader2Test, NullAndRepeatedOpen) {
   RObject<CAssetReader2> reader(new CAssetReader2);
@@ -417,8 +416,8 @@ TEST(CAssetReader2Test, SubtitleFilesOpenAsSubtitleMedia) {
     uint32_t container;
     uint32_t format;
   };
-  for (const Case& c : {Case{"subtitles.srt", FourCC("srt "), FourCC("srt ")},
-                        Case{"captions.scc", FourCC("scc "), FourCC("scc ")}}) {
+  for (const Case& c :
+       {Case{"subtitles.srt", FourCC("srt "), FourCC("srt ")}, Case{"captions.scc", FourCC("scc "), FourCC("scc ")}}) {
     RObject<CAssetReader2> reader = OpenFixture(c.file);
     ASSERT_TRUE(reader) << c.file;
     EXPECT_EQ(reader->GetVideoMediaCount(), 0);

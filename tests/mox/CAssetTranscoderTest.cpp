@@ -17,6 +17,7 @@
 #include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetAudioIndexer.h"
 #include "mox/reader/CAssetVideoIndexer.h"
+#include "mox/base/MoxLog.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/sample/CBufferDataReference.h"
 #include "mox/sample/CLockedDataReference.h"
@@ -42,7 +43,8 @@ struct Progress {
   bool WaitFor(uint32_t state) {
     std::unique_lock<std::mutex> l(mutex);
     return changed.wait_for(l, std::chrono::seconds(30), [&] {
-      for (uint32_t s : states) if (s == state || s == CAssetTranscoder::kFailed) return true;
+      for (uint32_t s : states)
+        if (s == state || s == CAssetTranscoder::kFailed) return true;
       return false;
     });
   }
@@ -340,9 +342,9 @@ TEST(CAssetTranscoder, SeveralSegmentsFollowOneAnother) {
   ASSERT_TRUE(audio);
   e.AddAudio(audio.get(), FourCC("twos"));
   const long long scale = e.transcoder->GetTimeScale();
-  ASSERT_EQ(e.transcoder->AddSegment(scale / 2, scale), kOK);       // 0.5 s .. 1.5 s
+  ASSERT_EQ(e.transcoder->AddSegment(scale / 2, scale), kOK);          // 0.5 s .. 1.5 s
   ASSERT_EQ(e.transcoder->AddSegment(scale * 5 / 2, scale / 2), kOK);  // 2.5 s .. 3.0 s
-  ASSERT_EQ(e.transcoder->AddSegment(scale / 5, scale / 5), kOK);   // 0.2 s .. 0.4 s, going back
+  ASSERT_EQ(e.transcoder->AddSegment(scale / 5, scale / 5), kOK);      // 0.2 s .. 0.4 s, going back
   ASSERT_EQ(e.Run(), kOK);
   EXPECT_EQ(e.progress.Count(CAssetTranscoder::kDone), 1);
   EXPECT_EQ(e.transcoder->AddSegment(0, scale), kErrWrongState);
@@ -358,7 +360,9 @@ TEST(CAssetTranscoder, SeveralSegmentsFollowOneAnother) {
   RObject<CAssetAudioDecompressor> written(movie->CreateDecompressedAudioReader(0, FourCC("twos"), 48000));
   const std::vector<int16_t> a = AllSamples(original.get()), b = AllSamples(written.get());
   ASSERT_EQ(b.size(), size_t(2 * 48000 * 17 / 10));
-  struct Piece { size_t from, to, length; };
+  struct Piece {
+    size_t from, to, length;
+  };
   for (const Piece& p : {Piece{24000, 0, 48000}, Piece{120000, 48000, 24000}, Piece{9600, 72000, 9600}}) {
     SCOPED_TRACE(p.to);
     EXPECT_TRUE(std::equal(a.begin() + 2 * p.from, a.begin() + 2 * (p.from + p.length), b.begin() + 2 * p.to));
@@ -406,8 +410,8 @@ INSTANTIATE_TEST_SUITE_P(Trims, PassThroughTrim,
 
 struct ApertureCase {
   const char* name;
-  bool pass;        // pass-through instead of ProRes
-  int32_t clapMode; // -1: not set
+  bool pass;         // pass-through instead of ProRes
+  int32_t clapMode;  // -1: not set
   Rectangle32 insets, expected;
 };
 
@@ -454,13 +458,12 @@ TEST_P(CleanApertureExport, WritesTheWritersCleanAperture) {
   EXPECT_NEAR(TrackSeconds(movie.get())[0], 3.0, 1.0 / 25 + 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Apertures, CleanApertureExport,
-    ::testing::Values(ApertureCase{"ProRes", false, -1, {4, 6, 8, 10}, {4, 6, 8, 10}},
-                      ApertureCase{"PassThrough", true, -1, {0, 0, 3, 5}, {0, 0, 3, 5}},
-                      ApertureCase{"ModeZero", false, 0, {4, 6, 8, 10}, {}},
-                      ApertureCase{"None", true, 1, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Apertures, CleanApertureExport,
+                         ::testing::Values(ApertureCase{"ProRes", false, -1, {4, 6, 8, 10}, {4, 6, 8, 10}},
+                                           ApertureCase{"PassThrough", true, -1, {0, 0, 3, 5}, {0, 0, 3, 5}},
+                                           ApertureCase{"ModeZero", false, 0, {4, 6, 8, 10}, {}},
+                                           ApertureCase{"None", true, 1, {}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LabelCase {
   const char* name;
@@ -521,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An endless source: the export runs until it is cancelled.
 class EndlessTone : public CAssetAudioReader {
-public:
+ public:
   EndlessTone() : CAssetAudioReader(FourCC("tone")) {
     props_.Adopt(new CAudioProperties());
     props_->SetFormat(FourCC("twos"));
@@ -542,7 +545,7 @@ public:
   CAudioProperties* GetProperties() const override { return AddRef(props_.get()); }
   int64_t GetIndexedSampleCount() const override { return INT64_MAX; }
 
-private:
+ private:
   RObject<CAudioProperties> props_;
   int64_t time_ = 0;
 };
@@ -550,7 +553,7 @@ private:
 // A mono ramp (sample n has the value n mod 32768) that is indexed late: its first seeks answer
 // "not yet available", and it ends after a number of frames.
 class LateRamp : public CAssetAudioReader {
-public:
+ public:
   explicit LateRamp(int64_t length) : CAssetAudioReader(FourCC("ramp")), length_(length) {
     props_.Adopt(new CAudioProperties());
     props_->SetFormat(FourCC("twos"));
@@ -579,7 +582,7 @@ public:
   }
   CAudioProperties* GetProperties() const override { return AddRef(props_.get()); }
 
-private:
+ private:
   RObject<CAudioProperties> props_;
   int64_t length_;
   int64_t time_ = 0;
@@ -635,6 +638,39 @@ TEST(CAssetTranscoder, AnUnavailableEncoderFailsAndLeavesNoFile) {
   ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
   EXPECT_EQ(e.progress.Count(CAssetTranscoder::kFailed), 1);
   e.ExpectFailedWithoutFile();
+}
+
+// Lines of the media layer's log while the object lives.
+class LayerLog {
+ public:
+  LayerLog() { SetLogFunction(&LayerLog::Append, this); }
+  ~LayerLog() { SetLogFunction(nullptr, nullptr); }
+  std::string Text() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return text_;
+  }
+
+ private:
+  static void Append(const char* line, void* context) {
+    auto* log = static_cast<LayerLog*>(context);
+    std::lock_guard<std::mutex> l(log->mutex_);
+    log->text_ += std::string(line) + "\n";
+  }
+  std::mutex mutex_;
+  std::string text_;
+};
+
+// A movie that cannot be written says why, in FFmpeg's words, where it failed.
+TEST(CAssetTranscoder, AnUnwritableDestinationLogsTheReason) {
+  LayerLog log;
+  Export e("missing-folder/Unwritable.mov");
+  RObject<EndlessTone> tone(new EndlessTone());
+  e.AddAudio(tone.get(), FourCC("twos"));
+  e.Start();
+  ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
+  e.ExpectFailedWithoutFile();
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("for writing failed: No such file or directory"), std::string::npos) << text;
 }
 
 // An export whose transcoder has nothing to write (every writer was refused) still ends with 'fail',
@@ -781,8 +817,8 @@ TEST_P(ExportDestination, HoldsTheMovieOrWhatTheUserHadThere) {
   RObject<CString> p(new CString(path.c_str()));
   ASSERT_EQ(writer->Create(FourCC("mov "), p.get()), kOK);
   if (c.placeholderAfterCreate) WriteFile(path, "");
-  RObject<CAssetAudioReader> reader(c.outcome == Outcome::kCancelled ? static_cast<CAssetAudioReader*>(new EndlessTone())
-                                                                     : new LateRamp(4800));
+  RObject<CAssetAudioReader> reader(
+      c.outcome == Outcome::kCancelled ? static_cast<CAssetAudioReader*>(new EndlessTone()) : new LateRamp(4800));
   RObject<CAudioProperties> props(reader->GetProperties());
   RObject<CAssetAudioWriter> w(new CAssetAudioWriter(props.get()));
   if (c.outcome != Outcome::kFailed) {  // a transcoder with nothing to write fails
@@ -823,7 +859,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExportDestination,
     ::testing::Values(DestinationCase{"PlaceholderCancelled.mov", Before::kNothing, true, Outcome::kCancelled, false},
                       DestinationCase{"PlaceholderFailed.mov", Before::kNothing, true, Outcome::kFailed, false},
-                      DestinationCase{"EarlyPlaceholderCancelled.mov", Before::kEmpty, false, Outcome::kCancelled, false},
+                      DestinationCase{"EarlyPlaceholderCancelled.mov", Before::kEmpty, false, Outcome::kCancelled,
+                                      false},
                       DestinationCase{"UserFileFailed.mov", Before::kUserFile, false, Outcome::kFailed, true},
                       DestinationCase{"UserFileCancelled.mov", Before::kUserFile, false, Outcome::kCancelled, true},
                       DestinationCase{"PlaceholderCompleted.mov", Before::kNothing, true, Outcome::kCompleted, true}),

@@ -48,7 +48,8 @@ TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
     ASSERT_EQ(st, kOK);
     ASSERT_TRUE(s);
     RObject<CMediaSampleDataReference> data(s->GetDataReference());
-    EXPECT_TRUE(sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get())).second) << "time repeats " << s->GetTime();
+    EXPECT_TRUE(sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get())).second)
+        << "time repeats " << s->GetTime();
     EXPECT_EQ(reader->GetNextPosition(), s->GetTime() + fd);
   }
   ASSERT_GT(sums.size(), 20u);

@@ -30,7 +30,9 @@ RObject<CVideoSample> FirstFrame(CAssetVideoReader* r) {
   return s;
 }
 
-struct Bgra { uint8_t b, g, r, a; };
+struct Bgra {
+  uint8_t b, g, r, a;
+};
 Bgra PixelAt(CVideoSample* s, int x, int y) {
   RObject<CMediaSampleDataReference> data(s->GetDataReference());
   CLockedDataReference lock(data.get());
@@ -253,7 +255,8 @@ TEST_P(ProcessorBurnIn, DrawsTheTextIntoTheOutputOnly) {
   ASSERT_EQ(p->GetOutputProperties(*&out), kOK);
   const int w = int(out->GetWidth()), h = int(out->GetHeight());
   int stride = 0, strideB = 0, strideG = 0;
-  const std::vector<uint8_t> a = Pixels(plain.get(), stride), b = Pixels(burnt.get(), strideB), g = Pixels(gapped.get(), strideG);
+  const std::vector<uint8_t> a = Pixels(plain.get(), stride), b = Pixels(burnt.get(), strideB),
+                             g = Pixels(gapped.get(), strideG);
   ASSERT_EQ(a.size(), b.size());
   EXPECT_EQ(a, g);
   int top = 0, bottom = 0, green = 0;

@@ -41,11 +41,10 @@ TEST(CCodecInventoryTest, TheComponentsWeRelyOnArePresent) {
 // kind nobody knows) is reported by kind and name, in list order.
 TEST(CCodecInventoryTest, MissingComponentsOfEveryKindAreReported) {
   const std::vector<Av::Component> list = {
-      {"demuxer", "mov"},        {"demuxer", "no-such-demuxer"}, {"muxer", "mov"},
-      {"muxer", "no-such-muxer"}, {"decoder", "mp3"},            {"decoder", "no-such-codec"},
-      {"encoder", "prores_ks"},  {"encoder", "no-such-encoder"}, {"filter", "bwdif"},
-      {"filter", "no-such-filter"}, {"parser", "ac3"},           {"parser", "pcm_s16le"},
-      {"library", "libass"},     {"library", "libnothing"},      {"plugin", "mov"},
+      {"demuxer", "mov"},    {"demuxer", "no-such-demuxer"}, {"muxer", "mov"},         {"muxer", "no-such-muxer"},
+      {"decoder", "mp3"},    {"decoder", "no-such-codec"},   {"encoder", "prores_ks"}, {"encoder", "no-such-encoder"},
+      {"filter", "bwdif"},   {"filter", "no-such-filter"},   {"parser", "ac3"},        {"parser", "pcm_s16le"},
+      {"library", "libass"}, {"library", "libnothing"},      {"plugin", "mov"},
   };
   EXPECT_EQ(Av::FindMissingComponents(list),
             (std::vector<std::string>{"demuxer:no-such-demuxer", "muxer:no-such-muxer", "decoder:no-such-codec",

@@ -161,8 +161,8 @@ TEST(CIpfsPackage, TextsAreEscapedAndCommentsStayComments) {
   const std::string comment = Value(Child(root, "provider")->next_sibling());
   EXPECT_EQ(comment.find("--"), std::string::npos);
   EXPECT_NE(comment.back(), '-');
-  const auto* titleList = Child(Child(Child(Child(Child(Child(root, "video"), "assets"), "asset"), "chapters"), "chapter"),
-                            "titles");
+  const auto* titleList =
+      Child(Child(Child(Child(Child(Child(root, "video"), "assets"), "asset"), "chapters"), "chapter"), "titles");
   const std::string t = Value(Child(titleList, "title"));
   EXPECT_EQ(t, "Caf\xc3\xa9 <b>\xef\xbf\xbd");
 }

@@ -34,18 +34,18 @@ TEST_P(TimeCodeText, FormatsAndParsesBack) {
   EXPECT_EQ(parsed.IsDropFrame(), c.drop);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, TimeCodeText,
-    testing::Values(TextCase{"PalHour", 2500, 100, 25, false, 90000, "01:00:00:00"},
-                    TextCase{"PalLastFrame", 25, 1, 25, false, 24, "00:00:00:24"},
-                    TextCase{"Film", 24000, 1000, 24, false, 86399, "00:59:59:23"},
-                    TextCase{"NtscNonDrop", 2997, 100, 30, false, 1800, "00:01:00:00"},
-                    TextCase{"DropFirstMinute", 2997, 100, 30, true, 1799, "00:00:59;29"},
-                    TextCase{"DropSkipsTwoNumbers", 2997, 100, 30, true, 1800, "00:01:00;02"},
-                    TextCase{"DropTenthMinuteKeepsThem", 2997, 100, 30, true, 17982, "00:10:00;00"},
-                    TextCase{"DropHour", 2997, 100, 30, true, 107892, "01:00:00;00"},
-                    TextCase{"Drop60", 5994, 100, 60, true, 3600, "00:01:00;04"}),
-    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, TimeCodeText,
+                         testing::Values(TextCase{"PalHour", 2500, 100, 25, false, 90000, "01:00:00:00"},
+                                         TextCase{"PalLastFrame", 25, 1, 25, false, 24, "00:00:00:24"},
+                                         TextCase{"Film", 24000, 1000, 24, false, 86399, "00:59:59:23"},
+                                         TextCase{"NtscNonDrop", 2997, 100, 30, false, 1800, "00:01:00:00"},
+                                         TextCase{"DropFirstMinute", 2997, 100, 30, true, 1799, "00:00:59;29"},
+                                         TextCase{"DropSkipsTwoNumbers", 2997, 100, 30, true, 1800, "00:01:00;02"},
+                                         TextCase{"DropTenthMinuteKeepsThem", 2997, 100, 30, true, 17982,
+                                                  "00:10:00;00"},
+                                         TextCase{"DropHour", 2997, 100, 30, true, 107892, "01:00:00;00"},
+                                         TextCase{"Drop60", 5994, 100, 60, true, 3600, "00:01:00;04"}),
+                         [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(CTimeCodeTest, DropFrameCountsRoundTripOverADay) {
   CTimeCode tc(30000, 1001, 30, true);
@@ -93,8 +93,8 @@ TEST(CTimeCodeTest, RateConstructorAndDerivedModulus) {
 TEST(CTimeCodeTest, RejectsMalformedText) {
   CTimeCode tc(2500, 100, 25);
   tc.FromFrames(7);
-  for (const char* bad : {"", "01:00:00", "01:00:00:25", "1:60:00:00", "24:00:00:00", "aa:00:00:00",
-                          "01:00:00:00x", "01-00-00-00"}) {
+  for (const char* bad :
+       {"", "01:00:00", "01:00:00:25", "1:60:00:00", "24:00:00:00", "aa:00:00:00", "01:00:00:00x", "01-00-00-00"}) {
     EXPECT_EQ(tc.FromString(bad), kErrInvalidArg) << bad;
   }
   EXPECT_EQ(tc.FromString(nullptr), kErrInvalidArg);

@@ -56,8 +56,8 @@ TEST(CTimeScaleTest, RoundsTicksUpAndUnitsDown) {
   EXPECT_EQ(ntsc.ToTicks(1), 334);  // 333.33 rounds up
   EXPECT_EQ(ntsc.FromTicks(333), 0);
   EXPECT_EQ(ntsc.FromTicks(334), 1);
-  EXPECT_EQ(ntsc.ToTicks(-1), -333);  // up is toward +infinity
-  EXPECT_EQ(ntsc.FromTicks(-1), -1);  // down is toward -infinity
+  EXPECT_EQ(ntsc.ToTicks(-1), -333);            // up is toward +infinity
+  EXPECT_EQ(ntsc.FromTicks(-1), -1);            // down is toward -infinity
   EXPECT_EQ(ntsc.FromSeconds(0.5 / 30000), 1);  // nearest
 }
 
@@ -72,7 +72,7 @@ TEST_P(TimeScaleRoundTrip, FrameTimesSurviveTicksAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TimeScaleRoundTrip,
-                         testing::Values(1, 24, 25, 600, 2997, 24000, 30000, 44100, 48000, 90000, 96000,
-                                         1000000, 9999991, kTicksPerSecond));
+                         testing::Values(1, 24, 25, 600, 2997, 24000, 30000, 44100, 48000, 90000, 96000, 1000000,
+                                         9999991, kTicksPerSecond));
 
 }  // namespace

@@ -22,7 +22,9 @@ uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
 void PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
 }
-std::string TypeAt(const std::vector<uint8_t>& b, size_t at) { return std::string(b.begin() + long(at) + 4, b.begin() + long(at) + 8); }
+std::string TypeAt(const std::vector<uint8_t>& b, size_t at) {
+  return std::string(b.begin() + long(at) + 4, b.begin() + long(at) + 8);
+}
 
 // Offset of the first child box of the given type within [from, end), or 0.
 size_t Child(const std::vector<uint8_t>& b, size_t from, size_t end, const std::string& type) {

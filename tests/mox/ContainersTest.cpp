@@ -16,12 +16,18 @@ using namespace Quillmarsh::Mox;
 namespace {
 
 TEST(CStringTest, CopiesTheTextAndTreatsNullAsEmpty) {
-  char text[] = "Gr\xC3\xBC\xC3\x9F" "e";
+  char text[] =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e";
   RObject<CString> s(new CString(text));
   text[0] = 'X';
-  EXPECT_STREQ(s->GetChars(), "Gr\xC3\xBC\xC3\x9F" "e");
+  EXPECT_STREQ(s->GetChars(),
+               "Gr\xC3\xBC\xC3\x9F"
+               "e");
   EXPECT_EQ(s->GetLength(), 7u);
-  EXPECT_TRUE(s->Equals("Gr\xC3\xBC\xC3\x9F" "e"));
+  EXPECT_TRUE(
+      s->Equals("Gr\xC3\xBC\xC3\x9F"
+                "e"));
   RObject<CString> empty(new CString(nullptr));
   EXPECT_STREQ(empty->GetChars(), "");
   EXPECT_FALSE(empty->Equals(nullptr));

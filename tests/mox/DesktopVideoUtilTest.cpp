@@ -21,8 +21,9 @@ TEST_P(FastCopyWithStride, CopiesRowsBetweenStrides) {
   std::vector<uint8_t> src(size_t(c.srcStride) * c.rows);
   for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 7 + 1);
   std::vector<uint8_t> dst(size_t(c.dstPitch) * c.rows, 0xEE);
-  ASSERT_EQ(DesktopVideoUtil::FastCopyWithStride(src.data(), c.bytesPerRow, c.rows, c.srcStride, dst.data(), c.dstPitch),
-            kOK);
+  ASSERT_EQ(
+      DesktopVideoUtil::FastCopyWithStride(src.data(), c.bytesPerRow, c.rows, c.srcStride, dst.data(), c.dstPitch),
+      kOK);
   for (size_t r = 0; r < c.rows; ++r)
     for (size_t x = 0; x < size_t(c.dstPitch); ++x) {
       const uint8_t want = x < c.bytesPerRow ? src[r * size_t(c.srcStride) + x] : 0xEE;

@@ -27,16 +27,15 @@ TEST_P(PcmFormat, NameBitsAndCanonicalForm) {
   EXPECT_EQ(AudioFormat::GetCategoricalFormat(code), AudioFormat::LinearPCM);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, PcmFormat,
-    testing::Values(PcmCase{"fl32", "32-bit Floating Point (Big Endian)", 32},
-                    PcmCase{"23lf", "32-bit Floating Point (Little Endian)", 32},
-                    PcmCase{"twos", "16-bit Signed Integer (Big Endian)", 16},
-                    PcmCase{"sowt", "16-bit Signed Integer (Little Endian)", 16},
-                    PcmCase{"in24", "24-bit Signed Integer (Big Endian)", 24},
-                    PcmCase{"42ni", "24-bit Signed Integer (Little Endian)", 24},
-                    PcmCase{"in32", "32-bit Signed Integer (Big Endian)", 32},
-                    PcmCase{"23ni", "32-bit Signed Integer (Little Endian)", 32}));
+INSTANTIATE_TEST_SUITE_P(Codes, PcmFormat,
+                         testing::Values(PcmCase{"fl32", "32-bit Floating Point (Big Endian)", 32},
+                                         PcmCase{"23lf", "32-bit Floating Point (Little Endian)", 32},
+                                         PcmCase{"twos", "16-bit Signed Integer (Big Endian)", 16},
+                                         PcmCase{"sowt", "16-bit Signed Integer (Little Endian)", 16},
+                                         PcmCase{"in24", "24-bit Signed Integer (Big Endian)", 24},
+                                         PcmCase{"42ni", "24-bit Signed Integer (Little Endian)", 24},
+                                         PcmCase{"in32", "32-bit Signed Integer (Big Endian)", 32},
+                                         PcmCase{"23ni", "32-bit Signed Integer (Little Endian)", 32}));
 
 TEST(AudioFormatTest, CompressedCodesStayThemselves) {
   EXPECT_EQ(AudioFormat::GetCanonicalFormat(AudioFormat::AAC), AudioFormat::AAC);

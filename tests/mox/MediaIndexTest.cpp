@@ -50,7 +50,7 @@ struct IndexCase {
   const char* fixture;
   const char* stream;  // ffprobe's stream specifier
   bool video;
-  double seconds;      // ffprobe's stream duration
+  double seconds;  // ffprobe's stream duration
 };
 
 class HeaderIndex : public ::testing::TestWithParam<IndexCase> {};
@@ -78,9 +78,9 @@ TEST_P(HeaderIndex, CarriesPresentationAndDecodeTimesOfEveryPacket) {
     EXPECT_EQ(entries[i].pts, probed[i].pts) << "packet " << i;
     EXPECT_EQ(entries[i].dts, probed[i].dts) << "packet " << i;
   }
-  const double frame = c.video ? double(static_cast<CVideoProperties*>(props.get())->GetFrameDuration()) /
-                                     double(props->GetTimeScale())
-                               : 0.001;
+  const double frame =
+      c.video ? double(static_cast<CVideoProperties*>(props.get())->GetFrameDuration()) / double(props->GetTimeScale())
+              : 0.001;
   EXPECT_NEAR(scale.ToSeconds(indexer->GetDuration()), c.seconds, frame / 2);
   EXPECT_EQ(indexer->GetIndex()->GetStartTime(), 0);
 
@@ -93,13 +93,12 @@ TEST_P(HeaderIndex, CarriesPresentationAndDecodeTimesOfEveryPacket) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, HeaderIndex,
-    ::testing::Values(IndexCase{"H264WithBFrames", "decode-h264.mov", "v:0", true, 4.0},
-                      IndexCase{"H264WithoutBFrames", "quicktime.mov", "v:0", true, 2.0},
-                      IndexCase{"AacWithPriming", "quicktime.mov", "a:0", false, 2.0},
-                      IndexCase{"ProRes", "decode-prores.mov", "v:0", true, 2.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, HeaderIndex,
+                         ::testing::Values(IndexCase{"H264WithBFrames", "decode-h264.mov", "v:0", true, 4.0},
+                                           IndexCase{"H264WithoutBFrames", "quicktime.mov", "v:0", true, 2.0},
+                                           IndexCase{"AacWithPriming", "quicktime.mov", "a:0", false, 2.0},
+                                           IndexCase{"ProRes", "decode-prores.mov", "v:0", true, 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeaderIndex, BFramesReorderDecodeAndPresentationTimes) {
   RObject<CAssetReader2> reader = tavrel::test::OpenFixture("decode-h264.mov");
@@ -117,7 +116,7 @@ TEST(HeaderIndex, BFramesReorderDecodeAndPresentationTimes) {
     if (i > 0 && entries[i].pts < entries[i - 1].pts) ++reordered;
   }
   EXPECT_GT(reordered, 10u);
-  EXPECT_LT(entries[0].dts, 0);  // decoding starts before the first presented frame
+  EXPECT_LT(entries[0].dts, 0);                       // decoding starts before the first presented frame
   EXPECT_EQ(vi->GetIndex()->GetKeyFrameCount(), 4u);  // 25-frame groups
 }
 

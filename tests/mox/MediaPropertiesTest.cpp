@@ -169,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"AngleBracketOnly", "title", "<", PropertyType::Text},
         TypeCase{"Link", "site", "https://example.org/a", PropertyType::Url},
         TypeCase{"Number", "year", "-2024", PropertyType::Integer},
-        TypeCase{"MinusAlone", "title", "-", PropertyType::Text},
-        TypeCase{"Empty", "title", "", PropertyType::Text},
+        TypeCase{"MinusAlone", "title", "-", PropertyType::Text}, TypeCase{"Empty", "title", "", PropertyType::Text},
         TypeCase{"CreationTime", "creation_time", "2024-05-01T10:00:00.000000Z", PropertyType::Date}),
     [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
 
@@ -187,15 +186,17 @@ TEST_P(Utf8Repair, ReplacesInvalidSequences) {
   EXPECT_TRUE(IsValidUtf8(SanitizeUtf8(GetParam().in)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Utf8Repair,
-    testing::Values(Utf8Case{"Ascii", "title", "title"},
-                    Utf8Case{"Valid", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x8E\xAC", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x8E\xAC"},
-                    Utf8Case{"Latin1", "K\xF6ln", "K\xEF\xBF\xBDln"},
-                    Utf8Case{"Truncated", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
-                    Utf8Case{"Overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-                    Utf8Case{"Surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-                    Utf8Case{"Nul", std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"}),
-    [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8Repair,
+                         testing::Values(Utf8Case{"Ascii", "title", "title"},
+                                         Utf8Case{"Valid", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x8E\xAC",
+                                                  "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x8E\xAC"},
+                                         Utf8Case{"Latin1", "K\xF6ln", "K\xEF\xBF\xBDln"},
+                                         Utf8Case{"Truncated", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+                                         Utf8Case{"Overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                                         Utf8Case{"Surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                                         Utf8Case{"Nul", std::string("a\0b", 3),
+                                                  "a\xEF\xBF\xBD"
+                                                  "b"}),
+                         [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,9 +34,15 @@ inline uint64_t PictureChecksum(Quillmarsh::Mox::CMediaSampleDataReference* data
     int rows = l.height, bytes = l.width;
     if (l.format == FourCC("BGRA")) bytes = l.width * 4;
     if (l.format == FourCC("UYVY") || l.format == FourCC("YUYV")) bytes = (l.width + 1) / 2 * 4;
-    if (p > 0 && (l.format == FourCC("I420") || l.format == FourCC("YV12"))) { rows = (l.height + 1) / 2; bytes = (l.width + 1) / 2; }
+    if (p > 0 && (l.format == FourCC("I420") || l.format == FourCC("YV12"))) {
+      rows = (l.height + 1) / 2;
+      bytes = (l.width + 1) / 2;
+    }
     if (p > 0 && l.format == FourCC("YV16")) bytes = (l.width + 1) / 2;
-    if (p > 0 && l.format == FourCC("NV12")) { rows = (l.height + 1) / 2; bytes = (l.width + 1) / 2 * 2; }
+    if (p > 0 && l.format == FourCC("NV12")) {
+      rows = (l.height + 1) / 2;
+      bytes = (l.width + 1) / 2 * 2;
+    }
     const uint8_t* base = lock.GetData() + l.offset[p];
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < bytes; ++x) h = (h ^ base[size_t(y) * l.stride[p] + x]) * 1099511628211ull;

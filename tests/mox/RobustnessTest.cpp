@@ -11,6 +11,7 @@
 
 #include "MoxFixtures.h"
 #include "mox/reader/CAssetReader2.h"
+#include "support/TemporaryFolder.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -63,15 +64,14 @@ void Exercise(const std::string& path) {
 }
 
 TEST(RobustnessTest, TruncatedAndBitFlippedCopiesNeverCrash) {
-  char folder[] = "/tmp/tavrel-damaged-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  const tavrel::test::TemporaryFolder folder("tavrel-damaged");
+  ASSERT_FALSE(folder.Path().empty());
   struct Source {
     const char* name;
     int copies;
   };
-  const Source sources[] = {{"quicktime.mov", 80}, {"dropframe.mov", 40}, {"captions.mov", 40},
-                            {"mpeg2.ts", 40},      {"tone.wav", 30},      {"audio30.mka", 30},
-                            {"prores.mov", 20}};
+  const Source sources[] = {{"quicktime.mov", 80}, {"dropframe.mov", 40}, {"captions.mov", 40}, {"mpeg2.ts", 40},
+                            {"tone.wav", 30},      {"audio30.mka", 30},   {"prores.mov", 20}};
   XorShift rng{0x9E3779B97F4A7C15ull};
   int opened = 0;
   for (const Source& source : sources) {
@@ -81,8 +81,8 @@ TEST(RobustnessTest, TruncatedAndBitFlippedCopiesNeverCrash) {
       std::vector<uint8_t> bytes = original;
       if (k % 2 == 0) {
         // Cut at a point spread over the file, denser near the header.
-        const size_t cut = k % 4 == 0 ? original.size() * size_t(k + 1) / size_t(source.copies + 1)
-                                      : 8 + rng.Next() % 4096;
+        const size_t cut =
+            k % 4 == 0 ? original.size() * size_t(k + 1) / size_t(source.copies + 1) : 8 + rng.Next() % 4096;
         bytes.resize(std::min(cut, bytes.size()));
       } else {
         // Flip bits, mostly in the first 64 KiB where the headers are.
@@ -92,7 +92,7 @@ TEST(RobustnessTest, TruncatedAndBitFlippedCopiesNeverCrash) {
           bytes[rng.Next() % span] ^= uint8_t(1u << (rng.Next() % 8));
         }
       }
-      const std::string path = std::string(folder) + "/" + std::to_string(k) + "-" + source.name;
+      const std::string path = folder.At(std::to_string(k) + "-" + source.name);
       {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -104,7 +104,6 @@ TEST(RobustnessTest, TruncatedAndBitFlippedCopiesNeverCrash) {
       ++opened;
     }
   }
-  rmdir(folder);
   EXPECT_EQ(opened, 280);
 }
 
@@ -122,13 +121,12 @@ long PeakResidentKiB() {
 
 TEST(RobustnessTest, HeaderSizesDoNotDriveAllocations) {
   // 84 bytes of WAV whose RIFF INFO list claims a 2 GiB text chunk.
-  const unsigned char wav[] = {
-      0x52, 0x49, 0x46, 0x46, 0xc6, 0x0c, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20,
-      0x10, 0x00, 0x00, 0x00, 0x09, 0x01, 0x27, 0x00, 0x40, 0x9f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x0f, 0xf8, 0x4c, 0x49, 0x53, 0x54, 0x1a, 0x00, 0x0a, 0x9d, 0x49, 0x4e, 0x46, 0x4f,
-      0x49, 0x53, 0x46, 0x54, 0x0e, 0x00, 0x00, 0x00, 0x4c, 0x61, 0x76, 0x66, 0x00, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0x54, 0x30, 0x00, 0x64, 0x61, 0x74, 0x61, 0x80, 0xbe, 0x63, 0x3e, 0x63, 0x63,
-      0x68, 0x65, 0x63, 0x6b};
+  const unsigned char wav[] = {0x52, 0x49, 0x46, 0x46, 0xc6, 0x0c, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d,
+                               0x74, 0x20, 0x10, 0x00, 0x00, 0x00, 0x09, 0x01, 0x27, 0x00, 0x40, 0x9f, 0x00, 0x00,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0f, 0xf8, 0x4c, 0x49, 0x53, 0x54, 0x1a, 0x00,
+                               0x0a, 0x9d, 0x49, 0x4e, 0x46, 0x4f, 0x49, 0x53, 0x46, 0x54, 0x0e, 0x00, 0x00, 0x00,
+                               0x4c, 0x61, 0x76, 0x66, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x54, 0x30, 0x00,
+                               0x64, 0x61, 0x74, 0x61, 0x80, 0xbe, 0x63, 0x3e, 0x63, 0x63, 0x68, 0x65, 0x63, 0x6b};
   char path[] = "/tmp/tavrel-info-XXXXXX.wav";
   const int fd = mkstemps(path, 4);
   ASSERT_GE(fd, 0);

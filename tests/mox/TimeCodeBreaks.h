@@ -27,7 +27,9 @@ inline void Append32(std::vector<uint8_t>& b, uint32_t v) {
   b.resize(b.size() + 4);
   Put32(b, b.size() - 4, v);
 }
-inline uint32_t Tag(const char* s) { return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]); }
+inline uint32_t Tag(const char* s) {
+  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
+}
 
 struct Span {
   size_t begin = 0, end = 0;
@@ -114,7 +116,8 @@ inline bool WriteTimeCodeBreak(const std::string& source, const std::string& tar
     std::vector<uint8_t> out(b.begin(), b.begin() + long(stbl.begin));
     out.insert(out.end(), newStbl.begin(), newStbl.end());
     out.insert(out.end(), b.begin() + long(stbl.end), b.end());
-    for (const Span* s : std::initializer_list<const Span*>{&moov, &trak, &mdia, &minf}) Put32(out, s->begin, uint32_t(int64_t(Be32(b, s->begin)) + delta));
+    for (const Span* s : std::initializer_list<const Span*>{&moov, &trak, &mdia, &minf})
+      Put32(out, s->begin, uint32_t(int64_t(Be32(b, s->begin)) + delta));
     // The new sample lives in an 'mdat' after the movie box.
     const size_t secondOffset = out.size() + 8;
     const size_t stcoAt = stbl.begin + newStbl.size() - newStco.size();

@@ -86,8 +86,8 @@ TEST(TimeCodeBreaks, FrameTimeCodesRestartAtTheBreak) {
     int64_t frame;
     const char* code;
   };
-  for (const Case& c : {Case{0, "01:00:00:00"}, Case{24, "01:00:00:24"}, Case{25, "02:30:00:00"},
-                        Case{49, "02:30:00:24"}}) {
+  for (const Case& c :
+       {Case{0, "01:00:00:00"}, Case{24, "01:00:00:24"}, Case{25, "02:30:00:00"}, Case{49, "02:30:00:24"}}) {
     CTimeCode code;
     ASSERT_EQ(vi->GetTimeCodeAt(c.frame * fd, code), kOK);
     EXPECT_EQ(Text(code), c.code) << "frame " << c.frame;

@@ -96,7 +96,8 @@ Status CAssetAudioComposition::AddAudioReader(CAssetAudioReader* reader) {
   // inputs after it reach the channels they name; its channels are silent.
   Input in;
   Status st = kErrInvalidArg;
-  if (RObject<CAudioProperties> p = reader ? RObject<CAudioProperties>(reader->GetProperties()) : RObject<CAudioProperties>()) {
+  if (RObject<CAudioProperties> p =
+          reader ? RObject<CAudioProperties>(reader->GetProperties()) : RObject<CAudioProperties>()) {
     const bool usable = p->GetChannels() > 0 && Av::SampleFormatFromCode(p->GetFormat()) != AV_SAMPLE_FMT_NONE;
     st = usable ? kOK : kErrUnsupported;
     if (usable) {
@@ -124,7 +125,8 @@ void CAssetAudioComposition::SetMasterGain(float gain) {
 
 float CAssetAudioComposition::DecibelToLinear(double dB) { return float(std::pow(10.0, dB / 20.0)); }
 
-Status CAssetAudioComposition::SetMapping(int32_t input, int32_t inChannel, int32_t outChannel, float gain, float phase) {
+Status CAssetAudioComposition::SetMapping(int32_t input, int32_t inChannel, int32_t outChannel, float gain,
+                                          float phase) {
   if (!impl_ || !impl_->props) return kErrNotInitialized;
   std::lock_guard<std::mutex> lock(impl_->mutex);
   if (input < 0 || size_t(input) >= impl_->mappings.size() || inChannel < 0 || outChannel < 0 ||
@@ -277,9 +279,7 @@ Status CAssetAudioComposition::OnReadSample(CAudioSample*& out) {
   return kOK;
 }
 
-CAudioProperties* CAssetAudioComposition::GetProperties() const {
-  return impl_ ? AddRef(impl_->props.get()) : nullptr;
-}
+CAudioProperties* CAssetAudioComposition::GetProperties() const { return impl_ ? AddRef(impl_->props.get()) : nullptr; }
 
 bool CAssetAudioComposition::IsType(uint32_t type) const noexcept {
   return type == kType || CAssetAudioReader::IsType(type);

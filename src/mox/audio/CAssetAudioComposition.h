@@ -12,7 +12,7 @@ namespace Quillmarsh::Mox {
 // Threads: one thread reads (Begin, Seek, ReadSample, End); SetMapping, GetMapping and SetMasterGain
 // may be called from any other thread at the same time and take effect at the next block.
 class CAssetAudioComposition : public CAssetAudioReader {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("aacm");
   static constexpr int32_t kBlockFrames = 1024;  // output audio frames per sample
 
@@ -40,13 +40,13 @@ public:
 
   struct Impl;
 
-protected:
+ protected:
   Status OnBegin() override;
   Status OnEnd() override;
   Status OnSeek(int64_t time, bool exact) override;
   Status OnReadSample(CAudioSample*& out) override;
 
-private:
+ private:
   ~CAssetAudioComposition() override;
   std::unique_ptr<Impl> impl_;
 };

@@ -17,7 +17,7 @@ namespace {
 // A pair of all-pass chains whose outputs differ by 90 degrees over the audible band (Olli Niemitalo's
 // IIR Hilbert pair): chain A, one sample later, is the reference path, chain B the quadrature path.
 class QuadraturePair {
-public:
+ public:
   void Process(float x, float& reference, float& quadrature) {
     const float a = Chain(x, kA, a_);
     quadrature = Chain(x, kB, b_);
@@ -25,8 +25,10 @@ public:
     delayed_ = a;
   }
 
-private:
-  struct Stage { float x1 = 0, x2 = 0, y1 = 0, y2 = 0; };
+ private:
+  struct Stage {
+    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  };
   static constexpr std::array<double, 4> kA{0.6923878, 0.9360654322959, 0.9882295226860, 0.9987488452737};
   static constexpr std::array<double, 4> kB{0.4021921162426, 0.8561710882420, 0.9722909545651, 0.9952884791278};
   static float Chain(float x, const std::array<double, 4>& k, std::array<Stage, 4>& s) {
@@ -98,7 +100,8 @@ Status CAssetAudioMixer::AddSource(CAudioProperties* input) {
   s.props.SafeAcquire(input);
   s.channels = input->GetChannels();
   s.code = input->GetFormat();
-  if (s.channels <= 0 || s.channels > 64 || Av::SampleFormatFromCode(s.code) == AV_SAMPLE_FMT_NONE) return kErrUnsupported;
+  if (s.channels <= 0 || s.channels > 64 || Av::SampleFormatFromCode(s.code) == AV_SAMPLE_FMT_NONE)
+    return kErrUnsupported;
   s.filters.resize(size_t(s.channels));
   impl_->sources.push_back(std::move(s));
   return kOK;
@@ -153,7 +156,8 @@ Status CAssetAudioMixer::Mix(CAudioSample*& out) {
     CLockedDataReference lock(data.get());
     const int bytes = Av::BytesInMemory(s.code);
     const size_t ic = size_t(s.channels);
-    const size_t have = lock.GetData() ? std::min<size_t>(size_t(s.sample->GetPackets()), lock.GetLength() / (size_t(bytes) * ic)) : 0;
+    const size_t have =
+        lock.GetData() ? std::min<size_t>(size_t(s.sample->GetPackets()), lock.GetLength() / (size_t(bytes) * ic)) : 0;
     const size_t n = std::min(have, size_t(frames));
     m.in.resize(n * ic);
     Av::ToFloat(lock.GetData(), s.code, n * ic, m.in.data());
@@ -161,15 +165,18 @@ Status CAssetAudioMixer::Mix(CAudioSample*& out) {
       const float* x = m.in.data() + f * ic;
       float* y = m.mix.data() + f * oc;
       if (!s.phased) {
-        for (const Mapping& map : s.mappings) y[map.outChannel] += (map.quadrant == 2 ? -map.gain : map.gain) * x[map.inChannel];
+        for (const Mapping& map : s.mappings)
+          y[map.outChannel] += (map.quadrant == 2 ? -map.gain : map.gain) * x[map.inChannel];
         continue;
       }
       // Every path goes through the filter pair so that 0 and +/-90 degrees keep their relation.
       float ref[64], quad[64];
       for (size_t c = 0; c < ic; ++c) s.filters[c].Process(x[c], ref[c], quad[c]);
       for (const Mapping& map : s.mappings) {
-        const float v = map.quadrant == 0 ? ref[map.inChannel] : map.quadrant == 1 ? quad[map.inChannel]
-                        : map.quadrant == 2 ? -ref[map.inChannel] : -quad[map.inChannel];
+        const float v = map.quadrant == 0   ? ref[map.inChannel]
+                        : map.quadrant == 1 ? quad[map.inChannel]
+                        : map.quadrant == 2 ? -ref[map.inChannel]
+                                            : -quad[map.inChannel];
         y[map.outChannel] += map.gain * v;
       }
     }

@@ -11,7 +11,7 @@ namespace Quillmarsh::Mox {
 // +90 and -90 degrees (matrix-encoded surrounds); mappings onto one output add up. One mixed sample per
 // source sample, same frame count. Used by one thread (the audio thread) after Begin.
 class CAssetAudioMixer : public CObject {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("amix");
 
   // The output format ('fl32' or 'twos'), rate and channels come from the properties.
@@ -28,7 +28,7 @@ public:
 
   struct Impl;
 
-private:
+ private:
   ~CAssetAudioMixer() override;
   std::unique_ptr<Impl> impl_;
 };

@@ -22,19 +22,13 @@ void* CObject::operator new(std::size_t size) noexcept {
   return ::operator new(size, std::align_val_t(kAlignment), std::nothrow);
 }
 
-void CObject::operator delete(void* p) noexcept {
-  ::operator delete(p, std::align_val_t(kAlignment));
-}
+void CObject::operator delete(void* p) noexcept { ::operator delete(p, std::align_val_t(kAlignment)); }
 
 CObject::CObject(uint32_t type) noexcept : type_(type) {}
 
-CObject::~CObject() {
-  delete monitor_.load(std::memory_order_acquire);
-}
+CObject::~CObject() { delete monitor_.load(std::memory_order_acquire); }
 
-int32_t CObject::Acquire() const noexcept {
-  return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+int32_t CObject::Acquire() const noexcept { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 int32_t CObject::Release() const noexcept {
   const int32_t left = refs_.fetch_sub(1, std::memory_order_release) - 1;
@@ -45,21 +39,16 @@ int32_t CObject::Release() const noexcept {
   return left;
 }
 
-int32_t CObject::GetReferenceCount() const noexcept {
-  return refs_.load(std::memory_order_relaxed);
-}
+int32_t CObject::GetReferenceCount() const noexcept { return refs_.load(std::memory_order_relaxed); }
 
-bool CObject::IsType(uint32_t type) const noexcept {
-  return type == type_ || type == kType;
-}
+bool CObject::IsType(uint32_t type) const noexcept { return type == type_ || type == kType; }
 
 CObject::Monitor* CObject::GetMonitor() const noexcept {
   Monitor* m = monitor_.load(std::memory_order_acquire);
   if (m) return m;
   Monitor* made = new (std::nothrow) Monitor;
   if (!made) return nullptr;
-  if (monitor_.compare_exchange_strong(m, made, std::memory_order_acq_rel, std::memory_order_acquire))
-    return made;
+  if (monitor_.compare_exchange_strong(m, made, std::memory_order_acq_rel, std::memory_order_acquire)) return made;
   delete made;  // another thread won; m holds its monitor
   return m;
 }

@@ -17,8 +17,6 @@ CString::CString(const char* bytes, std::size_t length) noexcept : CObject(kType
 
 CString::~CString() { std::free(chars_); }
 
-bool CString::Equals(const char* utf8) const noexcept {
-  return utf8 && std::strcmp(GetChars(), utf8) == 0;
-}
+bool CString::Equals(const char* utf8) const noexcept { return utf8 && std::strcmp(GetChars(), utf8) == 0; }
 
 }  // namespace Quillmarsh::Mox

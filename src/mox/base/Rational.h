@@ -11,7 +11,8 @@ struct Rational {
   constexpr Rational() = default;
   constexpr Rational(I n, I d) : numerator(n), denominator(d) {}
   template <class J>
-  constexpr explicit Rational(const Rational<J>& other) : numerator(I(other.numerator)), denominator(I(other.denominator)) {}
+  constexpr explicit Rational(const Rational<J>& other)
+      : numerator(I(other.numerator)), denominator(I(other.denominator)) {}
 
   constexpr bool IsValid() const { return numerator > 0 && denominator > 0; }
   constexpr double ToDouble() const { return denominator ? double(numerator) / double(denominator) : 0.0; }

@@ -12,9 +12,8 @@ struct AudioFormat {
   static constexpr uint32_t Float32BE = FourCC("fl32"), Float32LE = FourCC("23lf"), Int16BE = FourCC("twos"),
                             Int16LE = FourCC("sowt"), Int24BE = FourCC("in24"), Int24LE = FourCC("42ni"),
                             Int32BE = FourCC("in32"), Int32LE = FourCC("23ni"), LinearPCM = FourCC("lpcm");
-  static constexpr uint32_t AAC = FourCC("mp4a"), AC3 = FourCC("ac-3"), EAC3 = FourCC("ec-3"),
-                            MP3 = FourCC(".mp3"), ALAC = FourCC("alac"), FLAC = FourCC("fLaC"),
-                            Opus = FourCC("Opus");
+  static constexpr uint32_t AAC = FourCC("mp4a"), AC3 = FourCC("ac-3"), EAC3 = FourCC("ec-3"), MP3 = FourCC(".mp3"),
+                            ALAC = FourCC("alac"), FLAC = FourCC("fLaC"), Opus = FourCC("Opus");
 
   // Static text, or null for an unknown code.
   static const char* GetName(uint32_t code) noexcept;

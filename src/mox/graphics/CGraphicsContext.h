@@ -11,7 +11,7 @@ namespace Quillmarsh::Mox {
 // Hands out the surfaces that converters and subtitle rendering draw into. The program derives its own
 // context; CreateSurface may be called from library threads.
 class CGraphicsContext : public CObject {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("gctx");
 
   explicit CGraphicsContext(uint32_t type) noexcept;
@@ -23,10 +23,10 @@ public:
   CGraphicsSurfacePool* GetSurfacePool() const noexcept;  // +1, or null
   bool IsType(uint32_t type) const noexcept override;
 
-protected:
+ protected:
   ~CGraphicsContext() override;
 
-private:
+ private:
   mutable std::mutex poolMutex_;
   RObject<CGraphicsSurfacePool> pool_;  // guarded by poolMutex_
 };

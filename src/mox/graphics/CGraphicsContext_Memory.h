@@ -7,7 +7,7 @@ namespace Quillmarsh::Mox {
 // The CPU context: surfaces are premultiplied BGRA memory. NewSurface is the hook a program overrides
 // to wrap each surface in its own presentation object. Any thread.
 class CGraphicsContext_Memory : public CGraphicsContext {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("mctx");
 
   CGraphicsContext_Memory() noexcept;

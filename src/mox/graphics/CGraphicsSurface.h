@@ -7,7 +7,7 @@ namespace Quillmarsh::Mox {
 // A picture in memory that a graphics context hands out; the public fields are valid while locked.
 // The program may derive its own surface over foreign memory. Locked by one thread at a time.
 class CGraphicsSurface : public CObject {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("gsrf");
 
   explicit CGraphicsSurface(uint32_t type) noexcept;

@@ -8,7 +8,7 @@ namespace Quillmarsh::Mox {
 
 // A sample's data held in a graphics surface; locking it locks the surface.
 class CGraphicsSurfaceDataReference : public CMediaSampleDataReference {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("gsdr");
 
   // With a pool, the surface goes back to it when the reference ends.
@@ -18,10 +18,10 @@ public:
   Status Unlock() override;
   bool IsType(uint32_t type) const noexcept override;
 
-protected:
+ protected:
   ~CGraphicsSurfaceDataReference() override;
 
-private:
+ private:
   RObject<CGraphicsSurface> surface_;
   RObject<CGraphicsSurfacePool> pool_;
 };

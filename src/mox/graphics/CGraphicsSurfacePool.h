@@ -25,9 +25,7 @@ class CGraphicsSurfacePool : public CPool<CGraphicsSurface> {
         out);
   }
 
-  bool IsType(uint32_t type) const noexcept override {
-    return type == kType || CPool<CGraphicsSurface>::IsType(type);
-  }
+  bool IsType(uint32_t type) const noexcept override { return type == kType || CPool<CGraphicsSurface>::IsType(type); }
 
  protected:
   ~CGraphicsSurfacePool() override = default;

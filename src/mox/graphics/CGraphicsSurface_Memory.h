@@ -6,7 +6,7 @@ namespace Quillmarsh::Mox {
 
 // A premultiplied BGRA surface in our own memory, rows 64-byte aligned; zeroed (transparent) at first.
 class CGraphicsSurface_Memory : public CGraphicsSurface {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("msrf");
 
   // Null when the size is not positive or memory runs out.
@@ -17,7 +17,7 @@ public:
                                                size_t length);
   bool IsType(uint32_t type) const noexcept override;
 
-private:
+ private:
   CGraphicsSurface_Memory() noexcept;
   ~CGraphicsSurface_Memory() override;
 };

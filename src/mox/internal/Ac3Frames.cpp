@@ -7,8 +7,10 @@ namespace {
 constexpr int32_t kAc3Frames = 1536;
 
 // 16-bit words per frame at 48 kHz (2 × kbit/s) and 44.1 kHz (odd frame-size codes), per code pair.
-constexpr uint16_t kRates[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
-constexpr uint16_t kWords44[19] = {70, 88, 105, 122, 140, 175, 209, 244, 279, 349, 418, 488, 558, 697, 836, 976, 1115, 1254, 1394};
+constexpr uint16_t kRates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                 192, 224, 256, 320, 384, 448, 512, 576, 640};
+constexpr uint16_t kWords44[19] = {70,  88,  105, 122, 140, 175, 209,  244,  279, 349,
+                                   418, 488, 558, 697, 836, 976, 1115, 1254, 1394};
 
 bool IsEnhanced(const uint8_t* d) { return (d[5] >> 3) > 10; }
 
@@ -23,7 +25,7 @@ size_t Ac3SyncFrameBytes(const uint8_t* d, size_t length) noexcept {
   } else {
     const int fscod = d[4] >> 6, code = d[4] & 0x3F;
     if (code / 2 >= 19 || fscod == 3) return 0;
-    const size_t words = fscod == 0 ? 2u * kRates[code / 2]
+    const size_t words = fscod == 0   ? 2u * kRates[code / 2]
                          : fscod == 2 ? 3u * kRates[code / 2]
                                       : size_t(kWords44[code / 2]) - ((code & 1) ? 0 : 1);
     bytes = words * 2;
@@ -39,8 +41,10 @@ std::vector<CodedFrame> SplitAc3Frames(const uint8_t* data, size_t length) {
     const size_t bytes = Ac3SyncFrameBytes(d, length - at);
     if (bytes == 0) {
       // Not a sync frame: the rest joins the frame before it (or stays whole).
-      if (out.empty()) out.push_back({at, length - at, kAc3Frames});
-      else out.back().length = length - out.back().offset;
+      if (out.empty())
+        out.push_back({at, length - at, kAc3Frames});
+      else
+        out.back().length = length - out.back().offset;
       break;
     }
     const bool dependent = IsEnhanced(d) && (d[2] >> 6) == 1;

@@ -49,7 +49,8 @@ Status AssRenderer::Blend(const std::string& header, const std::string& event, i
   ass_set_frame_size(renderer_.get(), width, height);
   ass_set_storage_size(renderer_.get(), width, height);
   int changed = 0;
-  for (ASS_Image* img = ass_render_frame(renderer_.get(), track.get(), std::max<int64_t>(0, atMs), &changed); img; img = img->next) {
+  for (ASS_Image* img = ass_render_frame(renderer_.get(), track.get(), std::max<int64_t>(0, atMs), &changed); img;
+       img = img->next) {
     const uint32_t c = img->color;
     const uint32_t r = c >> 24, g = (c >> 16) & 0xFF, b = (c >> 8) & 0xFF, opacity = 255 - (c & 0xFF);
     const int x0 = std::max(0, img->dst_x), y0 = std::max(0, img->dst_y);

@@ -12,7 +12,7 @@
 namespace Quillmarsh::Mox::Av {
 
 class AssRenderer {
-public:
+ public:
   AssRenderer() = default;
   ~AssRenderer() = default;
   AssRenderer(const AssRenderer&) = delete;
@@ -21,10 +21,10 @@ public:
   // Draws the event (an ASS event line: ReadOrder, Layer, Style, Name, MarginL, MarginR, MarginV,
   // Effect, Text) of the script whose header is given (empty: a default style) over the picture,
   // scaled from the script's play resolution to width × height. At is the time into the event (ms).
-  Status Blend(const std::string& header, const std::string& event, int64_t atMs, uint8_t* bgra, int width,
-               int height, int stride);
+  Status Blend(const std::string& header, const std::string& event, int64_t atMs, uint8_t* bgra, int width, int height,
+               int stride);
 
-private:
+ private:
   Status Init();
   AssLibraryPtr library_;
   AssRendererPtr renderer_;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "mox/base/MoxLog.h"
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -37,6 +39,12 @@ std::string ErrorText(int e) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(e, text, sizeof text);
   return text;
+}
+
+void LogError(const char* operation, int e) noexcept {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(e, text, sizeof text);
+  MoxLog("%s failed: %s", operation, text);
 }
 
 }  // namespace Quillmarsh::Mox::Av

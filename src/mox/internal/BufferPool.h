@@ -11,13 +11,13 @@
 namespace Quillmarsh::Mox::Av {
 
 class BufferPool : public std::enable_shared_from_this<BufferPool> {
-public:
+ public:
   static constexpr size_t kMaxFree = 8;
   ~BufferPool();
   // A buffer of at least size bytes (plus SIMD slack) whose last owner returns it here; null on failure.
   std::shared_ptr<void> Get(size_t size);
 
-private:
+ private:
   void Put(void* p, size_t size);
   std::mutex mutex_;
   std::vector<void*> free_;  // guarded by mutex_

@@ -57,7 +57,8 @@ std::vector<TrackChannelLabels> ReadChannelLabels(const char* path) noexcept {
   return ReadSampleEntries<TrackChannelLabels>(
       path, [](const File& f, uint32_t handler, const Box& entry) -> std::optional<TrackChannelLabels> {
         uint8_t h[16];
-        if (handler != Type("soun") || entry.end - entry.content < qt::SoundEntryFields(0) || !f.Read(entry.content, h, 10))
+        if (handler != Type("soun") || entry.end - entry.content < qt::SoundEntryFields(0) ||
+            !f.Read(entry.content, h, 10))
           return std::nullopt;
         const uint16_t version = Be16(h + 8);
         const uint64_t children = entry.content + qt::SoundEntryFields(version);
@@ -104,7 +105,8 @@ std::vector<TrackCleanAperture> ReadCleanApertures(const char* path) noexcept {
         if (!f.Read(entry.content, visual, sizeof visual)) return std::nullopt;
         const double width = Be16(visual + 24), height = Be16(visual + 26);
         Box clap;
-        if (!FindChild(f, entry.content + qt::kVisualEntryFields, entry.end, Type("clap"), clap) || clap.end - clap.content < 32)
+        if (!FindChild(f, entry.content + qt::kVisualEntryFields, entry.end, Type("clap"), clap) ||
+            clap.end - clap.content < 32)
           return std::nullopt;
         uint8_t c[32];
         if (!f.Read(clap.content, c, sizeof c)) return std::nullopt;

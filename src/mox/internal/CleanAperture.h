@@ -2,8 +2,8 @@
 #pragma once
 // Reads the clean aperture ('clap') of each video track of a QuickTime or MP4 file, which FFmpeg 5.1
 // does not export, and the channel descriptions of audio tracks' 'chan' boxes, which it turns into a
-// layout only when every label has a position of its own. Only box headers and the sample descriptions are read; sizes are checked
-// against their parents, so a damaged file gives no entries rather than a bad read.
+// layout only when every label has a position of its own. Only box headers and the sample descriptions are read; sizes
+// are checked against their parents, so a damaged file gives no entries rather than a bad read.
 
 #include <cstdint>
 #include <vector>
@@ -13,8 +13,8 @@
 namespace Quillmarsh::Mox::Av {
 
 struct TrackCleanAperture {
-  uint32_t trackId = 0;    // the track header's id (FFmpeg's AVStream::id for this demuxer)
-  Rectangle32 insets;      // top, bottom, left, right, in pixels
+  uint32_t trackId = 0;  // the track header's id (FFmpeg's AVStream::id for this demuxer)
+  Rectangle32 insets;    // top, bottom, left, right, in pixels
 };
 
 std::vector<TrackCleanAperture> ReadCleanApertures(const char* path) noexcept;

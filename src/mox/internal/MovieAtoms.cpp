@@ -69,8 +69,10 @@ bool PutChild(std::string& b, const SampleEntry& e, uint64_t childStart, uint32_
   // Every parent begins before the edited span, so its size field stays where it is.
   for (const Box& parent : e.parents)
     if (!Resize(b, parent, delta)) return false;
-  if (replace) b.replace(size_t(old.begin), size_t(old.end - old.begin), box);
-  else b.insert(size_t(entry.end), box);
+  if (replace)
+    b.replace(size_t(old.begin), size_t(old.end - old.begin), box);
+  else
+    b.insert(size_t(entry.end), box);
   return true;
 }
 

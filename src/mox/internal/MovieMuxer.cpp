@@ -26,9 +26,7 @@ std::string NormalisedTimeCode(std::string text, AVRational rate) {
 
 }  // namespace
 
-MovieMuxer::~MovieMuxer() {
-  Finish();
-}
+MovieMuxer::~MovieMuxer() { Finish(); }
 
 Status MovieMuxer::Create(const char* path) {
   if (!path || !*path) return kErrInvalidArg;
@@ -45,6 +43,7 @@ Status MovieMuxer::Create(const char* path) {
   AVFormatContext* oc = nullptr;
   const int err = avformat_alloc_output_context2(&oc, nullptr, "mov", temp_.c_str());
   oc_.reset(oc);
+  if (err < 0) LogError("creating the movie muxer", err);
   return err < 0 || !oc_ ? StatusFromAv(err) : kOK;
 }
 
@@ -139,10 +138,16 @@ Status MovieMuxer::WriteHeader() {
   }
   opts.Set("write_tmcd", tcMode ? "1" : "0");
   int err = avio_open(&oc_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
-  if (err < 0) return kErrIO;
+  if (err < 0) {
+    LogError(("opening \"" + temp_ + "\" for writing").c_str(), err);
+    return kErrIO;
+  }
   opened_ = true;
   err = avformat_write_header(oc_.get(), opts.Slot());
-  if (err < 0) return kErrEncoder;
+  if (err < 0) {
+    LogError("writing the movie header", err);
+    return kErrEncoder;
+  }
   headerWritten_ = true;
   return kOK;
 }
@@ -163,7 +168,12 @@ Status MovieMuxer::Finish() {
   finished_ = true;
   Status st = kOK;
   const bool keep = complete_ && !abandoned_ && headerWritten_;
-  if (keep && av_write_trailer(oc_.get()) < 0) st = kErrIO;
+  if (keep) {
+    if (const int err = av_write_trailer(oc_.get()); err < 0) {
+      LogError("writing the movie trailer", err);
+      st = kErrIO;
+    }
+  }
   std::function<Status()> postPass;
   if (keep && st == kOK) postPass = PostPass();
   oc_.reset();  // closes the file before the post-pass edits it

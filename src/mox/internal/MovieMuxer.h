@@ -19,7 +19,7 @@
 namespace Quillmarsh::Mox::Av {
 
 class MovieMuxer {
-public:
+ public:
   ~MovieMuxer();
   Status Create(const char* path);
   const std::string& Path() const { return path_; }
@@ -39,12 +39,19 @@ public:
   // Packet times in the slot's configured time base.
   Status Write(int slot, AVPacket* packet);
   // The transcoder's verdict: completed (trailer and rename at Finish) or abandoned.
-  void MarkComplete() { std::lock_guard<std::mutex> l(mutex_); complete_ = true; }
-  void MarkAbandoned(bool cancelled) { std::lock_guard<std::mutex> l(mutex_); abandoned_ = true; cancelled_ = cancelled; }
+  void MarkComplete() {
+    std::lock_guard<std::mutex> l(mutex_);
+    complete_ = true;
+  }
+  void MarkAbandoned(bool cancelled) {
+    std::lock_guard<std::mutex> l(mutex_);
+    abandoned_ = true;
+    cancelled_ = cancelled;
+  }
   // kOK with the movie at its path; kOK for a cancelled movie (nothing left behind); a failure otherwise.
   Status Finish();
 
-private:
+ private:
   struct Slot {
     AVStream* stream = nullptr;
     AVRational timeBase{1, 1};
@@ -56,8 +63,8 @@ private:
   std::function<Status()> PostPass();
   std::mutex mutex_;
   std::string path_, temp_;
-  OutputContextPtr oc_;            // guarded by mutex_
-  std::vector<Slot> slots_;        // guarded by mutex_
+  OutputContextPtr oc_;      // guarded by mutex_
+  std::vector<Slot> slots_;  // guarded by mutex_
   RObject<CContainerWriter> container_;
   bool opened_ = false, headerWritten_ = false, complete_ = false, abandoned_ = false, cancelled_ = false,
        finished_ = false;  // guarded by mutex_

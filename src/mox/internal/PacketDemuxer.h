@@ -8,7 +8,7 @@
 namespace Quillmarsh::Mox::Av {
 
 class PacketDemuxer {
-public:
+ public:
   Status Open(const char* path, int streamIndex);
   AVFormatContext* Format() const { return input_.format.get(); }
   AVStream* Stream() const { return stream_; }
@@ -18,7 +18,7 @@ public:
   // To the key frame at or before the stream timestamp (the start when there is none).
   Status SeekTo(int64_t pts);
 
-private:
+ private:
   Av::SafeInput input_;
   AVStream* stream_ = nullptr;
 };

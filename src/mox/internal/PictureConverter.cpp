@@ -1,5 +1,7 @@
 #include "mox/internal/PictureConverter.h"
 
+#include "mox/base/MoxLog.h"
+
 #include "mox/graphics/CGraphicsSurface_Memory.h"
 
 extern "C" {
@@ -11,8 +13,8 @@ namespace Quillmarsh::Mox::Av {
 
 PictureConverter::PictureConverter() : pool_(std::make_shared<BufferPool>()) {}
 
-Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width, int height,
-                                  uint8_t* const data[4], const int linesize[4]) {
+Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width, int height, uint8_t* const data[4],
+                                  const int linesize[4]) {
   const AVPixelFormat dst = PixelFormatFromCode(code);
   if (dst == AV_PIX_FMT_NONE) return kErrUnsupported;
   if (!frame || frame->width <= 0 || frame->height <= 0) return kErrInvalidArg;
@@ -20,13 +22,18 @@ Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width
   if (height <= 0) height = frame->height;
   const AVPixelFormat src = AVPixelFormat(frame->format);
   if (src == dst && width == frame->width && height == frame->height) {
-    av_image_copy(const_cast<uint8_t**>(data), const_cast<int*>(linesize), const_cast<const uint8_t**>(frame->data), frame->linesize,
-                  dst, width, height);
+    av_image_copy(const_cast<uint8_t**>(data), const_cast<int*>(linesize), const_cast<const uint8_t**>(frame->data),
+                  frame->linesize, dst, width, height);
     return kOK;
   }
-  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, src, width, height, dst,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!sws_) return kErrUnsupported;
+  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, src, width, height, dst, SWS_BILINEAR,
+                                  nullptr, nullptr, nullptr));
+  if (!sws_) {
+    MoxLog("setting up the scaler failed: %dx%d %s to %dx%d %s", frame->width, frame->height,
+           av_get_pix_fmt_name(src) ? av_get_pix_fmt_name(src) : "?", width, height,
+           av_get_pix_fmt_name(dst) ? av_get_pix_fmt_name(dst) : "?");
+    return kErrUnsupported;
+  }
   // Y'CbCr to RGB with the frame's own matrix and range (BT.601 when the file does not say).
   const AVPixFmtDescriptor* sd = av_pix_fmt_desc_get(src);
   const AVPixFmtDescriptor* dd = av_pix_fmt_desc_get(dst);

@@ -13,7 +13,7 @@
 namespace Quillmarsh::Mox::Av {
 
 class PictureConverter {
-public:
+ public:
   PictureConverter();
   // A new reference (+1) holding the frame in the code at width x height (0 keeps the frame's size).
   Status ToReference(const AVFrame* frame, uint32_t code, int width, int height, CPixelDataReference*& out);
@@ -31,7 +31,7 @@ public:
   void SetSurfacePool(CGraphicsSurfacePool* pool) { surfacePool_.SafeAcquire(pool); }
   CGraphicsSurfacePool* GetSurfacePool() const { return surfacePool_.get(); }
 
-private:
+ private:
   Status PooledMemory(const CPixelDataReference::Layout& layout, std::shared_ptr<void>& out);
 
   SwsPtr sws_;

@@ -48,10 +48,19 @@ CPixelDataReference::Layout ContiguousLayout(uint32_t code, int width, int heigh
   l.height = height;
   const int cw = (width + 1) / 2, ch = (height + 1) / 2;
   switch (code) {
-    case FourCC("BGRA"): l.planes = 1; l.stride[0] = Align64(int64_t(width) * 4); break;
-    case FourCC("24BG"): l.planes = 1; l.stride[0] = Align64(int64_t(width) * 3); break;
+    case FourCC("BGRA"):
+      l.planes = 1;
+      l.stride[0] = Align64(int64_t(width) * 4);
+      break;
+    case FourCC("24BG"):
+      l.planes = 1;
+      l.stride[0] = Align64(int64_t(width) * 3);
+      break;
     case FourCC("UYVY"):
-    case FourCC("YUYV"): l.planes = 1; l.stride[0] = Align64(int64_t(cw) * 4); break;
+    case FourCC("YUYV"):
+      l.planes = 1;
+      l.stride[0] = Align64(int64_t(cw) * 4);
+      break;
     case FourCC("NV12"):
       l.planes = 2;
       l.stride[0] = l.stride[1] = Align64(int64_t(cw) * 2);

@@ -16,8 +16,9 @@ namespace Quillmarsh::Mox::Av {
 namespace {
 
 // Demuxers that exist to read other files or network sources, or to run scripts.
-constexpr const char* kRefusedDemuxers[] = {"hls", "dash", "concat", "imf", "avisynth", "vapoursynth", "sdp",
-                                            "rtsp", "rtp", "image2", "webm_dash_manifest", "tee", "fifo"};
+constexpr const char* kRefusedDemuxers[] = {"hls", "dash", "concat", "imf",    "avisynth",           "vapoursynth",
+                                            "sdp", "rtsp", "rtp",    "image2", "webm_dash_manifest", "tee",
+                                            "fifo"};
 
 int InterruptCallback(void* opaque) {
   const auto* stop = static_cast<const std::atomic<bool>*>(opaque);
@@ -104,7 +105,8 @@ Status OpenInput(const char* path, SafeInput& out) {
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVCodecParameters* par = ctx->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width <= 0) complete = false;
-    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) complete = false;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0))
+      complete = false;
   }
   // Containers with a full header (QuickTime, MP4, Matroska) need no probing decode; others do.
   if (!complete && avformat_find_stream_info(ctx, nullptr) < 0) return kErrDecoder;

@@ -88,11 +88,21 @@ uint32_t ContainerCode(const AVFormatContext* ctx, std::string_view path) {
     uint32_t code;
   };
   static constexpr Pair kCodes[] = {
-      {"avi", ContainerFormat::AVI},        {"mxf", ContainerFormat::MXF},      {"mpegts", ContainerFormat::MPEGTransport},
-      {"mpeg", ContainerFormat::MPEGProgram}, {"wav", ContainerFormat::WAVE},   {"aiff", ContainerFormat::AIFF},
-      {"caf", ContainerFormat::CAF},        {"flac", ContainerFormat::FLAC},    {"mp3", ContainerFormat::MP3},
-      {"ac3", ContainerFormat::AC3},        {"dv", ContainerFormat::DV},        {"scc", ContainerFormat::SCC},
-      {"webvtt", ContainerFormat::WebVTT},  {"srt", ContainerFormat::SubRip},   {"ass", ContainerFormat::ASS},
+      {"avi", ContainerFormat::AVI},
+      {"mxf", ContainerFormat::MXF},
+      {"mpegts", ContainerFormat::MPEGTransport},
+      {"mpeg", ContainerFormat::MPEGProgram},
+      {"wav", ContainerFormat::WAVE},
+      {"aiff", ContainerFormat::AIFF},
+      {"caf", ContainerFormat::CAF},
+      {"flac", ContainerFormat::FLAC},
+      {"mp3", ContainerFormat::MP3},
+      {"ac3", ContainerFormat::AC3},
+      {"dv", ContainerFormat::DV},
+      {"scc", ContainerFormat::SCC},
+      {"webvtt", ContainerFormat::WebVTT},
+      {"srt", ContainerFormat::SubRip},
+      {"ass", ContainerFormat::ASS},
   };
   if (std::strcmp(name, "matroska,webm") == 0)
     return path.ends_with(".webm") || path.ends_with(".WEBM") ? ContainerFormat::WebM : ContainerFormat::Matroska;
@@ -184,7 +194,10 @@ AVPixelFormat PixelFormat(const AVCodecParameters* par, uint32_t code) {
       // avcC byte 1 is profile_idc: every profile below High 4:2:2 is 4:2:0 only.
       if (n >= 4 && x[0] == 1) {
         switch (x[1]) {
-          case 66: case 77: case 88: case 100: return AV_PIX_FMT_YUV420P;
+          case 66:
+          case 77:
+          case 88:
+          case 100: return AV_PIX_FMT_YUV420P;
           case 110: return AV_PIX_FMT_YUV420P10LE;
           default: break;
         }
@@ -252,15 +265,31 @@ uint32_t ColorSpaceCode(const AVCodecParameters* par) {
 bool ColorDescription(uint32_t code, AVColorPrimaries& primaries, AVColorTransferCharacteristic& transfer,
                       AVColorSpace& matrix) {
   switch (code) {
-    case ColorSpace::kRec709: primaries = AVCOL_PRI_BT709; transfer = AVCOL_TRC_BT709; matrix = AVCOL_SPC_BT709; return true;
+    case ColorSpace::kRec709:
+      primaries = AVCOL_PRI_BT709;
+      transfer = AVCOL_TRC_BT709;
+      matrix = AVCOL_SPC_BT709;
+      return true;
     case ColorSpace::kNtsc601:
-      primaries = AVCOL_PRI_SMPTE170M; transfer = AVCOL_TRC_BT709; matrix = AVCOL_SPC_SMPTE170M; return true;
+      primaries = AVCOL_PRI_SMPTE170M;
+      transfer = AVCOL_TRC_BT709;
+      matrix = AVCOL_SPC_SMPTE170M;
+      return true;
     case ColorSpace::kPal601:
-      primaries = AVCOL_PRI_BT470BG; transfer = AVCOL_TRC_BT709; matrix = AVCOL_SPC_BT470BG; return true;
+      primaries = AVCOL_PRI_BT470BG;
+      transfer = AVCOL_TRC_BT709;
+      matrix = AVCOL_SPC_BT470BG;
+      return true;
     case ColorSpace::kRec2020:
-      primaries = AVCOL_PRI_BT2020; transfer = AVCOL_TRC_BT2020_10; matrix = AVCOL_SPC_BT2020_NCL; return true;
+      primaries = AVCOL_PRI_BT2020;
+      transfer = AVCOL_TRC_BT2020_10;
+      matrix = AVCOL_SPC_BT2020_NCL;
+      return true;
     case ColorSpace::kXYZ:
-      primaries = AVCOL_PRI_SMPTE428; transfer = AVCOL_TRC_SMPTE428; matrix = AVCOL_SPC_UNSPECIFIED; return true;
+      primaries = AVCOL_PRI_SMPTE428;
+      transfer = AVCOL_TRC_SMPTE428;
+      matrix = AVCOL_SPC_UNSPECIFIED;
+      return true;
     default: return false;
   }
 }

@@ -26,8 +26,11 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   codec_->pkt_timebase = stream_->time_base;
   codec_->thread_count = 0;
   codec_->thread_type = frameThreads ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
-  int err = avcodec_open2(codec_.get(), dec, nullptr);
-  if (err < 0) return err == AVERROR(ENOMEM) ? kErrOutOfMemory : kErrDecoder;
+  const int err = avcodec_open2(codec_.get(), dec, nullptr);
+  if (err < 0) {
+    LogError("opening the decoder", err);
+    return err == AVERROR(ENOMEM) ? kErrOutOfMemory : kErrDecoder;
+  }
   return kOK;
 }
 
@@ -45,7 +48,8 @@ Status StreamDecoder::Feed() {
       continue;
     }
     if (droppable_) {
-      const bool skip = packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
+      const bool skip =
+          packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
       codec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     }
     err = avcodec_send_packet(codec_.get(), packet_.get());

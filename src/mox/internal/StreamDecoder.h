@@ -10,7 +10,7 @@
 namespace Quillmarsh::Mox::Av {
 
 class StreamDecoder {
-public:
+ public:
   Status Open(const char* path, int streamIndex, bool frameThreads);
   AVFormatContext* Format() const { return input_.format.get(); }
   AVStream* Stream() const { return stream_; }
@@ -25,7 +25,7 @@ public:
   // frames skipped (they would be dropped anyway): exact seeking costs only the reference frames.
   void SetDroppable(std::function<bool(int64_t pts)> droppable) { droppable_ = std::move(droppable); }
 
-private:
+ private:
   Status Feed();
 
   Av::SafeInput input_;

@@ -16,18 +16,18 @@ struct TimeCodeTrack {
   static constexpr uint32_t kDropFrame = 0x0001;
 
   struct Sample {
-    int64_t start = 0;      // media time of the sample, in timeScale units
+    int64_t start = 0;  // media time of the sample, in timeScale units
     int64_t duration = 0;
-    uint32_t frame = 0;     // the frame count the time code restarts from
+    uint32_t frame = 0;  // the frame count the time code restarts from
   };
 
   uint32_t trackId = 0;
   std::vector<uint32_t> videoTrackIds;  // video tracks whose 'tref' names this track
   uint32_t flags = 0;
-  uint32_t timeScale = 0;               // of the time-code description
+  uint32_t timeScale = 0;  // of the time-code description
   uint32_t frameDuration = 0;
-  uint32_t framesPerSecond = 0;         // nominal
-  uint32_t mediaTimeScale = 0;          // of the track's media ('mdhd'), the unit of the sample times
+  uint32_t framesPerSecond = 0;  // nominal
+  uint32_t mediaTimeScale = 0;   // of the track's media ('mdhd'), the unit of the sample times
   std::vector<Sample> samples;
 };
 

@@ -8,8 +8,8 @@ namespace Quillmarsh::Mox::Av {
 
 struct TrackClock {
   AVRational timeBase{1, 1};
-  int64_t start = 0;       // stream timestamp of track time 0
-  long long scale = 1;     // track units per second
+  int64_t start = 0;    // stream timestamp of track time 0
+  long long scale = 1;  // track units per second
   int64_t frameDuration = 1;
 
   // scale and frameDuration as the indexer reports them; 0 derives them from the stream.

@@ -11,8 +11,8 @@
 namespace Quillmarsh::Mox::Av {
 
 struct TrackSource {
-  std::string path;                 // UTF-8 local path
-  int streamIndex = -1;             // FFmpeg stream index in the file
+  std::string path;      // UTF-8 local path
+  int streamIndex = -1;  // FFmpeg stream index in the file
   // Track time scale and frame duration the indexer reports (0 when unknown: derived from the stream).
   long long timeScale = 0;
   int64_t frameDuration = 0;

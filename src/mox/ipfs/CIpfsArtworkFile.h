@@ -2,7 +2,6 @@
 
 #include "mox/ipfs/CIpfsElement.h"
 
-
 namespace Quillmarsh::Mox {
 
 // <artwork_file>: the image file of a chapter with its size and checksum.

@@ -2,7 +2,6 @@
 
 #include "mox/ipfs/CIpfsElement.h"
 
-
 namespace Quillmarsh::Mox {
 
 // <attribute name="...">value</attribute>: a named setting of a data file.

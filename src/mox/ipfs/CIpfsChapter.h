@@ -13,7 +13,7 @@ class CIpfsChapter : public CIpfsElement {
 
   CIpfsChapter() noexcept : CIpfsElement(kType, "chapter") {}
   Status SetStartTime(const char* timeCode) noexcept { return SetField("start_time", timeCode); }
-  CIpfsTitles* AddTitles() noexcept { return AddChild<CIpfsTitles>(); }             // +1
+  CIpfsTitles* AddTitles() noexcept { return AddChild<CIpfsTitles>(); }                 // +1
   CIpfsArtworkFile* AddArtworkFile() noexcept { return AddChild<CIpfsArtworkFile>(); }  // +1
   bool IsType(uint32_t type) const noexcept override { return type == kType || CIpfsElement::IsType(type); }
 

@@ -196,9 +196,7 @@ void CIpfsElement::Render(std::string& out, int depth) const {
         Indent(out, depth + 1);
         out += "<!--" + e.text + "-->\n";
         break;
-      case Entry::kChild:
-        e.child->Render(out, depth + 1);
-        break;
+      case Entry::kChild: e.child->Render(out, depth + 1); break;
       case Entry::kField: {
         Indent(out, depth + 1);
         std::vector<std::pair<std::string, std::string>> attrs;

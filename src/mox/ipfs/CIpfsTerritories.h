@@ -2,7 +2,6 @@
 
 #include "mox/ipfs/CIpfsElement.h"
 
-
 namespace Quillmarsh::Mox {
 
 // <territories>: the territories a preview is for, one <territory> each.

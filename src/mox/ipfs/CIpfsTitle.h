@@ -2,7 +2,6 @@
 
 #include "mox/ipfs/CIpfsElement.h"
 
-
 namespace Quillmarsh::Mox {
 
 // <title locale="...">text</title>: a chapter title in one language.

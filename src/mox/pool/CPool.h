@@ -55,7 +55,8 @@ class CPool : public CPoolBase {
         ++outstanding_;
         break;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         status = kNotYetAvailable;
         break;

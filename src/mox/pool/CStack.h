@@ -15,7 +15,7 @@ class CStack {
  public:
   static constexpr int32_t kInitialCapacity = 30;
 
-  CStack() noexcept : entries_(new (std::nothrow) T* [kInitialCapacity]()) {
+  CStack() noexcept : entries_(new (std::nothrow) T*[kInitialCapacity]()) {
     capacity_ = entries_ ? kInitialCapacity : 0;
   }
   ~CStack() {
@@ -67,7 +67,7 @@ class CStack {
   // Twice the capacity: a new array of null entries, entries 0..top copied in order, the old freed.
   bool Grow() noexcept {
     const int32_t capacity = capacity_ > 0 ? capacity_ * 2 : kInitialCapacity;
-    T** entries = new (std::nothrow) T* [capacity]();
+    T** entries = new (std::nothrow) T*[capacity]();
     if (!entries) return false;
     for (int32_t i = 0; i <= top_; ++i) entries[i] = entries_[i];
     delete[] entries_;

@@ -44,7 +44,7 @@ class CPropertySet {
   const Entry* Find(std::string_view key) const noexcept;  // needs mutex_
 
   mutable std::mutex mutex_;
-  std::vector<Entry> entries_;                // guarded by mutex_
+  std::vector<Entry> entries_;                            // guarded by mutex_
   mutable std::set<std::string, std::less<>> described_;  // guarded by mutex_; stable texts for unknown keys
 };
 

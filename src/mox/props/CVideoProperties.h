@@ -17,9 +17,9 @@ namespace FieldOrder {
 inline constexpr long kUnknown = 0, kProgressive = 1, kUpperFirst = 2, kLowerFirst = 3;
 }
 namespace ColorSpace {
-inline constexpr uint32_t kUnknown = 0, kRec601 = FourCC("r601"), kNtsc601 = FourCC("n601"),
-                          kPal601 = FourCC("p601"), kRec709 = FourCC("r709"), kRec2020 = FourCC("r202"),
-                          kSRGB = FourCC("sRGB"), kXYZ = FourCC("dXYZ");
+inline constexpr uint32_t kUnknown = 0, kRec601 = FourCC("r601"), kNtsc601 = FourCC("n601"), kPal601 = FourCC("p601"),
+                          kRec709 = FourCC("r709"), kRec2020 = FourCC("r202"), kSRGB = FourCC("sRGB"),
+                          kXYZ = FourCC("dXYZ");
 }
 
 class CVideoProperties : public CMediaProperties {

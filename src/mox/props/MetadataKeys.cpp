@@ -48,12 +48,14 @@ struct Rename {
 
 // FFmpeg's names for QuickTime user-data atoms and the standard names they correspond to.
 constexpr Rename kRenames[] = {
-    {"title", "title"},         {"artist", "artist"},       {"album", "album"},
-    {"comment", "comment"},     {"copyright", "copyright"}, {"date", "creationdate"},
-    {"genre", "genre"},         {"description", "description"}, {"author", "author"},
-    {"director", "director"},   {"producer", "producer"},   {"publisher", "publisher"},
-    {"keywords", "keywords"},   {"location", "location.ISO6709"}, {"year", "year"},
-    {"information", "information"},
+    {"title", "title"},         {"artist", "artist"},
+    {"album", "album"},         {"comment", "comment"},
+    {"copyright", "copyright"}, {"date", "creationdate"},
+    {"genre", "genre"},         {"description", "description"},
+    {"author", "author"},       {"director", "director"},
+    {"producer", "producer"},   {"publisher", "publisher"},
+    {"keywords", "keywords"},   {"location", "location.ISO6709"},
+    {"year", "year"},           {"information", "information"},
 };
 
 }  // namespace

@@ -9,9 +9,9 @@ namespace Quillmarsh::Mox::MetadataKeys {
 
 // The 17 standard names after the prefix, in their documented order.
 inline constexpr const char* kStandardNames[17] = {
-    "album",       "artist", "author",      "comment",  "copyright",        "creationdate",
-    "description", "director", "title",     "genre",    "information",      "keywords",
-    "location.ISO6709", "producer", "publisher", "year", "collection.user"};
+    "album",     "artist", "author",         "comment",     "copyright", "creationdate",     "description",
+    "director",  "title",  "genre",          "information", "keywords",  "location.ISO6709", "producer",
+    "publisher", "year",   "collection.user"};
 
 // A static English description of a known key, or null.
 const char* Describe(std::string_view key) noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mox/internal/AvStatus.h"
 #include "mox/internal/BufferPool.h"
 #include "mox/internal/PcmCodes.h"
 #include "mox/internal/StreamDecoder.h"
@@ -30,39 +31,68 @@ struct CAssetAudioDecompressor::Impl {
   AVSampleFormat outFormat = AV_SAMPLE_FMT_NONE;
   int outRate = 0;
   int channels = 0;
-  AVChannelLayout layout{};
+  AVChannelLayout layout{};  // the track's, at open
+  int inFormat = -1;         // what the resampler was built for
+  int inRate = 0;
+  AVChannelLayout inLayout{};
   RObject<CAudioProperties> props;
-  int64_t position = 0;      // output frame of the next converted sample
-  int64_t dropUntil = -1;    // output frames before this are discarded (after a seek)
-  bool positioned = false;   // position follows the timestamps of the next decoded frame
-  bool flushed = false;      // the resampler has been drained at the end
+  int64_t position = 0;     // output frame of the next converted sample
+  int64_t dropUntil = -1;   // output frames before this are discarded (after a seek)
+  bool positioned = false;  // position follows the timestamps of the next decoded frame
+  bool flushed = false;     // the resampler has been drained at the end
 
-  ~Impl() { av_channel_layout_uninit(&layout); }
+  ~Impl() {
+    av_channel_layout_uninit(&layout);
+    av_channel_layout_uninit(&inLayout);
+  }
 
   int64_t InputStart() const {
     const AVStream* st = decoder.Stream();
     return st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
   }
 
-  Status OpenResampler() {
-    const AVCodecContext* c = decoder.Codec();
+  // The resampler is built from the first decoded frame and rebuilt whenever a frame's format, rate or
+  // layout differs from the one it was built for: some decoders (DTS, TrueHD) know their output only
+  // once they have decoded, and may change it within the stream.
+  Status PrepareResampler(const AVFrame* f) {
+    if (f->format < 0 || f->sample_rate <= 0) return kErrDecoder;
     AVChannelLayout in{};
-    if (c->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || c->ch_layout.nb_channels <= 0)
-      av_channel_layout_default(&in, channels);
+    if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0)
+      av_channel_layout_default(&in, f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : channels);
     else
-      av_channel_layout_copy(&in, &c->ch_layout);
+      av_channel_layout_copy(&in, &f->ch_layout);
+    if (swr && f->format == inFormat && f->sample_rate == inRate && av_channel_layout_compare(&in, &inLayout) == 0) {
+      av_channel_layout_uninit(&in);
+      return kOK;
+    }
+    av_channel_layout_uninit(&inLayout);
+    inLayout = in;  // takes the layout over
+    inFormat = f->format;
+    inRate = f->sample_rate;
+    // The output keeps the track's channels whatever the frames carry.
+    AVChannelLayout out{};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&out, channels);
+    else
+      av_channel_layout_copy(&out, &layout);
     SwrContext* raw = nullptr;
-    int err = swr_alloc_set_opts2(&raw, &in, outFormat, outRate, &in, c->sample_fmt, c->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
+    int err =
+        swr_alloc_set_opts2(&raw, &out, outFormat, outRate, &inLayout, AVSampleFormat(inFormat), inRate, 0, nullptr);
+    av_channel_layout_uninit(&out);
     swr.reset(raw);
-    if (err < 0 || !swr) return kErrUnsupported;
-    return swr_init(swr.get()) < 0 ? kErrUnsupported : kOK;
+    if (err >= 0 && swr) err = swr_init(swr.get());
+    if (err < 0 || !swr) {
+      Av::LogError("setting up the resampler", err < 0 ? err : AVERROR(ENOMEM));
+      swr.reset();
+      return kErrUnsupported;
+    }
+    return kOK;
   }
 
   int64_t Length() const {
     const AVStream* st = decoder.Stream();
-    const int inRate = decoder.Codec()->sample_rate > 0 ? decoder.Codec()->sample_rate : outRate;
-    if (source.indexedLength) return av_rescale(source.indexedLength(), outRate, inRate);
+    const int rate = decoder.Codec()->sample_rate > 0 ? decoder.Codec()->sample_rate : outRate;
+    if (source.indexedLength) return av_rescale(source.indexedLength(), outRate, rate);
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
       return av_rescale_q(st->duration, st->time_base, AVRational{1, outRate});
     const AVFormatContext* fmt = decoder.Format();
@@ -72,6 +102,11 @@ struct CAssetAudioDecompressor::Impl {
 
   // Converts one decoded frame (or the resampler's tail when in is null) into a sample.
   Status Convert(const AVFrame* in, RObject<CAudioSample>& out) {
+    if (in) {
+      if (Status st = PrepareResampler(in); st != kOK) return st;
+    } else if (!swr) {
+      return kOK;  // nothing was decoded: no tail
+    }
     const int inCount = in ? in->nb_samples : 0;
     const int maxOut = swr_get_out_samples(swr.get(), inCount);
     if (maxOut <= 0) return kOK;
@@ -79,7 +114,8 @@ struct CAssetAudioDecompressor::Impl {
     RObject<CBufferDataReference> buf(CBufferDataReference::Allocate(frameBytes * size_t(maxOut)));
     if (!buf) return kErrOutOfMemory;
     uint8_t* dst = buf->Data();
-    int n = swr_convert(swr.get(), &dst, maxOut, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inCount);
+    int n =
+        swr_convert(swr.get(), &dst, maxOut, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inCount);
     if (n < 0) return kErrFailed;
     int64_t first = position;
     position += n;
@@ -91,7 +127,8 @@ struct CAssetAudioDecompressor::Impl {
       // A second reference over the kept part, sharing the allocation.
       buf->Acquire();
       std::shared_ptr<void> keeper(static_cast<void*>(buf.get()), [](void* p) { static_cast<CObject*>(p)->Release(); });
-      view.Adopt(new CBufferDataReference(std::move(keeper), dst + size_t(skip) * frameBytes, size_t(n - skip) * frameBytes));
+      view.Adopt(
+          new CBufferDataReference(std::move(keeper), dst + size_t(skip) * frameBytes, size_t(n - skip) * frameBytes));
       if (!view) return kErrOutOfMemory;
     }
     RObject<CAudioSample> s(new CAudioSample());
@@ -127,7 +164,7 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     m.channels = c->ch_layout.nb_channels;
     av_channel_layout_copy(&m.layout, &c->ch_layout);
     m.frame = Av::NewFrame();
-    if (!m.frame || m.OpenResampler() != kOK) return nullptr;
+    if (!m.frame) return nullptr;
     RObject<CAudioProperties> p(new CAudioProperties());
     if (!p) return nullptr;
     p->SetFormat(format);
@@ -145,13 +182,9 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
   }
 }
 
-Status CAssetAudioDecompressor::OnBegin() {
-  return kOK;
-}
+Status CAssetAudioDecompressor::OnBegin() { return kOK; }
 
-Status CAssetAudioDecompressor::OnEnd() {
-  return kOK;
-}
+Status CAssetAudioDecompressor::OnEnd() { return kOK; }
 
 Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
@@ -160,8 +193,7 @@ Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
   const int inRate = m.decoder.Codec()->sample_rate;
   const int64_t from = std::max<int64_t>(0, av_rescale(time, inRate, m.outRate) - kPrerollFrames);
   m.decoder.SeekTo(m.InputStart() + av_rescale_q(from, AVRational{1, inRate}, st->time_base), from == 0);
-  Status rs = m.OpenResampler();
-  if (rs != kOK) return rs;
+  m.swr.reset();  // samples held from before the seek must not come out after it
   m.dropUntil = time;
   m.positioned = false;
   m.flushed = false;

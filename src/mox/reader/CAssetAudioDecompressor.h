@@ -6,13 +6,15 @@
 
 namespace Quillmarsh::Mox {
 
-namespace Av { struct TrackSource; }
+namespace Av {
+struct TrackSource;
+}
 
 // Decoded audio of one track: interleaved PCM in the asked code (native byte order) at the asked rate,
 // with the track's own channels. Times are audio frames at that rate; seeking is sample-exact.
 // Owns its demuxer, decoder and resampler; used by one thread at a time.
 class CAssetAudioDecompressor : public CAssetAudioReader {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("aadc");
 
   // format: a PCM code ('fl32', 'twos', 'in24', ...); sampleRate 0 keeps the track's rate.
@@ -28,13 +30,13 @@ public:
 
   struct Impl;
 
-protected:
+ protected:
   Status OnBegin() override;
   Status OnEnd() override;
   Status OnSeek(int64_t time, bool exact) override;
   Status OnReadSample(CAudioSample*& out) override;
 
-private:
+ private:
   CAssetAudioDecompressor() noexcept;
   ~CAssetAudioDecompressor() override;
   std::unique_ptr<Impl> impl_;

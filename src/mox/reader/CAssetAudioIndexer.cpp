@@ -25,7 +25,8 @@ struct CAssetAudioIndexer::Impl {
     const AVStream* st = demuxer.Stream();
     const int rate = st->codecpar->sample_rate;
     if (source.indexedLength) return source.indexedLength();
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0 && rate > 0) return av_rescale_q(st->duration, st->time_base, AVRational{1, rate});
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0 && rate > 0)
+      return av_rescale_q(st->duration, st->time_base, AVRational{1, rate});
     return INT64_MAX;
   }
 
@@ -94,9 +95,7 @@ CAssetAudioIndexer* CAssetAudioIndexer::Create(const Av::TrackSource& source, co
   }
 }
 
-Status CAssetAudioIndexer::OnBegin() {
-  return kOK;
-}
+Status CAssetAudioIndexer::OnBegin() { return kOK; }
 
 Status CAssetAudioIndexer::OnEnd() {
   impl_->pending.clear();
@@ -139,6 +138,8 @@ CAudioProperties* CAssetAudioIndexer::GetProperties() const { return AddRef(impl
 
 const AVCodecParameters* CAssetAudioIndexer::GetCodecParameters() const { return impl_->demuxer.Stream()->codecpar; }
 
-bool CAssetAudioIndexer::IsType(uint32_t type) const noexcept { return type == kType || CAssetAudioReader::IsType(type); }
+bool CAssetAudioIndexer::IsType(uint32_t type) const noexcept {
+  return type == kType || CAssetAudioReader::IsType(type);
+}
 
 }  // namespace Quillmarsh::Mox

@@ -8,7 +8,9 @@ struct AVCodecParameters;
 
 namespace Quillmarsh::Mox {
 
-namespace Av { struct TrackSource; }
+namespace Av {
+struct TrackSource;
+}
 
 // Compressed audio of one track, for pass-through (to an S/PDIF output or into an exported movie):
 // one sample per coded frame. AC-3 and E-AC-3 packets that hold several sync frames (MPEG-TS, raw
@@ -17,7 +19,7 @@ namespace Av { struct TrackSource; }
 // sample (GetPackets 1); the data reference is a CPacketDataReference. Seeking lands on the frame that
 // contains the time. Owns its demuxer; used by one thread at a time.
 class CAssetAudioIndexer : public CAssetAudioReader {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("aaix");
 
   // Null when the file or stream cannot be opened. track: the indexer's properties (copied).
@@ -35,13 +37,13 @@ public:
 
   struct Impl;
 
-protected:
+ protected:
   Status OnBegin() override;
   Status OnEnd() override;
   Status OnSeek(int64_t time, bool exact) override;
   Status OnReadSample(CAudioSample*& out) override;
 
-private:
+ private:
   CAssetAudioIndexer() noexcept;
   ~CAssetAudioIndexer() override;
   std::unique_ptr<Impl> impl_;

@@ -9,7 +9,7 @@ namespace Quillmarsh::Mox {
 // Base of the audio readers (decoded, compressed, compositions). Times are audio frames at the reader's
 // sample rate.
 class CAssetAudioReader : public CMediaReader {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("aard");
 
   // 0 and a sample (+1); kEndOfData at the end; kNotYetAvailable while the index has not reached it.
@@ -19,7 +19,7 @@ public:
   virtual int64_t GetIndexedSampleCount() const;
   bool IsType(uint32_t type) const noexcept override;
 
-protected:
+ protected:
   explicit CAssetAudioReader(uint32_t type) noexcept;
   // Called by ReadSample once begun, with out null.
   virtual Status OnReadSample(CAudioSample*& out);

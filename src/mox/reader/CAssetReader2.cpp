@@ -144,27 +144,27 @@ bool NeedsProbe(const AVFormatContext* ctx) {
 
 struct CAssetReader2::State {
   mutable std::mutex mutex;
-  bool opened = false;                         // guarded by mutex
-  RObject<CString> path;                       // guarded by mutex
-  RObject<CContainerReader> container;         // guarded by mutex
-  std::vector<RObject<CVideoIndexer>> video;   // guarded by mutex
-  std::vector<RObject<CAudioIndexer>> audio;   // guarded by mutex
+  bool opened = false;                               // guarded by mutex
+  RObject<CString> path;                             // guarded by mutex
+  RObject<CContainerReader> container;               // guarded by mutex
+  std::vector<RObject<CVideoIndexer>> video;         // guarded by mutex
+  std::vector<RObject<CAudioIndexer>> audio;         // guarded by mutex
   std::vector<RObject<CSubtitleIndexer>> subtitles;  // guarded by mutex
-  std::vector<Track> tracks;                   // set by Open before the indexing thread starts
-  double estimatedDuration = 0;                // guarded by mutex
+  std::vector<Track> tracks;                         // set by Open before the indexing thread starts
+  double estimatedDuration = 0;                      // guarded by mutex
 
   // Progress: the registration and each call hold progressMutex, so removal is final. Recursive, so
   // that a progress function may remove itself or drop the last reference to the reader.
   std::recursive_mutex progressMutex;
-  ProgressFunction progress = nullptr;   // guarded by progressMutex
-  void* progressContext = nullptr;       // guarded by progressMutex
+  ProgressFunction progress = nullptr;  // guarded by progressMutex
+  void* progressContext = nullptr;      // guarded by progressMutex
 
   std::atomic<bool> stop{false};
   mutable std::mutex finishMutex;
   std::condition_variable finishCondition;
-  bool finished = false;                 // guarded by finishMutex
+  bool finished = false;  // guarded by finishMutex
   std::thread thread;
-  Av::SafeInput input;                   // owned by the indexing thread once it runs
+  Av::SafeInput input;  // owned by the indexing thread once it runs
 
   void Report(double fraction, int32_t state) {
     std::lock_guard lock(progressMutex);
@@ -286,6 +286,205 @@ CAssetReader2* CAssetReader2::Create(CString* path) noexcept {
   return reader;
 }
 
+namespace {
+
+// What Open learns of the file before the reader takes it: the container, and the media of each kind
+// with the tracks the indexer fills. One Add function per kind; Describe is the part every kind shares.
+struct OpenedFile {
+  AVFormatContext* ctx = nullptr;
+  const char* path = nullptr;
+  bool quickTime = false;
+  const char* containerTimeCode = nullptr;
+  std::vector<Av::TrackCleanAperture> apertures;
+  std::vector<Av::TimeCodeTrack> timeCodeTracks;
+  std::vector<Av::TrackChannelLabels> channelLabels;
+  RObject<CContainerReader> container;
+  std::vector<Track> tracks;
+  std::vector<RObject<CVideoIndexer>> video;
+  std::vector<RObject<CAudioIndexer>> audio;
+  std::vector<RObject<CSubtitleIndexer>> subtitles;
+
+  // Each adds the stream's media and track, or leaves both out (with a log line saying why).
+  Status AddVideo(const AVStream* st, Track t);
+  Status AddAudio(const AVStream* st, Track t);
+  Status AddSubtitle(const AVStream* st, Track t);
+
+  // The stream's length in its time base, from the stream or else the file.
+  int64_t StreamDuration(const AVStream* st) const {
+    if (st->duration != AV_NOPTS_VALUE) return st->duration;
+    return ctx->duration > 0 ? av_rescale_q(ctx->duration, AV_TIME_BASE_Q, st->time_base) : 0;
+  }
+  // Bit rate, duration, language and metadata, and the track's index, for any kind.
+  void Describe(CMediaProperties* p, const AVStream* st, Track& t) const {
+    p->SetBitRate(st->codecpar->bit_rate > 0 ? st->codecpar->bit_rate : 0);
+    p->SetDuration(av_rescale_q(StreamDuration(st), st->time_base, AVRational{1, int(t.scale)}));
+    SetLanguage(p, st->metadata);
+    CopyMetadata(p->Metadata(), st->metadata, false);
+    t.index = std::make_shared<MediaIndex>(t.scale);
+  }
+  // The estimate of the file's length in seconds, before indexing.
+  double EstimatedDuration() const {
+    double estimate = ctx->duration > 0 ? double(ctx->duration) / AV_TIME_BASE : 0.0;
+    if (estimate <= 0) {
+      for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        if (st->duration > 0) estimate = std::max(estimate, st->duration * av_q2d(st->time_base));
+      }
+    }
+    return std::isfinite(estimate) ? estimate : 0.0;
+  }
+};
+
+Status OpenedFile::AddVideo(const AVStream* st, Track t) {
+  const AVCodecParameters* par = st->codecpar;
+  const unsigned i = unsigned(t.streamIndex);
+  if (video.size() >= size_t(Av::kMaxStreamsPerKind)) {
+    MoxLog("ignored video stream %u: more than %d video streams", i, Av::kMaxStreamsPerKind);
+    return kOK;
+  }
+  if (par->width <= 0 || par->height <= 0 || par->width > 32768 || par->height > 32768) {
+    MoxLog("ignored video stream %u: no usable picture size", i);
+    return kOK;
+  }
+  const AVRational fr = FrameRate(st);
+  t.kind = CAssetReader2::kVideo;
+  int64_t frameDuration = 0;
+  if (quickTime && st->time_base.num == 1 && fr.num > 0 && (int64_t(st->time_base.den) * fr.den) % fr.num == 0) {
+    t.scale = st->time_base.den;  // the track's own time scale: frames lie on its grid
+    frameDuration = int64_t(st->time_base.den) * fr.den / fr.num;
+  } else if (fr.num > 0) {
+    t.scale = fr.num;  // a grid derived from the frame rate
+    frameDuration = fr.den;
+    t.grid = frameDuration;
+  } else {
+    t.scale = st->time_base.num == 1 ? st->time_base.den : 90000;
+    frameDuration = 1;
+  }
+  RObject<CVideoProperties> p(new CVideoProperties);
+  if (!p) return kErrOutOfMemory;
+  const uint32_t code = Av::VideoCode(par, quickTime);
+  const AVPixelFormat pix = Av::PixelFormat(par, code);
+  p->SetTimeScale(t.scale);
+  p->SetFormat(code);
+  p->SetWidth(par->width);
+  p->SetHeight(par->height);
+  p->SetFrameDuration(std::max<int64_t>(frameDuration, 1));
+  AVRational reduced{0, 0};
+  if (fr.num > 0) av_reduce(&reduced.num, &reduced.den, fr.num, fr.den, INT32_MAX);
+  p->SetFrameRate(Rational<long long>(reduced.num, reduced.den));
+  p->SetSubsampling(pix != AV_PIX_FMT_NONE ? Av::Subsampling(pix) : 0);
+  p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
+  p->SetColorSpace(Av::ColorSpaceCode(par));
+  p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
+  p->SetPixelAspectRatio(Av::PixelAspectRatio(av_guess_sample_aspect_ratio(ctx, const_cast<AVStream*>(st), nullptr)));
+  for (const Av::TrackCleanAperture& a : apertures)
+    if (a.trackId == uint32_t(st->id)) p->SetCleanAperture(a.insets);
+  Describe(p.get(), st, t);
+  RObject<CVideoIndexer> indexer(new CVideoIndexer(p.get(), t.index, int(i)));
+  if (!indexer) return kErrOutOfMemory;
+  const AVDictionaryEntry* tc = av_dict_get(st->metadata, "timecode", nullptr, 0);
+  CTimeCode first;
+  if (ParseTimeCode(tc ? tc->value : containerTimeCode, t.scale, frameDuration, first))
+    indexer->SetFirstSampleTimeCode(first);
+  if (const Av::TimeCodeTrack* track = TimeCodeTrackOf(timeCodeTracks, uint32_t(st->id))) {
+    SetTimeCodeBreaks(*indexer, *track, t.scale);
+    if (!tc && !containerTimeCode) {
+      CTimeCode start;
+      if (indexer->GetTimeCodeAt(0, start) == kOK) indexer->SetFirstSampleTimeCode(start);
+    }
+  }
+  // MPEG GOP headers and H.264/HEVC timing messages may carry the only time code: the first frame
+  // is read for it when a time code is first asked for, not here (opening stays fast).
+  CTimeCode known;
+  if (indexer->GetFirstSampleTimeCode(known) != kOK && Av::MayCarryFrameTimeCodes(par->codec_id)) {
+    const std::string file = path;
+    const int stream = int(i);
+    const long long scale = t.scale;
+    indexer->SetFirstFrameTimeCodeReader([file, stream, scale, frameDuration](CTimeCode& out) {
+      const std::string text = Av::ReadFirstFrameTimeCode(file, stream, nullptr);
+      return ParseTimeCode(text.c_str(), scale, frameDuration, out);
+    });
+  }
+  if (video.empty() && (tc || containerTimeCode))
+    container->Metadata().Set(ContainerProperty::TimeCode, Text(tc ? tc->value : containerTimeCode),
+                              PropertyType::Text);
+  video.push_back(std::move(indexer));
+  tracks.push_back(std::move(t));
+  return kOK;
+}
+
+Status OpenedFile::AddAudio(const AVStream* st, Track t) {
+  const AVCodecParameters* par = st->codecpar;
+  const unsigned i = unsigned(t.streamIndex);
+  const int channels = par->ch_layout.nb_channels;
+  if (audio.size() >= size_t(Av::kMaxStreamsPerKind)) {
+    MoxLog("ignored audio stream %u: more than %d audio streams", i, Av::kMaxStreamsPerKind);
+    return kOK;
+  }
+  if (channels <= 0 || channels > Av::kMaxChannels || par->sample_rate <= 0) {
+    MoxLog("ignored audio stream %u: %d channels at %d Hz", i, channels, par->sample_rate);
+    return kOK;
+  }
+  t.kind = CAssetReader2::kAudio;
+  t.scale = par->sample_rate;
+  RObject<CAudioProperties> p(new CAudioProperties);
+  if (!p) return kErrOutOfMemory;
+  const uint32_t code = Av::AudioCode(par, quickTime);
+  p->SetFormat(code);
+  p->SetTimeScale(t.scale);
+  p->SetSampleRate(par->sample_rate);
+  p->SetChannels(channels);
+  int bits = AudioFormat::GetPCMBits(code);
+  if (!bits) bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 0;
+  p->SetBitsPerSample(bits);
+  if (AudioFormat::IsPCM(code)) {
+    p->SetBytesPerFrame(channels * bits / 8);
+    p->SetBytesPerPacket(channels * bits / 8);
+  }
+  for (int c = 0; c < channels; ++c) {
+    const AVChannel ch = par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+                             ? AV_CHAN_NONE
+                             : av_channel_layout_channel_from_index(&par->ch_layout, unsigned(c));
+    p->SetChannelLabel(c, Av::ChannelLabel(ch));
+  }
+  // Channel descriptions name what no layout can (dual mono, unused channels, any order).
+  for (const Av::TrackChannelLabels& l : channelLabels)
+    if (l.trackId == uint32_t(st->id) && int(l.labels.size()) == channels)
+      for (int c = 0; c < channels; ++c) p->SetChannelLabel(c, l.labels[size_t(c)]);
+  Describe(p.get(), st, t);
+  RObject<CAudioIndexer> indexer(new CAudioIndexer(p.get(), t.index, int(i)));
+  if (!indexer) return kErrOutOfMemory;
+  audio.push_back(std::move(indexer));
+  tracks.push_back(std::move(t));
+  return kOK;
+}
+
+Status OpenedFile::AddSubtitle(const AVStream* st, Track t) {
+  const unsigned i = unsigned(t.streamIndex);
+  if (subtitles.size() >= size_t(Av::kMaxStreamsPerKind)) {
+    MoxLog("ignored subtitle stream %u: more than %d subtitle streams", i, Av::kMaxStreamsPerKind);
+    return kOK;
+  }
+  t.kind = CAssetReader2::kSubtitle;
+  t.scale = st->time_base.num == 1 ? st->time_base.den : 1000;
+  RObject<CSubtitleProperties> p(new CSubtitleProperties);
+  if (!p) return kErrOutOfMemory;
+  // Captions read from a Scenarist file are that file's format; the same EIA-608 data inside a
+  // movie is a 'c608' track.
+  const uint32_t code = Av::SubtitleCode(st->codecpar);
+  p->SetFormat(code == SubtitleFormat::CEA608 && container->GetType() == ContainerFormat::SCC ? SubtitleFormat::SCC
+                                                                                              : code);
+  p->SetTimeScale(t.scale);
+  Describe(p.get(), st, t);
+  RObject<CSubtitleIndexer> indexer(new CSubtitleIndexer(p.get(), t.index, int(i)));
+  if (!indexer) return kErrOutOfMemory;
+  subtitles.push_back(std::move(indexer));
+  tracks.push_back(std::move(t));
+  return kOK;
+}
+
+}  // namespace
+
 Status CAssetReader2::Open(CString* path) noexcept {
   if (!state_) return kErrNotInitialized;
   if (!path) return kErrInvalidArg;
@@ -303,200 +502,47 @@ Status CAssetReader2::Open(CString* path) noexcept {
       const int e = avformat_find_stream_info(ctx, nullptr);
       if (e < 0) return Av::StatusFromAv(e) == kErrFailed ? kErrDecoder : Av::StatusFromAv(e);
     }
-    const bool quickTime = Av::IsQuickTimeFamily(ctx);
-    const std::vector<Av::TrackCleanAperture> apertures =
-        quickTime ? Av::ReadCleanApertures(path->GetChars()) : std::vector<Av::TrackCleanAperture>();
-    const std::vector<Av::TimeCodeTrack> timeCodeTracks =
-        quickTime ? Av::ReadTimeCodeTracks(path->GetChars()) : std::vector<Av::TimeCodeTrack>();
-    const std::vector<Av::TrackChannelLabels> channelLabels =
-        quickTime ? Av::ReadChannelLabels(path->GetChars()) : std::vector<Av::TrackChannelLabels>();
-    RObject<CContainerReader> container(new CContainerReader(Av::ContainerCode(ctx, path->GetChars())));
-    if (!container) return kErrOutOfMemory;
-    CopyMetadata(container->Metadata(), ctx->metadata, quickTime);
-
-    std::vector<Track> tracks;
-    std::vector<RObject<CVideoIndexer>> video;
-    std::vector<RObject<CAudioIndexer>> audio;
-    std::vector<RObject<CSubtitleIndexer>> subtitles;
-    const char* containerTimeCode = nullptr;
-    if (const AVDictionaryEntry* tc = av_dict_get(ctx->metadata, "timecode", nullptr, 0)) containerTimeCode = tc->value;
+    OpenedFile file;
+    file.ctx = ctx;
+    file.path = path->GetChars();
+    file.quickTime = Av::IsQuickTimeFamily(ctx);
+    if (file.quickTime) {
+      file.apertures = Av::ReadCleanApertures(file.path);
+      file.timeCodeTracks = Av::ReadTimeCodeTracks(file.path);
+      file.channelLabels = Av::ReadChannelLabels(file.path);
+    }
+    file.container.Adopt(new CContainerReader(Av::ContainerCode(ctx, file.path)));
+    if (!file.container) return kErrOutOfMemory;
+    CopyMetadata(file.container->Metadata(), ctx->metadata, file.quickTime);
+    if (const AVDictionaryEntry* tc = av_dict_get(ctx->metadata, "timecode", nullptr, 0))
+      file.containerTimeCode = tc->value;
 
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-      AVStream* st = ctx->streams[i];
-      const AVCodecParameters* par = st->codecpar;
+      const AVStream* st = ctx->streams[i];
       Track t;
       t.streamIndex = int(i);
       t.timeBase = st->time_base;
       if (t.timeBase.num <= 0 || t.timeBase.den <= 0) continue;
       t.start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-      const int64_t streamDuration = st->duration != AV_NOPTS_VALUE ? st->duration
-                                     : ctx->duration > 0 ? av_rescale_q(ctx->duration, AV_TIME_BASE_Q, st->time_base)
-                                                         : 0;
-      if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        if (video.size() >= size_t(Av::kMaxStreamsPerKind)) {
-          MoxLog("ignored video stream %u: more than %d video streams", i, Av::kMaxStreamsPerKind);
-          continue;
-        }
-        if (par->width <= 0 || par->height <= 0 || par->width > 32768 || par->height > 32768) {
-          MoxLog("ignored video stream %u: no usable picture size", i);
-          continue;
-        }
-        const AVRational fr = FrameRate(st);
-        t.kind = kVideo;
-        int64_t frameDuration = 0;
-        if (quickTime && st->time_base.num == 1 && fr.num > 0 &&
-            (int64_t(st->time_base.den) * fr.den) % fr.num == 0) {
-          t.scale = st->time_base.den;  // the track's own time scale: frames lie on its grid
-          frameDuration = int64_t(st->time_base.den) * fr.den / fr.num;
-        } else if (fr.num > 0) {
-          t.scale = fr.num;  // a grid derived from the frame rate
-          frameDuration = fr.den;
-          t.grid = frameDuration;
-        } else {
-          t.scale = st->time_base.num == 1 ? st->time_base.den : 90000;
-          frameDuration = 1;
-        }
-        RObject<CVideoProperties> p(new CVideoProperties);
-        if (!p) return kErrOutOfMemory;
-        const uint32_t code = Av::VideoCode(par, quickTime);
-        const AVPixelFormat pix = Av::PixelFormat(par, code);
-        p->SetTimeScale(t.scale);
-        p->SetFormat(code);
-        p->SetWidth(par->width);
-        p->SetHeight(par->height);
-        p->SetFrameDuration(std::max<int64_t>(frameDuration, 1));
-        AVRational reduced{0, 0};
-        if (fr.num > 0) av_reduce(&reduced.num, &reduced.den, fr.num, fr.den, INT32_MAX);
-        p->SetFrameRate(Rational<long long>(reduced.num, reduced.den));
-        p->SetSubsampling(pix != AV_PIX_FMT_NONE ? Av::Subsampling(pix) : 0);
-        p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
-        p->SetColorSpace(Av::ColorSpaceCode(par));
-        p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
-        p->SetPixelAspectRatio(Av::PixelAspectRatio(av_guess_sample_aspect_ratio(ctx, st, nullptr)));
-        for (const Av::TrackCleanAperture& a : apertures)
-          if (a.trackId == uint32_t(st->id)) p->SetCleanAperture(a.insets);
-        p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
-        p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
-        SetLanguage(p.get(), st->metadata);
-        CopyMetadata(p->Metadata(), st->metadata, false);
-        t.index = std::make_shared<MediaIndex>(t.scale);
-        RObject<CVideoIndexer> indexer(new CVideoIndexer(p.get(), t.index, int(i)));
-        if (!indexer) return kErrOutOfMemory;
-        const AVDictionaryEntry* tc = av_dict_get(st->metadata, "timecode", nullptr, 0);
-        CTimeCode first;
-        if (ParseTimeCode(tc ? tc->value : containerTimeCode, t.scale, frameDuration, first))
-          indexer->SetFirstSampleTimeCode(first);
-        if (const Av::TimeCodeTrack* track = TimeCodeTrackOf(timeCodeTracks, uint32_t(st->id))) {
-          SetTimeCodeBreaks(*indexer, *track, t.scale);
-          if (!tc && !containerTimeCode) {
-            CTimeCode start;
-            if (indexer->GetTimeCodeAt(0, start) == kOK) indexer->SetFirstSampleTimeCode(start);
-          }
-        }
-        // MPEG GOP headers and H.264/HEVC timing messages may carry the only time code: the first frame
-        // is read for it when a time code is first asked for, not here (opening stays fast).
-        CTimeCode known;
-        if (indexer->GetFirstSampleTimeCode(known) != kOK && Av::MayCarryFrameTimeCodes(par->codec_id)) {
-          const std::string file = path->GetChars();
-          const int stream = int(i);
-          const long long scale = t.scale;
-          indexer->SetFirstFrameTimeCodeReader([file, stream, scale, frameDuration](CTimeCode& out) {
-            const std::string text = Av::ReadFirstFrameTimeCode(file, stream, nullptr);
-            return ParseTimeCode(text.c_str(), scale, frameDuration, out);
-          });
-        }
-        if (video.empty() && (tc || containerTimeCode))
-          container->Metadata().Set(ContainerProperty::TimeCode, Text(tc ? tc->value : containerTimeCode),
-                                    PropertyType::Text);
-        video.push_back(std::move(indexer));
-      } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-        const int channels = par->ch_layout.nb_channels;
-        if (audio.size() >= size_t(Av::kMaxStreamsPerKind)) {
-          MoxLog("ignored audio stream %u: more than %d audio streams", i, Av::kMaxStreamsPerKind);
-          continue;
-        }
-        if (channels <= 0 || channels > Av::kMaxChannels || par->sample_rate <= 0) {
-          MoxLog("ignored audio stream %u: %d channels at %d Hz", i, channels, par->sample_rate);
-          continue;
-        }
-        t.kind = kAudio;
-        t.scale = par->sample_rate;
-        RObject<CAudioProperties> p(new CAudioProperties);
-        if (!p) return kErrOutOfMemory;
-        const uint32_t code = Av::AudioCode(par, quickTime);
-        p->SetFormat(code);
-        p->SetTimeScale(t.scale);
-        p->SetSampleRate(par->sample_rate);
-        p->SetChannels(channels);
-        int bits = AudioFormat::GetPCMBits(code);
-        if (!bits) bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 0;
-        p->SetBitsPerSample(bits);
-        if (AudioFormat::IsPCM(code)) {
-          p->SetBytesPerFrame(channels * bits / 8);
-          p->SetBytesPerPacket(channels * bits / 8);
-        }
-        for (int c = 0; c < channels; ++c) {
-          const AVChannel ch = par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
-                                   ? AV_CHAN_NONE
-                                   : av_channel_layout_channel_from_index(&par->ch_layout, unsigned(c));
-          p->SetChannelLabel(c, Av::ChannelLabel(ch));
-        }
-        // Channel descriptions name what no layout can (dual mono, unused channels, any order).
-        for (const Av::TrackChannelLabels& l : channelLabels)
-          if (l.trackId == uint32_t(st->id) && int(l.labels.size()) == channels)
-            for (int c = 0; c < channels; ++c) p->SetChannelLabel(c, l.labels[size_t(c)]);
-        p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
-        p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
-        SetLanguage(p.get(), st->metadata);
-        CopyMetadata(p->Metadata(), st->metadata, false);
-        t.index = std::make_shared<MediaIndex>(t.scale);
-        RObject<CAudioIndexer> indexer(new CAudioIndexer(p.get(), t.index, int(i)));
-        if (!indexer) return kErrOutOfMemory;
-        audio.push_back(std::move(indexer));
-      } else if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
-        if (subtitles.size() >= size_t(Av::kMaxStreamsPerKind)) {
-          MoxLog("ignored subtitle stream %u: more than %d subtitle streams", i, Av::kMaxStreamsPerKind);
-          continue;
-        }
-        t.kind = kSubtitle;
-        t.scale = st->time_base.num == 1 ? st->time_base.den : 1000;
-        RObject<CSubtitleProperties> p(new CSubtitleProperties);
-        if (!p) return kErrOutOfMemory;
-        // Captions read from a Scenarist file are that file's format; the same EIA-608 data inside a
-        // movie is a 'c608' track.
-        const uint32_t code = Av::SubtitleCode(par);
-        p->SetFormat(code == SubtitleFormat::CEA608 && container->GetType() == ContainerFormat::SCC ? SubtitleFormat::SCC
-                                                                                                     : code);
-        p->SetTimeScale(t.scale);
-        p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
-        p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
-        SetLanguage(p.get(), st->metadata);
-        CopyMetadata(p->Metadata(), st->metadata, false);
-        t.index = std::make_shared<MediaIndex>(t.scale);
-        RObject<CSubtitleIndexer> indexer(new CSubtitleIndexer(p.get(), t.index, int(i)));
-        if (!indexer) return kErrOutOfMemory;
-        subtitles.push_back(std::move(indexer));
-      } else {
-        continue;  // data, time-code and attachment streams are no media
-      }
-      tracks.push_back(std::move(t));
-    }
-
-    double estimate = ctx->duration > 0 ? double(ctx->duration) / AV_TIME_BASE : 0.0;
-    if (estimate <= 0) {
-      for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream* st = ctx->streams[i];
-        if (st->duration > 0) estimate = std::max(estimate, st->duration * av_q2d(st->time_base));
-      }
+      // Data, time-code and attachment streams are no media.
+      Status added = kOK;
+      const AVMediaType type = st->codecpar->codec_type;
+      if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        added = file.AddVideo(st, std::move(t));
+      else if (type == AVMEDIA_TYPE_AUDIO)
+        added = file.AddAudio(st, std::move(t));
+      else if (type == AVMEDIA_TYPE_SUBTITLE)
+        added = file.AddSubtitle(st, std::move(t));
+      if (added != kOK) return added;
     }
 
     s.path.SafeAcquire(path);
-    s.container = std::move(container);
-    s.video = std::move(video);
-    s.audio = std::move(audio);
-    s.subtitles = std::move(subtitles);
-    s.tracks = std::move(tracks);
-    s.estimatedDuration = std::isfinite(estimate) ? estimate : 0.0;
+    s.estimatedDuration = file.EstimatedDuration();
+    s.container = std::move(file.container);
+    s.video = std::move(file.video);
+    s.audio = std::move(file.audio);
+    s.subtitles = std::move(file.subtitles);
+    s.tracks = std::move(file.tracks);
     s.input = std::move(input);
     s.opened = true;
   } catch (...) {

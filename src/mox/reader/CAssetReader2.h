@@ -68,7 +68,8 @@ class CAssetReader2 : public CObject {
   // A new, independent decoded reader of a media on every call (+1), or null; any thread.
   CAssetVideoDecompressor* CreateDecompressedVideoReader(long media) const noexcept;
   // Decoded audio in a PCM code at a rate (0 keeps the track's), with the track's channels and labels.
-  CAssetAudioDecompressor* CreateDecompressedAudioReader(long media, uint32_t format, int32_t sampleRate) const noexcept;
+  CAssetAudioDecompressor* CreateDecompressedAudioReader(long media, uint32_t format,
+                                                         int32_t sampleRate) const noexcept;
   // A new compressed (pass-through) reader of a media on every call (+1), or null; any thread.
   CAssetVideoIndexer* CreateCompressedVideoReader(long media) const noexcept;
   CAssetAudioIndexer* CreateCompressedAudioReader(long media) const noexcept;

@@ -39,7 +39,7 @@ struct CAssetVideoDecompressor::Impl {
   Av::StreamDecoder decoder;
   Av::TrackClock clock;
   Av::PictureConverter converter;
-  std::deque<Decoded> queue;  // decoded frames not yet handed out, in presentation order
+  std::deque<Decoded> queue;   // decoded frames not yet handed out, in presentation order
   std::deque<Decoded> behind;  // backwards: frames before the last target, ascending
   size_t behindBytes = 0;
   RObject<CVideoProperties> props;
@@ -109,7 +109,8 @@ struct CAssetVideoDecompressor::Impl {
   int64_t EndTime() const {
     if (source.indexedLength) return source.indexedLength();
     const AVStream* st = decoder.Stream();
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0) return clock.Snap(clock.ToUnits(st->start_time != AV_NOPTS_VALUE ? st->start_time + st->duration : st->duration));
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+      return clock.Snap(clock.ToUnits(st->start_time != AV_NOPTS_VALUE ? st->start_time + st->duration : st->duration));
     if (st->nb_frames > 0) return st->nb_frames * clock.frameDuration;
     const AVFormatContext* fmt = decoder.Format();
     if (fmt->duration > 0) return av_rescale(fmt->duration, clock.scale, AV_TIME_BASE);
@@ -211,8 +212,10 @@ struct CAssetVideoDecompressor::Impl {
       st = DecodeTo(t, tooLate);
       decoder.SetDroppable(nullptr);
       // Landing at the end with nothing decoded also means the demuxer's seek overshot.
-      if (st == kEndOfData && from > 0) tooLate = true;
-      else if (st != kOK || !tooLate || from == 0) break;
+      if (st == kEndOfData && from > 0)
+        tooLate = true;
+      else if (st != kOK || !tooLate || from == 0)
+        break;
       // The key frame found lies after the target (open GOP, coarse index): start further back.
       backoff = backoff ? backoff * 2 : (clock.scale > fd ? clock.scale : fd);
     }
@@ -228,7 +231,8 @@ struct CAssetVideoDecompressor::Impl {
     p->SetHeight(par->height);
     p->SetTimeScale(clock.scale);
     p->SetFrameDuration(clock.frameDuration);
-    if (!track || !p->GetFrameRate().IsValid()) p->SetFrameRate(Rational<long>{long(clock.scale), long(clock.frameDuration)});
+    if (!track || !p->GetFrameRate().IsValid())
+      p->SetFrameRate(Rational<long>{long(clock.scale), long(clock.frameDuration)});
     p->SetFormat(code);
     p->SetStride(Av::ContiguousLayout(code, par->width, par->height).stride[0]);
     p->SetDuration(EndTime());

@@ -8,13 +8,15 @@
 
 namespace Quillmarsh::Mox {
 
-namespace Av { struct TrackSource; }
+namespace Av {
+struct TrackSource;
+}
 
 // Decoded video of one track, in one of the pixel codes of GetOutputFormats. Seeking is exact: it lands
 // on the frame that contains the time, and the next read returns that frame. Owns its demuxer and
 // decoder; used by one thread at a time (a new reader per thread).
 class CAssetVideoDecompressor : public CAssetVideoReader {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("avdc");
 
   // Null when the file or stream cannot be opened or has no decoder. The track's properties, when given,
@@ -44,13 +46,13 @@ public:
 
   struct Impl;
 
-protected:
+ protected:
   Status OnBegin() override;
   Status OnEnd() override;
   Status OnSeek(int64_t time, bool exact) override;
   Status OnReadSample(CVideoSample*& out) override;
 
-private:
+ private:
   CAssetVideoDecompressor() noexcept;
   uint32_t ChosenFormat() const;  // the set format, else the first offered
   ~CAssetVideoDecompressor() override;

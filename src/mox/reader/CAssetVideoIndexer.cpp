@@ -22,7 +22,8 @@ struct CAssetVideoIndexer::Impl {
   int64_t EndTime() const {
     if (source.indexedLength) return source.indexedLength();
     const AVStream* st = demuxer.Stream();
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0) return av_rescale_q(st->duration, st->time_base, AVRational{1, int(clock.scale)});
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+      return av_rescale_q(st->duration, st->time_base, AVRational{1, int(clock.scale)});
     if (st->nb_frames > 0) return st->nb_frames * clock.frameDuration;
     return INT64_MAX;
   }
@@ -63,8 +64,7 @@ Status CAssetVideoIndexer::GetFirstSampleTimeCode(CTimeCode& out) {
   return impl_->indexer ? impl_->indexer->GetFirstSampleTimeCode(out) : kErrUnsupported;
 }
 
-Status CAssetVideoIndexer::GetTimeCode(CTimeCode& out, const CVideoProperties* properties,
-                                       CObject* metadata) noexcept {
+Status CAssetVideoIndexer::GetTimeCode(CTimeCode& out, const CVideoProperties* properties, CObject* metadata) noexcept {
   (void)properties;
   if (!metadata) return kErrInvalidArg;
   if (!metadata->IsType(CTimeCodeMetadata::kType)) return kErrUnsupported;
@@ -72,13 +72,9 @@ Status CAssetVideoIndexer::GetTimeCode(CTimeCode& out, const CVideoProperties* p
   return kOK;
 }
 
-Status CAssetVideoIndexer::OnBegin() {
-  return kOK;
-}
+Status CAssetVideoIndexer::OnBegin() { return kOK; }
 
-Status CAssetVideoIndexer::OnEnd() {
-  return kOK;
-}
+Status CAssetVideoIndexer::OnEnd() { return kOK; }
 
 Status CAssetVideoIndexer::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
@@ -102,7 +98,9 @@ Status CAssetVideoIndexer::OnReadSample(CVideoSample*& out) {
   const int64_t pts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
   int64_t time = pts != AV_NOPTS_VALUE ? m.clock.ToUnits(pts) : m.lastTime + fd;
   const int64_t decode = p->dts != AV_NOPTS_VALUE ? m.clock.ToUnits(p->dts) : time;
-  int64_t duration = p->duration > 0 ? av_rescale_q(p->duration, m.demuxer.Stream()->time_base, AVRational{1, int(m.clock.scale)}) : fd;
+  int64_t duration = p->duration > 0
+                         ? av_rescale_q(p->duration, m.demuxer.Stream()->time_base, AVRational{1, int(m.clock.scale)})
+                         : fd;
   if (duration <= 0 || duration > INT32_MAX) duration = fd;
   RObject<CPacketDataReference> data(CPacketDataReference::Create(p, 0, size_t(p->size)));
   const bool key = p->flags & AV_PKT_FLAG_KEY;
@@ -128,6 +126,8 @@ Status CAssetVideoIndexer::SetDirection(int32_t direction) { return direction ==
 
 const AVCodecParameters* CAssetVideoIndexer::GetCodecParameters() const { return impl_->demuxer.Stream()->codecpar; }
 
-bool CAssetVideoIndexer::IsType(uint32_t type) const noexcept { return type == kType || CAssetVideoReader::IsType(type); }
+bool CAssetVideoIndexer::IsType(uint32_t type) const noexcept {
+  return type == kType || CAssetVideoReader::IsType(type);
+}
 
 }  // namespace Quillmarsh::Mox

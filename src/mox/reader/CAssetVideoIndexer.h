@@ -9,7 +9,9 @@ struct AVCodecParameters;
 
 namespace Quillmarsh::Mox {
 
-namespace Av { struct TrackSource; }
+namespace Av {
+struct TrackSource;
+}
 class CVideoIndexer;
 
 // Compressed video of one track, the pass-through source of an export: one sample per packet in file
@@ -17,7 +19,7 @@ class CVideoIndexer;
 // the data reference is a CPacketDataReference. Seeking lands on the key frame at or before the time.
 // Owns its demuxer; used by one thread at a time.
 class CAssetVideoIndexer : public CAssetVideoReader {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("avix");
 
   // Null when the file or stream cannot be opened. track: the indexer's properties (copied), indexer:
@@ -45,13 +47,13 @@ public:
 
   struct Impl;
 
-protected:
+ protected:
   Status OnBegin() override;
   Status OnEnd() override;
   Status OnSeek(int64_t time, bool exact) override;
   Status OnReadSample(CVideoSample*& out) override;
 
-private:
+ private:
   CAssetVideoIndexer() noexcept;
   ~CAssetVideoIndexer() override;
   std::unique_ptr<Impl> impl_;

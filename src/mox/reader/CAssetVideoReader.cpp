@@ -9,9 +9,7 @@ Status CAssetVideoReader::ReadSample(CVideoSample*& out) {
 }
 Status CAssetVideoReader::OnReadSample(CVideoSample*&) { return kErrUnsupported; }
 CVideoProperties* CAssetVideoReader::GetProperties() const { return nullptr; }
-Status CAssetVideoReader::SetDirection(int32_t direction) {
-  return direction == 1 ? kOK : kErrUnsupported;
-}
+Status CAssetVideoReader::SetDirection(int32_t direction) { return direction == 1 ? kOK : kErrUnsupported; }
 bool CAssetVideoReader::IsType(uint32_t type) const noexcept { return type == kType || CMediaReader::IsType(type); }
 
 }  // namespace Quillmarsh::Mox

@@ -8,7 +8,7 @@ namespace Quillmarsh::Mox {
 
 // Base of the video readers (decoded, compressed, composed): what the transcoder takes as a source.
 class CAssetVideoReader : public CMediaReader {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("avrd");
 
   // 0 and a sample (+1); kEndOfData at the end; kNotYetAvailable while the index has not reached it.
@@ -18,7 +18,7 @@ public:
   virtual Status SetDirection(int32_t direction);
   bool IsType(uint32_t type) const noexcept override;
 
-protected:
+ protected:
   explicit CAssetVideoReader(uint32_t type) noexcept;
   // Called by ReadSample once begun, with out null.
   virtual Status OnReadSample(CVideoSample*& out);

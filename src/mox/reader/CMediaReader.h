@@ -7,7 +7,7 @@ namespace Quillmarsh::Mox {
 // Verbs every reader shares. Times are in the units of the reader's time scale. Each reader owns its
 // own demuxer and is used by one thread at a time.
 class CMediaReader : public CObject {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("mrdr");
 
   // Begin, End, Seek and the reads check the reader's state here and call the hooks below. Before
@@ -21,7 +21,7 @@ public:
   virtual int64_t GetIndexedLength() const;
   bool IsType(uint32_t type) const noexcept override;
 
-protected:
+ protected:
   explicit CMediaReader(uint32_t type) noexcept;
   // The reader is begun once OnBegin returns kOK; OnEnd runs on every End; OnSeek only when begun.
   virtual Status OnBegin();
@@ -30,7 +30,7 @@ protected:
   // A seek at or past the end of what is indexed: the end once indexing has finished, else not yet.
   static Status EndStatus(bool indexingFinished) { return indexingFinished ? kEndOfData : kNotYetAvailable; }
 
-private:
+ private:
   bool begun_ = false;
 };
 

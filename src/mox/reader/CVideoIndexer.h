@@ -51,9 +51,9 @@ class CVideoIndexer : public CMediaIndexer {
   bool FirstTimeCode(CTimeCode& out) const noexcept;
 
   mutable std::mutex timeCodeMutex_;
-  mutable CTimeCode firstTimeCode_;                            // guarded by timeCodeMutex_
-  mutable bool hasTimeCode_ = false;                           // guarded by timeCodeMutex_
-  mutable std::function<bool(CTimeCode&)> frameTimeCode_;      // guarded by timeCodeMutex_
+  mutable CTimeCode firstTimeCode_;                        // guarded by timeCodeMutex_
+  mutable bool hasTimeCode_ = false;                       // guarded by timeCodeMutex_
+  mutable std::function<bool(CTimeCode&)> frameTimeCode_;  // guarded by timeCodeMutex_
   CTimeCode breakFormat_;
   std::vector<TimeCodeBreak> breaks_;
 };

@@ -7,7 +7,7 @@ namespace Quillmarsh::Mox {
 // Audio: decoded, packets = frame count = audio frames of interleaved samples; compressed (pass-through),
 // one packet holding one coded frame whose frame count is the audio frames it decodes to (1536 for AC-3).
 class CAudioSample : public CMediaSample {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("asmp");
 
   CAudioSample() noexcept;
@@ -17,7 +17,7 @@ public:
   void SetFrameCount(int32_t frames) { frames_ = frames; }
   bool IsType(uint32_t type) const noexcept override;
 
-private:
+ private:
   int32_t packets_ = 0;
   int32_t frames_ = -1;
 };

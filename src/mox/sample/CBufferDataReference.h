@@ -9,7 +9,7 @@ namespace Quillmarsh::Mox {
 // Bytes in memory: decoded audio or one compressed packet. The keeper owns the memory (a reference to a
 // decoder's or demuxer's buffer, or our own allocation), so no copy is made. Immutable after creation.
 class CBufferDataReference : public CMediaSampleDataReference {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("bdr ");
 
   CBufferDataReference(std::shared_ptr<void> keeper, uint8_t* data, size_t length) noexcept;
@@ -21,10 +21,10 @@ public:
   uint8_t* Data() const noexcept { return data_; }
   size_t Length() const noexcept { return length_; }
 
-protected:
+ protected:
   CBufferDataReference(uint32_t type, std::shared_ptr<void> keeper, uint8_t* data, size_t length) noexcept;
 
-private:
+ private:
   std::shared_ptr<void> keeper_;
   uint8_t* data_;
   size_t length_;

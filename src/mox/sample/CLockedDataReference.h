@@ -7,7 +7,7 @@ namespace Quillmarsh::Mox {
 // Scoped lock over a data reference: the bytes are valid while this object lives. A null or unlockable
 // reference gives null data and length 0. One thread.
 class CLockedDataReference {
-public:
+ public:
   explicit CLockedDataReference(CMediaSampleDataReference* ref);
   ~CLockedDataReference();
   CLockedDataReference(const CLockedDataReference&) = delete;
@@ -18,7 +18,7 @@ public:
   int32_t GetStride() const { return stride_; }
   bool IsLocked() const { return locked_; }
 
-private:
+ private:
   RObject<CMediaSampleDataReference> ref_;
   uint8_t* data_ = nullptr;
   size_t length_ = 0;

@@ -13,8 +13,6 @@ Status CMediaSampleDataReference::Lock(uint8_t*& data, size_t& length, int32_t& 
 
 Status CMediaSampleDataReference::Unlock() { return kOK; }
 
-bool CMediaSampleDataReference::IsType(uint32_t type) const noexcept {
-  return type == kType || CObject::IsType(type);
-}
+bool CMediaSampleDataReference::IsType(uint32_t type) const noexcept { return type == kType || CObject::IsType(type); }
 
 }  // namespace Quillmarsh::Mox

@@ -12,7 +12,7 @@ namespace Quillmarsh::Mox {
 // of several it holds), kept alive by a reference to the packet's buffer, so no copy is made. The
 // packet itself travels with it for writers that pass the data through. Immutable after creation.
 class CPacketDataReference : public CBufferDataReference {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("pkdr");
 
   // Takes a new reference to packet; the span must lie inside its data. Null when out of memory.
@@ -22,7 +22,7 @@ public:
   // The whole packet the span comes from (its side data and flags).
   const AVPacket* Packet() const noexcept { return packet_.get(); }
 
-private:
+ private:
   CPacketDataReference(std::shared_ptr<AVPacket> packet, uint8_t* data, size_t length) noexcept;
   std::shared_ptr<AVPacket> packet_;
 };

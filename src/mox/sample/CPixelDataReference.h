@@ -9,16 +9,16 @@ namespace Quillmarsh::Mox {
 // A decoded picture whose planes lie in one buffer, one after another from one base address (luma rows,
 // then the chroma rows), as the callers copy them. Immutable after creation; any thread.
 class CPixelDataReference : public CMediaSampleDataReference {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("pdr ");
 
   struct Layout {
-    uint32_t format = 0;           // four-character pixel code ('BGRA', 'I420', ...)
+    uint32_t format = 0;  // four-character pixel code ('BGRA', 'I420', ...)
     int32_t width = 0, height = 0;
     int32_t planes = 0;
-    size_t offset[4] = {};         // byte offset of each plane from the base
-    int32_t stride[4] = {};        // row stride of each plane in bytes
-    size_t length = 0;             // bytes of all planes
+    size_t offset[4] = {};   // byte offset of each plane from the base
+    int32_t stride[4] = {};  // row stride of each plane in bytes
+    size_t length = 0;       // bytes of all planes
   };
 
   CPixelDataReference(std::shared_ptr<void> keeper, uint8_t* base, const Layout& layout) noexcept;
@@ -34,7 +34,7 @@ public:
   int32_t GetWidth() const noexcept { return layout_.width; }
   int32_t GetHeight() const noexcept { return layout_.height; }
 
-private:
+ private:
   std::shared_ptr<void> keeper_;
   uint8_t* base_;
   Layout layout_;

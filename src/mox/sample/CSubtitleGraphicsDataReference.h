@@ -11,7 +11,7 @@ namespace Quillmarsh::Mox {
 // header (styles and play resolution, as a decoder's subtitle header) and one event line (ReadOrder,
 // Layer, Style, Name, MarginL, MarginR, MarginV, Effect, Text). Immutable; any thread.
 class CSubtitleGraphicsDataReference : public CMediaSampleDataReference {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("sgdr");
 
   // Null when out of memory. An empty header stands for a default style.
@@ -21,7 +21,7 @@ public:
   const std::string& GetEvent() const noexcept { return event_; }
   bool IsType(uint32_t type) const noexcept override;
 
-private:
+ private:
   CSubtitleGraphicsDataReference(std::string header, std::string event) noexcept;
   std::string header_;
   std::string event_;

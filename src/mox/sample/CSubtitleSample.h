@@ -6,7 +6,7 @@ namespace Quillmarsh::Mox {
 
 // A subtitle interval [composition time, + duration); without data reference it is a gap.
 class CSubtitleSample : public CMediaSample {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("ssmp");
 
   CSubtitleSample() noexcept;

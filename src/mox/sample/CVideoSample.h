@@ -6,7 +6,7 @@ namespace Quillmarsh::Mox {
 
 // A video frame; the frame number names the frame in file order (-1 for blank frames).
 class CVideoSample : public CMediaSample {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("vsmp");
 
   CVideoSample() noexcept;
@@ -14,7 +14,7 @@ public:
   int32_t GetFrameNumber() const { return frame_; }
   bool IsType(uint32_t type) const noexcept override;
 
-private:
+ private:
   int32_t frame_ = -1;
 };
 

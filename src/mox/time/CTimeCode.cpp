@@ -47,9 +47,7 @@ void CTimeCode::Init(long long scale, long long frameDuration, int32_t framesPer
   frames_ = 0;
 }
 
-int64_t CTimeCode::GetTime() const noexcept {
-  return Rescale(frames_, frameDuration_, 1, false);
-}
+int64_t CTimeCode::GetTime() const noexcept { return Rescale(frames_, frameDuration_, 1, false); }
 
 const char* CTimeCode::ToString(char* buffer, char separator) const noexcept {
   char* out = buffer ? buffer : text_;

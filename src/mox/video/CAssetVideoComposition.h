@@ -9,12 +9,12 @@ namespace Quillmarsh::Mox {
 // the processor (temporal deinterlacing sees its neighbours) and the end flushes it. Times are in the
 // output's time scale (doubled for field-rate deinterlacing). One thread at a time.
 class CAssetVideoComposition : public CAssetVideoReader {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("avcm");
 
   CAssetVideoComposition() noexcept;
-  Status SetSource(CAssetVideoReader* source);          // keeps its own reference
-  Status SetProcessor(CAssetVideoProcessor* processor);  // keeps its own reference
+  Status SetSource(CAssetVideoReader* source);                            // keeps its own reference
+  Status SetProcessor(CAssetVideoProcessor* processor);                   // keeps its own reference
   CAssetVideoReader* GetSource() const { return AddRef(source_.get()); }  // +1, or null
 
   int64_t GetNextPosition() const override;
@@ -23,13 +23,13 @@ public:
   CVideoProperties* GetProperties() const override;
   bool IsType(uint32_t type) const noexcept override;
 
-protected:
+ protected:
   Status OnBegin() override;
   Status OnEnd() override;
   Status OnSeek(int64_t time, bool exact) override;
   Status OnReadSample(CVideoSample*& out) override;
 
-private:
+ private:
   int64_t ToOutput(int64_t sourceTime) const { return sourceTime * rateFactor_; }
   RObject<CAssetVideoReader> source_;
   RObject<CAssetVideoProcessor> processor_;

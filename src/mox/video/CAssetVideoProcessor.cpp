@@ -65,12 +65,11 @@ struct CAssetVideoProcessor::Impl {
       return kErrOutOfMemory;
     av_frame_unref(frame.get());
     frame = std::move(copy);
-    return ass.Blend(sub.GetHeader(), sub.GetEvent(), 0, frame->data[0], frame->width, frame->height, frame->linesize[0]);
+    return ass.Blend(sub.GetHeader(), sub.GetEvent(), 0, frame->data[0], frame->width, frame->height,
+                     frame->linesize[0]);
   }
 
-  long long InputScale() const {
-    return input && input->GetTimeScale() > 0 ? input->GetTimeScale() : 600;
-  }
+  long long InputScale() const { return input && input->GetTimeScale() > 0 ? input->GetTimeScale() : 600; }
 
   void CroppedSize(int w, int h, int& cw, int& ch) const {
     cw = std::max(2, w - std::max(0, crop.left) - std::max(0, crop.right));
@@ -91,30 +90,35 @@ struct CAssetVideoProcessor::Impl {
     if (deinterlace == 1 || deinterlace == 2) {
       const long order = input ? input->GetFieldOrder() : 0;
       const char* parity = order == 2 ? "tff" : order == 3 ? "bff" : "auto";
-      std::snprintf(buf, sizeof buf, "bwdif=mode=%s:parity=%s:deint=all", deinterlace == 2 ? "send_field" : "send_frame", parity);
+      std::snprintf(buf, sizeof buf, "bwdif=mode=%s:parity=%s:deint=all",
+                    deinterlace == 2 ? "send_field" : "send_frame", parity);
       add(buf);
     }
     if (targetW > 0 && targetH > 0) {
       char colour[16];
       std::snprintf(colour, sizeof colour, "0x%02X%02X%02X%02X", int(std::lround(std::clamp(fill[0], 0.0, 1.0) * 255)),
-                    int(std::lround(std::clamp(fill[1], 0.0, 1.0) * 255)), int(std::lround(std::clamp(fill[2], 0.0, 1.0) * 255)),
+                    int(std::lround(std::clamp(fill[1], 0.0, 1.0) * 255)),
+                    int(std::lround(std::clamp(fill[2], 0.0, 1.0) * 255)),
                     int(std::lround(std::clamp(fill[3], 0.0, 1.0) * 255)));
       const int W = targetW, H = targetH;
       switch (resizeMode) {
-        case 4: std::snprintf(buf, sizeof buf, "scale=%d:%d", W, H); add(buf); break;
+        case 4:
+          std::snprintf(buf, sizeof buf, "scale=%d:%d", W, H);
+          add(buf);
+          break;
         case 3:
           std::snprintf(buf, sizeof buf, "scale=%d:%d:force_original_aspect_ratio=increase,crop=%d:%d", W, H, W, H);
           add(buf);
           break;
         case 2:
           std::snprintf(buf, sizeof buf,
-                        "scale=%d:%d:force_original_aspect_ratio=decrease,pad=%d:%d:(ow-iw)/2:(oh-ih)/2:color=%s", W, H, W,
-                        H, colour);
+                        "scale=%d:%d:force_original_aspect_ratio=decrease,pad=%d:%d:(ow-iw)/2:(oh-ih)/2:color=%s", W, H,
+                        W, H, colour);
           add(buf);
           break;
         default:
-          std::snprintf(buf, sizeof buf, "crop=w='min(iw,%d)':h='min(ih,%d)',pad=%d:%d:(ow-iw)/2:(oh-ih)/2:color=%s", W, H,
-                        W, H, colour);
+          std::snprintf(buf, sizeof buf, "crop=w='min(iw,%d)':h='min(ih,%d)',pad=%d:%d:(ow-iw)/2:(oh-ih)/2:color=%s", W,
+                        H, W, H, colour);
           add(buf);
           break;
       }
@@ -130,10 +134,16 @@ struct CAssetVideoProcessor::Impl {
     graph->nb_threads = 1;
     scale = InputScale();
     char args[256];
-    std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%lld:pixel_aspect=1/1", w, h, format, scale);
-    if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args, nullptr, graph.get()) < 0 ||
-        avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get()) < 0)
+    std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%lld:pixel_aspect=1/1", w, h, format,
+                  scale);
+    int err = avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args, nullptr, graph.get());
+    if (err >= 0)
+      err =
+          avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get());
+    if (err < 0) {
+      Av::LogError("creating the filter graph's ends", err);
       return kErrUnsupported;
+    }
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
     if (!outputs || !inputs) {
@@ -146,10 +156,12 @@ struct CAssetVideoProcessor::Impl {
     inputs->name = av_strdup("out");
     inputs->filter_ctx = sink;
     const std::string chain = Chain(w, h);
-    int err = avfilter_graph_parse_ptr(graph.get(), chain.c_str(), &inputs, &outputs, nullptr);
+    err = avfilter_graph_parse_ptr(graph.get(), chain.c_str(), &inputs, &outputs, nullptr);
     avfilter_inout_free(&outputs);
     avfilter_inout_free(&inputs);
-    if (err < 0 || avfilter_graph_config(graph.get(), nullptr) < 0) {
+    if (err >= 0) err = avfilter_graph_config(graph.get(), nullptr);
+    if (err < 0) {
+      Av::LogError(("setting up the filter graph \"" + chain + "\"").c_str(), err);
       graph.reset();
       return kErrUnsupported;
     }
@@ -198,14 +210,16 @@ struct CAssetVideoProcessor::Impl {
       if (err < 0) return Av::StatusFromAv(err);
       const AVRational tb = av_buffersink_get_time_base(sink);
       const long long outScale = deinterlace == 2 ? scale * 2 : scale;
-      const int64_t time = frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(frame->pts, tb, AVRational{1, int(outScale)});
+      const int64_t time =
+          frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(frame->pts, tb, AVRational{1, int(outScale)});
       if (RObject<CSubtitleGraphicsDataReference> sub = BurnInFor(time, outScale)) {
         Status bs = BurnIn(frame, *sub);
         if (bs != kOK) return bs;
       }
       CPixelDataReference* ref = nullptr;
       Status st = converter.ToReference(frame.get(), FourCC("BGRA"), 0, 0, ref);
-      const int64_t duration = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, tb, AVRational{1, int(outScale)}) : 0;
+      const int64_t duration =
+          frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, tb, AVRational{1, int(outScale)}) : 0;
       av_frame_unref(frame.get());
       if (st != kOK) return st;
       RObject<CPixelDataReference> held(ref);
@@ -348,7 +362,8 @@ Status CAssetVideoProcessor::AddSourceSample(CVideoSample* video, CSubtitleSampl
     return kErrOutOfMemory;
   }
   // A single frame gets a graph of its own that is ended at once, so temporal filters give it back now.
-  if (!m.streaming || !m.graph || m.graphW != frame->width || m.graphH != frame->height || m.graphFormat != frame->format) {
+  if (!m.streaming || !m.graph || m.graphW != frame->width || m.graphH != frame->height ||
+      m.graphFormat != frame->format) {
     st = m.BuildGraph(frame->width, frame->height, frame->format);
     if (st != kOK) return st;
   }

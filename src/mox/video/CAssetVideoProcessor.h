@@ -13,7 +13,7 @@ namespace Quillmarsh::Mox {
 // taken, also through temporal deinterlacers); inside a composition it streams and flushes at the end.
 // Every setter works from defaults when another was never called. One thread at a time.
 class CAssetVideoProcessor : public CVideoFilter {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("avpr");
 
   Status SetInputProperties(const CVideoProperties* props);
@@ -46,11 +46,11 @@ public:
 
   struct Impl;
 
-protected:
+ protected:
   CAssetVideoProcessor() noexcept;
   ~CAssetVideoProcessor() override;
 
-private:
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -7,7 +7,7 @@ namespace Quillmarsh::Mox {
 // Base of the picture filters (processor, format converter): an optional graphics context that
 // provides output surfaces, and the Begin/End pair. One thread at a time.
 class CVideoFilter : public CObject {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("vflt");
 
   Status SetGraphicsContext(CGraphicsContext* context);  // keeps its own reference; null removes it
@@ -18,12 +18,12 @@ public:
   virtual Status End();
   bool IsType(uint32_t type) const noexcept override;
 
-protected:
+ protected:
   explicit CVideoFilter(uint32_t type) noexcept;
   CGraphicsContext* Context() const { return context_.get(); }
   CGraphicsSurfacePool* SurfacePool() const { return pool_.get(); }
 
-private:
+ private:
   RObject<CGraphicsContext> context_;
   RObject<CGraphicsSurfacePool> pool_;
 };

@@ -11,7 +11,7 @@ namespace Quillmarsh::Mox {
 // context the output goes into a surface the context provides ('gsdr'); without one it is a memory
 // picture ('pdr '). One thread at a time.
 class CVideoFormatConverter : public CVideoFilter {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("vfcv");
 
   CVideoFormatConverter() noexcept;
@@ -25,7 +25,7 @@ public:
 
   struct Impl;
 
-private:
+ private:
   ~CVideoFormatConverter() override;
   std::unique_ptr<Impl> impl_;
 };

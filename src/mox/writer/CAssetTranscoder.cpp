@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "mox/internal/AvStatus.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/internal/MovieMuxer.h"
 #include "mox/internal/PcmCodes.h"
@@ -76,13 +77,13 @@ struct Track {
   long long scale = 0;
   int64_t frameDuration = 0;  // video: the source's frame grid (segments snap to it)
   std::vector<Segment> segments;
-  size_t segment = 0;          // the one being copied
-  int64_t base = 0;            // movie time where the current segment starts
-  int64_t sourceStart = -1;    // pass-through: source time the current segment starts at (its key frame)
-  int64_t position = 0;        // movie time written so far (end of the last sample)
-  int64_t lastDts = INT64_MIN; // pass-through: keeps decoding times increasing across segments
+  size_t segment = 0;           // the one being copied
+  int64_t base = 0;             // movie time where the current segment starts
+  int64_t sourceStart = -1;     // pass-through: source time the current segment starts at (its key frame)
+  int64_t position = 0;         // movie time written so far (end of the last sample)
+  int64_t lastDts = INT64_MIN;  // pass-through: keeps decoding times increasing across segments
   uint32_t inCode = 0;
-  bool seekPending = false;    // the reader still has to reach the current segment's start
+  bool seekPending = false;  // the reader still has to reach the current segment's start
   bool done = false;
 
   CMediaReader* Reader() const {
@@ -123,10 +124,10 @@ struct CAssetTranscoder::Impl {
   std::atomic<bool> cancel{false};
   std::thread worker;
   bool begun = false;
-  std::mutex mutex;                 // guards callback and context; waits for indexing
+  std::mutex mutex;  // guards callback and context; waits for indexing
   std::condition_variable wake;
-  ProgressFn callback = nullptr;    // guarded by mutex
-  void* context = nullptr;          // guarded by mutex
+  ProgressFn callback = nullptr;  // guarded by mutex
+  void* context = nullptr;        // guarded by mutex
 
   void Report(uint32_t s, int64_t value) {
     std::lock_guard<std::mutex> l(mutex);
@@ -224,8 +225,10 @@ struct CAssetTranscoder::Impl {
     c->thread_count = 0;
     Av::Dictionary opts;
     opts.Set("profile", int64_t(profile));
-    int err = avcodec_open2(c, codec, opts.Slot());
-    if (err < 0) return kErrEncoder;
+    if (const int err = avcodec_open2(c, codec, opts.Slot()); err < 0) {
+      Av::LogError("opening the ProRes encoder", err);
+      return kErrEncoder;
+    }
     t.frame = Av::NewFrame();
     t.packet = Av::NewPacket();
     if (!t.frame || !t.packet) return kErrOutOfMemory;
@@ -278,7 +281,10 @@ struct CAssetTranscoder::Impl {
     av_channel_layout_default(&c->ch_layout, in->GetChannels());
     t.scale = in->GetSampleRate();
     c->time_base = AVRational{1, c->sample_rate};
-    if (avcodec_open2(c, codec, nullptr) < 0) return kErrEncoder;
+    if (const int err = avcodec_open2(c, codec, nullptr); err < 0) {
+      Av::LogError("opening the PCM encoder", err);
+      return kErrEncoder;
+    }
     t.frame = Av::NewFrame();
     t.packet = Av::NewPacket();
     if (!t.frame || !t.packet) return kErrOutOfMemory;
@@ -399,8 +405,9 @@ struct CAssetTranscoder::Impl {
     } else {
       std::vector<float> f(values);
       Av::ToFloat(from, t.inCode, values, f.data());
-      const uint32_t native = c->sample_fmt == AV_SAMPLE_FMT_S16 ? FourCC("twos")
-                              : c->sample_fmt == AV_SAMPLE_FMT_S32 ? FourCC("in32") : FourCC("fl32");
+      const uint32_t native = c->sample_fmt == AV_SAMPLE_FMT_S16   ? FourCC("twos")
+                              : c->sample_fmt == AV_SAMPLE_FMT_S32 ? FourCC("in32")
+                                                                   : FourCC("fl32");
       Av::FromFloat(f.data(), values, native, t.frame->data[0]);
     }
     t.frame->pts = t.base + time + skip - seg.start;

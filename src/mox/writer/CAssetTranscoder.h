@@ -19,7 +19,7 @@ namespace Quillmarsh::Mox {
 // and joins the thread; a cancelled movie is not reported 'done' and leaves no file.
 // UI thread for every call; the callback must only post.
 class CAssetTranscoder : public CObject {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("atrc");
   static constexpr uint32_t kRunning = FourCC("run "), kIdle = FourCC("idle"), kDone = FourCC("done"),
                             kFailed = FourCC("fail");
@@ -40,7 +40,7 @@ public:
 
   struct Impl;
 
-private:
+ private:
   ~CAssetTranscoder() override;
   std::unique_ptr<Impl> impl_;
 };

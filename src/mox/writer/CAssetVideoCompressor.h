@@ -8,7 +8,7 @@ namespace Quillmarsh::Mox {
 // format code ('apco', 'apcs', 'apcn', 'apch' (default), 'ap4h', 'ap4x'); size, rate, field order,
 // aspect ratio and colour come from the properties.
 class CAssetVideoCompressor : public CAssetVideoWriter {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("avcp");
   static constexpr uint32_t kProRes = FourCC("appr");
 
@@ -16,7 +16,7 @@ public:
   uint32_t GetEncoder() const override { return encoder_; }
   bool IsType(uint32_t type) const noexcept override;
 
-private:
+ private:
   ~CAssetVideoCompressor() override = default;
   uint32_t encoder_;
 };

@@ -7,13 +7,15 @@
 
 namespace Quillmarsh::Mox {
 
-namespace Av { class MovieMuxer; }
+namespace Av {
+class MovieMuxer;
+}
 
 // A video track of a movie being written. This base passes compressed data through; the compressor
 // (derived) encodes decoded frames. The properties describe the track as written. Driven by the
 // transcoder on its thread once added to an asset writer.
 class CAssetVideoWriter : public CObject {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("avwr");
 
   explicit CAssetVideoWriter(CVideoProperties* input) noexcept;
@@ -23,15 +25,18 @@ public:
   bool IsType(uint32_t type) const noexcept override;
 
   // Set by CAssetWriter::AddVideoWriter: the movie and the stream this track is written to.
-  void Attach(std::shared_ptr<Av::MovieMuxer> muxer, int slot) { muxer_ = std::move(muxer); slot_ = slot; }
+  void Attach(std::shared_ptr<Av::MovieMuxer> muxer, int slot) {
+    muxer_ = std::move(muxer);
+    slot_ = slot;
+  }
   const std::shared_ptr<Av::MovieMuxer>& Muxer() const { return muxer_; }
   int Slot() const { return slot_; }
 
-protected:
+ protected:
   CAssetVideoWriter(uint32_t type, CVideoProperties* input) noexcept;
   ~CAssetVideoWriter() override;
 
-private:
+ private:
   RObject<CVideoProperties> props_;
   std::shared_ptr<Av::MovieMuxer> muxer_;
   int slot_ = -1;

@@ -9,13 +9,15 @@
 
 namespace Quillmarsh::Mox {
 
-namespace Av { class MovieMuxer; }
+namespace Av {
+class MovieMuxer;
+}
 
 // Writes one movie ('mov ' only). The transcoder fills it; End finishes it: the movie appears under its
 // path only when complete, and a cancelled or failed export leaves no file there. An object whose
 // Create failed answers kErrNotInitialized everywhere. UI thread (Create, Add, Begin, End).
 class CAssetWriter : public CObject {
-public:
+ public:
   static constexpr uint32_t kType = FourCC("awtr");
 
   CAssetWriter() noexcept;
@@ -28,7 +30,7 @@ public:
   Status End();
   bool IsType(uint32_t type) const noexcept override;
 
-private:
+ private:
   ~CAssetWriter() override;
   std::shared_ptr<Av::MovieMuxer> muxer_;
   bool begun_ = false;
