@@ -40,14 +40,14 @@ TEST(CCodecInventoryTest, TheComponentsWeRelyOnArePresent) {
 // Every kind of component is looked up by its own registry: a present one passes, an absent one (or a
 // kind nobody knows) is reported by kind and name, in list order.
 TEST(CCodecInventoryTest, MissingComponentsOfEveryKindAreReported) {
-  const std::vector<av::Component> list = {
+  const std::vector<Av::Component> list = {
       {"demuxer", "mov"},        {"demuxer", "no-such-demuxer"}, {"muxer", "mov"},
       {"muxer", "no-such-muxer"}, {"decoder", "mp3"},            {"decoder", "no-such-codec"},
       {"encoder", "prores_ks"},  {"encoder", "no-such-encoder"}, {"filter", "bwdif"},
       {"filter", "no-such-filter"}, {"parser", "ac3"},           {"parser", "pcm_s16le"},
       {"library", "libass"},     {"library", "libnothing"},      {"plugin", "mov"},
   };
-  EXPECT_EQ(av::FindMissingComponents(list),
+  EXPECT_EQ(Av::FindMissingComponents(list),
             (std::vector<std::string>{"demuxer:no-such-demuxer", "muxer:no-such-muxer", "decoder:no-such-codec",
                                       "encoder:no-such-encoder", "filter:no-such-filter", "parser:pcm_s16le",
                                       "library:libnothing", "plugin:mov"}));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MoxFixtures.h"
-#include "mox/ffmpeg/CleanAperture.h"
+#include "mox/internal/CleanAperture.h"
 #include "mox/reader/CAssetReader2.h"
 
 using namespace Quillmarsh::Mox;
@@ -92,10 +92,10 @@ TEST(CleanApertureTest, InsetsOfAnOffsetApertureAreReported) {
 }
 
 TEST(CleanApertureTest, AperturesThatDoNotFitGiveNoInsets) {
-  EXPECT_EQ(av::CleanApertureInsets(1920, 1080, 1888, 1062, 0, 0), (Rectangle32{9, 9, 16, 16}));
-  EXPECT_TRUE(av::CleanApertureInsets(100, 100, 120, 100, 0, 0).IsEmpty());
-  EXPECT_TRUE(av::CleanApertureInsets(100, 100, 80, 80, 50, 0).IsEmpty());
-  EXPECT_TRUE(av::CleanApertureInsets(100, 100, -1, 80, 0, 0).IsEmpty());
+  EXPECT_EQ(Av::CleanApertureInsets(1920, 1080, 1888, 1062, 0, 0), (Rectangle32{9, 9, 16, 16}));
+  EXPECT_TRUE(Av::CleanApertureInsets(100, 100, 120, 100, 0, 0).IsEmpty());
+  EXPECT_TRUE(Av::CleanApertureInsets(100, 100, 80, 80, 50, 0).IsEmpty());
+  EXPECT_TRUE(Av::CleanApertureInsets(100, 100, -1, 80, 0, 0).IsEmpty());
 }
 
 }  // namespace

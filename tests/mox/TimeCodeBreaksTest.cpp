@@ -11,7 +11,7 @@
 
 #include "MoxTestMedia.h"
 #include "TimeCodeBreaks.h"
-#include "mox/ffmpeg/TimeCodeTracks.h"
+#include "mox/internal/TimeCodeTracks.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/time/CTimeCodeMetadata.h"
@@ -53,11 +53,11 @@ std::string Text(const CTimeCode& code) { return code.ToString(nullptr, ';'); }
 TEST(TimeCodeBreaks, EverySampleOfTheTimeCodeTrackIsRead) {
   const std::string path = BreakFixture();
   ASSERT_FALSE(path.empty());
-  const std::vector<av::TimeCodeTrack> tracks = av::ReadTimeCodeTracks(path.c_str());
+  const std::vector<Av::TimeCodeTrack> tracks = Av::ReadTimeCodeTracks(path.c_str());
   ASSERT_EQ(tracks.size(), 1u);
-  const av::TimeCodeTrack& t = tracks[0];
+  const Av::TimeCodeTrack& t = tracks[0];
   EXPECT_EQ(t.framesPerSecond, 25u);
-  EXPECT_EQ(t.flags & av::TimeCodeTrack::kDropFrame, 0u);
+  EXPECT_EQ(t.flags & Av::TimeCodeTrack::kDropFrame, 0u);
   ASSERT_EQ(t.samples.size(), 2u);
   EXPECT_EQ(t.samples[0].frame, kFirst);
   EXPECT_EQ(t.samples[1].frame, kSecond);
@@ -67,7 +67,7 @@ TEST(TimeCodeBreaks, EverySampleOfTheTimeCodeTrackIsRead) {
   EXPECT_EQ(t.videoTrackIds.size(), 1u);
 
   // The unbroken source: one sample, as FFmpeg reports it.
-  const std::vector<av::TimeCodeTrack> single = av::ReadTimeCodeTracks(MoxTest::Fixture("timecode-source.mov").c_str());
+  const std::vector<Av::TimeCodeTrack> single = Av::ReadTimeCodeTracks(MoxTest::Fixture("timecode-source.mov").c_str());
   ASSERT_EQ(single.size(), 1u);
   ASSERT_EQ(single[0].samples.size(), 1u);
   EXPECT_EQ(single[0].samples[0].frame, kFirst);
@@ -159,7 +159,7 @@ TEST(TimeCodeBreaks, DamagedTimeCodeTablesAreIgnored) {
   for (int i = 0; i < 4; ++i) *(at + 16 + i) = char(0x7f);
   const std::string damaged = MoxTest::Fixture(("timecode-damaged-" + std::to_string(::getpid()) + ".mov").c_str());
   std::ofstream(damaged, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-  EXPECT_TRUE(av::ReadTimeCodeTracks(damaged.c_str()).empty());
+  EXPECT_TRUE(Av::ReadTimeCodeTracks(damaged.c_str()).empty());
   RObject<CAssetReader2> asset = Open(damaged);
   ASSERT_TRUE(asset);
   EXPECT_EQ(asset->GetVideoMediaCount(), 1);

@@ -1,6 +1,6 @@
 #include "mox/format/AudioFormat.h"
 
-#include "mox/ffmpeg/StreamCodes.h"
+#include "mox/internal/StreamCodes.h"
 
 namespace Quillmarsh::Mox {
 
@@ -22,7 +22,7 @@ const char* AudioFormat::GetName(uint32_t code) noexcept {
     case ALAC: return "Apple Lossless";
     case FLAC: return "FLAC";
     case Opus: return "Opus";
-    default: return av::CodecLongNameForAudioCode(code);
+    default: return Av::CodecLongNameForAudioCode(code);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "mox/format/ContainerFormat.h"
 
-#include "mox/ffmpeg/StreamCodes.h"
+#include "mox/internal/StreamCodes.h"
 
 namespace Quillmarsh::Mox {
 
@@ -29,7 +29,7 @@ const char* ContainerFormat::GetName(uint32_t code) noexcept {
     case WebVTT: return "WebVTT";
     case SubRip: return "SubRip";
     case ASS: return "Advanced SubStation Alpha";
-    default: return av::DemuxerLongNameForCode(code);
+    default: return Av::DemuxerLongNameForCode(code);
   }
 }
 

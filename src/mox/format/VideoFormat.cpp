@@ -1,6 +1,6 @@
 #include "mox/format/VideoFormat.h"
 
-#include "mox/ffmpeg/StreamCodes.h"
+#include "mox/internal/StreamCodes.h"
 
 namespace Quillmarsh::Mox {
 
@@ -33,7 +33,7 @@ const char* VideoFormat::GetName(uint32_t code) noexcept {
     case YV16: return "Y'CbCr 4:2:2 Planar (YV16)";
     case NV12: return "Y'CbCr 4:2:0 Biplanar (NV12)";
     case RGBA: return "32-bit RGBA";
-    default: return av::CodecLongNameForVideoCode(code);
+    default: return Av::CodecLongNameForVideoCode(code);
   }
 }
 

@@ -1,4 +1,5 @@
-// Sync frames of AC-3 and E-AC-3 data, read from their headers (ATSC A/52). Internal.
+// Internal to the media layer, not part of its interface.
+// Sync frames of AC-3 and E-AC-3 data, read from their headers (ATSC A/52).
 #pragma once
 
 #include <cstddef>

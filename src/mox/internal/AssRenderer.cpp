@@ -26,19 +26,14 @@ void Quiet(int, const char*, va_list, void*) {}
 
 }  // namespace
 
-AssRenderer::~AssRenderer() {
-  if (renderer_) ass_renderer_done(renderer_);
-  if (library_) ass_library_done(library_);
-}
-
 Status AssRenderer::Init() {
   if (renderer_) return kOK;
-  library_ = ass_library_init();
+  library_.reset(ass_library_init());
   if (!library_) return kErrOutOfMemory;
-  ass_set_message_cb(library_, Quiet, nullptr);
-  renderer_ = ass_renderer_init(library_);
+  ass_set_message_cb(library_.get(), Quiet, nullptr);
+  renderer_.reset(ass_renderer_init(library_.get()));
   if (!renderer_) return kErrOutOfMemory;
-  ass_set_fonts(renderer_, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+  ass_set_fonts(renderer_.get(), nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
   return kOK;
 }
 
@@ -46,15 +41,15 @@ Status AssRenderer::Blend(const std::string& header, const std::string& event, i
                           int height, int stride) {
   if (!bgra || width <= 0 || height <= 0 || stride < width * 4) return kErrInvalidArg;
   if (Status st = Init(); st != kOK) return st;
-  ASS_Track* track = ass_new_track(library_);
+  AssTrackPtr track(ass_new_track(library_.get()));
   if (!track) return kErrOutOfMemory;
   const std::string& script = header.empty() ? std::string(kDefaultHeader) : header;
-  ass_process_codec_private(track, const_cast<char*>(script.data()), int(script.size()));
-  ass_process_chunk(track, const_cast<char*>(event.data()), int(event.size()), 0, kEventMs);
-  ass_set_frame_size(renderer_, width, height);
-  ass_set_storage_size(renderer_, width, height);
+  ass_process_codec_private(track.get(), const_cast<char*>(script.data()), int(script.size()));
+  ass_process_chunk(track.get(), const_cast<char*>(event.data()), int(event.size()), 0, kEventMs);
+  ass_set_frame_size(renderer_.get(), width, height);
+  ass_set_storage_size(renderer_.get(), width, height);
   int changed = 0;
-  for (ASS_Image* img = ass_render_frame(renderer_, track, std::max<int64_t>(0, atMs), &changed); img; img = img->next) {
+  for (ASS_Image* img = ass_render_frame(renderer_.get(), track.get(), std::max<int64_t>(0, atMs), &changed); img; img = img->next) {
     const uint32_t c = img->color;
     const uint32_t r = c >> 24, g = (c >> 16) & 0xFF, b = (c >> 8) & 0xFF, opacity = 255 - (c & 0xFF);
     const int x0 = std::max(0, img->dst_x), y0 = std::max(0, img->dst_y);
@@ -74,7 +69,6 @@ Status AssRenderer::Blend(const std::string& header, const std::string& event, i
       }
     }
   }
-  ass_free_track(track);
   return kOK;
 }
 

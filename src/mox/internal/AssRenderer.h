@@ -1,21 +1,20 @@
+// Internal to the media layer, not part of its interface.
 // Text subtitles drawn with libass onto premultiplied BGRA pictures. One renderer per thread of use;
-// it keeps its font set between pictures (loading fonts is the costly part). Internal.
+// it keeps its font set between pictures (loading fonts is the costly part).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "mox/base/Status.h"
-
-struct ass_library;
-struct ass_renderer;
+#include "mox/internal/AvHandles.h"
 
 namespace Quillmarsh::Mox::Av {
 
 class AssRenderer {
 public:
   AssRenderer() = default;
-  ~AssRenderer();
+  ~AssRenderer() = default;
   AssRenderer(const AssRenderer&) = delete;
   AssRenderer& operator=(const AssRenderer&) = delete;
 
@@ -27,8 +26,8 @@ public:
 
 private:
   Status Init();
-  ass_library* library_ = nullptr;
-  ass_renderer* renderer_ = nullptr;
+  AssLibraryPtr library_;
+  AssRendererPtr renderer_;
 };
 
 }  // namespace Quillmarsh::Mox::Av

@@ -1,3 +1,4 @@
+// Internal to the media layer, not part of its interface.
 // Recycles equal-sized, 64-byte aligned buffers for decoded pictures and audio, so that steady decoding
 // does not page-fault a fresh allocation per frame. Keeps at most kMaxFree idle buffers. Any thread.
 #pragma once

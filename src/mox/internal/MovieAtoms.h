@@ -1,7 +1,8 @@
+// Internal to the media layer, not part of its interface.
 // Edits of a finished QuickTime movie that FFmpeg's muxer cannot make: a clean-aperture ('clap') box
 // in a video track's sample description, and a channel-layout ('chan') box in an audio track's. The
 // movie box must be the file's last top-level box (the muxer writes it after the media data), so that
-// growing it moves no chunk offset. Internal.
+// growing it moves no chunk offset.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mox/internal/AvStatus.h"
 #include "mox/internal/MovieAtoms.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/writer/ContainerWriterProperty.h"
@@ -41,7 +42,9 @@ Status MovieMuxer::Create(const char* path) {
     placeholderAllowed_ = errno == ENOENT;
   container_.Adopt(new CContainerWriter());
   if (!container_) return kErrOutOfMemory;
-  int err = avformat_alloc_output_context2(&oc_, nullptr, "mov", temp_.c_str());
+  AVFormatContext* oc = nullptr;
+  const int err = avformat_alloc_output_context2(&oc, nullptr, "mov", temp_.c_str());
+  oc_.reset(oc);
   return err < 0 || !oc_ ? StatusFromAv(err) : kOK;
 }
 
@@ -49,7 +52,7 @@ int MovieMuxer::AddSlot(bool video) {
   std::lock_guard<std::mutex> l(mutex_);
   if (!oc_ || opened_) return -1;
   Slot s;
-  s.stream = avformat_new_stream(oc_, nullptr);
+  s.stream = avformat_new_stream(oc_.get(), nullptr);
   if (!s.stream) return -1;
   s.video = video;
   slots_.push_back(s);
@@ -111,8 +114,8 @@ Status MovieMuxer::WriteHeader() {
   if (slots_.empty()) return kErrWrongState;
   for (const Slot& s : slots_)
     if (!s.configured) return kErrWrongState;
-  AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "movflags", "use_metadata_tags", 0);
+  Dictionary opts;
+  opts.Set("movflags", "use_metadata_tags");
   const CPropertySet& settings = container_->Settings();
   RObject<CDictionary<CString, CByteArray>> all(settings.GetProperties());
   const int32_t tcMode = container_->GetInt(ContainerProperty::MovTimeCodeMode, 0);
@@ -134,15 +137,11 @@ Status MovieMuxer::WriteHeader() {
     }
     av_dict_set(&oc_->metadata, k.c_str(), v.c_str(), 0);
   }
-  av_dict_set(&opts, "write_tmcd", tcMode ? "1" : "0", 0);
+  opts.Set("write_tmcd", tcMode ? "1" : "0");
   int err = avio_open(&oc_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
-  if (err < 0) {
-    av_dict_free(&opts);
-    return kErrIO;
-  }
+  if (err < 0) return kErrIO;
   opened_ = true;
-  err = avformat_write_header(oc_, &opts);
-  av_dict_free(&opts);
+  err = avformat_write_header(oc_.get(), opts.Slot());
   if (err < 0) return kErrEncoder;
   headerWritten_ = true;
   return kOK;
@@ -154,7 +153,7 @@ Status MovieMuxer::Write(int slot, AVPacket* packet) {
   Slot& s = slots_[size_t(slot)];
   packet->stream_index = s.stream->index;
   av_packet_rescale_ts(packet, s.timeBase, s.stream->time_base);
-  int err = av_interleaved_write_frame(oc_, packet);
+  int err = av_interleaved_write_frame(oc_.get(), packet);
   return err < 0 ? kErrIO : kOK;
 }
 
@@ -164,14 +163,10 @@ Status MovieMuxer::Finish() {
   finished_ = true;
   Status st = kOK;
   const bool keep = complete_ && !abandoned_ && headerWritten_;
-  if (keep && av_write_trailer(oc_) < 0) st = kErrIO;
+  if (keep && av_write_trailer(oc_.get()) < 0) st = kErrIO;
   std::function<Status()> postPass;
   if (keep && st == kOK) postPass = PostPass();
-  if (oc_) {
-    if (opened_) avio_closep(&oc_->pb);
-    avformat_free_context(oc_);
-    oc_ = nullptr;
-  }
+  oc_.reset();  // closes the file before the post-pass edits it
   if (keep && st == kOK && postPass) st = postPass();
   if (keep && st == kOK) {
     if (std::rename(temp_.c_str(), path_.c_str()) != 0) st = kErrIO;

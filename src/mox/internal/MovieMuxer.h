@@ -1,8 +1,9 @@
+// Internal to the media layer, not part of its interface.
 // The QuickTime file an asset writer produces: one muxer, streams in the order the track writers were
 // added, written to a temporary name beside the destination and renamed only when the movie is
 // complete, so that a cancelled or failed export never leaves a file under the destination name (an
 // empty placeholder the caller made there goes too; any other file there is left alone).
-// Thread-safe (the transcoder's thread writes, the UI thread ends). Internal.
+// Thread-safe (the transcoder's thread writes, the UI thread ends).
 #pragma once
 
 #include <functional>
@@ -12,7 +13,7 @@
 
 #include "mox/base/RObject.h"
 #include "mox/base/Rectangle32.h"
-#include "mox/internal/AvPtr.h"
+#include "mox/internal/AvHandles.h"
 #include "mox/writer/CContainerWriter.h"
 
 namespace Quillmarsh::Mox::Av {
@@ -55,7 +56,7 @@ private:
   std::function<Status()> PostPass();
   std::mutex mutex_;
   std::string path_, temp_;
-  AVFormatContext* oc_ = nullptr;  // guarded by mutex_
+  OutputContextPtr oc_;            // guarded by mutex_
   std::vector<Slot> slots_;        // guarded by mutex_
   RObject<CContainerWriter> container_;
   bool opened_ = false, headerWritten_ = false, complete_ = false, abandoned_ = false, cancelled_ = false,

@@ -1,5 +1,7 @@
 #include "mox/internal/PacketDemuxer.h"
 
+#include "mox/internal/AvStatus.h"
+
 namespace Quillmarsh::Mox::Av {
 
 Status PacketDemuxer::Open(const char* path, int streamIndex) {

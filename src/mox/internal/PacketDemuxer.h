@@ -1,8 +1,9 @@
+// Internal to the media layer, not part of its interface.
 // One stream of one file as compressed packets in file order, with seeking to the key frame at or
-// before a timestamp. Owns its own demuxer. One thread at a time. Internal.
+// before a timestamp. Owns its own demuxer. One thread at a time.
 #pragma once
 
-#include "mox/internal/AvPtr.h"
+#include "mox/internal/SafeInput.h"
 
 namespace Quillmarsh::Mox::Av {
 
@@ -18,7 +19,7 @@ public:
   Status SeekTo(int64_t pts);
 
 private:
-  av::SafeInput input_;
+  Av::SafeInput input_;
   AVStream* stream_ = nullptr;
 };
 

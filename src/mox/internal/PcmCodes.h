@@ -1,5 +1,6 @@
+// Internal to the media layer, not part of its interface.
 // The PCM codes of decoded audio buffers and their in-memory layout (always native byte order,
-// interleaved); the code's byte order matters only when a writer stores it. Internal.
+// interleaved); the code's byte order matters only when a writer stores it.
 #pragma once
 
 #include <cstddef>

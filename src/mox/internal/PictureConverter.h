@@ -1,5 +1,6 @@
+// Internal to the media layer, not part of its interface.
 // Converts decoded pictures between FFmpeg frames and our one-buffer pixel references with libswscale,
-// reusing its scaler and its buffers. One thread at a time. Internal.
+// reusing its scaler and its buffers. One thread at a time.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,9 @@
+// Internal to the media layer, not part of its interface.
 // Four-character pixel codes of decoded pictures and their FFmpeg formats, and the one-buffer plane
-// layout the callers expect. Internal to the media layer.
+// layout the callers expect.
 #pragma once
 
-#include "mox/internal/AvPtr.h"
+#include "mox/internal/AvHandles.h"
 #include "mox/sample/CPixelDataReference.h"
 
 namespace Quillmarsh::Mox::Av {

@@ -1,5 +1,7 @@
 #include "mox/internal/StreamDecoder.h"
 
+#include "mox/internal/AvStatus.h"
+
 namespace Quillmarsh::Mox::Av {
 
 namespace {

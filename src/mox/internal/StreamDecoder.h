@@ -1,10 +1,11 @@
+// Internal to the media layer, not part of its interface.
 // One stream of one file, demuxed and decoded in FFmpeg's loop shape: read, send, receive until
-// EAGAIN/EOF, drain at the end, flush after a seek. Owns its own demuxer. One thread at a time. Internal.
+// EAGAIN/EOF, drain at the end, flush after a seek. Owns its own demuxer. One thread at a time.
 #pragma once
 
 #include <functional>
 
-#include "mox/internal/AvPtr.h"
+#include "mox/internal/SafeInput.h"
 
 namespace Quillmarsh::Mox::Av {
 
@@ -27,7 +28,7 @@ public:
 private:
   Status Feed();
 
-  av::SafeInput input_;
+  Av::SafeInput input_;
   CodecContextPtr codec_;
   PacketPtr packet_;
   AVStream* stream_ = nullptr;

@@ -1,7 +1,8 @@
-// Converts stream timestamps to track units (the track time scale) on the frame grid, and back. Internal.
+// Internal to the media layer, not part of its interface.
+// Converts stream timestamps to track units (the track time scale) on the frame grid, and back.
 #pragma once
 
-#include "mox/internal/AvPtr.h"
+#include "mox/internal/AvHandles.h"
 
 namespace Quillmarsh::Mox::Av {
 

@@ -1,4 +1,5 @@
-// What a reader needs to know of its track when the asset reader creates it. Internal.
+// Internal to the media layer, not part of its interface.
+// What a reader needs to know of its track when the asset reader creates it.
 #pragma once
 
 #include <functional>

@@ -16,7 +16,7 @@ std::atomic<int> gChecks{0};
 
 void Check() {
   InstallFFmpegLogHook();
-  gMissing = av::FindMissingComponents(av::RequiredComponents());
+  gMissing = Av::FindMissingComponents(Av::RequiredComponents());
   for (const std::string& m : gMissing) MoxLog("missing FFmpeg component %s", m.c_str());
   gChecks.fetch_add(1);
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "mox/internal/AvHandles.h"
+
 extern "C" {
 #include <ass/ass.h>
 #include <libavcodec/avcodec.h>
@@ -10,7 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 namespace {
 
@@ -32,10 +34,7 @@ bool HasParser(const char* codec) {
 bool HasLibrary(const char* name) {
   if (std::strcmp(name, "libass") != 0) return false;
   // A library that cannot be set up is as good as absent; the renderers make their own later.
-  ASS_Library* library = ass_library_init();
-  if (!library) return false;
-  ass_library_done(library);
-  return true;
+  return AssLibraryPtr(ass_library_init()) != nullptr;
 }
 
 bool IsPresent(const Component& c) {
@@ -89,4 +88,4 @@ const std::vector<Component>& RequiredComponents() {
   return components;
 }
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 // One component by kind and FFmpeg name: "demuxer", "muxer", "decoder" and "encoder" (decoders by codec
 // name, e.g. "h264"; encoders by encoder name, e.g. "prores_ks"), "filter", "parser" (by codec name) and
@@ -22,4 +22,4 @@ std::vector<std::string> FindMissingComponents(const std::vector<Component>& com
 // open by name or by codec.
 const std::vector<Component>& RequiredComponents();
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

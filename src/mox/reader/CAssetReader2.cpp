@@ -18,12 +18,12 @@ extern "C" {
 
 #include "mox/base/MoxLog.h"
 #include "mox/base/Utf8.h"
-#include "mox/ffmpeg/AVStatus.h"
-#include "mox/ffmpeg/CleanAperture.h"
-#include "mox/ffmpeg/FrameTimeCode.h"
-#include "mox/ffmpeg/SafeInput.h"
-#include "mox/ffmpeg/StreamCodes.h"
-#include "mox/ffmpeg/TimeCodeTracks.h"
+#include "mox/internal/AvStatus.h"
+#include "mox/internal/CleanAperture.h"
+#include "mox/internal/FrameTimeCode.h"
+#include "mox/internal/SafeInput.h"
+#include "mox/internal/StreamCodes.h"
+#include "mox/internal/TimeCodeTracks.h"
 #include "mox/format/AudioFormat.h"
 #include "mox/format/ContainerFormat.h"
 #include "mox/format/SubtitleFormat.h"
@@ -95,20 +95,20 @@ bool ParseTimeCode(const char* text, long long scale, int64_t frameDuration, CTi
 }
 
 // The time-code track a video track refers to; else the file's only one.
-const av::TimeCodeTrack* TimeCodeTrackOf(const std::vector<av::TimeCodeTrack>& tracks, uint32_t videoTrackId) {
-  for (const av::TimeCodeTrack& t : tracks)
+const Av::TimeCodeTrack* TimeCodeTrackOf(const std::vector<Av::TimeCodeTrack>& tracks, uint32_t videoTrackId) {
+  for (const Av::TimeCodeTrack& t : tracks)
     for (uint32_t id : t.videoTrackIds)
       if (id == videoTrackId) return &t;
   return tracks.size() == 1 && tracks[0].videoTrackIds.empty() ? &tracks[0] : nullptr;
 }
 
 // Each sample of the time-code track restarts the count where it begins (in the video track's units).
-void SetTimeCodeBreaks(CVideoIndexer& indexer, const av::TimeCodeTrack& track, long long videoScale) {
+void SetTimeCodeBreaks(CVideoIndexer& indexer, const Av::TimeCodeTrack& track, long long videoScale) {
   if (track.samples.empty() || videoScale <= 0) return;
-  const bool drop = (track.flags & av::TimeCodeTrack::kDropFrame) != 0;
+  const bool drop = (track.flags & Av::TimeCodeTrack::kDropFrame) != 0;
   const CTimeCode format(track.timeScale, track.frameDuration, int32_t(track.framesPerSecond), drop);
   std::vector<CVideoIndexer::TimeCodeBreak> breaks;
-  for (const av::TimeCodeTrack::Sample& s : track.samples) {
+  for (const Av::TimeCodeTrack::Sample& s : track.samples) {
     CVideoIndexer::TimeCodeBreak b;
     b.start = av_rescale(s.start, videoScale, track.mediaTimeScale);
     b.frame = s.frame;
@@ -126,12 +126,12 @@ AVRational FrameRate(const AVStream* st) {
 }
 
 bool NeedsProbe(const AVFormatContext* ctx) {
-  if (!av::HasHeaderIndex(ctx->iformat)) return true;
+  if (!Av::HasHeaderIndex(ctx->iformat)) return true;
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVCodecParameters* par = ctx->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
       if (par->width <= 0 || par->height <= 0) return true;
-      if (av::PixelFormat(par, av::VideoCode(par, true)) == AV_PIX_FMT_NONE) return true;
+      if (Av::PixelFormat(par, Av::VideoCode(par, true)) == AV_PIX_FMT_NONE) return true;
       if (FrameRate(ctx->streams[i]).num <= 0) return true;
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0) return true;
@@ -164,7 +164,7 @@ struct CAssetReader2::State {
   std::condition_variable finishCondition;
   bool finished = false;                 // guarded by finishMutex
   std::thread thread;
-  av::SafeInput input;                   // owned by the indexing thread once it runs
+  Av::SafeInput input;                   // owned by the indexing thread once it runs
 
   void Report(double fraction, int32_t state) {
     std::lock_guard lock(progressMutex);
@@ -225,7 +225,7 @@ void CAssetReader2::State::IndexPackets() {
   for (size_t i = 0; i < tracks.size(); ++i) trackOfStream[tracks[i].streamIndex] = int(i);
   for (unsigned i = 0; i < ctx->nb_streams; ++i)
     if (trackOfStream[i] < 0) ctx->streams[i]->discard = AVDISCARD_ALL;
-  av::PacketPtr packet(av_packet_alloc());
+  Av::PacketPtr packet(av_packet_alloc());
   if (!packet) return;
   // Packets that probing read stay buffered in the demuxer and come first.
   auto lastReport = std::chrono::steady_clock::now();
@@ -233,7 +233,7 @@ void CAssetReader2::State::IndexPackets() {
   while (!stop.load(std::memory_order_relaxed)) {
     const int e = av_read_frame(ctx, packet.get());
     if (e < 0) {
-      if (e != AVERROR_EOF && e != AVERROR_EXIT) MoxLog("indexing stopped: %s", av::ErrorText(e).c_str());
+      if (e != AVERROR_EOF && e != AVERROR_EXIT) MoxLog("indexing stopped: %s", Av::ErrorText(e).c_str());
       break;
     }
     const int ti = packet->stream_index >= 0 && unsigned(packet->stream_index) < trackOfStream.size()
@@ -293,24 +293,24 @@ Status CAssetReader2::Open(CString* path) noexcept {
   std::lock_guard lock(s.mutex);
   if (s.opened) return kErrWrongState;
   try {
-    av::SafeInput input;
-    Status status = av::OpenSafeInput(path->GetChars(), &s.stop, input);
+    Av::SafeInput input;
+    Status status = Av::OpenSafeInput(path->GetChars(), &s.stop, input);
     if (status != kOK) return status;
     AVFormatContext* ctx = input.format.get();
     if (NeedsProbe(ctx)) {
       // Decoding a little is the only way to learn some streams' parameters (MPEG-TS, raw streams).
       ctx->max_analyze_duration = 5 * AV_TIME_BASE;
       const int e = avformat_find_stream_info(ctx, nullptr);
-      if (e < 0) return av::ToStatus(e) == kErrFailed ? kErrDecoder : av::ToStatus(e);
+      if (e < 0) return Av::StatusFromAv(e) == kErrFailed ? kErrDecoder : Av::StatusFromAv(e);
     }
-    const bool quickTime = av::IsQuickTimeFamily(ctx);
-    const std::vector<av::TrackCleanAperture> apertures =
-        quickTime ? av::ReadCleanApertures(path->GetChars()) : std::vector<av::TrackCleanAperture>();
-    const std::vector<av::TimeCodeTrack> timeCodeTracks =
-        quickTime ? av::ReadTimeCodeTracks(path->GetChars()) : std::vector<av::TimeCodeTrack>();
-    const std::vector<av::TrackChannelLabels> channelLabels =
-        quickTime ? av::ReadChannelLabels(path->GetChars()) : std::vector<av::TrackChannelLabels>();
-    RObject<CContainerReader> container(new CContainerReader(av::ContainerCode(ctx, path->GetChars())));
+    const bool quickTime = Av::IsQuickTimeFamily(ctx);
+    const std::vector<Av::TrackCleanAperture> apertures =
+        quickTime ? Av::ReadCleanApertures(path->GetChars()) : std::vector<Av::TrackCleanAperture>();
+    const std::vector<Av::TimeCodeTrack> timeCodeTracks =
+        quickTime ? Av::ReadTimeCodeTracks(path->GetChars()) : std::vector<Av::TimeCodeTrack>();
+    const std::vector<Av::TrackChannelLabels> channelLabels =
+        quickTime ? Av::ReadChannelLabels(path->GetChars()) : std::vector<Av::TrackChannelLabels>();
+    RObject<CContainerReader> container(new CContainerReader(Av::ContainerCode(ctx, path->GetChars())));
     if (!container) return kErrOutOfMemory;
     CopyMetadata(container->Metadata(), ctx->metadata, quickTime);
 
@@ -333,8 +333,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
                                      : ctx->duration > 0 ? av_rescale_q(ctx->duration, AV_TIME_BASE_Q, st->time_base)
                                                          : 0;
       if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        if (video.size() >= size_t(av::kMaxStreamsPerKind)) {
-          MoxLog("ignored video stream %u: more than %d video streams", i, av::kMaxStreamsPerKind);
+        if (video.size() >= size_t(Av::kMaxStreamsPerKind)) {
+          MoxLog("ignored video stream %u: more than %d video streams", i, Av::kMaxStreamsPerKind);
           continue;
         }
         if (par->width <= 0 || par->height <= 0 || par->width > 32768 || par->height > 32768) {
@@ -358,8 +358,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
         }
         RObject<CVideoProperties> p(new CVideoProperties);
         if (!p) return kErrOutOfMemory;
-        const uint32_t code = av::VideoCode(par, quickTime);
-        const AVPixelFormat pix = av::PixelFormat(par, code);
+        const uint32_t code = Av::VideoCode(par, quickTime);
+        const AVPixelFormat pix = Av::PixelFormat(par, code);
         p->SetTimeScale(t.scale);
         p->SetFormat(code);
         p->SetWidth(par->width);
@@ -368,14 +368,14 @@ Status CAssetReader2::Open(CString* path) noexcept {
         AVRational reduced{0, 0};
         if (fr.num > 0) av_reduce(&reduced.num, &reduced.den, fr.num, fr.den, INT32_MAX);
         p->SetFrameRate(Rational<long long>(reduced.num, reduced.den));
-        p->SetSubsampling(pix != AV_PIX_FMT_NONE ? av::Subsampling(pix) : 0);
-        p->SetBitDepth(pix != AV_PIX_FMT_NONE ? av::BitDepth(pix) : 8);
-        p->SetColorSpace(av::ColorSpaceCode(par));
-        p->SetFieldOrder(av::FieldOrderCode(par->field_order));
+        p->SetSubsampling(pix != AV_PIX_FMT_NONE ? Av::Subsampling(pix) : 0);
+        p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
+        p->SetColorSpace(Av::ColorSpaceCode(par));
+        p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
         const AVRational par_ = av_guess_sample_aspect_ratio(ctx, st, nullptr);
         // Unknown stays 0:0, which callers test before applying a ratio.
         p->SetPixelAspectRatio(par_.num > 0 && par_.den > 0 ? Rational<long>(par_.num, par_.den) : Rational<long>());
-        for (const av::TrackCleanAperture& a : apertures)
+        for (const Av::TrackCleanAperture& a : apertures)
           if (a.trackId == uint32_t(st->id)) p->SetCleanAperture(a.insets);
         p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
         p->SetDuration(av_rescale_q(streamDuration, st->time_base, AVRational{1, int(t.scale)}));
@@ -388,7 +388,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
         CTimeCode first;
         if (ParseTimeCode(tc ? tc->value : containerTimeCode, t.scale, frameDuration, first))
           indexer->SetFirstSampleTimeCode(first);
-        if (const av::TimeCodeTrack* track = TimeCodeTrackOf(timeCodeTracks, uint32_t(st->id))) {
+        if (const Av::TimeCodeTrack* track = TimeCodeTrackOf(timeCodeTracks, uint32_t(st->id))) {
           SetTimeCodeBreaks(*indexer, *track, t.scale);
           if (!tc && !containerTimeCode) {
             CTimeCode start;
@@ -398,12 +398,12 @@ Status CAssetReader2::Open(CString* path) noexcept {
         // MPEG GOP headers and H.264/HEVC timing messages may carry the only time code: the first frame
         // is read for it when a time code is first asked for, not here (opening stays fast).
         CTimeCode known;
-        if (indexer->GetFirstSampleTimeCode(known) != kOK && av::MayCarryFrameTimeCodes(par->codec_id)) {
+        if (indexer->GetFirstSampleTimeCode(known) != kOK && Av::MayCarryFrameTimeCodes(par->codec_id)) {
           const std::string file = path->GetChars();
           const int stream = int(i);
           const long long scale = t.scale;
           indexer->SetFirstFrameTimeCodeReader([file, stream, scale, frameDuration](CTimeCode& out) {
-            const std::string text = av::ReadFirstFrameTimeCode(file, stream, nullptr);
+            const std::string text = Av::ReadFirstFrameTimeCode(file, stream, nullptr);
             return ParseTimeCode(text.c_str(), scale, frameDuration, out);
           });
         }
@@ -413,11 +413,11 @@ Status CAssetReader2::Open(CString* path) noexcept {
         video.push_back(std::move(indexer));
       } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
         const int channels = par->ch_layout.nb_channels;
-        if (audio.size() >= size_t(av::kMaxStreamsPerKind)) {
-          MoxLog("ignored audio stream %u: more than %d audio streams", i, av::kMaxStreamsPerKind);
+        if (audio.size() >= size_t(Av::kMaxStreamsPerKind)) {
+          MoxLog("ignored audio stream %u: more than %d audio streams", i, Av::kMaxStreamsPerKind);
           continue;
         }
-        if (channels <= 0 || channels > av::kMaxChannels || par->sample_rate <= 0) {
+        if (channels <= 0 || channels > Av::kMaxChannels || par->sample_rate <= 0) {
           MoxLog("ignored audio stream %u: %d channels at %d Hz", i, channels, par->sample_rate);
           continue;
         }
@@ -425,7 +425,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
         t.scale = par->sample_rate;
         RObject<CAudioProperties> p(new CAudioProperties);
         if (!p) return kErrOutOfMemory;
-        const uint32_t code = av::AudioCode(par, quickTime);
+        const uint32_t code = Av::AudioCode(par, quickTime);
         p->SetFormat(code);
         p->SetTimeScale(t.scale);
         p->SetSampleRate(par->sample_rate);
@@ -441,10 +441,10 @@ Status CAssetReader2::Open(CString* path) noexcept {
           const AVChannel ch = par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
                                    ? AV_CHAN_NONE
                                    : av_channel_layout_channel_from_index(&par->ch_layout, unsigned(c));
-          p->SetChannelLabel(c, av::ChannelLabel(ch));
+          p->SetChannelLabel(c, Av::ChannelLabel(ch));
         }
         // Channel descriptions name what no layout can (dual mono, unused channels, any order).
-        for (const av::TrackChannelLabels& l : channelLabels)
+        for (const Av::TrackChannelLabels& l : channelLabels)
           if (l.trackId == uint32_t(st->id) && int(l.labels.size()) == channels)
             for (int c = 0; c < channels; ++c) p->SetChannelLabel(c, l.labels[size_t(c)]);
         p->SetBitRate(par->bit_rate > 0 ? par->bit_rate : 0);
@@ -456,8 +456,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
         if (!indexer) return kErrOutOfMemory;
         audio.push_back(std::move(indexer));
       } else if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
-        if (subtitles.size() >= size_t(av::kMaxStreamsPerKind)) {
-          MoxLog("ignored subtitle stream %u: more than %d subtitle streams", i, av::kMaxStreamsPerKind);
+        if (subtitles.size() >= size_t(Av::kMaxStreamsPerKind)) {
+          MoxLog("ignored subtitle stream %u: more than %d subtitle streams", i, Av::kMaxStreamsPerKind);
           continue;
         }
         t.kind = kSubtitle;
@@ -466,7 +466,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
         if (!p) return kErrOutOfMemory;
         // Captions read from a Scenarist file are that file's format; the same EIA-608 data inside a
         // movie is a 'c608' track.
-        const uint32_t code = av::SubtitleCode(par);
+        const uint32_t code = Av::SubtitleCode(par);
         p->SetFormat(code == SubtitleFormat::CEA608 && container->GetType() == ContainerFormat::SCC ? SubtitleFormat::SCC
                                                                                                      : code);
         p->SetTimeScale(t.scale);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mox/internal/AssRenderer.h"
+#include "mox/internal/AvStatus.h"
 #include "mox/internal/PictureConverter.h"
 #include "mox/sample/CSubtitleGraphicsDataReference.h"
 

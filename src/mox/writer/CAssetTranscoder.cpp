@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "mox/ffmpeg/StreamCodes.h"
+#include "mox/internal/StreamCodes.h"
 #include "mox/internal/MovieMuxer.h"
 #include "mox/internal/PcmCodes.h"
 #include "mox/internal/PictureConverter.h"
@@ -169,8 +169,8 @@ struct CAssetTranscoder::Impl {
     const Rational<long> par = out->GetPixelAspectRatio();
     if (par.IsValid()) p->sample_aspect_ratio = AVRational{int(par.numerator), int(par.denominator)};
     // An edited colour code replaces the source's description; the source's own stays untouched.
-    if (out->GetColorSpace() != av::ColorSpaceCode(src))
-      av::ColorDescription(out->GetColorSpace(), p->color_primaries, p->color_trc, p->color_space);
+    if (out->GetColorSpace() != Av::ColorSpaceCode(src))
+      Av::ColorDescription(out->GetColorSpace(), p->color_primaries, p->color_trc, p->color_space);
     switch (out->GetFieldOrder()) {
       case 1: p->field_order = AV_FIELD_PROGRESSIVE; break;
       case 2: p->field_order = AV_FIELD_TT; break;
@@ -222,12 +222,11 @@ struct CAssetTranscoder::Impl {
     if (par.IsValid()) c->sample_aspect_ratio = AVRational{int(par.numerator), int(par.denominator)};
     c->field_order = out->GetFieldOrder() == 2 ? AV_FIELD_TT : out->GetFieldOrder() == 3 ? AV_FIELD_BB : AV_FIELD_PROGRESSIVE;
     if (out->GetFieldOrder() == 2 || out->GetFieldOrder() == 3) c->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
-    av::ColorDescription(out->GetColorSpace(), c->color_primaries, c->color_trc, c->colorspace);
+    Av::ColorDescription(out->GetColorSpace(), c->color_primaries, c->color_trc, c->colorspace);
     c->thread_count = 0;
-    AVDictionary* opts = nullptr;
-    av_dict_set_int(&opts, "profile", profile, 0);
-    int err = avcodec_open2(c, codec, &opts);
-    av_dict_free(&opts);
+    Av::Dictionary opts;
+    opts.Set("profile", int64_t(profile));
+    int err = avcodec_open2(c, codec, opts.Slot());
     if (err < 0) return kErrEncoder;
     t.frame = Av::NewFrame();
     t.packet = Av::NewPacket();

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "mox/ffmpeg/AVStatus.h"
+#include "mox/internal/AvStatus.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ struct Case {
   Status expected;
 };
 
-class AVStatusTest : public testing::TestWithParam<Case> {};
+class AvStatusTest : public testing::TestWithParam<Case> {};
 
-TEST_P(AVStatusTest, MapsTheErrorToItsStatus) {
-  EXPECT_EQ(av::ToStatus(GetParam().averror), GetParam().expected) << GetParam().averror;
+TEST_P(AvStatusTest, MapsTheErrorToItsStatus) {
+  EXPECT_EQ(Av::StatusFromAv(GetParam().averror), GetParam().expected) << GetParam().averror;
 }
 
-INSTANTIATE_TEST_SUITE_P(SystemErrors, AVStatusTest,
+INSTANTIATE_TEST_SUITE_P(SystemErrors, AvStatusTest,
                          testing::Values(Case{0, kOK}, Case{17, kOK}, Case{-EINVAL, kErrInvalidArg},
                                          Case{-ENOMEM, kErrOutOfMemory}, Case{-EPERM, kErrUnsupported},
                                          Case{-ENOSYS, kErrUnsupported}, Case{-EIO, kErrIO}, Case{-ENOENT, kErrIO},

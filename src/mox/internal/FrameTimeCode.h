@@ -1,6 +1,7 @@
+// Internal to the media layer, not part of its interface.
 #pragma once
 // The time code that the first decoded frame of a video stream carries (MPEG-1/2 GOP headers, H.264 and
-// HEVC picture-timing messages), for files whose container names none (internal).
+// HEVC picture-timing messages), for files whose container names none.
 
 #include <atomic>
 #include <string>
@@ -9,7 +10,7 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 }
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 // True for the codecs whose frames may carry a time code of their own.
 bool MayCarryFrameTimeCodes(AVCodecID codec);
@@ -19,4 +20,4 @@ bool MayCarryFrameTimeCodes(AVCodecID codec);
 // null) ends it early.
 std::string ReadFirstFrameTimeCode(const std::string& path, int streamIndex, const std::atomic<bool>* stop);
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

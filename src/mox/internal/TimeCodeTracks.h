@@ -1,5 +1,6 @@
+// Internal to the media layer, not part of its interface.
 #pragma once
-// Reads the time-code ('tmcd') tracks of a QuickTime file whole (internal). FFmpeg 5.1 exports only the
+// Reads the time-code ('tmcd') tracks of a QuickTime file whole. FFmpeg 5.1 exports only the
 // first sample of such a track; a track with several samples restarts the count at each (a break: the
 // movie was cut together from sources with their own time codes). Bounded: at most kMaxSamples samples,
 // every read checked against its box; a damaged track is left out.
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 struct TimeCodeTrack {
   static constexpr size_t kMaxSamples = 1u << 20;
@@ -32,4 +33,4 @@ struct TimeCodeTrack {
 
 std::vector<TimeCodeTrack> ReadTimeCodeTracks(const char* path) noexcept;
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

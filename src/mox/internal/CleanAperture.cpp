@@ -1,11 +1,11 @@
-#include "mox/ffmpeg/CleanAperture.h"
+#include "mox/internal/CleanAperture.h"
 
-#include "mox/ffmpeg/QuickTimeBoxes.h"
+#include "mox/internal/QuickTimeBoxes.h"
 
 #include <cmath>
 #include <optional>
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 namespace {
 
@@ -131,4 +131,4 @@ std::vector<TrackCleanAperture> ReadCleanApertures(const char* path) noexcept {
       });
 }
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

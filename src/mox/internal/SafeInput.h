@@ -1,5 +1,6 @@
+// Internal to the media layer, not part of its interface.
 #pragma once
-// Opens a media file for reading under the layer's safety rules (internal):
+// Opens a media file for reading under the layer's safety rules:
 // - the path is opened as a local file: the "file" protocol alone, never a URL or a pipe;
 // - the demuxer may open no other file or URL (playlists, concat lists, external data references):
 //   nested opens are refused, and demuxers whose purpose is to follow other files are refused outright;
@@ -10,9 +11,9 @@
 #include <atomic>
 
 #include "mox/base/Status.h"
-#include "mox/ffmpeg/AVHandles.h"
+#include "mox/internal/AvHandles.h"
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 inline constexpr int kMaxStreamsPerKind = 64;
 inline constexpr int kMaxChannels = 64;
@@ -30,7 +31,11 @@ struct SafeInput {
 // stop may be null; when it becomes true, reads fail with AVERROR_EXIT.
 Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput& out);
 
+// OpenSafeInput without a stop flag, with the streams' parameters filled by probing when the header
+// does not give them.
+Status OpenInput(const char* path, SafeInput& out);
+
 // True for demuxers that keep a full sample table in the header (the index is ready after the open).
 bool HasHeaderIndex(const AVInputFormat* format);
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

@@ -1,7 +1,8 @@
+// Internal to the media layer, not part of its interface.
 #pragma once
 // Reads the clean aperture ('clap') of each video track of a QuickTime or MP4 file, which FFmpeg 5.1
 // does not export, and the channel descriptions of audio tracks' 'chan' boxes, which it turns into a
-// layout only when every label has a position of its own (internal). Only box headers and the sample descriptions are read; sizes are checked
+// layout only when every label has a position of its own. Only box headers and the sample descriptions are read; sizes are checked
 // against their parents, so a damaged file gives no entries rather than a bad read.
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "mox/base/Rectangle32.h"
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 struct TrackCleanAperture {
   uint32_t trackId = 0;    // the track header's id (FFmpeg's AVStream::id for this demuxer)
@@ -31,4 +32,4 @@ struct TrackChannelLabels {
 // The audio tracks whose 'chan' box describes its channels one by one.
 std::vector<TrackChannelLabels> ReadChannelLabels(const char* path) noexcept;
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

@@ -1,4 +1,4 @@
-#include "mox/ffmpeg/AVStatus.h"
+#include "mox/internal/AvStatus.h"
 
 #include <cerrno>
 
@@ -6,9 +6,9 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
-Status ToStatus(int e) noexcept {
+Status StatusFromAv(int e) noexcept {
   if (e >= 0) return kOK;
   switch (e) {
     case AVERROR_EOF: return kEndOfData;
@@ -39,4 +39,4 @@ std::string ErrorText(int e) {
   return text;
 }
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

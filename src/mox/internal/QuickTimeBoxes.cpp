@@ -1,10 +1,10 @@
-#include "mox/ffmpeg/QuickTimeBoxes.h"
+#include "mox/internal/QuickTimeBoxes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Quillmarsh::Mox::av::qt {
+namespace Quillmarsh::Mox::Av::qt {
 
 File::File(const char* path) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1) {}
 
@@ -77,4 +77,4 @@ bool ReadTrackHeader(const File& f, const Box& trak, uint32_t& trackId, uint32_t
   return true;
 }
 
-}  // namespace Quillmarsh::Mox::av::qt
+}  // namespace Quillmarsh::Mox::Av::qt

@@ -1,4 +1,4 @@
-#include "mox/ffmpeg/FrameTimeCode.h"
+#include "mox/internal/FrameTimeCode.h"
 
 #include <cstring>
 
@@ -6,9 +6,9 @@ extern "C" {
 #include <libavutil/timecode.h>
 }
 
-#include "mox/internal/AvPtr.h"
+#include "mox/internal/SafeInput.h"
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string ReadFirstFrameTimeCode(const std::string& path, int streamIndex, con
   }
 }
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

@@ -1,4 +1,4 @@
-#include "mox/ffmpeg/StreamCodes.h"
+#include "mox/internal/StreamCodes.h"
 
 #include <cstring>
 #include <mutex>
@@ -15,7 +15,7 @@ extern "C" {
 #include "mox/format/VideoFormat.h"
 #include "mox/props/CVideoProperties.h"
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 namespace {
 
@@ -316,4 +316,4 @@ const char* CodecLongNameForAudioCode(uint32_t code) {
   return d ? d->long_name : nullptr;
 }
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

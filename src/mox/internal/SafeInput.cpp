@@ -1,17 +1,17 @@
-#include "mox/ffmpeg/SafeInput.h"
+#include "mox/internal/SafeInput.h"
 
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "mox/base/MoxLog.h"
-#include "mox/ffmpeg/AVStatus.h"
+#include "mox/internal/AvStatus.h"
 
 extern "C" {
 #include <libavutil/mem.h>
 }
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 namespace {
 
@@ -61,21 +61,22 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
   ioOptions.Set("protocol_whitelist", "file");
   AVIOContext* io = nullptr;
   int e = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, ioOptions.Slot());
-  if (e < 0) return ToStatus(e);
+  if (e < 0) return StatusFromAv(e);
   out.io.reset(io);
   out.fileSize = avio_size(io);
   if (out.fileSize <= 0) return kErrDecoder;  // empty files have nothing to read
 
   const AVInputFormat* format = nullptr;
   e = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
-  if (e < 0 || !format) return e < 0 ? ToStatus(e) : kErrUnsupported;
+  if (e < 0 || !format) return e < 0 ? StatusFromAv(e) : kErrUnsupported;
   if (IsRefused(format)) {
     MoxLog("refused to read \"%s\": the %s demuxer follows other files", path, format->name);
     return kErrUnsupported;
   }
 
-  AVFormatContext* ctx = avformat_alloc_context();
-  if (!ctx) return kErrOutOfMemory;
+  FormatContextPtr owned(avformat_alloc_context());
+  if (!owned) return kErrOutOfMemory;
+  AVFormatContext* ctx = owned.get();
   ctx->pb = io;  // ours: closed by SafeInput after the demuxer
   ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
   ctx->interrupt_callback = interrupt;
@@ -86,11 +87,28 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
   options.Set("enable_drefs", "0");
   options.Set("use_absolute_path", "0");
   options.Set("export_xmp", "1");
-  // avformat_open_input frees the context on failure.
+  // avformat_open_input takes the context, and frees it on failure.
+  ctx = owned.release();
   e = avformat_open_input(&ctx, url.c_str(), format, options.Slot());
-  if (e < 0) return ToStatus(e) == kErrFailed ? kErrDecoder : ToStatus(e);
+  if (e < 0) return StatusFromAv(e) == kErrFailed ? kErrDecoder : StatusFromAv(e);
   out.format.reset(ctx);
   return kOK;
 }
 
-}  // namespace Quillmarsh::Mox::av
+Status OpenInput(const char* path, SafeInput& out) {
+  if (!path) return kErrInvalidArg;
+  Status st = OpenSafeInput(path, nullptr, out);
+  if (st != kOK) return st;
+  AVFormatContext* ctx = out.format.get();
+  bool complete = true;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    const AVCodecParameters* par = ctx->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width <= 0) complete = false;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) complete = false;
+  }
+  // Containers with a full header (QuickTime, MP4, Matroska) need no probing decode; others do.
+  if (!complete && avformat_find_stream_info(ctx, nullptr) < 0) return kErrDecoder;
+  return kOK;
+}
+
+}  // namespace Quillmarsh::Mox::Av

@@ -1,5 +1,6 @@
+// Internal to the media layer, not part of its interface.
 #pragma once
-// Four-character codes and descriptive values for FFmpeg streams and demuxers (internal).
+// Four-character codes and descriptive values for FFmpeg streams and demuxers.
 
 #include <cstdint>
 #include <string_view>
@@ -9,7 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 uint32_t ContainerCode(const AVFormatContext* ctx, std::string_view path);
 bool IsQuickTimeFamily(const AVFormatContext* ctx);
@@ -40,4 +41,4 @@ const char* CodecLongNameForVideoCode(uint32_t code);
 const char* CodecLongNameForAudioCode(uint32_t code);
 const char* DemuxerLongNameForCode(uint32_t code);
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av

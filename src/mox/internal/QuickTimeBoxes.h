@@ -1,13 +1,14 @@
+// Internal to the media layer, not part of its interface.
 #pragma once
-// Bounded reading of QuickTime / MP4 boxes straight from the file, for what FFmpeg 5.1 does not export
-// (internal). Every size is checked against its parent, so a damaged file gives "not found" rather than
+// Bounded reading of QuickTime / MP4 boxes straight from the file, for what FFmpeg 5.1 does not export.
+// Every size is checked against its parent, so a damaged file gives "not found" rather than
 // a read outside the box.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
-namespace Quillmarsh::Mox::av::qt {
+namespace Quillmarsh::Mox::Av::qt {
 
 constexpr uint32_t Type(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
@@ -68,4 +69,4 @@ void ForEachTrack(const File& f, Visit&& visit) {
   }
 }
 
-}  // namespace Quillmarsh::Mox::av::qt
+}  // namespace Quillmarsh::Mox::Av::qt

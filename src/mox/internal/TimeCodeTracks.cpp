@@ -1,11 +1,11 @@
-#include "mox/ffmpeg/TimeCodeTracks.h"
+#include "mox/internal/TimeCodeTracks.h"
 
 #include <algorithm>
 #include <map>
 
-#include "mox/ffmpeg/QuickTimeBoxes.h"
+#include "mox/internal/QuickTimeBoxes.h"
 
-namespace Quillmarsh::Mox::av {
+namespace Quillmarsh::Mox::Av {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::vector<TimeCodeTrack> ReadTimeCodeTracks(const char* path) noexcept {
   return result;
 }
 
-}  // namespace Quillmarsh::Mox::av
+}  // namespace Quillmarsh::Mox::Av
