@@ -1,7 +1,6 @@
 // libFuzzer target for the 608 channel filter: the input is cc_data triples, filtered for each of the
-// four channels; every pair given out must be a valid field-1 pair of odd parity with a first-half
-// control code.
-#include <bit>
+// four channels; every pair given out must be a valid field-1 pair with a first-half control code
+// (parity passes through as sent, so the decoder still sees damaged bytes).
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < out.size(); i += 3) {
       const uint8_t hi = out[i + 1] & 0x7F;
       if (out[i] != 0xFC || (hi >= 0x18 && hi < 0x20)) __builtin_trap();
-      if (hi >= 0x10 && hi < 0x18 && std::popcount(unsigned(out[i + 1])) % 2 != 1) __builtin_trap();
     }
   }
   return 0;
