@@ -96,8 +96,8 @@ Status SubtitleTimeline::Find(int64_t time, Interval& interval) const {
   if (it == segments_.begin()) return kErrInvalidArg;  // before the track begins
   const Segment& segment = *--it;
   if (!finished_ && (segment.end == kOpen || segment.end > scanned_)) return kNotYetAvailable;
-  const int64_t piece = (time - segment.start) / kMaxDuration;
-  interval.start = segment.start + piece * kMaxDuration;
+  const int64_t part = (time - segment.start) / kMaxDuration;
+  interval.start = segment.start + part * kMaxDuration;
   interval.duration = std::min(kMaxDuration, segment.end - interval.start);
   interval.events = segment.events;
   return kOK;

@@ -38,7 +38,7 @@ public:
   void Finish(int64_t duration, Status status = kOK);
 
   // The interval holding time: kNotYetAvailable while the scan has not settled it, kEndOfData at or
-  // past the duration of a finished scan. Gaps and long events are cut into pieces of at most
+  // past the duration of a finished scan. Gaps and long events are cut into parts of at most
   // kMaxDuration, counted from their start.
   Status Find(int64_t time, Interval& interval) const;
 
