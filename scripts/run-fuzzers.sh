@@ -11,7 +11,8 @@ if ! command -v clang++ >/dev/null; then
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_FUZZERS=ON -DTAVREL_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_mox_fuzzer tavrel_core_fuzzer
+cmake --build build-fuzz -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_mox_fuzzer tavrel_core_fuzzer \
+  tavrel_caption_fuzzer tavrel_cea608_fuzzer tavrel_cea708_fuzzer tavrel_ttml_fuzzer
 scripts/make-fixtures.sh build-fuzz/fixtures
 corpus=build-fuzz/corpus/mox
 mkdir -p "$corpus"
@@ -33,3 +34,18 @@ printf '%s' '<Object Name="a" Frame.x="3" On="!{Enabled}" Big="=GreaterThan({Cou
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
   build-fuzz/tests/core/tavrel_core_fuzzer -seed=1 -max_total_time="${TAVREL_CORE_FUZZ_SECONDS:-30}" -max_len=65536 \
   -timeout=20 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$core_corpus" 2>&1 | tail -n 5
+
+# The caption data, 608, 708 and timed-text parsers, seeded with a few hand-made inputs: an H.264 SEI
+# with GA94 data (Annex B), 608 pairs of two channels and XDS, a DTVCC packet that defines, writes and
+# shows a window, and a small TTML document.
+seed() { mkdir -p "build-fuzz/corpus/$1"; printf "$3" > "build-fuzz/corpus/$1/$2"; }
+seed caption sei.bin '\x00\x00\x00\x00\x01\x06\x04\x11\xb5\x00\x31GA94\x03\xc2\xff\xfc\x94\x20\xfd\x80\x80\xff\x80'
+seed cea608 pairs.bin '\xfc\x94\x20\xfc\x94\x20\xfc\xc8\xe5\xfc\x1c\x2c\xfd\x01\x03\xfd\x54\xe9\xfd\x8f\x1d'
+seed cea708 window.bin '\x01\xff\x07\x2c\xfe\x98\x20\xfe\x5a\x32\xfe\x71\x1f\xfe\x00\x48\xfe\x69\x89\xfe\x01\x00'
+seed ttml doc.xml '<tt xmlns="http://www.w3.org/ns/ttml" xmlns:ttp="http://www.w3.org/ns/ttml#parameter" ttp:frameRate="30"><head><layout><region xml:id="r"/></layout></head><body><div begin="1s"><p begin="00:00:01:15" dur="10f" region="r">a<br/><span>b</span></p></div></body></tt>'
+for name in caption cea608 cea708 ttml; do
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
+    "build-fuzz/tests/mox/tavrel_${name}_fuzzer" -seed=1 -max_total_time="${TAVREL_PARSER_FUZZ_SECONDS:-20}" \
+    -max_len=65536 -timeout=20 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 \
+    "build-fuzz/corpus/$name" 2>&1 | tail -n 3
+done

@@ -90,6 +90,24 @@ using AssTrackPtr = std::unique_ptr<ASS_Track, AssTrackDeleter>;
 inline FramePtr NewFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr NewPacket() { return PacketPtr(av_packet_alloc()); }
 
+// A decoded AVSubtitle owned by value: its rectangles are freed when it goes or is decoded again.
+class DecodedSubtitle {
+ public:
+  DecodedSubtitle() = default;
+  ~DecodedSubtitle() { avsubtitle_free(&s_); }
+  DecodedSubtitle(const DecodedSubtitle&) = delete;
+  DecodedSubtitle& operator=(const DecodedSubtitle&) = delete;
+  // Frees what the last decode gave and hands the structure to the next.
+  AVSubtitle* Slot() {
+    avsubtitle_free(&s_);
+    return &s_;
+  }
+  const AVSubtitle& Get() const { return s_; }
+
+ private:
+  AVSubtitle s_{};
+};
+
 // An AVDictionary owned by value (options passed to FFmpeg calls).
 class Dictionary {
  public:
