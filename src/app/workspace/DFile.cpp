@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/util/DPath.h"
+#include "core/util/RetryOnInterrupt.h"
 
 namespace Zell {
 namespace {
@@ -26,19 +27,6 @@ struct FileDescriptor {
     if (fd >= 0) ::close(fd);
   }
 };
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 // Copies source to a new temporary file beside destination, then renames it over destination.
 // The temporary file is removed on every failure; "" on success, else the failure text.
@@ -65,11 +53,8 @@ std::string CopyThroughTemporary(const std::string& source, const std::string& d
   };
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
+    const ssize_t got = RetryOnInterrupt([&] { return ::read(in.fd, buffer.data(), buffer.size()); });
+    if (got < 0) return fail(errno);
     if (got == 0) break;
     if (!WriteAll(out.fd, buffer.data(), static_cast<size_t>(got))) return fail(errno);
   }

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "core/util/Log.h"
+#include "core/util/RetryOnInterrupt.h"
 
 namespace Zell {
 namespace {
@@ -340,14 +341,7 @@ bool DPath::WriteFileAtomically(const std::string& path, const std::string& data
   std::string temporary = path + "." + kTemporarySuffixTemplate;
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = true;
-  size_t written = 0;
-  while (ok && written < data.size()) {
-    const ssize_t count = write(fd, data.data() + written, data.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) ok = false;
-    else written += static_cast<size_t>(count);
-  }
+  bool ok = WriteAll(fd, data.data(), data.size());
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
   if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false;
