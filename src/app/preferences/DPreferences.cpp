@@ -13,6 +13,7 @@
 #include "app/resources/ReadRegularFile.h"
 #include "core/properties/DProperty.h"
 #include "core/util/DPath.h"
+#include "core/util/DTemporaryFile.h"
 #include "core/util/Log.h"
 #include "core/xml/DXml.h"
 
@@ -80,9 +81,8 @@ std::string DPreferences::Identifier() {
 void DPreferences::Read() {
   if (Identifier().empty()) return;
   const std::string path = Path();
-  // A write cut short by a kill or crash leaves its temporary beside the file; only this process
-  // writes the file (the single-instance lock is taken before the preferences exist).
-  DPath::RemoveAtomicWriteLeftovers(path);
+  // A write cut short by a kill or crash leaves its temporary beside the file.
+  DTemporaryFile::RemoveLeftovers(path);
   std::string text;
   // A missing file is the first start: the defaults stay and the first change creates the file.
   if (!ReadRegularFile(path, text)) return;
