@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QVariant>
 
@@ -297,15 +298,39 @@ TEST_F(DPreferencesTest, ChangesAreMirroredAndClearRewritesOncePerSetSetting) {
         auto preferences = Zell::DCreate<ProductPreferences>();
         preferences->logLevel_ = 3;
         preferences->muteInactives_ = true;
-        const std::string mirrored = QCoreApplication::instance()->property("LogLevel").toString().toStdString();
+        const std::string mirrored = Zell::DApp()->DictionaryValue("LogLevel");
         WriteCounter writes(Folder(), std::string(kIdentifier) + ".xml");
         preferences->Clear();
-        const bool emptied = !QCoreApplication::instance()->property("LogLevel").isValid() &&
-                             !QCoreApplication::instance()->property("MuteInactives").isValid();
+        const bool emptied =
+            !Zell::DApp()->HasDictionaryValue("LogLevel") && !Zell::DApp()->HasDictionaryValue("MuteInactives");
         Report("mirrored=" + mirrored + " emptied=" + std::to_string(emptied) +
                " writes=" + std::to_string(writes.Count()) + " level=" + std::to_string(preferences->logLevel_()));
       },
       testing::ExitedWithCode(0), "mirrored=3 emptied=1 writes=2 level=0\n");
+}
+
+// Settings named like the Qt application's own properties, from the file at start or from a call,
+// are settings like any other: Qt's quit rule, the program's name and its style stay as they were.
+TEST_F(DPreferencesTest, SettingsNeverReachTheQtApplicationsProperties) {
+  fs::create_directories(Folder());
+  std::ofstream(File()) << kHeader
+                        << "\n<Preferences quitOnLastWindowClosed=\"true\" applicationName=\"Hijacked\""
+                           " styleSheet=\"* { color: red }\"/>\n";
+  EXPECT_EXIT(
+      {
+        StartApplication();
+        const QString name = QCoreApplication::applicationName();
+        auto preferences = Zell::DCreate<ProductPreferences>();
+        preferences->SetStringForKeyPath("quitOnLastWindowClosed", "1");
+        preferences->SetStringForKeyPath("objectName", "renamed");
+        auto* qt = qobject_cast<QApplication*>(QCoreApplication::instance());
+        Report("quit=" + std::to_string(qt->quitOnLastWindowClosed()) +
+               " name=" + std::to_string(QCoreApplication::applicationName() == name) +
+               " style=" + qt->styleSheet().toStdString() + " object=" + qt->objectName().toStdString() +
+               " mirrored=" + Zell::DApp()->DictionaryValue("applicationName") + "," +
+               preferences->AsStringForKeyPath("quitOnLastWindowClosed"));
+      },
+      testing::ExitedWithCode(0), "quit=0 name=1 style= object= mirrored=Hijacked,1\n");
 }
 
 TEST_F(DPreferencesTest, DPrefsIsTheApplicationsPreferences) {

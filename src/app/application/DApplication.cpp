@@ -359,4 +359,9 @@ void DApplication::SetCursorOverride(const std::string& name) {
 
 bool DApplication::IsShutdownRequested() const { return platform_->shutdownRequested; }
 
+std::string DApplication::DictionaryValue(const std::string& key) const {
+  auto found = dictionary_.find(key);
+  return found == dictionary_.end() ? std::string() : found->second;
+}
+
 }  // namespace Zell

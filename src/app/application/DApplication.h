@@ -4,6 +4,7 @@
 // off: the loop ends on Shutdown, and, once a window controller has switched the mode, when the last
 // open window (hidden ones count) has closed. UI thread only, except AsyncInvokeFunction.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,10 +59,20 @@ class DApplication : public DApplicationXp {
   std::string ProgramDirectory() const;
   int MaximumRecentListLength() const { return maximumRecentListLength_; }
 
+  // The application's dictionary of named texts, into which the preferences mirror every setting.
+  // A map of its own: the Qt application object's properties steer Qt itself (its quit rule, its
+  // name, its style sheet), so no setting may ever reach them.
+  void SetDictionaryValue(const std::string& key, const std::string& value) { dictionary_[key] = value; }
+  // "" when the key has no entry.
+  std::string DictionaryValue(const std::string& key) const;
+  bool HasDictionaryValue(const std::string& key) const { return dictionary_.count(key) != 0; }
+  void ClearDictionary() { dictionary_.clear(); }
+
  private:
   struct Platform;
   std::unique_ptr<Platform> platform_;
   int maximumRecentListLength_ = 10;
+  std::map<std::string, std::string> dictionary_;
 };
 
 }  // namespace Zell
