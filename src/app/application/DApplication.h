@@ -17,8 +17,8 @@ class DApplication : public DApplicationXp {
  public:
   enum class ShutdownMode { kExplicitShutdown, kLastWindowClose };
 
-  // The process arguments the Qt application is built from; the entry point passes its own before
-  // the first DApp(). Without them the program name alone is used.
+  // The process arguments, which the entry point passes before the first DApp(); copied as they
+  // are, before anything parses them. Without them the program name alone is used.
   static void SetProcessArguments(int argc, char** argv);
 
   DApplication();
@@ -34,6 +34,7 @@ class DApplication : public DApplicationXp {
   // From the preferences' "RecentList": its children's "Path", at most the maximum length.
   std::vector<std::string> RecentList() override;
   void ClearRecentList() override;
+  // The process's own arguments after the program, verbatim as bytes; Qt never sees them.
   std::vector<std::string> CommandLineArgs() override;
   // Returns at once (0) when shutdown was requested before the loop started. After the loop: the
   // queued functions are dropped, the singletons released, then the Qt application is destroyed.
