@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/util/DPath.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -25,16 +26,8 @@ using Zell::DTemporaryFile;
 
 class DTemporaryFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavrel-temporary-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(root_, error);
-  }
-  std::string At(const std::string& name) const { return root_ + "/" + name; }
+  void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
+  std::string At(const std::string& name) const { return folder_.At(name); }
   static void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
   static std::string Read(const std::string& path) {
     std::ifstream in(path);
@@ -69,7 +62,7 @@ class DTemporaryFileTest : public testing::Test {
     return temporary.substr(0, temporary.size() - random.size()) + random;
   }
 
-  std::string root_;
+  tavrel::test::TemporaryFolder folder_{"tavrel-temporary"};
 };
 
 TEST_F(DTemporaryFileTest, CommitReplacesTheDestinationThroughAHiddenPrivateName) {
@@ -78,7 +71,7 @@ TEST_F(DTemporaryFileTest, CommitReplacesTheDestinationThroughAHiddenPrivateName
   DTemporaryFile temporary(destination);
   ASSERT_TRUE(temporary.IsOpen());
   const std::string name = DPath::Filename(temporary.Path());
-  EXPECT_EQ(DPath::Folder(temporary.Path()), root_);
+  EXPECT_EQ(DPath::Folder(temporary.Path()), folder_.Path());
   EXPECT_EQ(name.rfind(".prefs.xml.tavrel-tmp-", 0), 0u) << name;
   EXPECT_TRUE(DTemporaryFile::IsTemporaryName(destination, name));
   struct stat status {};
