@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -194,6 +195,28 @@ TEST_F(DApplicationTest, CommandLineArgumentsLeaveOutTheProgram) {
               ::testing::ExitedWithCode(0), "log=.*first task,\\[/tmp/a b.mov\\],\\[Grüße.mkv\\]\n");
   EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
               "log=[^[]*first task\n");
+}
+
+// Files named like Qt's options are files, and a name that is not UTF-8 keeps its bytes.
+TEST_F(DApplicationTest, CommandLineArgumentsAreTheProcessesOwnBytes) {
+  Scenario().firstTask = [] {
+    for (const auto& argument : Zell::DApp()->CommandLineArgs()) {
+      std::string shown;
+      for (unsigned char c : argument) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, c < 0x80 ? "%c" : "<%02x>", c);
+        shown += escaped;
+      }
+      Record("[" + shown + "]");
+    }
+    Record(QGuiApplication::layoutDirection() == Qt::LeftToRight ? "left to right" : "reversed");
+    Zell::DApp()->Shutdown();
+  };
+  EXPECT_EXIT(RunProduct({"tavrel-test", "-reverse", "-session", "b.mov", "caf\xe9.mov", "-style", "c.mov"},
+                         [] { return "log=" + JoinedCallLog(); }),
+              ::testing::ExitedWithCode(0),
+              "log=.*first task,\\[-reverse\\],\\[-session\\],\\[b.mov\\],\\[caf<e9>.mov\\],\\[-style\\],"
+              "\\[c.mov\\],left to right\n");
 }
 
 TEST_F(DApplicationTest, ResourceFoldersBesideTheProgramXmlFirst) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QVariant>
 
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "app/application/DApplication.h"
 #include "app/preferences/DPreferences.h"
 #include "core/properties/DPropertyT.h"
+#include "core/util/DTemporaryFile.h"
 #include "core/xml/DXml.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
@@ -295,15 +298,39 @@ TEST_F(DPreferencesTest, ChangesAreMirroredAndClearRewritesOncePerSetSetting) {
         auto preferences = Zell::DCreate<ProductPreferences>();
         preferences->logLevel_ = 3;
         preferences->muteInactives_ = true;
-        const std::string mirrored = QCoreApplication::instance()->property("LogLevel").toString().toStdString();
+        const std::string mirrored = Zell::DApp()->DictionaryValue("LogLevel");
         WriteCounter writes(Folder(), std::string(kIdentifier) + ".xml");
         preferences->Clear();
-        const bool emptied = !QCoreApplication::instance()->property("LogLevel").isValid() &&
-                             !QCoreApplication::instance()->property("MuteInactives").isValid();
+        const bool emptied =
+            !Zell::DApp()->HasDictionaryValue("LogLevel") && !Zell::DApp()->HasDictionaryValue("MuteInactives");
         Report("mirrored=" + mirrored + " emptied=" + std::to_string(emptied) +
                " writes=" + std::to_string(writes.Count()) + " level=" + std::to_string(preferences->logLevel_()));
       },
       testing::ExitedWithCode(0), "mirrored=3 emptied=1 writes=2 level=0\n");
+}
+
+// Settings named like the Qt application's own properties, from the file at start or from a call,
+// are settings like any other: Qt's quit rule, the program's name and its style stay as they were.
+TEST_F(DPreferencesTest, SettingsNeverReachTheQtApplicationsProperties) {
+  fs::create_directories(Folder());
+  std::ofstream(File()) << kHeader
+                        << "\n<Preferences quitOnLastWindowClosed=\"true\" applicationName=\"Hijacked\""
+                           " styleSheet=\"* { color: red }\"/>\n";
+  EXPECT_EXIT(
+      {
+        StartApplication();
+        const QString name = QCoreApplication::applicationName();
+        auto preferences = Zell::DCreate<ProductPreferences>();
+        preferences->SetStringForKeyPath("quitOnLastWindowClosed", "1");
+        preferences->SetStringForKeyPath("objectName", "renamed");
+        auto* qt = qobject_cast<QApplication*>(QCoreApplication::instance());
+        Report("quit=" + std::to_string(qt->quitOnLastWindowClosed()) +
+               " name=" + std::to_string(QCoreApplication::applicationName() == name) +
+               " style=" + qt->styleSheet().toStdString() + " object=" + qt->objectName().toStdString() +
+               " mirrored=" + Zell::DApp()->DictionaryValue("applicationName") + "," +
+               preferences->AsStringForKeyPath("quitOnLastWindowClosed"));
+      },
+      testing::ExitedWithCode(0), "quit=0 name=1 style= object= mirrored=Hijacked,1\n");
 }
 
 TEST_F(DPreferencesTest, DPrefsIsTheApplicationsPreferences) {
@@ -401,13 +428,28 @@ TEST_F(DPreferencesTest, TextThatMakesNoObjectReadsAsNull) {
 }
 
 // A write killed before its rename leaves its temporary beside the file: the next start removes it
-// and reads the file itself.
-TEST_F(DPreferencesTest, ReadingRemovesTheTemporaryOfAKilledWrite) {
+// and reads the file itself. The user's files beside it, and the temporary of a writer that is still
+// running, stay.
+TEST_F(DPreferencesTest, ReadingRemovesTheTemporaryOfAKilledWriteAndNothingElse) {
   fs::create_directories(Folder());
+  std::ofstream(File()) << kHeader << "\n<Preferences LogLevel=\"3\"/>\n";
+  std::string killed;
   {
-    std::ofstream(File()) << kHeader << "\n<Preferences LogLevel=\"3\"/>\n";
-    std::ofstream(File() + ".k1LL3d") << kHeader << "\n<Preferences LogLev";
+    // Left behind as by a kill: its writer's lock is gone, its name stays.
+    Zell::DTemporaryFile writer(File());
+    killed = writer.Path();
+    ASSERT_EQ(link(killed.c_str(), (killed + ".kept").c_str()), 0);
   }
+  ASSERT_EQ(rename((killed + ".kept").c_str(), killed.c_str()), 0);
+  const timespec old[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, killed.c_str(), old, 0), 0);
+  const std::vector<std::string> users{File() + ".backup", File() + ".abcdef"};
+  for (const auto& path : users) {
+    std::ofstream(path) << "user's";
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  }
+  Zell::DTemporaryFile running(File());
+  ASSERT_TRUE(running.IsOpen());
   EXPECT_EXIT(
       {
         StartApplication();
@@ -415,8 +457,10 @@ TEST_F(DPreferencesTest, ReadingRemovesTheTemporaryOfAKilledWrite) {
         Report("level=" + std::to_string(preferences->logLevel_()));
       },
       testing::ExitedWithCode(0), "level=3\n");
-  EXPECT_FALSE(fs::exists(File() + ".k1LL3d"));
+  EXPECT_FALSE(fs::exists(killed));
   EXPECT_TRUE(fs::exists(File()));
+  EXPECT_TRUE(fs::exists(running.Path()));
+  for (const auto& path : users) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 // A child makes a thousand changes, each rewriting the file, and is killed after a varying number

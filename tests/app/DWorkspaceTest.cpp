@@ -47,6 +47,9 @@ TEST_F(DWorkspaceTest, CopyPathToClipboardPutsTheEncodedFileAddress) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "file:///Movies/a%20b.mov");
   DWorkspace::CopyPathToClipboard("/Filme/Été #1.mov");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "file:///Filme/%C3%89t%C3%A9%20%231.mov");
+  // A name that is not UTF-8 keeps its bytes.
+  DWorkspace::CopyPathToClipboard("/Filme/caf\xe9 1.mov");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "file:///Filme/caf%E9%201.mov");
 
   // Nothing that cannot be an absolute address reaches the clipboard.
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -82,6 +85,9 @@ TEST_F(DWorkspaceTest, LocalPathsOpenAsFileAddresses) {
   EXPECT_EQ(opened_[0].toLocalFile().toStdString(), "/Movies/a b?.mov");
   EXPECT_FALSE(DWorkspace::OpenLocalFile("a.mov"));
   EXPECT_EQ(opened_.size(), 1u);
+  DWorkspace::OpenUrl("/Movies/caf\xe9.mov");
+  ASSERT_EQ(opened_.size(), 2u);
+  EXPECT_EQ(opened_[1].toString(QUrl::FullyEncoded).toStdString(), "file:///Movies/caf%E9.mov");
 }
 
 struct AddressCase {

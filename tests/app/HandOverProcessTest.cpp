@@ -54,7 +54,7 @@ std::string ReadFile(const std::string& path) {
 class Child {
  public:
   Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        const std::string& outputPath, const std::string& errorPath) {
+        const std::string& outputPath, const std::string& errorPath, const std::string& folder = std::string()) {
     std::vector<char*> argv;
     std::vector<std::string> args = arguments;
     for (auto& argument : args) argv.push_back(argument.data());
@@ -68,6 +68,7 @@ class Child {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (pid_ > 0) pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
@@ -226,14 +227,15 @@ class HandOverProcessTest : public ::testing::Test {
   }
 
   // Starts the probe with `arguments`; its standard error goes to "<files>/stderr-<n>".
-  Child& Launch(const std::vector<std::string>& arguments = {}) {
+  // Relative arguments name files in `folder` when one is given.
+  Child& Launch(const std::vector<std::string>& arguments = {}, const std::string& folder = std::string()) {
     std::vector<std::string> argv{TAVREL_HANDOVER_PROBE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return Spawn(argv);
+    return Spawn(argv, folder);
   }
-  Child& Spawn(const std::vector<std::string>& argv) {
+  Child& Spawn(const std::vector<std::string>& argv, const std::string& folder = std::string()) {
     children_.push_back(std::make_unique<Child>(argv, Environment(), OutputPath(children_.size()),
-                                                ErrorPath(children_.size())));
+                                                ErrorPath(children_.size()), folder));
     EXPECT_TRUE(children_.back()->Started());
     return *children_.back();
   }
@@ -341,6 +343,21 @@ TEST_F(HandOverProcessXdgTest, SecondLaunchHandsOverExistingPathsInOrderThenActi
   EXPECT_EQ(Events(first), (std::vector<std::string>{"first", "Open " + a_, "Open " + c_, "Activate"}));
   EXPECT_TRUE(Events(second).empty());
   EXPECT_EQ(first.WaitForExit(0s), std::nullopt);  // still running
+}
+
+// Files named like Qt's options, and a name that is not UTF-8, open in the first instance: from its
+// own command line and through the hand-over.
+TEST_F(HandOverProcessXdgTest, EveryFileNameOpensByteForByteLocallyAndThroughTheHandOver) {
+  const std::string latin = files_ + "/caf\xe9.mov";
+  for (const std::string& path : {latin, files_ + "/-reverse", files_ + "/-session"}) std::ofstream(path) << "x";
+  Child& first = LaunchFirst({latin});
+  ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Open " + latin); })) << ErrorText(first);
+  Child& second = Launch({"-reverse", "-session", "a.mov", "caf\xe9.mov"}, files_);
+  EXPECT_EQ(second.WaitForExit(kGenerous), 0) << ErrorText(second);
+  ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Activate"); })) << ErrorText(first);
+  EXPECT_EQ(Events(first), (std::vector<std::string>{"first", "Open " + latin, "Open " + files_ + "/-reverse",
+                                                     "Open " + files_ + "/-session", "Open " + a_, "Open " + latin,
+                                                     "Activate"}));
 }
 
 TEST_F(HandOverProcessXdgTest, SecondLaunchWithoutArgumentsOnlyActivates) {

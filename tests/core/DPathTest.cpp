@@ -166,33 +166,6 @@ TEST_F(DPathFiles, WriteFileAtomicallyReplacesAPlantedLink) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
 }
 
-// What a write killed before its rename leaves goes; everything else beside the file stays.
-TEST_F(DPathFiles, LeftoversOfKilledWritesAreRemovedAndNothingElse) {
-  Write(At("prefs.xml"), "current");
-  Write(At("prefs.xml.a1B2c3"), "partial");
-  Write(At("prefs.xml.ZZZZZZ"), "partial");
-  Write(At("prefs.xml.bad"), "kept damaged file");
-  Write(At("prefs.xml.a1B2c"), "five letters");
-  Write(At("prefs.xml.a1B2c3d"), "seven letters");
-  Write(At("prefs.xml.a1-2c3"), "not generated");
-  Write(At("other.xml.a1B2c3"), "another file's");
-  Write(At("victim"), "keep");
-  fs::create_symlink(At("victim"), At("prefs.xml.LINK00"));
-  fs::create_directory(At("prefs.xml.DIR000"));
-
-  EXPECT_EQ(DPath::RemoveAtomicWriteLeftovers(At("prefs.xml")), 2);
-  EXPECT_FALSE(fs::exists(At("prefs.xml.a1B2c3")));
-  EXPECT_FALSE(fs::exists(At("prefs.xml.ZZZZZZ")));
-  for (const char* name : {"prefs.xml", "prefs.xml.bad", "prefs.xml.a1B2c", "prefs.xml.a1B2c3d", "prefs.xml.a1-2c3",
-                           "other.xml.a1B2c3", "victim", "prefs.xml.DIR000"})
-    EXPECT_TRUE(fs::exists(At(name))) << name;
-  EXPECT_TRUE(fs::is_symlink(At("prefs.xml.LINK00")));
-  EXPECT_EQ(Read(At("victim")), "keep");
-  EXPECT_EQ(DPath::RemoveAtomicWriteLeftovers(At("prefs.xml")), 0);
-  EXPECT_EQ(DPath::RemoveAtomicWriteLeftovers(At("missing/prefs.xml")), 0);
-  EXPECT_EQ(DPath::RemoveAtomicWriteLeftovers(""), 0);
-}
-
 TEST_F(DPathFiles, FileSize) {
   Write(At("five"), "12345");
   EXPECT_EQ(DPath::FileSize(At("five")), 5);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MoxTestMedia.h"
+#include "core/util/DTemporaryFile.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/writer/ContainerWriterProperty.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
@@ -27,6 +28,14 @@
 using namespace Quillmarsh::Mox;
 
 namespace {
+
+// Whether a write-through temporary of the movie is left beside it.
+bool TemporaryLeftBeside(const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), error))
+    if (Zell::DTemporaryFile::IsTemporaryName(path, entry.path().filename().string())) return true;
+  return false;
+}
 
 // Progress reports as they arrive on the transcoder's thread.
 struct Progress {
@@ -133,7 +142,7 @@ struct Export {
     EXPECT_EQ(transcoder->End(), kErrFailed);
     EXPECT_LT(writer->End(), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    EXPECT_FALSE(TemporaryLeftBeside(path));
   }
 };
 
@@ -179,7 +188,7 @@ TEST_P(TranscodeFlavour, WritesTheAskedProResFlavourAndPcmCode) {
   // The fixture holds 100 frames at 25 fps.
   EXPECT_NEAR(double(vi->GetDuration()) / double(vp->GetTimeScale()), 4.0, 1.0 / 25);
   EXPECT_NEAR(double(ai->GetDuration()) / double(ap->GetSampleRate()), 4.0, 1.0 / 25);
-  EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
+  EXPECT_FALSE(TemporaryLeftBeside(e.path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, TranscodeFlavour,
@@ -622,7 +631,7 @@ TEST(CAssetTranscoder, CancelLeavesNoFileAndIsNeverDone) {
   EXPECT_EQ(e.writer->End(), kOK);
   EXPECT_EQ(e.progress.Count(CAssetTranscoder::kDone), 0);
   EXPECT_FALSE(std::filesystem::exists(e.path));
-  EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
+  EXPECT_FALSE(TemporaryLeftBeside(e.path));
 }
 
 TEST(CAssetTranscoder, AnUnavailableEncoderFailsAndLeavesNoFile) {
@@ -701,7 +710,7 @@ TEST(CAssetTranscoder, TracksOfTwoMoviesAreReportedAsAFailure) {
   EXPECT_EQ(e.transcoder->End(), kErrFailed);
   EXPECT_LT(e.writer->End(), 0);
   EXPECT_FALSE(std::filesystem::exists(e.path));
-  EXPECT_FALSE(std::filesystem::exists(e.path + ".partial"));
+  EXPECT_FALSE(TemporaryLeftBeside(e.path));
 }
 
 TEST(CAssetWriter, AWriterWhoseCreateFailedRefusesEverything) {
@@ -844,7 +853,7 @@ TEST_P(ExportDestination, HoldsTheMovieOrWhatTheUserHadThere) {
       EXPECT_EQ(writer->End(), kOK);
       break;
   }
-  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  EXPECT_FALSE(TemporaryLeftBeside(path));
   ASSERT_EQ(std::filesystem::exists(path), c.fileLeft);
   if (c.before == Before::kUserFile && c.outcome != Outcome::kCompleted) {
     EXPECT_EQ(std::filesystem::file_size(path), std::string("the user's own file").size());

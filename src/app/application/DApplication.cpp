@@ -28,18 +28,21 @@
 namespace Zell {
 namespace {
 
+// The process's arguments as the entry point received them, bytes unchanged. Qt is given the
+// program name alone: it would take user arguments such as a file named "-reverse" or "-session"
+// for its own options and remove them (its settings come from its environment variables instead).
 // QApplication keeps references to argc and argv for its whole life.
 struct ProcessArguments {
   std::vector<std::string> values{"tavrel"};
-  std::vector<char*> pointers;
-  int count = 0;
+  std::string program;
+  char* pointers[2] = {nullptr, nullptr};
+  int count = 1;
 
-  char** Argv() {
-    pointers.clear();
-    for (auto& value : values) pointers.push_back(value.data());
-    pointers.push_back(nullptr);
-    count = static_cast<int>(values.size());
-    return pointers.data();
+  char** QtArgv() {
+    program = values.front();
+    pointers[0] = program.data();
+    count = 1;
+    return pointers;
   }
 };
 
@@ -104,7 +107,7 @@ DApplication::DApplication() : platform_(std::make_unique<Platform>()) {
     return;
   }
   auto& arguments = Arguments();
-  char** argv = arguments.Argv();
+  char** argv = arguments.QtArgv();
   platform_->application = std::make_unique<QApplication>(arguments.count, argv);
   // Qt would end the loop when the last visible window closes; the application applies its own rule.
   platform_->application->setQuitOnLastWindowClosed(false);
@@ -160,12 +163,10 @@ std::string DApplication::ProgramDirectory() const {
 }
 
 std::vector<std::string> DApplication::CommandLineArgs() {
-  std::vector<std::string> result;
-  if (!platform_->application) return result;
-  // Qt has taken its own options out already; the first entry is the program.
-  const QStringList arguments = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < arguments.size(); ++i) result.push_back(FromQString(arguments[i]));
-  return result;
+  // The bytes of each argument as the file system takes them back: a name that is not UTF-8 still
+  // opens. The first entry is the program.
+  const auto& values = Arguments().values;
+  return std::vector<std::string>(values.begin() + 1, values.end());
 }
 
 int DApplication::Run() {
@@ -358,5 +359,10 @@ void DApplication::SetCursorOverride(const std::string& name) {
 }
 
 bool DApplication::IsShutdownRequested() const { return platform_->shutdownRequested; }
+
+std::string DApplication::DictionaryValue(const std::string& key) const {
+  auto found = dictionary_.find(key);
+  return found == dictionary_.end() ? std::string() : found->second;
+}
 
 }  // namespace Zell

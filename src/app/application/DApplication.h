@@ -4,6 +4,7 @@
 // off: the loop ends on Shutdown, and, once a window controller has switched the mode, when the last
 // open window (hidden ones count) has closed. UI thread only, except AsyncInvokeFunction.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,8 @@ class DApplication : public DApplicationXp {
  public:
   enum class ShutdownMode { kExplicitShutdown, kLastWindowClose };
 
-  // The process arguments the Qt application is built from; the entry point passes its own before
-  // the first DApp(). Without them the program name alone is used.
+  // The process arguments, which the entry point passes before the first DApp(); copied as they
+  // are, before anything parses them. Without them the program name alone is used.
   static void SetProcessArguments(int argc, char** argv);
 
   DApplication();
@@ -33,6 +34,7 @@ class DApplication : public DApplicationXp {
   // From the preferences' "RecentList": its children's "Path", at most the maximum length.
   std::vector<std::string> RecentList() override;
   void ClearRecentList() override;
+  // The process's own arguments after the program, verbatim as bytes; Qt never sees them.
   std::vector<std::string> CommandLineArgs() override;
   // Returns at once (0) when shutdown was requested before the loop started. After the loop: the
   // queued functions are dropped, the singletons released, then the Qt application is destroyed.
@@ -58,10 +60,20 @@ class DApplication : public DApplicationXp {
   std::string ProgramDirectory() const;
   int MaximumRecentListLength() const { return maximumRecentListLength_; }
 
+  // The application's dictionary of named texts, into which the preferences mirror every setting.
+  // A map of its own: the Qt application object's properties steer Qt itself (its quit rule, its
+  // name, its style sheet), so no setting may ever reach them.
+  void SetDictionaryValue(const std::string& key, const std::string& value) { dictionary_[key] = value; }
+  // "" when the key has no entry.
+  std::string DictionaryValue(const std::string& key) const;
+  bool HasDictionaryValue(const std::string& key) const { return dictionary_.count(key) != 0; }
+  void ClearDictionary() { dictionary_.clear(); }
+
  private:
   struct Platform;
   std::unique_ptr<Platform> platform_;
   int maximumRecentListLength_ = 10;
+  std::map<std::string, std::string> dictionary_;
 };
 
 }  // namespace Zell

@@ -1,9 +1,5 @@
 #include "app/preferences/DPreferences.h"
 
-#include <QCoreApplication>
-#include <QString>
-#include <QVariant>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +9,7 @@
 #include "app/resources/ReadRegularFile.h"
 #include "core/properties/DProperty.h"
 #include "core/util/DPath.h"
+#include "core/util/DTemporaryFile.h"
 #include "core/util/Log.h"
 #include "core/xml/DXml.h"
 
@@ -25,23 +22,14 @@ void DPreferences::Init() {
 
 void DPreferences::Clear() {
   DPreferencesXp::Clear();
-  if (QCoreApplication* application = QCoreApplication::instance()) {
-    // An invalid value removes a dynamic property.
-    for (const auto& key : mirroredKeys_) application->setProperty(key.c_str(), QVariant());
-  }
-  mirroredKeys_.clear();
+  if (auto application = DAppIfCreated()) application->ClearDictionary();
 }
 
 void DPreferences::DidChangeProperty(const DProperty& property) {
   DPreferencesXp::DidChangeProperty(property);
-  // The mirror: the Qt application's dynamic properties stand for the platform's application
-  // property dictionary. Nothing in the program reads it.
-  if (QCoreApplication* application = QCoreApplication::instance()) {
-    const std::string key = property.Key();
-    const std::string text = const_cast<DProperty&>(property).AsString();
-    application->setProperty(key.c_str(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    mirroredKeys_.insert(key);
-  }
+  // The mirror goes to the application's own dictionary, never to the Qt application object.
+  if (auto application = DAppIfCreated())
+    application->SetDictionaryValue(property.Key(), const_cast<DProperty&>(property).AsString());
   if (reading_) {
     changedWhileReading_ = true;
     return;
@@ -80,9 +68,8 @@ std::string DPreferences::Identifier() {
 void DPreferences::Read() {
   if (Identifier().empty()) return;
   const std::string path = Path();
-  // A write cut short by a kill or crash leaves its temporary beside the file; only this process
-  // writes the file (the single-instance lock is taken before the preferences exist).
-  DPath::RemoveAtomicWriteLeftovers(path);
+  // A write cut short by a kill or crash leaves its temporary beside the file.
+  DTemporaryFile::RemoveLeftovers(path);
   std::string text;
   // A missing file is the first start: the defaults stay and the first change creates the file.
   if (!ReadRegularFile(path, text)) return;

@@ -5,7 +5,6 @@
 // controller at start-up and held by the application and the controller. UI thread only.
 
 #include <memory>
-#include <set>
 #include <string>
 
 #include "app/preferences/DPreferencesXp.h"
@@ -16,7 +15,8 @@ class DPreferences : public DPreferencesXp {
  public:
   // The object model's initialisation, then the file is read.
   void Init() override;
-  // Every setting back to not set (each set one rewrites the file), then the mirror is emptied.
+  // Every setting back to not set (each set one rewrites the file), then the application's
+  // dictionary, the mirror, is emptied.
   void Clear() override;
   // The object model's notification, the mirror entry, then the file is rewritten.
   void DidChangeProperty(const DProperty& property) override;
@@ -36,7 +36,6 @@ class DPreferences : public DPreferencesXp {
   bool reading_ = false;          // writes are held back while the file is applied
   bool changedWhileReading_ = false;
   bool writeFailureLogged_ = false;
-  std::set<std::string> mirroredKeys_;  // the keys this object set on the Qt application
 };
 
 // The application's preferences object; empty until the application controller has created it

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/util/RetryOnInterrupt.h"
+
 namespace Zell {
 
 bool ReadRegularFile(const std::string& path, std::string& contents) {
@@ -20,8 +22,7 @@ bool ReadRegularFile(const std::string& path, std::string& contents) {
   if (status.st_size > 0) result.reserve(static_cast<size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
+    const ssize_t count = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); });
     if (count < 0) {
       ::close(fd);
       return false;

@@ -13,6 +13,7 @@
 
 #include "app/singleinstance/DHandOverProtocol.h"
 #include "core/util/Log.h"
+#include "core/util/RetryOnInterrupt.h"
 
 namespace Zell {
 
@@ -106,9 +107,8 @@ void DHandOverListenerXp::Close() {
 
 void DHandOverListenerXp::AcceptPending() {
   while (connections_.size() < kMaxConnections) {
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = RetryOnInterrupt([this] { return accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
     if (fd < 0) {
-      if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) Log("hand-over accept failed: %s", std::strerror(errno));
       break;
     }
@@ -151,9 +151,8 @@ void DHandOverListenerXp::ReadFrom(int fd) {
       target = c.payload.data() + c.payloadReceived;
       wanted = c.payload.size() - c.payloadReceived;
     }
-    const ssize_t got = recv(fd, target, wanted, 0);
+    const ssize_t got = RetryOnInterrupt([&] { return recv(fd, target, wanted, 0); });
     if (got < 0) {
-      if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       Log("hand-over read failed: %s", std::strerror(errno));
       Drop(fd);
@@ -216,7 +215,7 @@ void DHandOverListenerXp::Drop(int fd, int reply) {
   if (reply == 0 || reply == 1) {
     const unsigned char byte = static_cast<unsigned char>(reply);
     // A fresh socket's send buffer always has room for one byte; a peer that left is no error.
-    (void)send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)RetryOnInterrupt([&] { return send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT); });
   }
   connections_.erase(found);
   if (listenNotifier_ && connections_.size() < kMaxConnections) listenNotifier_->setEnabled(true);

@@ -12,6 +12,7 @@
 
 #include "app/singleinstance/DHandOverProtocol.h"
 #include "core/util/Log.h"
+#include "core/util/RetryOnInterrupt.h"
 
 namespace Zell {
 
@@ -73,11 +74,8 @@ bool DHandOverSender::Send(const std::string& socketPath, const std::string& pay
       Log("failed to create a hand-over socket: %s", std::strerror(errno));
       return false;
     }
-    int rc;
-    do {
-      rc = connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    const int fd = socket.fd();
+    if (RetryOnInterrupt([&] { return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)); }) != 0) {
       // Missing or refusing: the first instance has not started listening yet (or is gone and a new
       // one is about to). A full backlog is busy, not absent. All are worth another try.
       const int error = errno;
@@ -104,16 +102,16 @@ bool DHandOverSender::Send(const std::string& socketPath, const std::string& pay
     }
 
     const std::string framed = DHandOverProtocol::Frame(payload);
-    std::size_t sent = 0;
-    while (sent < framed.size()) {
-      const ssize_t n = send(socket.fd(), framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
-      if (n > 0) {
-        sent += static_cast<std::size_t>(n);
-        continue;
+    // A full socket buffer is waited out until the deadline.
+    auto sendSome = [fd, deadline](const char* data, std::size_t size) {
+      for (;;) {
+        const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLOUT, deadline)) continue;
+        return n;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(socket.fd(), POLLOUT, deadline)) continue;
-      Log("failed to send the hand-over: %s", n < 0 ? std::strerror(errno) : "connection closed");
+    };
+    if (!WriteAll(framed.data(), framed.size(), sendSome)) {
+      Log("failed to send the hand-over: %s", std::strerror(errno));
       return false;
     }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/util/Log.h"
+#include "core/util/RetryOnInterrupt.h"
 
 namespace Zell {
 
@@ -21,11 +22,7 @@ DInstanceLock::Result DInstanceLock::Acquire(const std::string& path) {
     Log("failed to open instance lock %s: %s", path.c_str(), std::strerror(errno));
     return Result::Failed;
   }
-  int rc;
-  do {
-    rc = flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  if (RetryOnInterrupt([fd] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
     const int error = errno;
     close(fd);
     if (error == EWOULDBLOCK) return Result::Held;

@@ -10,7 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/util/DPath.h"
+#include "core/util/DTemporaryFile.h"
+#include "core/util/RetryOnInterrupt.h"
 
 namespace Zell {
 namespace {
@@ -27,19 +28,6 @@ struct FileDescriptor {
   }
 };
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 // Copies source to a new temporary file beside destination, then renames it over destination.
 // The temporary file is removed on every failure; "" on success, else the failure text.
 std::string CopyThroughTemporary(const std::string& source, const std::string& destination) {
@@ -49,39 +37,18 @@ std::string CopyThroughTemporary(const std::string& source, const std::string& d
   struct stat sourceStatus {};
   if (::fstat(in.fd, &sourceStatus) != 0) return ErrorText(errno);
 
-  const std::string folder = DPath::Folder(destination);
-  std::string pattern = DPath::Combine(folder.empty() ? std::string(".") : folder,
-                                       "." + DPath::Filename(destination) + ".XXXXXX");
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  FileDescriptor out;
-  out.fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (out.fd < 0) return ErrorText(errno);
-  const std::string temporary(name.data());
-
-  auto fail = [&](int error) {
-    ::unlink(temporary.c_str());
-    return ErrorText(error);
-  };
+  DTemporaryFile out(destination);
+  if (!out.IsOpen()) return ErrorText(errno);
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
+    const ssize_t got = RetryOnInterrupt([&] { return ::read(in.fd, buffer.data(), buffer.size()); });
+    if (got < 0) return ErrorText(errno);
     if (got == 0) break;
-    if (!WriteAll(out.fd, buffer.data(), static_cast<size_t>(got))) return fail(errno);
+    if (!WriteAll(out.Descriptor(), buffer.data(), static_cast<size_t>(got))) return ErrorText(errno);
   }
   // The copy keeps the source's permission bits, as a file copy does.
-  if (::fchmod(out.fd, sourceStatus.st_mode & 07777) != 0) return fail(errno);
-  if (::fsync(out.fd) != 0) return fail(errno);
-  if (::close(out.fd) != 0) {
-    out.fd = -1;
-    return fail(errno);
-  }
-  out.fd = -1;
-  if (::rename(temporary.c_str(), destination.c_str()) != 0) return fail(errno);
+  if (::fchmod(out.Descriptor(), sourceStatus.st_mode & 07777) != 0) return ErrorText(errno);
+  if (!out.Commit()) return ErrorText(errno);
   return {};
 }
 

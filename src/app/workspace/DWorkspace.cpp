@@ -1,5 +1,6 @@
 #include "app/workspace/DWorkspace.h"
 
+#include <QByteArray>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -39,6 +40,13 @@ DWorkspace::Launcher& CurrentLauncher() {
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
+// The file address of the path's own bytes, each byte that is not unreserved percent-encoded, so that
+// a name that is not UTF-8 still names its file (a QString of the path would have replaced its bytes).
+QUrl LocalFileUrl(const std::string& path) {
+  const QByteArray encoded = QByteArray::fromStdString(path).toPercentEncoding("/");
+  return QUrl(QStringLiteral("file://") + QString::fromLatin1(encoded), QUrl::StrictMode);
+}
+
 }  // namespace
 
 DWorkspace::Launcher DWorkspace::SetLauncher(Launcher launcher) {
@@ -61,7 +69,7 @@ std::string DWorkspace::ValidRemoteAddress(const std::string& text) {
 
 std::string DWorkspace::FileAddress(const std::string& path) {
   if (!IsAbsolutePath(path)) return {};
-  return FromQString(QUrl::fromLocalFile(ToQString(path)).toString(QUrl::FullyEncoded));
+  return FromQString(LocalFileUrl(path).toString(QUrl::FullyEncoded));
 }
 
 void DWorkspace::OpenUrl(const std::string& text) {
@@ -87,7 +95,7 @@ bool DWorkspace::OpenLocalFile(const std::string& path) {
     if (!path.empty()) Log("refused to open a relative path: %s", path.c_str());
     return false;
   }
-  return CurrentLauncher().openUrl(QUrl::fromLocalFile(ToQString(path)));
+  return CurrentLauncher().openUrl(LocalFileUrl(path));
 }
 
 void DWorkspace::OpenWithBrowser(const std::string& address) { OpenRemoteUrl(address); }

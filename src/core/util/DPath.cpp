@@ -18,13 +18,12 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "core/util/DTemporaryFile.h"
 #include "core/util/Log.h"
+#include "core/util/RetryOnInterrupt.h"
 
 namespace Zell {
 namespace {
-
-// What mkostemp replaces with letters and digits in the name of an atomic write's temporary file.
-constexpr const char* kTemporarySuffixTemplate = "XXXXXX";
 
 // Position of the dot that starts the extension: the last dot of the last component, unless it is
 // that component's first character. npos when the path has no extension.
@@ -336,48 +335,10 @@ bool DPath::CreatePlaceholderFile(const std::string& path) {
 }
 
 bool DPath::WriteFileAtomically(const std::string& path, const std::string& data) {
-  if (path.empty() || path.back() == kSeparator) return false;
-  std::string temporary = path + "." + kTemporarySuffixTemplate;
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t written = 0;
-  while (ok && written < data.size()) {
-    const ssize_t count = write(fd, data.data() + written, data.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) ok = false;
-    else written += static_cast<size_t>(count);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
-}
-
-int DPath::RemoveAtomicWriteLeftovers(const std::string& path) {
-  if (path.empty() || path.back() == kSeparator) return 0;
-  const size_t slash = path.rfind(kSeparator);
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  // The name mkostemp gives: the path's own name, ".", then letters and digits for the template's X's.
-  const std::string prefix = Filename(path) + ".";
-  const size_t suffixLength = std::strlen(kTemporarySuffixTemplate);
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return 0;
-  int removed = 0;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const bool generated = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                                       [](unsigned char c) { return std::isalnum(c) != 0; });
-    if (!generated) continue;
-    struct stat status {};
-    if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) continue;
-    if (unlinkat(dirfd(directory), entry->d_name, 0) == 0) ++removed;
-  }
-  closedir(directory);
-  return removed;
+  DTemporaryFile temporary(path);
+  if (!temporary.IsOpen()) return false;
+  if (!WriteAll(temporary.Descriptor(), data.data(), data.size())) return false;
+  return temporary.Commit();
 }
 
 std::int64_t DPath::FileSize(const std::string& path) {

@@ -39,13 +39,9 @@ class DPath {
   // A new empty file; never opens an existing file or follows a link at the path. Logs
   // "failed to create placeholder file: %s" on failure.
   static bool CreatePlaceholderFile(const std::string& path);
-  // Writes data to a temporary file beside path and renames it over path, so that a reader (or a
-  // link planted at path) never sees a partial file. Mode 0600.
+  // Writes data through a DTemporaryFile beside path renamed over it, so that a reader (or a link
+  // planted at path) never sees a partial file. Mode 0600.
   static bool WriteFileAtomically(const std::string& path, const std::string& data);
-  // Removes the temporary files that writes to path left when their process was killed before the
-  // rename: regular files of this user named like path plus "." and six letters or digits. Only
-  // for a file that one process writes at a time. Returns how many were removed.
-  static int RemoveAtomicWriteLeftovers(const std::string& path);
   // Size in bytes; 0 and "Unable to get file size due to error: %d" (errno) when it cannot be opened.
   static std::int64_t FileSize(const std::string& path);
   // Every entry joined to the folder, "." and ".." included, in the order the system lists them.

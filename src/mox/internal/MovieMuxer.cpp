@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/util/DTemporaryFile.h"
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/MovieAtoms.h"
 #include "mox/props/ContainerProperty.h"
@@ -32,7 +33,8 @@ Status MovieMuxer::Create(const char* path) {
   if (!path || !*path) return kErrInvalidArg;
   std::lock_guard<std::mutex> l(mutex_);
   path_ = path;
-  temp_ = path_ + ".partial";
+  // Exports of this destination that were killed left their temporaries beside it.
+  Zell::DTemporaryFile::RemoveLeftovers(path_);
   struct stat st {};
   if (::lstat(path, &st) == 0)
     placeholderAllowed_ = S_ISREG(st.st_mode) && st.st_size == 0;
@@ -41,7 +43,7 @@ Status MovieMuxer::Create(const char* path) {
   container_.Adopt(new CContainerWriter());
   if (!container_) return kErrOutOfMemory;
   AVFormatContext* oc = nullptr;
-  const int err = avformat_alloc_output_context2(&oc, nullptr, "mov", temp_.c_str());
+  const int err = avformat_alloc_output_context2(&oc, nullptr, "mov", path_.c_str());
   oc_.reset(oc);
   if (err < 0) LogError("creating the movie muxer", err);
   return err < 0 || !oc_ ? StatusFromAv(err) : kOK;
@@ -137,7 +139,11 @@ Status MovieMuxer::WriteHeader() {
     av_dict_set(&oc_->metadata, k.c_str(), v.c_str(), 0);
   }
   opts.Set("write_tmcd", tcMode ? "1" : "0");
-  int err = avio_open(&oc_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
+  // The movie is written under the program's temporary name beside the destination, made here.
+  temporary_ = std::make_unique<Zell::DTemporaryFile>(path_);
+  temp_ = temporary_->Path();
+  int err = temporary_->IsOpen() ? avio_open(&oc_->pb, temp_.c_str(), AVIO_FLAG_WRITE)
+                                 : AVERROR(errno != 0 ? errno : EIO);
   if (err < 0) {
     LogError(("opening \"" + temp_ + "\" for writing").c_str(), err);
     return kErrIO;
@@ -179,10 +185,10 @@ Status MovieMuxer::Finish() {
   oc_.reset();  // closes the file before the post-pass edits it
   if (keep && st == kOK && postPass) st = postPass();
   if (keep && st == kOK) {
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) st = kErrIO;
+    if (!temporary_->Commit(Zell::DTemporaryFile::Access::kAsNewFile)) st = kErrIO;
   }
   if (!keep || st != kOK) {
-    if (opened_) ::unlink(temp_.c_str());
+    if (temporary_) temporary_->Discard();
     struct stat now {};
     if (placeholderAllowed_ && ::lstat(path_.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0)
       ::unlink(path_.c_str());

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/util/DTemporaryFile.h"
 #include "mox/base/RObject.h"
 #include "mox/base/Rectangle32.h"
 #include "mox/internal/AvHandles.h"
@@ -63,6 +65,7 @@ class MovieMuxer {
   std::function<Status()> PostPass();
   std::mutex mutex_;
   std::string path_, temp_;
+  std::unique_ptr<Zell::DTemporaryFile> temporary_;  // from WriteHeader until Finish
   OutputContextPtr oc_;      // guarded by mutex_
   std::vector<Slot> slots_;  // guarded by mutex_
   RObject<CContainerWriter> container_;
