@@ -6,6 +6,7 @@
 
 #include "core/xml/DObjectFactory.h"
 #include "core/xml/DXml.h"
+#include "views/layout/DLayout.h"
 #include "ViewStandIns.h"
 #include "support/LogCapture.h"
 
@@ -158,6 +159,52 @@ TEST_F(DBaseViewTest, SearchesWalkTheSubtreeDepthFirst) {
   // Unpopulated keys do not match even the empty text.
   std::vector<std::shared_ptr<DBaseView>> none;
   EXPECT_FALSE(root->FindViewsByProperty(none, "UniqueGroup", ""));
+}
+
+TEST_F(DBaseViewTest, ControlSizeComesFromTheNearestEnclosingElementUnlessSetOnTheView) {
+  templates_["Pinned"] = DXml::Create(R"(<StandInButton ControlSize="Normal"/>)");
+  auto root = DCast<StandInPanel>(DObjectFactory::CreateObject(DXml::Create(
+      R"(<StandInPanel ControlSize="Mini"><StandInPanel ControlSize="Small"><StandInButton Name="small"/>)"
+      R"(<StandInButton Name="mini" ControlSize="Mini"/><Pinned Name="pinned"/></StandInPanel>)"
+      R"(<StandInButton Name="outer"/></StandInPanel>)")));
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->FindViewByName("small")->controlSize_(), "Small");
+  EXPECT_EQ(root->FindViewByName("mini")->controlSize_(), "Mini");
+  EXPECT_EQ(root->FindViewByName("pinned")->controlSize_(), "Normal");
+  EXPECT_EQ(root->FindViewByName("outer")->controlSize_(), "Mini");
+}
+
+TEST_F(DBaseViewTest, TemplateLayoutHoldsUnlessTheElementNamesAnother) {
+  templates_["Column"] = DXml::Create(R"(<StandInPanel Layout="Vertical"/>)");
+  auto column = DCast<StandInPanel>(DObjectFactory::CreateObject(DXml::Create("<Column/>")));
+  ASSERT_NE(column, nullptr);
+  ASSERT_NE(column->Layout(), nullptr);
+  EXPECT_EQ(column->Layout()->TypeName(), "Vertical");
+  auto row = DCast<StandInPanel>(DObjectFactory::CreateObject(DXml::Create(R"(<Column Layout="Layered"/>)")));
+  EXPECT_EQ(row->Layout()->TypeName(), "Layered");
+  auto plain = DCast<StandInPanel>(DObjectFactory::CreateObject(DXml::Create("<StandInPanel/>")));
+  EXPECT_EQ(plain->Layout()->TypeName(), "Horizontal");
+}
+
+TEST_F(DBaseViewTest, DebugNamesHitTestsAndInheritedTexts) {
+  auto root = DCast<StandInPanel>(DObjectFactory::CreateObject(DXml::Create(
+      R"(<StandInPanel Name="Row" Frame="10,10,100,50" Justification="Right">)"
+      R"(<StandInPanel Frame="20,5,30,30"><StandInButton Frame="5,5,10,10"/></StandInPanel>)"
+      R"(<StandInButton Frame="60,0,10,10" Visible="0"/></StandInPanel>)")));
+  ASSERT_NE(root, nullptr);
+  auto inner = root->ChildViews()[0];
+  auto button = inner->ChildViews()[0];
+  EXPECT_EQ(button->DebugName(), "Row.StandInPanel.StandInButton");
+  EXPECT_EQ(button->FrameInWindow(), DRect(35, 20, 10, 10));
+  std::shared_ptr<DBaseView> hit;
+  EXPECT_TRUE(root->FindViewAtPoint(hit, DPoint(45, 30)));  // the far edge counts as inside
+  EXPECT_EQ(hit, button);
+  EXPECT_TRUE(root->FindViewAtPoint(hit, DPoint(75, 12)));  // the hidden button takes no hits
+  EXPECT_EQ(hit, root);
+  EXPECT_FALSE(root->FindViewAtPoint(hit, DPoint(5, 5)));
+  EXPECT_EQ(button->InheritedStringForKeyPath("Justification"), "Right");
+  EXPECT_EQ(button->InheritedStringForKeyPath("Tooltip"), "");
+  EXPECT_EQ(root->ContentRect(), DRect(10, 10, 100, 50));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
-// Small views for the toolkit's tests: a button with the keys the behaviours read, and a container
-// that records its layout requests. Each test registers them with the factory under their names.
+// Small views for the toolkit's tests: a button with the keys the behaviours read, a container
+// that records its layout requests, a split bar with its ratio, and a container with a real widget
+// (which needs a Qt application). Each test registers them with the factory under their names.
+
+#include <QWidget>
 
 #include <string>
 
@@ -19,6 +22,7 @@ class StandInButton : public Zell::DBaseView {
   Zell::DPropertyT<std::string> uniqueGroup{this, "UniqueGroup"};
   Zell::DPropertyT<int> value{this, "Value"};
   Zell::DPropertyT<std::string> viewName{this, "ViewName"};
+  Zell::DPropertyT<bool> enabled{this, "Enabled", true};
 };
 
 class StandInPanel : public Zell::DBaseView {
@@ -34,9 +38,31 @@ class StandInPanel : public Zell::DBaseView {
   int layouts = 0;
 };
 
+// Stands for the split bar control, which the split layouts recognise by its type name.
+class StandInSplitBar : public Zell::DBaseView {
+ public:
+  static const char* StaticType() { return "SplitBarView"; }
+  std::string Type() const override { return StaticType(); }
+
+  Zell::DPropertyT<double> splitPercentage{this, "SplitPercentage", 0.5};
+};
+
+// A container with a plain widget, as the plain view has.
+class WidgetPanel : public Zell::DBaseView {
+ public:
+  static const char* StaticType() { return "WidgetPanel"; }
+  std::string Type() const override { return StaticType(); }
+  bool AllowsChildren() const override { return true; }
+  void Init() override {
+    Zell::DBaseView::Init();
+    SetElement(new QWidget);
+  }
+};
+
 inline void RegisterStandIns() {
   Zell::DObjectFactory::Register<StandInButton>();
   Zell::DObjectFactory::Register<StandInPanel>();
+  Zell::DObjectFactory::Register<WidgetPanel>();
 }
 
 }  // namespace tavrel::test

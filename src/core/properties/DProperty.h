@@ -85,6 +85,8 @@ class DProperty {
   DObject* Owner() const { return owner_; }
   bool IsReadOnly() const { return (flags_ & kReadOnly) != 0; }
   bool MultipleValues() const { return multipleValues_; }
+  // True while a set of this property is under way (a set started meanwhile is refused).
+  bool IsInSet() const { return inSet_; }
   // Consumes the owner's one-shot write permit when it names this property.
   bool CanWriteReadOnly();
 

@@ -18,6 +18,11 @@ std::function<void()>& ViewTypeRegistration() {
   return registration;
 }
 
+DObjectFactory::ViewCreator& ViewMaker() {
+  static DObjectFactory::ViewCreator creator;
+  return creator;
+}
+
 DObjectFactory::TemplateLookup& Lookup() {
   static DObjectFactory::TemplateLookup lookup;
   return lookup;
@@ -46,6 +51,12 @@ void DObjectFactory::RegisterStandardTypes() {
 void DObjectFactory::SetViewTypeRegistration(std::function<void()> registration) {
   ViewTypeRegistration() = std::move(registration);
 }
+
+std::shared_ptr<DBaseView> DObjectFactory::CreateView(std::shared_ptr<DXml> element) {
+  return ViewMaker() ? ViewMaker()(std::move(element)) : nullptr;
+}
+
+void DObjectFactory::SetViewCreator(ViewCreator creator) { ViewMaker() = std::move(creator); }
 
 void DObjectFactory::SetTemplateLookup(TemplateLookup lookup) { Lookup() = std::move(lookup); }
 

@@ -56,8 +56,11 @@ class DObjectFactory {
   static std::shared_ptr<DObject> CreateObject(std::shared_ptr<DXml> element);
 
   // A view made from the element, laid out, its frame grown to its calculated minimum size; null
-  // when the element makes no view. Defined by the view toolkit, which owns DBaseView.
+  // when the element makes no view or no view toolkit installed its maker. Only the toolkit knows
+  // DBaseView, so it installs the maker (SetViewCreator) with its view types.
+  using ViewCreator = std::function<std::shared_ptr<DBaseView>(std::shared_ptr<DXml> element)>;
   static std::shared_ptr<DBaseView> CreateView(std::shared_ptr<DXml> element);
+  static void SetViewCreator(ViewCreator creator);
   // The steps of CreateView for a view class V with SetNeedsLayout, "Frame" and "CalculatedMinSize".
   template <typename V>
   static std::shared_ptr<V> CreateLaidOutView(std::shared_ptr<DXml> element);

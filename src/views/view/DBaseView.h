@@ -1,26 +1,87 @@
 #pragma once
-// The Qt half of every view: it holds the view's widget, which the concrete view creates (none until
-// then), and hands it out through GetPlatformView. Concrete views derive from this class.
-// UI thread only.
+// The Qt half of every view: it holds the view's widget (which the concrete view creates and hands
+// to SetElement; none until then) and keeps it in step with the portable properties: the widget is
+// a plain child of the parent view's widget, placed with setGeometry at "Frame" (no Qt layout inside
+// a view tree), shown and hidden with "Visible", and given the cursor, background, drop acceptance
+// and tool tip. Frame and visibility changes go through the animation stack while an animation
+// group is open. Also the toolkit's static Qt helpers. UI thread only.
 
+#include <QColor>
+#include <QCursor>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "views/view/DBaseViewXp.h"
 
 namespace Zell {
 
+class DViewQtEventProxy;
+
 class DBaseView : public DBaseViewXp {
  public:
   DBaseView();
+  // Deletes the widget when it still exists; later, when the view goes while its widget is inside
+  // one of its own event handlers.
   ~DBaseView() override;
 
-  // Children that are not views are ignored.
+  // The child's widget becomes a child of this view's widget, shown when the child is visible.
   void AddChild(std::shared_ptr<DObject> child, int index) override;
-  DPlatformView GetPlatformView() override { return DPlatformView(element_); }
+  // The child's widget leaves this view's widget as well.
+  void RemoveChild(std::shared_ptr<DObject> child) override;
+  void DidChangeProperty(const DProperty& property) override;
+  DPlatformView GetPlatformView() override { return DPlatformView(element_.data()); }
+  bool GetDropFiles(std::vector<std::string>& files) override;
+  void SetDropHandled(bool handled) override;
+
+  QWidget* Element() const { return element_.data(); }
+  // The widget a platform handle carries, or null.
+  static QWidget* WidgetOf(const DPlatformView& view);
+
+  // "Arrow", "PointingHand" and "None"; the empty name gives none (the widget's default); any
+  // other name is unexpected and gives none too.
+  static std::optional<QCursor> CursorForName(const std::string& name);
+  // By the first character: l/n left, r right, c centre, j justify; anything else left.
+  static Qt::Alignment TextAlignmentForJustification(const std::string& justification);
+  // Each component times 255, truncated toward zero and reduced to its low 8 bits.
+  static QColor ConvertToQColor(const DColor& color);
+  // Depth-first below the parent, children in order: the first widget of that object name.
+  static QWidget* FindVisualChildByName(QWidget* parent, const std::string& name);
+  template <typename T>
+  static T* FindVisualChildByType(QWidget* parent);
+
+  // The widget geometry of a frame, in whole units; negative sizes become 0.
+  static QRect GeometryForFrame(const DRect& frame);
+  static void PlaceWidget(QWidget* widget, const DRect& frame);
 
  protected:
+  // Installs the view's widget and brings it up to date with the properties. Call it from Init or
+  // later: the widget's event proxy needs the view's shared pointer.
+  void SetElement(QWidget* element);
+  // Whether "BackgroundColor" applies: a plain container widget, not a control.
+  virtual bool ElementIsPanel() const;
+
+ private:
+  void ApplyCursor();
+  void ApplyBackground();
+
   QPointer<QWidget> element_;
+  QPointer<DViewQtEventProxy> proxy_;
 };
+
+template <typename T>
+T* DBaseView::FindVisualChildByType(QWidget* parent) {
+  if (!parent) return nullptr;
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget) continue;
+    if (auto* typed = qobject_cast<T*>(widget)) return typed;
+    if (auto* found = FindVisualChildByType<T>(widget)) return found;
+  }
+  return nullptr;
+}
 
 }  // namespace Zell

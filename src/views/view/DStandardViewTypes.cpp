@@ -19,6 +19,7 @@
 #include "views/controls/DTableView.h"
 #include "views/controls/DTextField.h"
 #include "views/images/DImageSet.h"
+#include "views/view/DBaseView.h"
 #include "views/view/DView.h"
 
 namespace Zell {
@@ -47,6 +48,7 @@ void DStandardViewTypes::Register() {
 void DStandardViewTypes::Install() {
   DObjectFactory::SetViewTypeRegistration(&DStandardViewTypes::Register);
   DImageSet::InstallInResources();
+  DObjectFactory::SetViewCreator(&DObjectFactory::CreateLaidOutView<DBaseView>);
 }
 
 }  // namespace Zell

@@ -12,8 +12,8 @@ class DStandardViewTypes {
 
   // Registers the eighteen types in their standard order ("Button" ... "Spacer").
   static void Register();
-  // Hands Register to the factory as its view-type registration, and the making of image sets to
-  // the resource registry.
+  // Hands Register to the factory as its view-type registration, the making of image sets to the
+  // resource registry, and the toolkit's view maker to DObjectFactory::CreateView.
   static void Install();
 };
 

@@ -1,0 +1,121 @@
+#pragma once
+// The portable half of a window: the window properties, the controller link, the root view of the
+// window's view tree and its attachment, the min/max arithmetic around the root view's calculated
+// sizes, the content size given to the root view, reading a "Window" template and the window's
+// guide lines with the bracket around every layout pass. The Qt half adds the platform window.
+// UI thread only.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controller/DWindowBase.h"
+#include "core/object/DAction.h"
+#include "core/properties/DPropertyT.h"
+#include "core/values/DSize.h"
+
+namespace Zell {
+
+class DBaseView;
+class DGuideLine;
+class DXml;
+
+class DWindowXp : public DWindowBase {
+ public:
+  static constexpr const char* kMinSize = "MinSize";
+  static constexpr const char* kMaxSize = "MaxSize";
+  static constexpr const char* kDefaultSize = "DefaultSize";
+  static constexpr const char* kTitle = "Title";
+  static constexpr const char* kCurrentMinSize = "CurrentMinSize";
+  static constexpr const char* kCurrentMaxSize = "CurrentMaxSize";
+  static constexpr const char* kContentSize = "ContentSize";
+  static constexpr const char* kTopmost = "Topmost";
+  static constexpr const char* kChrome = "Chrome";
+  static constexpr const char* kHasMenu = "HasMenu";
+  static constexpr const char* kMenuBarName = "MenuBarName";
+  static constexpr const char* kFullscreen = "Fullscreen";
+  static constexpr const char* kKeyBindings = "KeyBindings";
+  static constexpr const char* kShowInWindowList = "ShowInWindowList";
+  static constexpr const char* kGuideLineTag = "GuideLine";
+  // The smallest content size a template gives unless it names its own.
+  static constexpr DSize kTemplateMinSize{80.0, 30.0};
+
+  DWindowXp();
+  ~DWindowXp() override;
+
+  static const char* StaticType() { return "Window"; }
+  std::string Type() const override { return StaticType(); }
+
+  // "MaxSize" unbounded.
+  void Init() override;
+  bool AllowsChildren() const override { return false; }
+  // "MinSize" (80, 30), the attributes, the guide lines and the first view element as the root view,
+  // then "ContentSize" from "DefaultSize" (else "CurrentMinSize") and a layout.
+  bool Deserialize(std::shared_ptr<DXml> element) override;
+  void DidChangeProperty(const DProperty& property) override;
+
+  // An empty controller is ignored; otherwise it is held weakly and the root view attached when it
+  // can be.
+  void SetController(std::shared_ptr<DWindowController> controller) override;
+  std::shared_ptr<DWindowController> Controller() const override { return controller_.lock(); }
+
+  // Installs the root view; its calculated sizes become the window's current limits.
+  virtual void SetView(std::shared_ptr<DBaseView> view);
+  std::shared_ptr<DBaseView> GetView() const { return rootView_; }
+  // "CurrentMinSize" = min(max("MinSize", calculated minimum), calculated maximum) and
+  // "CurrentMaxSize" = min("MaxSize", calculated maximum), componentwise.
+  virtual void UpdateMinMaxSize();
+  virtual void PerformLayout();
+  // Gives the root view a frame of the size at the origin; a new size sends every guide line back to
+  // "not placed".
+  virtual void SetContentSize(const DSize& size);
+  // Attaches, arms and lays out the root view and fires "ViewsLoaded", once, when the controller and
+  // the root view exist. The Qt half also waits for its platform window.
+  virtual bool TryAttachToWindow();
+  virtual std::shared_ptr<DBaseView> CreateContentView(std::shared_ptr<DXml> element);
+  // The end of a layout pass: the outermost one lays out again, once, the parents of the views whose
+  // guide line moved.
+  virtual void EndGuideLineLayout();
+  virtual void EditorRedrawGuidelines() {}
+
+  std::shared_ptr<DBaseView> FindViewByName(const std::string& name);
+  std::shared_ptr<DBaseView> FindViewByProperty(const std::string& key, const std::string& text);
+  bool FindViewsByProperty(std::vector<std::shared_ptr<DBaseView>>& list, const std::string& key,
+                           const std::string& text);
+
+  // A guide line without a name is dropped; a later one of the same name replaces the earlier.
+  void AddGuideLine(std::shared_ptr<DXml> element);
+  std::shared_ptr<DGuideLine> GuideLineByName(const std::string& name) const;
+  void GetGuideLines(std::vector<std::shared_ptr<DGuideLine>>& list) const;
+  // The start of a layout pass: the outermost one clears every guide line's changed mark.
+  void BeginGuideLineLayout();
+
+  DPropertyT<DSize> minSize_{this, kMinSize};
+  DPropertyT<DSize> maxSize_{this, kMaxSize};
+  DPropertyT<DSize> defaultSize_{this, kDefaultSize};
+  DPropertyT<bool> visible_{this, kVisible};
+  DPropertyT<std::string> title_{this, kTitle};
+  DPropertyT<DSize> currentMinSize_{this, kCurrentMinSize};
+  DPropertyT<DSize> currentMaxSize_{this, kCurrentMaxSize};
+  DPropertyT<DSize> contentSize_{this, kContentSize};
+  DPropertyT<bool> topmost_{this, kTopmost};
+  DPropertyT<std::string> chrome_{this, kChrome, std::string("Default")};
+  DPropertyT<int> hasMenu_{this, kHasMenu};
+  DPropertyT<std::string> menuBarName_{this, kMenuBarName};
+  DPropertyT<bool> frontmost_{this, kFrontmost};
+  DPropertyT<bool> fullscreen_{this, kFullscreen};
+  DPropertyT<std::string> keyBindings_{this, kKeyBindings};
+  DPropertyT<bool> showInWindowList_{this, kShowInWindowList, true};
+  DAction viewsLoaded_{this, kViewsLoaded};
+
+ private:
+  std::weak_ptr<DWindowController> controller_;
+  std::shared_ptr<DBaseView> rootView_;
+  std::map<std::string, std::shared_ptr<DGuideLine>> guideLines_;
+  int guideLineLayoutDepth_ = 0;
+  bool guideLineLayoutBusy_ = false;
+};
+
+}  // namespace Zell
