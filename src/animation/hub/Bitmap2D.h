@@ -14,7 +14,10 @@ class Bitmap2D final : public ComObject<Bitmap2D> {
  public:
   static constexpr IID kIid{0xDEDCF135, 0x7CF6, 0x47C7, {0x89, 0x15, 0x4B, 0xD1, 0x61, 0x51, 0x12, 0x48}};
 
-  // Over the surface's pixels, without a copy.
+  // 96 dots per inch, the resolution of device-independent pixels.
+  static constexpr int kDotsPerMeter = 3780;
+
+  // Over the surface's pixels, without a copy, at 96 dots per inch.
   static ComPtr<Bitmap2D> FromSurface(ISurface* surface);
   // A premultiplied copy of the image.
   static ComPtr<Bitmap2D> FromImage(const QImage& image);

@@ -34,9 +34,6 @@ void Layer::SetNeedsDisplay() {
   if (const auto above = superlayer.lock()) above->SetNeedsDisplay();
 }
 
-// The contents image is drawn by the layer drawing, which fills in this hook.
-void Layer::DrawContent(ID2D1DeviceContext* /*context*/, double /*time*/, float /*opacity*/) {}
-
 void Layer::SetOpacity(float value) { SetAnimatableValue(opacity, value); }
 void Layer::SetHidden(bool hide) { SetAnimatableValue(hidden, hide ? 0.0f : 1.0f); }
 void Layer::SetAnchorPoint(const Zell::DPoint& value) { SetAnimatableValue(anchorPoint, value); }

@@ -6,8 +6,11 @@
 // getters return the value set. Always owned by a std::shared_ptr made with std::make_shared.
 // UI thread only.
 
+#include <QImage>
+
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,16 +18,17 @@
 #include "animation/core/AnimTransform.h"
 #include "animation/core/BasicAnimation.h"
 #include "animation/core/Transaction.h"
+#include "animation/hub/ComPtr.h"
+#include "animation/hub/DeviceContext2D.h"
+#include "animation/hub/PathGeometry.h"
 #include "animation/layer/Animatoid.h"
+#include "animation/layer/ContentsCacheEntry.h"
 #include "animation/layer/ContentsGravity.h"
 #include "animation/layer/LayerXp.h"
 #include "core/values/DColor.h"
 #include "core/values/DPoint.h"
 #include "core/values/DRect.h"
 #include "core/values/DSize.h"
-
-// The 2D drawing context of the device hub; layers only pass it on to their content hook.
-class ID2D1DeviceContext;
 
 namespace DesktopAnimation {
 
@@ -66,7 +70,32 @@ class Layer : public LayerXp<Layer> {
   void SetNeedsDisplay() override;
   // Draws the layer's own content over its background and under its border, at the frame time and
   // with the opacity it is drawn with.
-  virtual void DrawContent(ID2D1DeviceContext* context, double time, float opacity);
+  // Layer draws its contents image, cross-fading while a "contents" animation runs.
+  virtual void DrawContent(Quillmarsh::DXTools::DeviceContext2D* context, double time, float opacity);
+
+  // Draws the layer from its presentation values (background, content, border), then each sublayer
+  // with its subtree, the first lowest, at the frame time. The caller has begun drawing on the
+  // context. Clears the needs-display flag of every layer it reaches; a layer that is invisible
+  // (opacity 0, hidden) or empty stops there, sublayers included.
+  void Draw(Quillmarsh::DXTools::DeviceContext2D* context, double time);
+
+  // Drawing geometry, from presentation values, recomputed over the superlayers on every call.
+  // Opacity times hidden times the superlayer's, in float.
+  float EffectiveOpacity() const;
+  // "position" plus the origin of the superlayer's presentation frame.
+  Zell::DPoint PresentationPosition() const;
+  Zell::DRect PresentationFrame() const;
+  // The own "affineTransform", then the superlayer's (row vectors: own x parent).
+  AnimTransform AbsoluteTransform() const;
+  // The part of the presentation frame that "contentsRect" selects; text and shapes draw in it.
+  Zell::DRect ContentFrame() const;
+  // The presentation frame as a path, rounded by "cornerRadius" when that is above 0. The geometry
+  // is emptied first and stays empty when the factory cannot make one.
+  void OutlineGeometry(double time, ComPtr<Quillmarsh::DXTools::PathGeometry>& geometry) const;
+
+  // Where an image of size lands in rectangle under gravity; a value outside 0-11 stretches.
+  static Zell::DRect PlaceContents(const Zell::DSize& size, const Zell::DRect& rectangle,
+                                   ::DesktopAnimation::ContentsGravity gravity);
 
   void SetOpacity(float value);
   float Opacity() const { return opacity.value; }
@@ -167,6 +196,22 @@ class Layer : public LayerXp<Layer> {
   void RegisterAnimatoid(AnimatoidBase& holder) { properties[holder.key] = &holder; }
 
   bool needsDisplay = true;  // cleared by drawing
+
+  // The contents image: loads the entry's file (once) and makes its bitmap on the context.
+  bool PrepareContentsBitmap(ContentsCacheEntry& entry, Quillmarsh::DXTools::DeviceContext2D* context);
+  // Decodes the file at the UTF-8 path through the hub's image loader; out is untouched on failure.
+  static bool LoadContentsSource(const std::string& path, QImage& out);
+  // Draw one bitmap in the local frame with the alpha: placed by gravity and "contentsRect", with
+  // the shadow; or in nine parts by "contentsCenter". The time is not used.
+  void DrawContentsImage(Quillmarsh::DXTools::DeviceContext2D* context, Quillmarsh::DXTools::Bitmap2D* bitmap,
+                         double time, const Zell::DRect& frame, float alpha);
+  void DrawContentsNinePart(Quillmarsh::DXTools::DeviceContext2D* context, Quillmarsh::DXTools::Bitmap2D* bitmap,
+                            double time, const Zell::DRect& frame, float alpha);
+  // Drops every cache entry but those of contentsImage and the two images.
+  void PruneContentsCache(std::shared_ptr<Zell::DImage> keep1, std::shared_ptr<Zell::DImage> keep2);
+
+  // Bitmaps of the contents images, by image identity; an entry holds both source and bitmap.
+  std::list<ContentsCacheEntry> contentsCache;
 
  private:
   std::shared_ptr<AnimationContext> animationContext;
