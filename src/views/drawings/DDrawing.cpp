@@ -7,7 +7,7 @@ DDrawing::DDrawing() = default;
 DDrawing::~DDrawing() { DeleteGrid(); }
 
 bool DDrawing::CreateGrid(DPlatformView view) {
-  QWidget* host = view.View();
+  QWidget* host = qobject_cast<QWidget*>(view.View());
   if (host == nullptr) return false;
   DeleteGrid();
   host_ = host;
