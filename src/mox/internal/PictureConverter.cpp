@@ -40,9 +40,11 @@ Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width
   if (sd && dd && !(sd->flags & AV_PIX_FMT_FLAG_RGB)) {
     int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? (frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
                                                            : int(frame->colorspace);
+    if (colorSpace_ >= 0) space = colorSpace_;
     const int* coeffs = sws_getCoefficients(space);
-    const int srcFull = frame->color_range == AVCOL_RANGE_JPEG || src == AV_PIX_FMT_YUVJ420P ||
-                        src == AV_PIX_FMT_YUVJ422P || src == AV_PIX_FMT_YUVJ444P;
+    int srcFull = frame->color_range == AVCOL_RANGE_JPEG || src == AV_PIX_FMT_YUVJ420P ||
+                  src == AV_PIX_FMT_YUVJ422P || src == AV_PIX_FMT_YUVJ444P;
+    if (fullRange_ >= 0) srcFull = fullRange_;
     const int dstFull = (dd->flags & AV_PIX_FMT_FLAG_RGB) ? 1 : srcFull;
     sws_setColorspaceDetails(sws_.get(), coeffs, srcFull, coeffs, dstFull, 0, 1 << 16, 1 << 16);
   }

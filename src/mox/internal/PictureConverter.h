@@ -30,6 +30,12 @@ class PictureConverter {
   // kNotYetAvailable while the pool stays full). Null returns to private buffers.
   void SetSurfacePool(CGraphicsSurfacePool* pool) { surfacePool_.SafeAcquire(pool); }
   CGraphicsSurfacePool* GetSurfacePool() const { return surfacePool_.get(); }
+  // Y'CbCr input is read with this matrix (an AVColorSpace, -1: the frame's own) and range (1 full,
+  // 0 limited, -1: the frame's own) in place of what the frame says.
+  void SetYCbCr(int colorSpace, int fullRange) {
+    colorSpace_ = colorSpace;
+    fullRange_ = fullRange;
+  }
 
  private:
   Status PooledMemory(const CPixelDataReference::Layout& layout, std::shared_ptr<void>& out);
@@ -37,6 +43,8 @@ class PictureConverter {
   SwsPtr sws_;
   RObject<CGraphicsSurfacePool> surfacePool_;
   std::shared_ptr<BufferPool> pool_;
+  int colorSpace_ = -1;
+  int fullRange_ = -1;
 };
 
 }  // namespace Quillmarsh::Mox::Av

@@ -41,6 +41,8 @@ class CVideoProperties : public CMediaProperties {
   Rectangle32 GetCleanAperture() const noexcept { return v_.cleanAperture; }
   long GetFieldOrder() const noexcept { return v_.fieldOrder; }
   int32_t GetBitDepth() const noexcept { return v_.bitDepth; }
+  // Y'CbCr samples span 0-255 rather than the limited 16-235 (JPEG-style full range).
+  bool IsFullRange() const noexcept { return v_.fullRange; }
 
   void SetWidth(long w) noexcept { v_.width = w; }
   void SetHeight(long h) noexcept { v_.height = h; }
@@ -54,6 +56,7 @@ class CVideoProperties : public CMediaProperties {
   void SetPixelAspectRatio(Rational<long> r) noexcept { v_.pixelAspectRatio = r; }
   void SetColorSpace(unsigned c) noexcept { v_.colorSpace = c; }
   void SetBitDepth(int32_t bits) noexcept { v_.bitDepth = bits; }
+  void SetFullRange(bool full) noexcept { v_.fullRange = full; }
 
   bool IsType(uint32_t type) const noexcept override { return type == kType || CMediaProperties::IsType(type); }
 
@@ -73,6 +76,7 @@ class CVideoProperties : public CMediaProperties {
     Rectangle32 cleanAperture;
     long fieldOrder = 0;
     int32_t bitDepth = 8;
+    bool fullRange = false;
   };
   Fields v_;
 };

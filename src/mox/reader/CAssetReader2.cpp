@@ -375,6 +375,8 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   p->SetSubsampling(pix != AV_PIX_FMT_NONE ? Av::Subsampling(pix) : 0);
   p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
   p->SetColorSpace(Av::ColorSpaceCode(par));
+  p->SetFullRange(par->color_range == AVCOL_RANGE_JPEG || pix == AV_PIX_FMT_YUVJ420P || pix == AV_PIX_FMT_YUVJ422P ||
+                  pix == AV_PIX_FMT_YUVJ444P);
   p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
   p->SetPixelAspectRatio(Av::PixelAspectRatio(av_guess_sample_aspect_ratio(ctx, const_cast<AVStream*>(st), nullptr)));
   for (const Av::TrackCleanAperture& a : apertures)

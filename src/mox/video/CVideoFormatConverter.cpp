@@ -21,7 +21,19 @@ Status CVideoFormatConverter::SetInputProperties(const CVideoProperties* props) 
   if (!impl_) return kErrNotInitialized;
   if (!props) return kErrInvalidArg;
   impl_->input.Adopt(new CVideoProperties(props));
-  return impl_->input ? kOK : kErrOutOfMemory;
+  if (!impl_->input) return kErrOutOfMemory;
+  // The matrix and range the input is tagged with; untagged input keeps the frame's own.
+  int space = -1;
+  switch (props->GetColorSpace()) {
+    case ColorSpace::kRec709: space = AVCOL_SPC_BT709; break;
+    case ColorSpace::kRec601:
+    case ColorSpace::kNtsc601: space = AVCOL_SPC_SMPTE170M; break;
+    case ColorSpace::kPal601: space = AVCOL_SPC_BT470BG; break;
+    case ColorSpace::kRec2020: space = AVCOL_SPC_BT2020_NCL; break;
+    default: break;
+  }
+  impl_->converter.SetYCbCr(space, space >= 0 || props->IsFullRange() ? int(props->IsFullRange()) : -1);
+  return kOK;
 }
 
 Status CVideoFormatConverter::SetOutputFormat(uint32_t fourcc) {

@@ -1,0 +1,38 @@
+#pragma once
+// The machinery the renderers share: the device, the BGRA target, and a format converter for readers
+// whose format is not BGRA, which writes each frame straight into the locked target (one conversion a
+// frame, nothing allocated). UI thread only.
+#include "animation/hub/ComPtr.h"
+#include "mox/video/CVideoFormatConverter.h"
+#include "video/renda/Renda.h"
+#include "video/surface/DX9GraphicsSurface.h"
+#include "video/surface/RendaGraphicsContext.h"
+
+namespace Tavrel {
+
+class DX9Renda : public Renda {
+ public:
+  ~DX9Renda() override;
+  bool Init(Quillmarsh::DXTools::IDisplayDevice* device, uint32_t format,
+            const Quillmarsh::Mox::CVideoProperties* properties) override;
+
+  bool HasConverter() const { return converter_.get() != nullptr; }
+  std::shared_ptr<CommonSurface> Target() const { return target_; }
+
+ protected:
+  // Makes target_ a new surface over a BGRA render target of the properties' size.
+  bool CreateRenderTarget(const Quillmarsh::Mox::CVideoProperties* properties);
+  // A converter from the properties given (the held ones when null) to BGRA into the target.
+  bool InitFormatConverter(const Quillmarsh::Mox::CVideoProperties* converterInput = nullptr);
+  // The frame into destination: through the converter when there is one, else a plane copy.
+  bool CopyToSurface(Quillmarsh::Mox::CVideoSample* sample, const Quillmarsh::Mox::CVideoProperties* properties,
+                     Quillmarsh::DXTools::IDisplayTexture* destination);
+
+  ComPtr<Quillmarsh::DXTools::IDisplayDevice> device_;
+  std::shared_ptr<CommonSurface> target_;
+  MoxPtr<Quillmarsh::Mox::CVideoFormatConverter> converter_;
+  MoxPtr<RendaGraphicsContext> context_;
+  MoxPtr<DX9GraphicsSurface> converterTarget_;
+};
+
+}  // namespace Tavrel

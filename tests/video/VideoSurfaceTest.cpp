@@ -1,0 +1,208 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/object/DCreate.h"
+#include "core/util/Log.h"
+#include "VideoFixture.h"
+#include "video/drawing/VideoSurface.h"
+#include "video/renda/DXVARenda.h"
+#include "video/renda/RGBRenda.h"
+#include "video/renda/StretchRectRenda.h"
+
+using namespace Quillmarsh::Mox;
+using namespace videotest;
+using Tavrel::VideoSurface;
+using Tavrel::VideoSurfaceXp;
+
+namespace {
+
+struct LogLines {
+  LogLines() {
+    Zell::SetLogLevel(1);
+    Zell::SetLogSink([this](std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogLines() { Zell::SetLogSink({}); }
+  bool Has(const std::string& text) const {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+TEST(VideoSurfaceFormats, ReaderFormatsMapToTheirSurfaceFormats) {
+  const std::pair<const char*, const char*> table[] = {{"UYVY", "UYVY"}, {"24BG", "BGRA"}, {"BGRA", "BGRA"},
+                                                       {"I420", "NV12"}, {"NV12", "NV12"}, {"YUYV", "YUYV"},
+                                                       {"YV12", "NV12"}, {"YV16", "YUYV"}};
+  auto surface = Zell::DCreate<VideoSurface>();
+  for (auto [reader, drawn] : table) {
+    EXPECT_EQ(VideoSurfaceXp::SurfaceFormat(Code(reader)), Code(drawn)) << reader;
+    EXPECT_TRUE(surface->CanSetFormat(Code(reader))) << reader;
+  }
+  EXPECT_FALSE(surface->CanSetFormat(FourCC("RGBA")));
+  LogLines log;
+  EXPECT_FALSE(surface->SetFormat(Properties(FourCC("RGBA"), 16, 16).get(), nullptr));
+  EXPECT_TRUE(log.Has("unable to map video reader format to surface format"));
+}
+
+TEST(VideoSurfaceFormats, Nv12OfHeightFiveCopiesSevenRows) {
+  auto props = Properties(FourCC("NV12"), 8, 5);
+  auto sample = Sample(FourCC("NV12"), 8, 5, 8, 8);
+  auto ref = MoxPtr<CMediaSampleDataReference>::FromReturned(sample->GetDataReference());
+  std::memset(static_cast<CPixelDataReference*>(ref.get())->Plane(0), 7, 64);
+  std::vector<uint8_t> dst(16 * 8, 0);
+  ASSERT_TRUE(VideoSurfaceXp::CopySampleData(sample.get(), props.get(), dst.data(), dst.size(), 16, FourCC("NV12")));
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(dst[size_t(row) * 16], row < 7 ? 7 : 0) << row;
+  EXPECT_EQ(dst[8], 0);  // only width bytes a row
+}
+
+TEST(VideoSurfaceFormats, CopyRefusesBuffersShorterThanTheirRows) {
+  auto props = Properties(FourCC("BGRA"), 4, 4);
+  std::vector<uint8_t> dst(16 * 4);
+  auto shortSource = Sample(FourCC("BGRA"), 4, 4, 16, 3);
+  EXPECT_FALSE(VideoSurfaceXp::CopySampleData(shortSource.get(), props.get(), dst.data(), dst.size(), 16, FourCC("BGRA")));
+  auto whole = Sample(FourCC("BGRA"), 4, 4, 16, 4);
+  EXPECT_FALSE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size() - 1, 16, FourCC("BGRA")));
+  EXPECT_TRUE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size(), 16, FourCC("BGRA")));
+  EXPECT_FALSE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size(), 16, FourCC("NV12")));
+}
+
+TEST(VideoSurfaceRenderers, BgraPicksTheCopyingRendererWithoutConverter) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("BGRA"), 32, 16).get(), nullptr));
+  auto* renda = dynamic_cast<Tavrel::RGBRenda*>(surface->Renderer());
+  ASSERT_NE(renda, nullptr);
+  EXPECT_FALSE(renda->HasConverter());
+  // A second format keeps the first renderer.
+  EXPECT_TRUE(surface->SetFormat(Properties(FourCC("NV12"), 32, 16).get(), nullptr));
+  EXPECT_EQ(surface->Renderer(), renda);
+}
+
+TEST(VideoSurfaceRenderers, Nv12PicksTheColourRendererThenThePlainOne) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("NV12"), 32, 16).get(), nullptr));
+  EXPECT_NE(dynamic_cast<Tavrel::DXVARenda*>(surface->Renderer()), nullptr);
+  surface->ResetFormat();
+  Tavrel::DXVARenda::SetInitFailsForTesting(true);
+  EXPECT_TRUE(surface->SetFormat(Properties(FourCC("NV12"), 32, 16).get(), nullptr));
+  Tavrel::DXVARenda::SetInitFailsForTesting(false);
+  EXPECT_NE(dynamic_cast<Tavrel::StretchRectRenda*>(surface->Renderer()), nullptr);
+}
+
+TEST(VideoSurfaceRenderers, ZeroWidthResetsAndFails) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  int resets = 0;
+  surface->formatReset.AddObserver(surface, [&] { ++resets; });
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("BGRA"), 32, 16).get(), nullptr));
+  auto zero = Properties(FourCC("BGRA"), 0, 16);
+  EXPECT_FALSE(surface->SetFormat(zero.get(), nullptr));
+  EXPECT_EQ(surface->Properties(), nullptr);
+  EXPECT_EQ(resets, 1);
+}
+
+TEST(VideoSurfaceRenderers, ProcessingValuesFromTheProperties) {
+  EXPECT_EQ(Tavrel::DXVARenda::FrameDuration100ns(1001, 30000), 333666);
+  for (int32_t code : {0x11, 0x21, 0x41}) EXPECT_EQ(Tavrel::DXVARenda::DxSubsampling(code, 0), 7u) << code;
+  EXPECT_EQ(Tavrel::DXVARenda::DxSubsampling(0x22, FieldOrder::kProgressive), 4u);
+  EXPECT_EQ(Tavrel::DXVARenda::DxSubsampling(0x22, FieldOrder::kUpperFirst), 0u);
+  for (const char* space : {"r202", "n601", "p601", "r601", "r709"}) {
+    EXPECT_EQ(Tavrel::DXVARenda::DxNominalRange(Code(space), false), Tavrel::DXVARenda::kNominalRange16_235) << space;
+    EXPECT_EQ(Tavrel::DXVARenda::DxNominalRange(Code(space), true), Tavrel::DXVARenda::kNominalRange0_255) << space;
+  }
+  EXPECT_EQ(Tavrel::DXVARenda::DxNominalRange(FourCC("sRGB"), false), Tavrel::DXVARenda::kNominalRange0_255);
+  EXPECT_EQ(Tavrel::DXVARenda::DxNominalRange(0, false), Tavrel::DXVARenda::kNominalRangeUnknown);
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("NV12"), 32, 16).get(), nullptr));
+  auto* renda = dynamic_cast<Tavrel::DXVARenda*>(surface->Renderer());
+  ASSERT_NE(renda, nullptr);
+  EXPECT_EQ(renda->FrameDuration(), 333666);
+  EXPECT_EQ(renda->RateNumerator(), 30000u);
+  EXPECT_EQ(renda->RateDenominator(), 1001u);
+}
+
+// Draws a flat frame and gives the blue byte of its middle pixel.
+int DrawnValue(const char* format, uint8_t y, bool fullRange) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  auto props = Properties(Code(format), 16, 16, FourCC("r709"));
+  props->SetFullRange(fullRange);
+  if (!surface->SetFormat(props.get(), nullptr)) return -1;
+  Tavrel::VideoSampleSet set;
+  set.videoSample = Flat(Code(format), 16, 16, y);
+  surface->DrawSampleSet(set);
+  const QImage* image = surface->Backing();
+  if (!image) return -1;
+  return qBlue(image->pixel(8, 8));
+}
+
+TEST(VideoSurfaceColour, TaggedLimitedRangeSpansBlackToWhite) {
+  for (const char* format : {"I420", "NV12"}) {
+    EXPECT_NEAR(DrawnValue(format, 16, false), 0, 2) << format;
+    EXPECT_NEAR(DrawnValue(format, 235, false), 255, 2) << format;
+    // BT.709 limited: (126 - 16) * 255 / 219
+    EXPECT_NEAR(DrawnValue(format, 126, false), 128, 2) << format;
+    EXPECT_NEAR(DrawnValue(format, 0, true), 0, 2) << format;
+    EXPECT_NEAR(DrawnValue(format, 255, true), 255, 2) << format;
+    EXPECT_NEAR(DrawnValue(format, 16, true), 16, 2) << format;
+  }
+}
+
+TEST(VideoSurfaceDrawing, EqualSetNotifiesNothingNewSubtitleNotifiesInOrder) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("BGRA"), 8, 8).get(), nullptr));
+  std::vector<std::string> seen;
+  surface->sampleReceived.AddObserver(surface, [&] { seen.push_back("SampleReceived"); });
+  surface->subtitleReceived.AddObserver(surface, [&] { seen.push_back("SubtitleReceived"); });
+  Tavrel::VideoSampleSet empty;
+  surface->DrawSampleSet(empty);
+  EXPECT_TRUE(seen.empty());
+  Tavrel::VideoSampleSet withSubtitle;
+  withSubtitle.subtitleSample = MoxPtr<CSubtitleSample>::Create();
+  surface->DrawSampleSet(withSubtitle);
+  EXPECT_EQ(seen, (std::vector<std::string>{"SubtitleReceived", "SampleReceived", "SubtitleReceived"}));
+  EXPECT_EQ(surface->SubtitleSurface(), nullptr);
+  EXPECT_TRUE(surface->CurrentSet() == withSubtitle);
+}
+
+TEST(VideoSurfaceDrawing, FailedVideoDrawKeepsTheCurrentSet) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("BGRA"), 8, 8).get(), nullptr));
+  Tavrel::VideoSampleSet good;
+  good.videoSample = Sample(FourCC("BGRA"), 8, 8, 32, 8);
+  surface->DrawSampleSet(good);
+  ASSERT_TRUE(surface->CurrentSet() == good);
+  Tavrel::VideoSampleSet bad = good;
+  bad.videoSample = Sample(FourCC("BGRA"), 8, 8, 32, 2);  // too short to copy
+  surface->DrawSampleSet(bad);
+  EXPECT_TRUE(surface->CurrentSet() == good);
+}
+
+TEST(VideoSurfaceDrawing, SampleWithoutDataClearsTheHoldAndCountsAsDrawn) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("BGRA"), 8, 8).get(), nullptr));
+  Tavrel::VideoSampleSet frame;
+  frame.videoSample = Sample(FourCC("BGRA"), 8, 8, 32, 8);
+  surface->DrawSampleSet(frame);
+  ASSERT_NE(surface->Backing(), nullptr);
+  Tavrel::VideoSampleSet blank;
+  blank.videoSample = MoxPtr<CVideoSample>::Create();
+  surface->DrawSampleSet(blank);
+  EXPECT_EQ(surface->Backing(), nullptr);
+  EXPECT_TRUE(surface->CurrentSet() == blank);
+}
+
+TEST(VideoSurfaceDrawing, FailingDeinterlacerFailsTheDrawWithoutFallback) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("BGRA"), 8, 8).get(), nullptr));
+  surface->deinterlace.Set(true);
+  LogLines log;
+  Tavrel::VideoSampleSet frame;
+  frame.videoSample = Sample(0, 8, 8, 32, 8);  // pixels of no known format: the processor refuses them
+  surface->DrawSampleSet(frame);
+  EXPECT_TRUE(log.Has("deinterlac"));
+  EXPECT_EQ(surface->Backing(), nullptr);
+  EXPECT_FALSE(surface->CurrentSet() == frame);
+}
+
+}  // namespace
