@@ -21,25 +21,12 @@ using tavrel::test::MappingsOf;
 using Sources = std::vector<std::shared_ptr<MoxChannelSource>>;
 using Channels = std::vector<std::shared_ptr<MoxAudioChannel>>;
 
+using tavrel::test::Channel;
+using tavrel::test::Source;
+
 namespace {
 
 constexpr uint32_t kFloat = FourCC("fl32");
-
-std::shared_ptr<MoxChannelSource> Source(const std::shared_ptr<MoxAsset>& asset, int32_t track, int32_t channel) {
-  auto source = Zell::DCreate<MoxChannelSource>();
-  source->SetAsset(asset);
-  source->track = track;
-  source->channel = channel;
-  return source;
-}
-
-std::shared_ptr<MoxAudioChannel> Channel(int32_t number, MoxAudioLabel label, Sources sources) {
-  auto channel = Zell::DCreate<MoxAudioChannel>();
-  channel->channel = number;
-  channel->label = label;
-  channel->sources = sources;
-  return channel;
-}
 
 // Exchanges the sources of a track's first two channels (vectors set anew, as an editor does).
 void SwapFirstTwoSources(MoxAudioTrack& track) {

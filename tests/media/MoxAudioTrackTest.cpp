@@ -20,26 +20,13 @@
 using namespace Quillmarsh::Mox;
 using tavrel::test::LoadFixture;
 
+using tavrel::test::Channel;
+using tavrel::test::Source;
+
 namespace {
 
 using Sources = std::vector<std::shared_ptr<MoxChannelSource>>;
 using Channels = std::vector<std::shared_ptr<MoxAudioChannel>>;
-
-std::shared_ptr<MoxChannelSource> Source(const std::shared_ptr<MoxAsset>& asset, int32_t track, int32_t channel) {
-  auto source = Zell::DCreate<MoxChannelSource>();
-  source->SetAsset(asset);
-  source->track = track;
-  source->channel = channel;
-  return source;
-}
-
-std::shared_ptr<MoxAudioChannel> Channel(int32_t number, MoxAudioLabel label, Sources sources) {
-  auto channel = Zell::DCreate<MoxAudioChannel>();
-  channel->channel = number;
-  channel->label = label;
-  channel->sources = sources;
-  return channel;
-}
 
 // An asset (never loaded) whose audio tracks carry the letters and channel counts given.
 struct FakeAsset {
