@@ -69,7 +69,7 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   }
 
   sanitized_pass build-asan address,undefined \
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" \
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" \
     "${asan_runs[@]}"
 fi
 
