@@ -1,7 +1,7 @@
 #pragma once
 // What the animation tests share: a fixture that leaves the process-wide transaction state as it
-// found it, a frame as an animation view runs one, a view's root layer and context, a layer that counts its display marks, a property
-// animation that counts its start and end hooks, and stand-in images.
+// found it, a frame as an animation view runs one, a view's root layer and context, a layer that counts its display
+// marks, a property animation that counts its start and end hooks, and stand-in images.
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,7 @@ class ViewFixture : public AnimationFixture {
  protected:
   ViewFixture() { root->SetAnimationContext(context); }
 
-  std::shared_ptr<DesktopAnimation::AnimationContext> context =
-      std::make_shared<DesktopAnimation::AnimationContext>();
+  std::shared_ptr<DesktopAnimation::AnimationContext> context = std::make_shared<DesktopAnimation::AnimationContext>();
   std::shared_ptr<CountingLayer> root = std::make_shared<CountingLayer>();
 };
 

@@ -96,8 +96,10 @@ TEST_F(AnimationTest, RunsThroughItsStatesOnceAndLeavesItsGroupOnce) {
     int starts, ends;
     std::size_t callbacks;
   };
-  const Step steps[] = {{9.9, Animation::kWaiting, 0, 0, 0},  {10.0, Animation::kActive, 1, 0, 1},
-                        {10.1, Animation::kActive, 1, 0, 2},  {10.25, Animation::kFinished, 1, 1, 2},
+  const Step steps[] = {{9.9, Animation::kWaiting, 0, 0, 0},
+                        {10.0, Animation::kActive, 1, 0, 1},
+                        {10.1, Animation::kActive, 1, 0, 2},
+                        {10.25, Animation::kFinished, 1, 1, 2},
                         {10.3, Animation::kFinished, 1, 1, 2}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.time);

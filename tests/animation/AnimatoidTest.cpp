@@ -226,8 +226,7 @@ struct PropertyCase {
   friend std::ostream& operator<<(std::ostream& out, const PropertyCase& c) { return out << c.key; }
 };
 
-class LayerPropertyTest : public tavrel::test::AnimationFixture,
-                          public ::testing::WithParamInterface<PropertyCase> {};
+class LayerPropertyTest : public tavrel::test::AnimationFixture, public ::testing::WithParamInterface<PropertyCase> {};
 
 TEST_P(LayerPropertyTest, AnimatesItsOwnValueFromTheValueShownToTheValueSet) {
   const PropertyCase& c = GetParam();

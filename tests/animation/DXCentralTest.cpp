@@ -113,10 +113,10 @@ TEST(DXCentralTest, FilledRectangleOnARenderTextureReadsBackThroughTheDisplayDev
   ASSERT_EQ(device2D->CreateDeviceContext(context), S_OK);
 
   ComPtr<IRenderTexture> texture;
-  ASSERT_EQ(render->CreateTexture2D(TextureDesc{64, 32, 87, kUsageDefault, kBindRenderTarget | kBindShaderResource, 0,
-                                                kMiscShared},
-                                    &texture),
-            S_OK);
+  ASSERT_EQ(
+      render->CreateTexture2D(
+          TextureDesc{64, 32, 87, kUsageDefault, kBindRenderTarget | kBindShaderResource, 0, kMiscShared}, &texture),
+      S_OK);
   ComPtr<ISurface> surface;
   ASSERT_EQ(surface.QI(texture.Get()), S_OK);
   uint64_t handle = 0;
@@ -171,19 +171,18 @@ struct ErrorName {
 };
 
 TEST(DXCentralTest, DXErrorToStringNamesTheKnownResultsOnly) {
-  for (const ErrorName& row : {ErrorName{0x88760868, "D3DERR_DEVICELOST"}, ErrorName{0x88760874, "D3DERR_DEVICEHUNG"},
-                               ErrorName{0x88760870, "D3DERR_DEVICEREMOVED"},
-                               ErrorName{0x8876017C, "D3DERR_OUTOFVIDEOMEMORY"},
-                               ErrorName{0x08760877, "S_PRESENT_MODE_CHANGED"},
-                               ErrorName{0x08760878, "S_PRESENT_OCCLUDED"}, ErrorName{0, "D3D_OK"},
-                               ErrorName{0x80004005, "<unknown>"}, ErrorName{1, "<unknown>"}}) {
+  for (const ErrorName& row :
+       {ErrorName{0x88760868, "D3DERR_DEVICELOST"}, ErrorName{0x88760874, "D3DERR_DEVICEHUNG"},
+        ErrorName{0x88760870, "D3DERR_DEVICEREMOVED"}, ErrorName{0x8876017C, "D3DERR_OUTOFVIDEOMEMORY"},
+        ErrorName{0x08760877, "S_PRESENT_MODE_CHANGED"}, ErrorName{0x08760878, "S_PRESENT_OCCLUDED"},
+        ErrorName{0, "D3D_OK"}, ErrorName{0x80004005, "<unknown>"}, ErrorName{1, "<unknown>"}}) {
     EXPECT_STREQ(DXErrorToString(static_cast<HRESULT>(row.value)), row.text) << std::hex << row.value;
   }
 }
 
 TEST(DXCentralTest, DxgiFormatToD3DMapsFourFormatsAndNothingElse) {
-  const std::pair<uint32_t, uint32_t> rows[] = {{87, 21},          {88, 22}, {103, 0x3231564E}, {107, 0x32595559},
-                                                {91, 0},           {28, 0},  {0, 0},            {0xFFFFFFFF, 0}};
+  const std::pair<uint32_t, uint32_t> rows[] = {{87, 21}, {88, 22}, {103, 0x3231564E}, {107, 0x32595559}, {91, 0},
+                                                {28, 0},  {0, 0},   {0xFFFFFFFF, 0}};
   for (const auto& [dxgi, d3d] : rows) EXPECT_EQ(DxgiFormatToD3D(dxgi), d3d) << dxgi;
 }
 

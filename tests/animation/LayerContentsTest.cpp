@@ -63,9 +63,9 @@ TEST_F(LayerContentsTest, GravityPlacesTheImageInTheFrame) {
     Zell::DRect placed;
   };
   const Case cases[] = {
-      {9, Zell::DRect(-100, -100, 200, 200)}, {10, Zell::DRect(-100, -50, 200, 100)},
+      {9, Zell::DRect(-100, -100, 200, 200)},  {10, Zell::DRect(-100, -50, 200, 100)},
       {11, Zell::DRect(-200, -100, 400, 200)}, {0, Zell::DRect(-50, -25, 100, 50)},
-      {1, Zell::DRect(-50, -100, 100, 50)},   {8, Zell::DRect(0, 50, 100, 50)},
+      {1, Zell::DRect(-50, -100, 100, 50)},    {8, Zell::DRect(0, 50, 100, 50)},
       {12, Zell::DRect(-100, -100, 200, 200)},
   };
   for (const Case& c : cases) {

@@ -14,9 +14,7 @@ struct CurveCase {
   const char* name;
   double input;
   double expected;
-  friend std::ostream& operator<<(std::ostream& out, const CurveCase& c) {
-    return out << c.name << " at " << c.input;
-  }
+  friend std::ostream& operator<<(std::ostream& out, const CurveCase& c) { return out << c.name << " at " << c.input; }
 };
 
 class NamedCurveTest : public ::testing::TestWithParam<CurveCase> {};
@@ -28,14 +26,15 @@ TEST_P(NamedCurveTest, MapsLinearProgressToTheFourStepValue) {
   EXPECT_NEAR(TimingFunction::Named(c.name)->Evaluate(c.input), c.expected, 5e-7);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NamedCurveTest,
-    ::testing::Values(CurveCase{"default", 0.25, 0.141189}, CurveCase{"default", 0.5, 0.405423},
-                      CurveCase{"default", 0.75, 0.700401}, CurveCase{"easeIn", 0.5, 0.324815},
-                      CurveCase{"easeIn", 0.9, 0.843750}, CurveCase{"easeIn", 0.99, 0.983147},
-                      CurveCase{"easeIn", 0.999, 0.996085}, CurveCase{"easeOut", 0.5, 0.675185},
-                      CurveCase{"easeOut", 0.1, 0.156250}, CurveCase{"easeInEaseOut", 0.25, 0.135307},
-                      CurveCase{"easeInEaseOut", 0.5, 0.5}, CurveCase{"easeInEaseOut", 0.75, 0.864693}));
+INSTANTIATE_TEST_SUITE_P(Table, NamedCurveTest,
+                         ::testing::Values(CurveCase{"default", 0.25, 0.141189}, CurveCase{"default", 0.5, 0.405423},
+                                           CurveCase{"default", 0.75, 0.700401}, CurveCase{"easeIn", 0.5, 0.324815},
+                                           CurveCase{"easeIn", 0.9, 0.843750}, CurveCase{"easeIn", 0.99, 0.983147},
+                                           CurveCase{"easeIn", 0.999, 0.996085}, CurveCase{"easeOut", 0.5, 0.675185},
+                                           CurveCase{"easeOut", 0.1, 0.156250},
+                                           CurveCase{"easeInEaseOut", 0.25, 0.135307},
+                                           CurveCase{"easeInEaseOut", 0.5, 0.5},
+                                           CurveCase{"easeInEaseOut", 0.75, 0.864693}));
 
 TEST(TimingFunctionTest, EveryNamedCurveMapsZeroToZeroAndOneToOne) {
   for (const char* name : {"default", "linear", "easeIn", "easeOut", "easeInEaseOut"}) {

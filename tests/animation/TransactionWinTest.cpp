@@ -60,7 +60,7 @@ TEST_F(TransactionWinTest, ADestroyedLayersAnimationsTouchNothingAndComplete) {
 
   root->RemoveChild(layer);
   layer.reset();
-  ASSERT_FALSE(active.expired());  // the view still runs it
+  ASSERT_FALSE(active.expired());   // the view still runs it
   ASSERT_FALSE(pending.expired());  // still waiting for a view
 
   Frame(context, 1.1);

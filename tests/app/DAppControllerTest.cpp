@@ -25,7 +25,9 @@ const std::vector<std::string> kNoArguments{"tavrel-test"};
 class DAppControllerTaskTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-  static void RunAndReport() { RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }); }
+  static void RunAndReport() {
+    RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); });
+  }
 };
 
 // Each task records its name; "M" is ordinary posted work, not a task.
@@ -168,19 +170,20 @@ TEST_P(CompareVersionsTest, ComparesPieceByPiece) {
   EXPECT_EQ(DAppController::CompareVersions(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompareVersionsTest,
-    ::testing::Values(VersionCase{"1.2", "1.2.0", 0}, VersionCase{"1.10", "1.9", 1}, VersionCase{"1", "1.0.1", -1},
-                      VersionCase{"", "", 0}, VersionCase{"1.2.1", "1.2", 1}, VersionCase{"1.x", "1.0", 0},
-                      VersionCase{"2.0b3", "2.0", 0}, VersionCase{"1..2", "1.0.2", 0},
-                      // Out of the 32-bit range: the piece counts as 0 instead of throwing.
-                      VersionCase{"1.99999999999", "1.0", 0}, VersionCase{"-1", "0", -1},
-                      VersionCase{"1.2.3.4", "1.2.3.5", -1}, VersionCase{"10", "9.99", 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, CompareVersionsTest,
+                         ::testing::Values(VersionCase{"1.2", "1.2.0", 0}, VersionCase{"1.10", "1.9", 1},
+                                           VersionCase{"1", "1.0.1", -1}, VersionCase{"", "", 0},
+                                           VersionCase{"1.2.1", "1.2", 1}, VersionCase{"1.x", "1.0", 0},
+                                           VersionCase{"2.0b3", "2.0", 0}, VersionCase{"1..2", "1.0.2", 0},
+                                           // Out of the 32-bit range: the piece counts as 0 instead of throwing.
+                                           VersionCase{"1.99999999999", "1.0", 0}, VersionCase{"-1", "0", -1},
+                                           VersionCase{"1.2.3.4", "1.2.3.5", -1}, VersionCase{"10", "9.99", 1}));
 
 TEST(DAppControllerTest, ParseVersionTakesLeadingDigitsAndZeroForTheRest) {
   EXPECT_EQ(DAppController::ParseVersion(""), std::vector<int32_t>{});
   EXPECT_EQ(DAppController::ParseVersion("1.2.3"), (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(DAppController::ParseVersion("4rc1.x.2147483647.2147483648."), (std::vector<int32_t>{4, 0, 2147483647, 0, 0}));
+  EXPECT_EQ(DAppController::ParseVersion("4rc1.x.2147483647.2147483648."),
+            (std::vector<int32_t>{4, 0, 2147483647, 0, 0}));
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ TEST_P(RefusedResourceName, FindsNothingAndReadsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedResourceName,
-                         testing::Values("../outside.png", "sub/inside.png", "images/deep.png", "sub\\inside.png",
-                                         "..", "a..png", ""));
+                         testing::Values("../outside.png", "sub/inside.png", "images/deep.png", "sub\\inside.png", "..",
+                                         "a..png", ""));
 
 TEST_F(DAppResourcesTest, PlainNamesWithDotsAreResourceNames) {
   root_.Write("images/icon.png.96.png", "png");
@@ -331,8 +331,7 @@ TEST(FindAppViewTemplate, ReadsTheApplicationsRegistry) {
   folder.Write("gui.xml", kFirstGui);
   folder.MakeFolder("runtime");
   chmod(folder.At("runtime").c_str(), 0700);
-  EXPECT_EXIT(ReportTemplateLookup(folder),
-      testing::ExitedWithCode(0), "title=first missing=1\n");
+  EXPECT_EXIT(ReportTemplateLookup(folder), testing::ExitedWithCode(0), "title=first missing=1\n");
 }
 
 // The build copies resources/xml and resources/images beside every test program, where the

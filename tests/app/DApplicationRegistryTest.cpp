@@ -41,8 +41,8 @@ class DApplicationRegistryTest : public ::testing::Test {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A configuration folder of this test's own, the same in the test and in its child processes.
     const char* base = getenv("TAVREL_TEST_CONFIG_HOME");
-    const std::string folder = std::string(base ? base : "/tmp") + "/" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string folder =
+        std::string(base ? base : "/tmp") + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
@@ -151,38 +151,39 @@ TEST_F(DApplicationRegistryTest, RecentPathsThatLookLikeBindingsComeBackVerbatim
 }
 
 TEST_F(DApplicationRegistryTest, ClearingTheRecentListNotifiesAndTheMenuKeepsItsTail) {
-  EXPECT_EXIT(Run([] {
-                auto app = DApp();
-                app->recentListCleared_.AddObserver(app, [] { Record("RecentListCleared"); });
-                auto menu = Zell::DCreate<FakeMenuItem>();
-                menu->command_ = std::string("cmd_zell_open_recent_menu");
-                auto describe = [&menu] {
-                  std::string text = "menu:";
-                  for (const auto& item : menu->GetMenuItems()) {
-                    text += item->AsStringForKeyPath("Title") + "|" + item->AsStringForKeyPath("Command") + "|" +
-                            item->AsStringForKeyPath("Path") + ";";
-                  }
-                  Record(text + (menu->enabled_() ? "enabled" : "disabled"));
-                };
-                menu->enabled_ = false;
-                app->ValidateMenuItem(menu);
-                describe();
-                OpenDocument("/m/First.mov");
-                OpenDocument("/m/dir/Second.mkv");
-                app->ValidateMenuItem(menu);
-                describe();
-                // The "Clear Menu" entry performs through the application like any menu entry.
-                auto clear = menu->GetMenuItems().back();
-                app->PerformCommand(clear, clear->AsStringForKeyPath("Command"));
-                RecordRecentList();
-                app->ValidateMenuItem(menu);
-                describe();
-              }),
-              ::testing::ExitedWithCode(0),
-              "first task,menu:---\\|\\|;Clear Menu\\|cmd_zell_clear_recents\\|;enabled,"
-              "menu:Second.mkv\\|cmd_zell_open_recent\\|/m/dir/Second.mkv;First.mov\\|cmd_zell_open_recent\\|/m/First.mov;"
-              "---\\|\\|;Clear Menu\\|cmd_zell_clear_recents\\|;enabled,"
-              "RecentListCleared,recent:,menu:---\\|\\|;Clear Menu\\|cmd_zell_clear_recents\\|;enabled\n");
+  EXPECT_EXIT(
+      Run([] {
+        auto app = DApp();
+        app->recentListCleared_.AddObserver(app, [] { Record("RecentListCleared"); });
+        auto menu = Zell::DCreate<FakeMenuItem>();
+        menu->command_ = std::string("cmd_zell_open_recent_menu");
+        auto describe = [&menu] {
+          std::string text = "menu:";
+          for (const auto& item : menu->GetMenuItems()) {
+            text += item->AsStringForKeyPath("Title") + "|" + item->AsStringForKeyPath("Command") + "|" +
+                    item->AsStringForKeyPath("Path") + ";";
+          }
+          Record(text + (menu->enabled_() ? "enabled" : "disabled"));
+        };
+        menu->enabled_ = false;
+        app->ValidateMenuItem(menu);
+        describe();
+        OpenDocument("/m/First.mov");
+        OpenDocument("/m/dir/Second.mkv");
+        app->ValidateMenuItem(menu);
+        describe();
+        // The "Clear Menu" entry performs through the application like any menu entry.
+        auto clear = menu->GetMenuItems().back();
+        app->PerformCommand(clear, clear->AsStringForKeyPath("Command"));
+        RecordRecentList();
+        app->ValidateMenuItem(menu);
+        describe();
+      }),
+      ::testing::ExitedWithCode(0),
+      "first task,menu:---\\|\\|;Clear Menu\\|cmd_zell_clear_recents\\|;enabled,"
+      "menu:Second.mkv\\|cmd_zell_open_recent\\|/m/dir/Second.mkv;First.mov\\|cmd_zell_open_recent\\|/m/First.mov;"
+      "---\\|\\|;Clear Menu\\|cmd_zell_clear_recents\\|;enabled,"
+      "RecentListCleared,recent:,menu:---\\|\\|;Clear Menu\\|cmd_zell_clear_recents\\|;enabled\n");
 }
 
 TEST_F(DApplicationRegistryTest, FrontmostDocumentFollowsTheMainWindowsAndNeverNamesARemovedDocument) {
@@ -241,7 +242,7 @@ TEST_F(DApplicationRegistryTest, WindowControllersRegisterOnceAndTakeTheirDocume
                 app->windowControllerRemoved_.AddObserver(app, [] { Record("removed"); });
                 app->documentRemoved_.AddObserver(app, [] { Record("document removed"); });
                 Record(app->GetShutdownMode() == Zell::DApplication::ShutdownMode::kExplicitShutdown ? "explicit"
-                                                                                                      : "last window");
+                                                                                                     : "last window");
                 auto document = OpenDocument("/m/doc");  // its main window registers
                 Record(app->GetShutdownMode() == Zell::DApplication::ShutdownMode::kLastWindowClose ? "last window"
                                                                                                     : "explicit");
@@ -297,18 +298,19 @@ TEST_F(DApplicationRegistryTest, ActivateRunsAfterTheQueuedOpensAndRaisesTheFron
     });
     return true;
   };
-  EXPECT_EXIT(Run([] {
-                auto controller = DApp()->Controller();
-                auto document = Zell::DXml::Create("<Tasks><Open>/m/a</Open><Open>/m/b</Open><Activate/></Tasks>");
-                controller->PerformTasks(document);
-                controller->PostTask([] {
-                  for (const auto& document : DApp()->Documents()) {
-                    auto fake = Zell::DCast<FakeDocument>(document);
-                    Record(fake->path_() + " activated " + std::to_string(fake->Main()->FakeWin()->activations));
-                  }
-                  DApp()->Shutdown();
-                });
-              },
+  EXPECT_EXIT(Run(
+                  [] {
+                    auto controller = DApp()->Controller();
+                    auto document = Zell::DXml::Create("<Tasks><Open>/m/a</Open><Open>/m/b</Open><Activate/></Tasks>");
+                    controller->PerformTasks(document);
+                    controller->PostTask([] {
+                      for (const auto& document : DApp()->Documents()) {
+                        auto fake = Zell::DCast<FakeDocument>(document);
+                        Record(fake->path_() + " activated " + std::to_string(fake->Main()->FakeWin()->activations));
+                      }
+                      DApp()->Shutdown();
+                    });
+                  },
                   false),
               ::testing::ExitedWithCode(0), "first task,open /m/a,open /m/b,/m/a activated 0,/m/b activated 1\n");
 }
@@ -356,8 +358,8 @@ TEST_F(DApplicationRegistryTest, MissingPreferencesWindowLeavesNoControllerAndLo
 TEST_F(DApplicationRegistryTest, PreferencesCommandShowsOneWindowUntilItClosesThenBuildsANewOne) {
   EXPECT_EXIT(Run([] {
                 auto app = DApp();
-                Zell::DAppRes()->AddViewTemplates(Zell::DXml::Create(
-                    "<gui><PreferencesWindow Title=\"Settings\"/><MenuBar Name=\"Main\"/></gui>"));
+                Zell::DAppRes()->AddViewTemplates(
+                    Zell::DXml::Create("<gui><PreferencesWindow Title=\"Settings\"/><MenuBar Name=\"Main\"/></gui>"));
                 Zell::DPreferencesController::SetWindowMaker([](const Zell::DXml& element) {
                   auto window = Zell::DCreate<tavrel::test::FakeWindow>();
                   window->SetStringForKeyPath("Title", element.Attribute("Title"));

@@ -69,7 +69,8 @@ TEST_F(DApplicationTest, ShutdownDuringInitMakesRunReturnAtOnceWithoutLaunching)
           return "log=" + JoinedCallLog() + " withinOneSecond=" + std::to_string(elapsed < std::chrono::seconds(1));
         });
       },
-      ::testing::ExitedWithCode(0), "rc=0 log=CreateAppController,preferences created,ApplicationInitialized withinOneSecond=1\n");
+      ::testing::ExitedWithCode(0),
+      "rc=0 log=CreateAppController,preferences created,ApplicationInitialized withinOneSecond=1\n");
 }
 
 TEST_F(DApplicationTest, MissingControllerEndsStartUpBeforeThePreferences) {
@@ -223,7 +224,8 @@ TEST_F(DApplicationTest, ResourceFoldersBesideTheProgramXmlFirst) {
   Scenario().firstTask = [] {
     const std::string folder = QCoreApplication::applicationDirPath().toStdString();
     const auto& directories = Zell::DAppRes()->Directories();
-    Record(directories == std::vector<std::string>{folder + "/xml", folder + "/images"} ? "folders ok" : "folders wrong");
+    Record(directories == std::vector<std::string>{folder + "/xml", folder + "/images"} ? "folders ok"
+                                                                                        : "folders wrong");
     Zell::DApp()->Shutdown();
   };
   EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),

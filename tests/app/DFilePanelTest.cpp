@@ -44,18 +44,21 @@ TEST_P(CreateFilterTest, GivesTheFilterTextAndTheQtFilters) {
   EXPECT_EQ(panel->QtNameFilters(), GetParam().qtFilters);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CreateFilterTest,
-    testing::Values(
-        FilterCase{"SubtitlesAndAllFiles",
-                   {{"Subtitle Files", "scc,itt"}, {"All Files", "*"}},
-                   "Subtitle Files|*.scc;*.itt|All Files|*.*",
-                   {"Subtitle Files (*.scc *.itt)", "All Files (*)"}},
-        FilterCase{"NoFilters", {}, "", {}},
-        FilterCase{"EmptyPiecesAreSkipped", {{"Movies", ",mov,,mp4,"}}, "Movies|*.mov;*.mp4", {"Movies (*.mov *.mp4)"}},
-        FilterCase{"FilterWithoutPieces", {{"Nothing", ""}, {"Text", "txt"}}, "Nothing||Text|*.txt",
-                   {"Nothing (*)", "Text (*.txt)"}}),
-    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CreateFilterTest,
+                         testing::Values(FilterCase{"SubtitlesAndAllFiles",
+                                                    {{"Subtitle Files", "scc,itt"}, {"All Files", "*"}},
+                                                    "Subtitle Files|*.scc;*.itt|All Files|*.*",
+                                                    {"Subtitle Files (*.scc *.itt)", "All Files (*)"}},
+                                         FilterCase{"NoFilters", {}, "", {}},
+                                         FilterCase{"EmptyPiecesAreSkipped",
+                                                    {{"Movies", ",mov,,mp4,"}},
+                                                    "Movies|*.mov;*.mp4",
+                                                    {"Movies (*.mov *.mp4)"}},
+                                         FilterCase{"FilterWithoutPieces",
+                                                    {{"Nothing", ""}, {"Text", "txt"}},
+                                                    "Nothing||Text|*.txt",
+                                                    {"Nothing (*)", "Text (*.txt)"}}),
+                         [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 // The dialog is played by a script that records what each run was asked and answers as a user would.
 class DFilePanelTest : public testing::Test {
@@ -275,7 +278,9 @@ TEST(DFilePanelApplicationTest, RemembersInTheApplicationsPreferences) {
       {
         std::string result;
         tavrel::test::Scenario().firstTask = [&] {
-          DFilePanel::SetDialogScript([](const DFilePanelRequest&) { return DFilePanelAnswer{true, {"/tmp/x/a.mov"}}; });
+          DFilePanel::SetDialogScript([](const DFilePanelRequest&) {
+            return DFilePanelAnswer{true, {"/tmp/x/a.mov"}};
+          });
           auto panel = Zell::DCreate<DFilePanel>();
           panel->SetInitialName("OpenMediaDirectory");
           panel->OpenFile([&](bool confirmed, std::string path) { result = std::to_string(confirmed) + " " + path; });

@@ -53,9 +53,10 @@ class DFileTest : public testing::Test {
 TEST_F(DFileTest, CopyOrMoveOntoAnySpellingOfItselfLeavesTheFileIntact) {
   fs::create_symlink(source_, folder_ / "link.mov");
   fs::create_hard_link(source_, folder_ / "hard.mov");
-  const std::string spellings[] = {source_.string(), (folder_ / "." / "a.mov").string(),
-                                   (folder_ / "link.mov").string(), (folder_ / "hard.mov").string(),
-                                   (folder_.parent_path() / folder_.filename() / ".." / folder_.filename() / "a.mov").string()};
+  const std::string spellings[] = {
+      source_.string(), (folder_ / "." / "a.mov").string(), (folder_ / "link.mov").string(),
+      (folder_ / "hard.mov").string(),
+      (folder_.parent_path() / folder_.filename() / ".." / folder_.filename() / "a.mov").string()};
   for (const std::string& destination : spellings) {
     SCOPED_TRACE(destination);
     EXPECT_EQ(file_->CopyTo(destination).Type(), Zell::DError::kNoError);
@@ -127,7 +128,8 @@ TEST_F(DFileTest, MoveRenamesOverTheDestinationAndKeepsThePath) {
 }
 
 TEST_F(DFileTest, MoveToAnotherFileSystemCopiesThenRemoves) {
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   if (::stat(folder_.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
     GTEST_SKIP() << "no second file system";
   const fs::path destination = fs::path("/dev/shm") / ("tavrel-move-" + std::to_string(::getpid()));

@@ -21,7 +21,8 @@ namespace {
 using Protocol = Zell::DHandOverProtocol;
 using Task = Zell::DHandOverTasks::Task;
 
-// Sends raw bytes, ends the sending side and reads the one-byte answer: 0 or 1, or -1 when the listener closed without one.
+// Sends raw bytes, ends the sending side and reads the one-byte answer: 0 or 1, or -1 when the listener closed without
+// one.
 int SendRaw(const std::string& socketPath, const std::string& bytes) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -2;
@@ -115,7 +116,8 @@ TEST_P(FramingTest, ChecksTagSizeAndText) {
   }
   // The listener goes on serving after any refusal.
   bool sent = false;
-  ASSERT_TRUE(RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
+  ASSERT_TRUE(
+      RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
   EXPECT_TRUE(sent);
 }
 
@@ -134,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid xml message packet data size"},
         FrameCase{"NotXml", [] { return Protocol::Frame("<Tasks><Open>/a</Tasks"); }, Protocol::kRefused,
                   "Parse Xml Error"},
-        FrameCase{"OtherTag", [] { return Header(0x54455854, 4) + "text"; }, Protocol::kRefused,
-                  "unknown tag"},
+        FrameCase{"OtherTag", [] { return Header(0x54455854, 4) + "text"; }, Protocol::kRefused, "unknown tag"},
         FrameCase{"CutShort", [] { return Header(Protocol::kXmlTag, 100) + "<Tasks>"; }, -1,
                   "closed before the whole packet arrived"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -151,7 +152,8 @@ TEST_F(DHandOverListenerXpTest, PeerOfAnotherUserIsRefused) {
   listener_.SetAllowedUserId(geteuid() + 1);  // this process stands in for the other user
   tavrel::test::SharedLogCapture log;
   bool sent = true;
-  ASSERT_TRUE(RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
+  ASSERT_TRUE(
+      RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
   EXPECT_FALSE(sent);
   EXPECT_TRUE(received_.empty());
   EXPECT_TRUE(log.Contains("refused hand-over connection from another user")) << log.Text();
@@ -235,7 +237,8 @@ TEST_F(DHandOverListenerXpTest, LeftoverSocketIsReplacedButOtherFilesAreNot) {
   }
   EXPECT_TRUE(listener_.Listen(socketPath_));
   bool sent = false;
-  ASSERT_TRUE(RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
+  ASSERT_TRUE(
+      RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
   EXPECT_TRUE(sent);
   listener_.Close();
 
@@ -255,7 +258,8 @@ TEST_F(DHandOverListenerXpTest, HandlerMayCloseTheListener) {
     listener_.Close();
   });
   bool sent = false;
-  ASSERT_TRUE(RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
+  ASSERT_TRUE(
+      RunWhileLooping([&] { sent = Zell::DHandOverSender::Send(socketPath_, "<Tasks><Activate/></Tasks>", 5000); }));
   EXPECT_TRUE(sent);
   EXPECT_EQ(received_.size(), 1u);
   EXPECT_FALSE(listener_.IsListening());

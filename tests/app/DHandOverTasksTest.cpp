@@ -26,8 +26,7 @@ TEST_F(DHandOverTasksTest, OpensExistingPathsInArgumentOrderThenActivates) {
   EXPECT_NE(text.find("&amp;"), std::string::npos) << text;
   auto parsed = Zell::DXml::Create(text);
   ASSERT_TRUE(parsed) << text;
-  EXPECT_EQ(Zell::DHandOverTasks::Read(*parsed),
-            (std::vector<Task>{{"Open", a}, {"Open", c}, {"Activate", ""}}));
+  EXPECT_EQ(Zell::DHandOverTasks::Read(*parsed), (std::vector<Task>{{"Open", a}, {"Open", c}, {"Activate", ""}}));
 }
 
 TEST_F(DHandOverTasksTest, RelativeArgumentsBecomeAbsolutePaths) {

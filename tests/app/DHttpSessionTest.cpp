@@ -67,7 +67,8 @@ class Collector {
 
 HttpReply Route(const HttpRequestSeen& request) {
   if (request.target == "/hello") return HttpReply::Make(200, "OK", "hello");
-  if (request.target == "/echo") return HttpReply::Make(200, "OK", request.body, "Content-Type: text/plain; charset=utf-8\r\n");
+  if (request.target == "/echo")
+    return HttpReply::Make(200, "OK", request.body, "Content-Type: text/plain; charset=utf-8\r\n");
   if (request.target == "/empty") return HttpReply::Make(204, "No Content", "");
   if (request.target == "/missing") return HttpReply::Make(404, "Not Found", "no such page");
   if (request.target == "/silent") return HttpReply::Silent();
@@ -120,7 +121,9 @@ TEST_F(DHttpSessionTest, EmptyBodyAndErrorStatusesAreDeliveredAtOnce) {
 TEST_F(DHttpSessionTest, PostSendsTheBodyAsUtf8BytesWithItsOwnLength) {
   auto session = Session("/echo");
   session->method_.Set(1);
-  const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
+  const std::string text =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
   session->body_.Set(text);
   session->headers_["Content-Length"] = "99";  // the body's own length wins
   session->headers_["Content-Type"] = "text/plain; charset=utf-8";
@@ -193,17 +196,16 @@ TEST_P(RefusedRequestTest, NothingIsSentAndTheCompletionRunsOnce) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedRequestTest,
-    testing::Values(RefusalCase{"FileAddress", "file:///etc/passwd", "", "", ""},
-                    RefusalCase{"OtherScheme", "ftp://127.0.0.1/a", "", "", ""},
-                    RefusalCase{"NotAnAddress", "hello", "", "", ""},
-                    RefusalCase{"LineBreakInValue", "", "X-Trace", "a\r\nInjected: yes", ""},
-                    RefusalCase{"NulInValue", "", "X-Trace", std::string("a\0b", 3), ""},
-                    RefusalCase{"ColonInName", "", "X-Bad:Name", "a", ""},
-                    RefusalCase{"SpaceInName", "", "X Trace", "a", ""},
-                    RefusalCase{"BodyWithGet", "", "", "", "data"}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedRequestTest,
+                         testing::Values(RefusalCase{"FileAddress", "file:///etc/passwd", "", "", ""},
+                                         RefusalCase{"OtherScheme", "ftp://127.0.0.1/a", "", "", ""},
+                                         RefusalCase{"NotAnAddress", "hello", "", "", ""},
+                                         RefusalCase{"LineBreakInValue", "", "X-Trace", "a\r\nInjected: yes", ""},
+                                         RefusalCase{"NulInValue", "", "X-Trace", std::string("a\0b", 3), ""},
+                                         RefusalCase{"ColonInName", "", "X-Bad:Name", "a", ""},
+                                         RefusalCase{"SpaceInName", "", "X Trace", "a", ""},
+                                         RefusalCase{"BodyWithGet", "", "", "", "data"}),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DHttpSessionTest, BodiesOverTheLimitAreRefused) {
   for (const char* path : {"/huge", "/huge-unannounced"}) {
@@ -402,10 +404,12 @@ TEST_F(DHttpSessionTest, AsyncFormDeliversThroughTheApplicationsLoop) {
       {
         std::string result;
         tavrel::test::Scenario().firstTask = [&] {
-          Zell::SendHttpRequestAsync(server_.Url("/hello"), 5.0, 0, [&](std::string body, int status, std::string error) {
-            result += body + " " + std::to_string(status) + " [" + error + "] main=" + std::to_string(Zell::IsMainThread());
-            Zell::DApp()->Shutdown();
-          });
+          Zell::SendHttpRequestAsync(server_.Url("/hello"), 5.0, 0,
+                                     [&](std::string body, int status, std::string error) {
+                                       result += body + " " + std::to_string(status) + " [" + error +
+                                                 "] main=" + std::to_string(Zell::IsMainThread());
+                                       Zell::DApp()->Shutdown();
+                                     });
           result += "sent;";
         };
         tavrel::test::RunProduct({"tavrel-test"}, [&] { return result; });

@@ -117,8 +117,7 @@ class DPreferencesTest : public testing::Test {
 
 // Starts the test product's application in this process and names it for these tests; the
 // product's own preferences object keeps its own identifier and file.
-std::shared_ptr<Zell::DApplication> StartApplication(const std::string& name = kName,
-                                                     const std::string& pathName = "",
+std::shared_ptr<Zell::DApplication> StartApplication(const std::string& name = kName, const std::string& pathName = "",
                                                      const std::string& identifier = kIdentifier) {
   static char program[] = "tavrel-test";
   static char* argv[] = {program, nullptr};
@@ -173,12 +172,13 @@ TEST_P(PreferencesLocation, FollowsPathNameThenName) {
   EXPECT_TRUE(fs::is_regular_file(root_.At(std::string("config/") + row.expected))) << row.expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PreferencesLocation,
-    testing::Values(LocationCase{"NameOnly", "Player", "", "Quillmarsh/Player/org.tavrel.preferences-test.xml"},
-                    LocationCase{"PathNameWins", "Player", "Folder", "Quillmarsh/Folder/org.tavrel.preferences-test.xml"},
-                    LocationCase{"Neither", "", "", "Quillmarsh/org.tavrel.preferences-test.xml"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, PreferencesLocation,
+                         testing::Values(LocationCase{"NameOnly", "Player", "",
+                                                      "Quillmarsh/Player/org.tavrel.preferences-test.xml"},
+                                         LocationCase{"PathNameWins", "Player", "Folder",
+                                                      "Quillmarsh/Folder/org.tavrel.preferences-test.xml"},
+                                         LocationCase{"Neither", "", "", "Quillmarsh/org.tavrel.preferences-test.xml"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DPreferencesTest, WithoutXdgConfigHomeTheFileLiesUnderHomeConfig) {
   setenv("HOME", root_.MakeFolder("home").c_str(), 1);
@@ -196,7 +196,8 @@ TEST_F(DPreferencesTest, WithoutXdgConfigHomeTheFileLiesUnderHomeConfig) {
         Report("done");
       },
       testing::ExitedWithCode(0), "done\n");
-  EXPECT_TRUE(fs::is_regular_file(root_.At(std::string("home/.config/Quillmarsh/") + kName + "/" + kIdentifier + ".xml")));
+  EXPECT_TRUE(
+      fs::is_regular_file(root_.At(std::string("home/.config/Quillmarsh/") + kName + "/" + kIdentifier + ".xml")));
 }
 
 TEST_F(DPreferencesTest, ReadingAppliesEveryAttributeAndRewritesOnceWithTheDeclaredDefaults) {
@@ -207,8 +208,8 @@ TEST_F(DPreferencesTest, ReadingAppliesEveryAttributeAndRewritesOnceWithTheDecla
         StartApplication();
         WriteCounter writes(Folder(), std::string(kIdentifier) + ".xml");
         auto preferences = Zell::DCreate<ProductPreferences>();
-        Report("level=" + std::to_string(preferences->logLevel_()) + " foo=" +
-               preferences->AsStringForKeyPath("Foo") + " writes=" + std::to_string(writes.Count()));
+        Report("level=" + std::to_string(preferences->logLevel_()) + " foo=" + preferences->AsStringForKeyPath("Foo") +
+               " writes=" + std::to_string(writes.Count()));
       },
       testing::ExitedWithCode(0), "level=3 foo=bar writes=1\n");
   EXPECT_EQ(TemporaryFolder::Read(File()),

@@ -87,71 +87,70 @@ TEST_F(DResponderChainTest, FrontmostWindowsControllerThenItsDocumentThenTheAppl
 }
 
 TEST_F(DResponderChainTest, ValidatingSetsEnabledFromTheCommandThenLetsItUpdateTheItem) {
-  EXPECT_EXIT(Run([] {
-                auto app = Zell::DApp();
-                auto controller = app->Controller();
-                bool allowed = false;
-                controller->SetAction("cmd_toggle", [] {});
-                controller->SetCanExecute("cmd_toggle", [&allowed] { return allowed; });
-                controller->SetMenuItemUpdater("cmd_toggle", [](std::shared_ptr<Zell::DMenuItemBase> item) {
-                  item->SetInt32ForKeyPath("State", 1);
-                });
-                auto describe = [](const std::shared_ptr<FakeMenuItem>& item) {
-                  Record(item->command_() + "=" + (item->enabled_() ? "on" : "off") + "/" +
-                         std::to_string(item->state_()));
-                };
-                auto unknown = Zell::DCreate<FakeMenuItem>();
-                unknown->command_ = std::string("cmd_unknown");
-                app->ValidateMenuItem(unknown);
-                describe(unknown);
-                auto empty = Zell::DCreate<FakeMenuItem>();
-                app->ValidateMenuItem(empty);
-                describe(empty);
-                auto item = Zell::DCreate<FakeMenuItem>();
-                item->command_ = std::string("cmd_toggle");
-                app->ValidateMenuItem(item);
-                describe(item);
-                allowed = true;
-                app->ValidateMenuItem(item);
-                describe(item);
-                app->ValidateMenuItem(nullptr);
-              }),
-              ::testing::ExitedWithCode(0), "first task,cmd_unknown=off/0,=off/0,cmd_toggle=off/1,cmd_toggle=on/1\n");
+  EXPECT_EXIT(
+      Run([] {
+        auto app = Zell::DApp();
+        auto controller = app->Controller();
+        bool allowed = false;
+        controller->SetAction("cmd_toggle", [] {});
+        controller->SetCanExecute("cmd_toggle", [&allowed] { return allowed; });
+        controller->SetMenuItemUpdater(
+            "cmd_toggle", [](std::shared_ptr<Zell::DMenuItemBase> item) { item->SetInt32ForKeyPath("State", 1); });
+        auto describe = [](const std::shared_ptr<FakeMenuItem>& item) {
+          Record(item->command_() + "=" + (item->enabled_() ? "on" : "off") + "/" + std::to_string(item->state_()));
+        };
+        auto unknown = Zell::DCreate<FakeMenuItem>();
+        unknown->command_ = std::string("cmd_unknown");
+        app->ValidateMenuItem(unknown);
+        describe(unknown);
+        auto empty = Zell::DCreate<FakeMenuItem>();
+        app->ValidateMenuItem(empty);
+        describe(empty);
+        auto item = Zell::DCreate<FakeMenuItem>();
+        item->command_ = std::string("cmd_toggle");
+        app->ValidateMenuItem(item);
+        describe(item);
+        allowed = true;
+        app->ValidateMenuItem(item);
+        describe(item);
+        app->ValidateMenuItem(nullptr);
+      }),
+      ::testing::ExitedWithCode(0), "first task,cmd_unknown=off/0,=off/0,cmd_toggle=off/1,cmd_toggle=on/1\n");
 }
 
 TEST_F(DResponderChainTest, QtActionsAskBeforePerformingAndFallBackToTheApplicationAsSource) {
-  EXPECT_EXIT(Run([] {
-                auto app = Zell::DApp();
-                auto controller = app->Controller();
-                bool allowed = false;
-                controller->SetObjectAction("cmd_item", [app](std::shared_ptr<Zell::DObject> source) {
-                  Record(source == std::shared_ptr<Zell::DObject>(app) ? "source:app"
-                                                                       : "source:" + source->AsStringForKeyPath("Title"));
-                });
-                controller->SetCanExecute("cmd_item", [&allowed] { return allowed; });
+  EXPECT_EXIT(
+      Run([] {
+        auto app = Zell::DApp();
+        auto controller = app->Controller();
+        bool allowed = false;
+        controller->SetObjectAction("cmd_item", [app](std::shared_ptr<Zell::DObject> source) {
+          Record(source == std::shared_ptr<Zell::DObject>(app) ? "source:app"
+                                                               : "source:" + source->AsStringForKeyPath("Title"));
+        });
+        controller->SetCanExecute("cmd_item", [&allowed] { return allowed; });
 
-                // A binding command, as a menu entry makes it for its own Qt action.
-                auto binding = std::make_shared<Zell::DCommand>()->InitWithCommand("cmd_item");
-                QAction* action = binding->GetRoutedCommand();
-                Record(action && action->objectName() == "cmd_item" ? "action" : "no action");
-                auto item = Zell::DCreate<FakeMenuItem>();
-                item->title_ = std::string("Entry");
-                binding->SetSource(item);
+        // A binding command, as a menu entry makes it for its own Qt action.
+        auto binding = std::make_shared<Zell::DCommand>()->InitWithCommand("cmd_item");
+        QAction* action = binding->GetRoutedCommand();
+        Record(action && action->objectName() == "cmd_item" ? "action" : "no action");
+        auto item = Zell::DCreate<FakeMenuItem>();
+        item->title_ = std::string("Entry");
+        binding->SetSource(item);
 
-                action->trigger();  // refused: the enable test says no
-                Record(binding->Router()->CanExecute() ? "can" : "cannot");
-                Record(action->isEnabled() ? "enabled" : "disabled");
-                allowed = true;
-                Record(binding->Router()->CanExecute() ? "can" : "cannot");
-                action->trigger();
-                item.reset();  // the source is held weakly
-                action->trigger();
+        action->trigger();  // refused: the enable test says no
+        Record(binding->Router()->CanExecute() ? "can" : "cannot");
+        Record(action->isEnabled() ? "enabled" : "disabled");
+        allowed = true;
+        Record(binding->Router()->CanExecute() ? "can" : "cannot");
+        action->trigger();
+        item.reset();  // the source is held weakly
+        action->trigger();
 
-                auto nobody = std::make_shared<Zell::DCommand>()->InitWithCommand("cmd_nobody");
-                Record(nobody->Router()->TriggerCommand() ? "nobody ran" : "nobody:none");
-              }),
-              ::testing::ExitedWithCode(0),
-              "first task,action,cannot,disabled,can,source:Entry,source:app,nobody:none\n");
+        auto nobody = std::make_shared<Zell::DCommand>()->InitWithCommand("cmd_nobody");
+        Record(nobody->Router()->TriggerCommand() ? "nobody ran" : "nobody:none");
+      }),
+      ::testing::ExitedWithCode(0), "first task,action,cannot,disabled,can,source:Entry,source:app,nobody:none\n");
 }
 
 }  // namespace

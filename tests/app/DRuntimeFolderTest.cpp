@@ -90,10 +90,8 @@ TEST_P(FileNameForTest, KeepsOnlySafeCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(Names, FileNameForTest,
                          ::testing::Values(NameCase{"Plain", "com.example.Tavrel-2_x", "com.example.Tavrel-2_x"},
-                                           NameCase{"Slashes", "../a/b", ".._a_b"},
-                                           NameCase{"Dots", "..", "_.."},
-                                           NameCase{"Empty", "", "_"},
-                                           NameCase{"Spaces", "a b\\c", "a_b_c"}),
+                                           NameCase{"Slashes", "../a/b", ".._a_b"}, NameCase{"Dots", "..", "_.."},
+                                           NameCase{"Empty", "", "_"}, NameCase{"Spaces", "a b\\c", "a_b_c"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

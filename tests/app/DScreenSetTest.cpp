@@ -111,14 +111,18 @@ TEST_P(EnsureRectOnScreenTest, MovesWithoutResizing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, EnsureRectOnScreenTest,
-    testing::Values(
-        EnsureCase{"LeftOfTheFrame", {0, 0, 1920, 1040}, {-50, 20, 400, 300}, {0, 20, 400, 300}},
-        EnsureCase{"PastTheBottomRight", {0, 0, 1920, 1040}, {1800, 1000, 400, 300}, {1520, 740, 400, 300}},
-        EnsureCase{"Inside", {0, 0, 1920, 1040}, {10, 20, 400, 300}, {10, 20, 400, 300}},
-        EnsureCase{"LargerThanTheFrame", {0, 0, 1920, 1040}, {100, 100, 2000, 1100}, {0, 0, 2000, 1100}},
-        EnsureCase{"AboveAMonitorLeftOfThePrimary", {-1920, 40, 1920, 1040}, {-2000, 0, 400, 300}, {-1920, 40, 400, 300}},
-        EnsureCase{"PastTheRightOfAMonitorLeftOfThePrimary", {-1920, 0, 1920, 1080}, {-100, 900, 400, 300},
-                   {-400, 780, 400, 300}}),
+    testing::Values(EnsureCase{"LeftOfTheFrame", {0, 0, 1920, 1040}, {-50, 20, 400, 300}, {0, 20, 400, 300}},
+                    EnsureCase{"PastTheBottomRight", {0, 0, 1920, 1040}, {1800, 1000, 400, 300}, {1520, 740, 400, 300}},
+                    EnsureCase{"Inside", {0, 0, 1920, 1040}, {10, 20, 400, 300}, {10, 20, 400, 300}},
+                    EnsureCase{"LargerThanTheFrame", {0, 0, 1920, 1040}, {100, 100, 2000, 1100}, {0, 0, 2000, 1100}},
+                    EnsureCase{"AboveAMonitorLeftOfThePrimary",
+                               {-1920, 40, 1920, 1040},
+                               {-2000, 0, 400, 300},
+                               {-1920, 40, 400, 300}},
+                    EnsureCase{"PastTheRightOfAMonitorLeftOfThePrimary",
+                               {-1920, 0, 1920, 1080},
+                               {-100, 900, 400, 300},
+                               {-400, 780, 400, 300}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Starts a Qt application on the configured offscreen platform and reports the screen set.
@@ -163,12 +167,11 @@ TEST(DScreenSetOffscreenTest, TwoMonitorsTheFirstMainInDeviceIndependentUnits) {
       {"name": "b-left", "x": -1920, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96}
     ]
   })");
-  EXPECT_EXIT(ReportOffscreenScreens(config),
-      testing::ExitedWithCode(0),
-      // 2560 x 1440 pixels at 144 dpi are 1706.67 x 960 units; Qt rounds the size to whole units.
-      "count=2 \\[main=1 frame=\\(0, 0, 1707, 960\\) usable=\\(0, 0, 1707, 960\\)\\] "
-      "\\[main=0 frame=\\(-1920, 0, 1920, 1080\\) usable=\\(-1920, 0, 1920, 1080\\)\\] "
-      "moved=\\(-1920, 0, 400, 300\\) straddling=1 same=1 afterRelease=1\n");
+  EXPECT_EXIT(ReportOffscreenScreens(config), testing::ExitedWithCode(0),
+              // 2560 x 1440 pixels at 144 dpi are 1706.67 x 960 units; Qt rounds the size to whole units.
+              "count=2 \\[main=1 frame=\\(0, 0, 1707, 960\\) usable=\\(0, 0, 1707, 960\\)\\] "
+              "\\[main=0 frame=\\(-1920, 0, 1920, 1080\\) usable=\\(-1920, 0, 1920, 1080\\)\\] "
+              "moved=\\(-1920, 0, 400, 300\\) straddling=1 same=1 afterRelease=1\n");
 }
 
 TEST(DScreenSetTest, WithoutAGuiApplicationThereAreNoScreens) {

@@ -116,18 +116,17 @@ TEST_P(RemoteAddressTest, OnlyHttpAndHttpsOpen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RemoteAddressTest,
-    testing::Values(AddressCase{"Https", "https://example.com/update?v=2", true},
-                    AddressCase{"Http", "http://example.com/", true},
-                    AddressCase{"FileAddress", "file:///etc/passwd", false},
-                    AddressCase{"Script", "javascript:alert(1)", false},
-                    AddressCase{"OtherScheme", "ftp://example.com/a", false},
-                    AddressCase{"NoHost", "https:///path", false},
-                    AddressCase{"Relative", "example.com/a", false},
-                    AddressCase{"Blank", "https://exa mple.com/", false},
-                    AddressCase{"Empty", "", false}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RemoteAddressTest,
+                         testing::Values(AddressCase{"Https", "https://example.com/update?v=2", true},
+                                         AddressCase{"Http", "http://example.com/", true},
+                                         AddressCase{"FileAddress", "file:///etc/passwd", false},
+                                         AddressCase{"Script", "javascript:alert(1)", false},
+                                         AddressCase{"OtherScheme", "ftp://example.com/a", false},
+                                         AddressCase{"NoHost", "https:///path", false},
+                                         AddressCase{"Relative", "example.com/a", false},
+                                         AddressCase{"Blank", "https://exa mple.com/", false},
+                                         AddressCase{"Empty", "", false}),
+                         [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 struct ModifierCase {
   const char* name;
@@ -143,9 +142,11 @@ TEST_P(DKeyboardTest, MapsQtModifiers) { EXPECT_EQ(Zell::DKeyboard::FromQtModifi
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DKeyboardTest,
-    testing::Values(ModifierCase{"None", Qt::NoModifier, 0}, ModifierCase{"ShiftAndControl", Qt::ShiftModifier | Qt::ControlModifier, 3},
+    testing::Values(ModifierCase{"None", Qt::NoModifier, 0},
+                    ModifierCase{"ShiftAndControl", Qt::ShiftModifier | Qt::ControlModifier, 3},
                     ModifierCase{"Alt", Qt::AltModifier, 4}, ModifierCase{"MetaIsNone", Qt::MetaModifier, 0},
-                    ModifierCase{"All", Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier, 7}),
+                    ModifierCase{"All", Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier,
+                                 7}),
     [](const testing::TestParamInfo<ModifierCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -211,11 +211,12 @@ class HandOverProcessTest : public ::testing::Test {
 
   std::vector<std::string> Environment() const {
     std::vector<std::string> environment;
-    const std::vector<std::string> replaced{"XDG_RUNTIME_DIR=", "TMPDIR=", "TAVREL_PROBE_LOG=",
-                                            "TAVREL_PROBE_LOG_LEVEL=", "QT_QPA_PLATFORM="};
+    const std::vector<std::string> replaced{
+        "XDG_RUNTIME_DIR=", "TMPDIR=", "TAVREL_PROBE_LOG=", "TAVREL_PROBE_LOG_LEVEL=", "QT_QPA_PLATFORM="};
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
-      if (std::none_of(replaced.begin(), replaced.end(), [&](const std::string& name) { return text.rfind(name, 0) == 0; }))
+      if (std::none_of(replaced.begin(), replaced.end(),
+                       [&](const std::string& name) { return text.rfind(name, 0) == 0; }))
         environment.push_back(text);
     }
     if (!xdgRuntime_.empty()) environment.push_back("XDG_RUNTIME_DIR=" + xdgRuntime_);
@@ -355,9 +356,9 @@ TEST_F(HandOverProcessXdgTest, EveryFileNameOpensByteForByteLocallyAndThroughThe
   Child& second = Launch({"-reverse", "-session", "a.mov", "caf\xe9.mov"}, files_);
   EXPECT_EQ(second.WaitForExit(kGenerous), 0) << ErrorText(second);
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Activate"); })) << ErrorText(first);
-  EXPECT_EQ(Events(first), (std::vector<std::string>{"first", "Open " + latin, "Open " + files_ + "/-reverse",
-                                                     "Open " + files_ + "/-session", "Open " + a_, "Open " + latin,
-                                                     "Activate"}));
+  EXPECT_EQ(Events(first),
+            (std::vector<std::string>{"first", "Open " + latin, "Open " + files_ + "/-reverse",
+                                      "Open " + files_ + "/-session", "Open " + a_, "Open " + latin, "Activate"}));
 }
 
 TEST_F(HandOverProcessXdgTest, SecondLaunchWithoutArgumentsOnlyActivates) {

@@ -22,7 +22,9 @@ TEST(QStringConversionTest, LengthZeroMeasuresAndAGivenLengthKeepsEmbeddedZeros)
 }
 
 TEST(QStringConversionTest, Utf8RoundTripsThroughUtf16) {
-  const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80";  // "Grüße " and U+1F600
+  const std::string text =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xF0\x9F\x98\x80";  // "Grüße " and U+1F600
   const QString converted = Zell::ToQString(text);
   EXPECT_EQ(converted.size(), 8);  // the emoji is a surrogate pair
   EXPECT_EQ(converted.at(6).unicode(), 0xD83D);
@@ -30,7 +32,9 @@ TEST(QStringConversionTest, Utf8RoundTripsThroughUtf16) {
 }
 
 TEST(QStringConversionTest, MalformedUtf8BecomesReplacementCharacters) {
-  const QString converted = Zell::ToQString(std::string("a\xFF" "b"));
+  const QString converted =
+      Zell::ToQString(std::string("a\xFF"
+                                  "b"));
   EXPECT_EQ(converted, QString::fromUtf16(u"a\uFFFDb"));
 }
 

@@ -12,15 +12,15 @@ namespace Zell {
 class DAppController;
 class DApplication;
 class DXml;
-}
+}  // namespace Zell
 
 namespace tavrel::test {
 
 struct ProductScenario {
-  bool noController = false;       // the hook returns no controller
-  bool shutdownInInit = false;     // ApplicationInitialized requests shutdown
-  bool singleInstance = false;     // the hook sets "IsSingleInstanceApp"
-  int logLevel = 0;                // the preferences' "LogLevel"
+  bool noController = false;        // the hook returns no controller
+  bool shutdownInInit = false;      // ApplicationInitialized requests shutdown
+  bool singleInstance = false;      // the hook sets "IsSingleInstanceApp"
+  int logLevel = 0;                 // the preferences' "LogLevel"
   std::function<void()> firstTask;  // queued during start-up; ends the loop when empty
   // Runs in ApplicationInitialized before the first task is queued.
   std::function<void(Zell::DAppController&)> initialized;

@@ -9,8 +9,8 @@
 #include "support/LogCapture.h"
 
 using namespace Zell;
-using Zell::types::convert;
 using tavrel::test::LogCapture;
+using Zell::types::convert;
 
 namespace {
 
@@ -53,8 +53,7 @@ const TextCase kTexts[] = {
     {"OpaqueColour", [] { return convert<std::string>(DColor(1, 0, 0, 1)); }, "255.000000,0.000000,0.000000"},
     {"TranslucentColour", [] { return convert<std::string>(DColor(1, 0, 0, 0.5)); },
      "255.000000,0.000000,0.000000,127.500000"},
-    {"Rect", [] { return convert<std::string>(DRect(0, 0, 1920, 1080)); },
-     "0.000000,0.000000,1920.000000,1080.000000"},
+    {"Rect", [] { return convert<std::string>(DRect(0, 0, 1920, 1080)); }, "0.000000,0.000000,1920.000000,1080.000000"},
     {"Thickness", [] { return convert<std::string>(DThickness(1.5, -2, 0.25, 4)); },
      "1.500000,-2.000000,0.250000,4.000000"},
     {"Size", [] { return convert<std::string>(DSize(1920, 1080)); }, "1920,1080"},
@@ -256,17 +255,16 @@ TEST_P(ConvertSaturateTest, Saturates) {
   (void)convert<unsigned int>(c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConvertSaturateTest,
-    testing::Values(SaturateCase{"NaN", kNaN, 0, 0},
-                    SaturateCase{"PlusInfinity", kInf, std::numeric_limits<int>::max(),
-                                 std::numeric_limits<int64_t>::max()},
-                    SaturateCase{"MinusInfinity", -kInf, std::numeric_limits<int>::min(),
-                                 std::numeric_limits<int64_t>::min()},
-                    SaturateCase{"AboveInt32", 3e9, std::numeric_limits<int>::max(), 3000000000},
-                    SaturateCase{"BelowInt64", -1e30, std::numeric_limits<int>::min(),
-                                 std::numeric_limits<int64_t>::min()}),
-    [](const testing::TestParamInfo<SaturateCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertSaturateTest,
+                         testing::Values(SaturateCase{"NaN", kNaN, 0, 0},
+                                         SaturateCase{"PlusInfinity", kInf, std::numeric_limits<int>::max(),
+                                                      std::numeric_limits<int64_t>::max()},
+                                         SaturateCase{"MinusInfinity", -kInf, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int64_t>::min()},
+                                         SaturateCase{"AboveInt32", 3e9, std::numeric_limits<int>::max(), 3000000000},
+                                         SaturateCase{"BelowInt64", -1e30, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int64_t>::min()}),
+                         [](const testing::TestParamInfo<SaturateCase>& info) { return info.param.name; });
 
 TEST(ConvertTest, StructuresToNumbers) {
   EXPECT_EQ(convert<int>(DSize(3, 4)), 4);  // 3.5 rounded away from zero

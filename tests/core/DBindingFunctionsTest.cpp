@@ -38,15 +38,15 @@ TEST_P(ParseExpressionTest, SplitsNameNegationArgumentsAndKeyPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseExpressionTest,
-    testing::Values(
-        ExpressionCase{"Shorthand", "!{Enabled}", "Enabled", "Not", false, {"{Enabled}"}},
-        ExpressionCase{"NegatedCall", "=!Empty({Items})", "Items", "Empty", true, {"{Items}"}},
-        ExpressionCase{"Constants", "=Equals({Mode},1,2)", "Mode", "Equals", false, {"{Mode}", "1", "2"}},
-        ExpressionCase{"LastBracedWins", "=Equals({A},{B})", "B", "Equals", false, {"{A}", "{B}"}},
-        ExpressionCase{"EmptyArgumentList", "=Null()", "", "Null", false, {""}},
-        ExpressionCase{"BlankKept", "=Equals({Mode}, 1)", "Mode", "Equals", false, {"{Mode}", " 1"}},
-        ExpressionCase{"NoNesting", "=Equals(Size({A}),0)", "", "Equals", false, {"Size({A})", "0"}},
-        ExpressionCase{"AdjacentCommas", "=LessThan({Count},,)", "Count", "LessThan", false, {"{Count}", "", ""}}),
+    testing::Values(ExpressionCase{"Shorthand", "!{Enabled}", "Enabled", "Not", false, {"{Enabled}"}},
+                    ExpressionCase{"NegatedCall", "=!Empty({Items})", "Items", "Empty", true, {"{Items}"}},
+                    ExpressionCase{"Constants", "=Equals({Mode},1,2)", "Mode", "Equals", false, {"{Mode}", "1", "2"}},
+                    ExpressionCase{"LastBracedWins", "=Equals({A},{B})", "B", "Equals", false, {"{A}", "{B}"}},
+                    ExpressionCase{"EmptyArgumentList", "=Null()", "", "Null", false, {""}},
+                    ExpressionCase{"BlankKept", "=Equals({Mode}, 1)", "Mode", "Equals", false, {"{Mode}", " 1"}},
+                    ExpressionCase{"NoNesting", "=Equals(Size({A}),0)", "", "Equals", false, {"Size({A})", "0"}},
+                    ExpressionCase{
+                        "AdjacentCommas", "=LessThan({Count},,)", "Count", "LessThan", false, {"{Count}", "", ""}}),
     [](const testing::TestParamInfo<ExpressionCase>& info) { return info.param.name; });
 
 struct FailureCase {
@@ -73,14 +73,14 @@ TEST_P(ParseFunctionalBindingFailureTest, LogsInOrderAndLeavesOutputsEmpty) {
   EXPECT_FALSE(function);
 }
 
-std::string P(const std::string& text) { return "DBindingFunctions : Unable to parse functional binding " + text + "\n"; }
+std::string P(const std::string& text) {
+  return "DBindingFunctions : Unable to parse functional binding " + text + "\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseFunctionalBindingFailureTest,
     testing::Values(
-        FailureCase{"PlainBinding", "{Name}", {}},
-        FailureCase{"PlainText", "Hello", {}},
-        FailureCase{"Empty", "", {}},
+        FailureCase{"PlainBinding", "{Name}", {}}, FailureCase{"PlainText", "Hello", {}}, FailureCase{"Empty", "", {}},
         FailureCase{"TooShort", "!{}", {P("!{}")}},
         FailureCase{"MissingParenthesis",
                     "=Empty({Items}",
@@ -114,19 +114,18 @@ TEST(DBindingFunctionsTest, ClosureKeepsItsFunctionFlagAndArgumentsAcrossReRegis
     std::vector<std::string> arguments;
   };
   std::vector<Call> first, second;
-  DBindingFunctions::RegisterFunction("Probe", [&first](std::shared_ptr<DObject>, std::string targetKey,
-                                                        std::shared_ptr<DObject>, std::string sourceKeyPath,
-                                                        bool negate, std::vector<std::string> arguments) {
-    first.push_back({targetKey, sourceKeyPath, negate, arguments});
-  });
+  DBindingFunctions::RegisterFunction(
+      "Probe", [&first](std::shared_ptr<DObject>, std::string targetKey, std::shared_ptr<DObject>,
+                        std::string sourceKeyPath, bool negate, std::vector<std::string> arguments) {
+        first.push_back({targetKey, sourceKeyPath, negate, arguments});
+      });
   std::string keyPath, functionName;
   DProperty::BindingFunction early;
   ASSERT_TRUE(DBindingFunctions::ParseFunctionalBinding("=!Probe({P},'x')", keyPath, functionName, early));
 
-  DBindingFunctions::RegisterFunction("Probe", [&second](std::shared_ptr<DObject>, std::string, std::shared_ptr<DObject>,
-                                                         std::string, bool, std::vector<std::string>) {
-    second.push_back({});
-  });
+  DBindingFunctions::RegisterFunction(
+      "Probe", [&second](std::shared_ptr<DObject>, std::string, std::shared_ptr<DObject>, std::string, bool,
+                         std::vector<std::string>) { second.push_back({}); });
   DProperty::BindingFunction late;
   ASSERT_TRUE(DBindingFunctions::ParseFunctionalBinding("=Probe({P})", keyPath, functionName, late));
 

@@ -40,7 +40,6 @@ struct FallbackCase {
 };
 void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 
-
 class DErrorFallback : public testing::TestWithParam<FallbackCase> {};
 
 TEST_P(DErrorFallback, MessageOfCodeAlone) {

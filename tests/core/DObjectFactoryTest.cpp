@@ -50,7 +50,8 @@ class DObjectFactoryTest : public testing::Test {
 TEST_F(DObjectFactoryTest, StandardRegistrationMakesObjectAndRunsTheInstalledViewRegistration) {
   std::vector<std::string> order;
   DObjectFactory::SetViewTypeRegistration([&order] {
-    order.push_back(DObjectFactory::HasCreator(DXml::Create("<Object/>")->ChildByIndex(0)) ? "after Object" : "before Object");
+    order.push_back(DObjectFactory::HasCreator(DXml::Create("<Object/>")->ChildByIndex(0)) ? "after Object"
+                                                                                           : "before Object");
     DObjectFactory::Register<OtherObject>();
   });
   DObjectFactory::RegisterStandardTypes();
@@ -61,9 +62,8 @@ TEST_F(DObjectFactoryTest, StandardRegistrationMakesObjectAndRunsTheInstalledVie
 }
 
 TEST_F(DObjectFactoryTest, RegisteringANameAgainReplacesItsCreator) {
-  DObjectFactory::Register("Replaced", [](std::shared_ptr<DXml>) -> std::shared_ptr<DObject> {
-    return DCreate<DObject>();
-  });
+  DObjectFactory::Register("Replaced",
+                           [](std::shared_ptr<DXml>) -> std::shared_ptr<DObject> { return DCreate<DObject>(); });
   std::shared_ptr<DXml> seen;
   DObjectFactory::Register("Replaced", [&seen](std::shared_ptr<DXml> element) -> std::shared_ptr<DObject> {
     seen = element;
@@ -73,7 +73,7 @@ TEST_F(DObjectFactoryTest, RegisteringANameAgainReplacesItsCreator) {
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->Type(), "OtherObject");
   ASSERT_NE(seen, nullptr);
-  EXPECT_EQ(seen->Tag(), "Replaced");  // the creator sees the element
+  EXPECT_EQ(seen->Tag(), "Replaced");                  // the creator sees the element
   EXPECT_EQ(object->AsStringForKeyPath("Name"), "r");  // and the object was deserialised from it
 }
 
@@ -173,9 +173,8 @@ TEST_F(DObjectFactoryTest, SelfReferencingTemplateEndsAtTheDepthLimit) {
       return DObject::Deserialize(element);
     }
   };
-  DObjectFactory::Register("Templated", [](std::shared_ptr<DXml>) -> std::shared_ptr<DObject> {
-    return DCreate<TemplatedObject>();
-  });
+  DObjectFactory::Register(
+      "Templated", [](std::shared_ptr<DXml>) -> std::shared_ptr<DObject> { return DCreate<TemplatedObject>(); });
   AddTemplate("Row", "<Templated><Row/></Templated>");
   LogCapture log;
   auto object = DObjectFactory::CreateObject(DXml::Create("<Row/>"));

@@ -213,8 +213,8 @@ TEST(ObjectTreeTest, CircularReferencesAreCountedAndLogged) {
   tavrel::test::LogCapture log;
   std::vector<DSharable*> visited, path;
   EXPECT_EQ(first->CheckForCircularReferences(visited, path), 1);
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"\n*** Circular Reference Detected\n", "    Item\n",
-                                                    "      Item\n", "        Item\n"}));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"\n*** Circular Reference Detected\n", "    Item\n", "      Item\n",
+                                                   "        Item\n"}));
   second->link = nullptr;  // break the cycle so that both are freed
 }
 
@@ -228,8 +228,8 @@ TEST(ObjectTreeTest, DebugNameAndDumpPadding) {
   plain->SetStringForKeyPath("abcdefghijklmnopqrstuvwxyz1234", "w");
   tavrel::test::LogCapture log;
   plain->Dump();
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"abcdefghijklmnopqrstuvwxyz12   | v\n",
-                                                    "abcdefghijklmnopqrstuvwxyz1234 | w\n"}));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{"abcdefghijklmnopqrstuvwxyz12   | v\n", "abcdefghijklmnopqrstuvwxyz1234 | w\n"}));
 }
 
 }  // namespace

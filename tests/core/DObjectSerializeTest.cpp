@@ -63,7 +63,8 @@ TEST_F(DObjectSerializeTest, DeserializeSetsValuesCreatesDynamicsLogsMissingSubV
 
 TEST_F(DObjectSerializeTest, DeclaredPropertiesTakeTypedValuesAndSubValues) {
   auto item = DCreate<Item>();
-  item->Deserialize(Root(R"(<SerializeItem Frame="1,2,3,4" Count="7" Enabled="1" Frame.size.width="30" Frame.h="40"/>)"));
+  item->Deserialize(
+      Root(R"(<SerializeItem Frame="1,2,3,4" Count="7" Enabled="1" Frame.size.width="30" Frame.h="40"/>)"));
   EXPECT_EQ(item->frame(), DRect(1, 2, 30, 40));
   EXPECT_EQ(item->count(), 7);
   EXPECT_TRUE(item->enabled());
@@ -104,7 +105,8 @@ TEST_F(DObjectSerializeTest, BindingsAreStoredNotWritten) {
 TEST_F(DObjectSerializeTest, ChildrenAreCreatedByTypeUnknownOnesSkippedAndRefusedWithoutChildren) {
   auto object = DCreate<DObject>();
   object->AddChild(DCreate<DObject>(), -1);
-  object->Deserialize(Root("<Object>text<Unknown/><!-- c --><SerializeLeaf><Object/></SerializeLeaf><Object/></Object>"));
+  object->Deserialize(
+      Root("<Object>text<Unknown/><!-- c --><SerializeLeaf><Object/></SerializeLeaf><Object/></Object>"));
   const auto children = object->ChildObjects();
   ASSERT_EQ(children.size(), 3u);  // appended after the existing child
   EXPECT_EQ(children[1]->Type(), "SerializeLeaf");
@@ -135,7 +137,8 @@ TEST_F(DObjectSerializeTest, SerializeWritesEveryScalarInKeyOrderAndNoObjectProp
   auto element = document->CreateChild("Placeholder");
   ASSERT_TRUE(item->Serialize(element));
   EXPECT_EQ(element->Print(),
-            "<SerializeItem Count=\"0\" Dynamic=\"5\" Enabled=\"0\" Frame=\"0.000000,0.000000,0.000000,0.000000\" List=\"\" Name=\"a&lt;b\">\n"
+            "<SerializeItem Count=\"0\" Dynamic=\"5\" Enabled=\"0\" Frame=\"0.000000,0.000000,0.000000,0.000000\" "
+            "List=\"\" Name=\"a&lt;b\">\n"
             "\t<Object Name=\"c\"/>\n"
             "</SerializeItem>\n");
 }

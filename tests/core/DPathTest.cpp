@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"ExtensionNotInFolderName", DPath::Extension, "/x.y/file", ""},
                     TextCase{"ExtensionOfDotFile", DPath::Extension, "/a/.hidden", ""},
                     TextCase{"PathWithoutExtension", DPath::PathWithoutExtension, "/a/b.tar.gz", "/a/b.tar"},
-                    TextCase{"PathWithoutExtensionKeepsFolderDot", DPath::PathWithoutExtension, "/home/u/my.videos/clip",
-                             "/home/u/my.videos/clip"},
+                    TextCase{"PathWithoutExtensionKeepsFolderDot", DPath::PathWithoutExtension,
+                             "/home/u/my.videos/clip", "/home/u/my.videos/clip"},
                     TextCase{"FilenameWithoutExtension", DPath::FilenameWithoutExtension, "/a/b.mov", "b"},
                     TextCase{"FilenameWithoutExtensionNone", DPath::FilenameWithoutExtension, "/a/b", "b"},
                     TextCase{"FilenameWithoutExtensionBare", DPath::FilenameWithoutExtension, "b.mov", "b"},
@@ -311,8 +311,10 @@ class ScopedHome {
     setenv("HOME", home.c_str(), 1);
   }
   ~ScopedHome() {
-    if (previous_) setenv("HOME", previous_->c_str(), 1);
-    else unsetenv("HOME");
+    if (previous_)
+      setenv("HOME", previous_->c_str(), 1);
+    else
+      unsetenv("HOME");
   }
 
  private:
@@ -334,7 +336,8 @@ TEST_F(DPathFiles, RemoveFolderRecursivelyRefusesRootAndHome) {
   EXPECT_TRUE(fs::exists(At("home/user/canary")));
   EXPECT_TRUE(capture.Contains("Refusing to remove folder: " + At("home/user")));
 
-  for (const char* root : {"/", "//", "/.", "/tmp/..", "/../.."}) EXPECT_TRUE(DPath::IsProtectedFromRemoval(root)) << root;
+  for (const char* root : {"/", "//", "/.", "/tmp/..", "/../.."})
+    EXPECT_TRUE(DPath::IsProtectedFromRemoval(root)) << root;
   EXPECT_TRUE(DPath::IsProtectedFromRemoval(""));
   EXPECT_FALSE(DPath::IsProtectedFromRemoval(At("home")));
 }
@@ -354,8 +357,10 @@ TEST_F(DPathFiles, DateStrings) {
   const auto when = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1451606398)));
   fs::last_write_time(At("f"), when);
   EXPECT_EQ(DPath::ModificationDateString(At("f")), "12/31/15 23:59:58");
-  if (saved) setenv("TZ", saved->c_str(), 1);
-  else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", saved->c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -217,16 +217,16 @@ TEST_P(RectSubValueTest, ReadsTheLeadingNumber) {
   EXPECT_EQ(DProperty::SetSubValueByType(DRect(1, 2, 3, 4), c.subKey, c.text), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RectSubValueTest,
-    ::testing::Values(SubValueCase{"ShortX", "x", "12px", DRect(12, 2, 3, 4)},
-                      SubValueCase{"LongWidthWithSpaces", "size.width", "  3.5", DRect(1, 2, 3.5, 4)},
-                      SubValueCase{"OriginY", "origin.y", "-7", DRect(1, -7, 3, 4)},
-                      SubValueCase{"Height", "h", "+9", DRect(1, 2, 3, 9)},
-                      SubValueCase{"UnknownName", "width", "9", DRect(1, 2, 3, 4)},
-                      SubValueCase{"CaseSensitive", "X", "9", DRect(1, 2, 3, 4)},
-                      SubValueCase{"NotANumber", "x", "abc", DRect(1, 2, 3, 4)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, RectSubValueTest,
+                         ::testing::Values(SubValueCase{"ShortX", "x", "12px", DRect(12, 2, 3, 4)},
+                                           SubValueCase{"LongWidthWithSpaces", "size.width", "  3.5",
+                                                        DRect(1, 2, 3.5, 4)},
+                                           SubValueCase{"OriginY", "origin.y", "-7", DRect(1, -7, 3, 4)},
+                                           SubValueCase{"Height", "h", "+9", DRect(1, 2, 3, 9)},
+                                           SubValueCase{"UnknownName", "width", "9", DRect(1, 2, 3, 4)},
+                                           SubValueCase{"CaseSensitive", "X", "9", DRect(1, 2, 3, 4)},
+                                           SubValueCase{"NotANumber", "x", "abc", DRect(1, 2, 3, 4)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PropertySubValueTest, NamesDependOnTheType) {
   EXPECT_EQ(DProperty::SetSubValueByType(DColor(0, 0, 0, 1), "alpha", "0.5").alpha, 0.5);

@@ -61,40 +61,39 @@ TEST_P(OwnerReleasedByObserverTest, TheWriteCompletesAndTheOwnerGoesAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, OwnerReleasedByObserverTest,
-    ::testing::Values(
-        ReleasingWrite{"BoolSetter", "Visible", [] { return DCreate<View>(); },
-                       [](DObject& o) { return static_cast<View&>(o).visible.Set(false); }},
-        ReleasingWrite{"VectorSetter", "Items", [] { return DCreate<View>(); },
-                       [](DObject& o) { return static_cast<View&>(o).items.Set({DCreate<DObject>()}); }},
-        ReleasingWrite{"VariantText", "Title", [] { return DCreate<DObject>(); },
-                       [](DObject& o) { return o.SetStringForKeyPath("Title", "x"); }},
-        ReleasingWrite{"VariantObject", "Item", [] { return DCreate<DObject>(); },
-                       [](DObject& o) { return o.SetObjectForKeyPath("Item", DCreate<DObject>()); }},
-        ReleasingWrite{"VariantClear", "Title",
-                       [] {
-                         auto object = DCreate<DObject>();
-                         object->SetStringForKeyPath("Title", "x");
-                         return object;
-                       },
-                       [](DObject& o) { return o.PropertyForKey("Title")->Clear(); }},
-        // The counts are written after the selection has notified.
-        ReleasingWrite{"DataControllerSelection", "Selection", [] { return DCreate<DDataController>(); },
-                       [](DObject& o) {
-                         static_cast<DDataController&>(o).AddToSelection(DCreate<DObject>());
-                         return true;
-                       }},
-        // The selection is written after the arranged objects have notified.
-        ReleasingWrite{"DataControllerRemove", "ArrangedObjects",
-                       [] {
-                         auto controller = DCreate<DDataController>();
-                         controller->arrangedObjects.Set({DCreate<DObject>()});
-                         return controller;
-                       },
-                       [](DObject& o) {
-                         auto& controller = static_cast<DDataController&>(o);
-                         controller.Remove(controller.ArrangedObjectByIndex(0));
-                         return true;
-                       }}),
+    ::testing::Values(ReleasingWrite{"BoolSetter", "Visible", [] { return DCreate<View>(); },
+                                     [](DObject& o) { return static_cast<View&>(o).visible.Set(false); }},
+                      ReleasingWrite{"VectorSetter", "Items", [] { return DCreate<View>(); },
+                                     [](DObject& o) { return static_cast<View&>(o).items.Set({DCreate<DObject>()}); }},
+                      ReleasingWrite{"VariantText", "Title", [] { return DCreate<DObject>(); },
+                                     [](DObject& o) { return o.SetStringForKeyPath("Title", "x"); }},
+                      ReleasingWrite{"VariantObject", "Item", [] { return DCreate<DObject>(); },
+                                     [](DObject& o) { return o.SetObjectForKeyPath("Item", DCreate<DObject>()); }},
+                      ReleasingWrite{"VariantClear", "Title",
+                                     [] {
+                                       auto object = DCreate<DObject>();
+                                       object->SetStringForKeyPath("Title", "x");
+                                       return object;
+                                     },
+                                     [](DObject& o) { return o.PropertyForKey("Title")->Clear(); }},
+                      // The counts are written after the selection has notified.
+                      ReleasingWrite{"DataControllerSelection", "Selection", [] { return DCreate<DDataController>(); },
+                                     [](DObject& o) {
+                                       static_cast<DDataController&>(o).AddToSelection(DCreate<DObject>());
+                                       return true;
+                                     }},
+                      // The selection is written after the arranged objects have notified.
+                      ReleasingWrite{"DataControllerRemove", "ArrangedObjects",
+                                     [] {
+                                       auto controller = DCreate<DDataController>();
+                                       controller->arrangedObjects.Set({DCreate<DObject>()});
+                                       return controller;
+                                     },
+                                     [](DObject& o) {
+                                       auto& controller = static_cast<DDataController&>(o);
+                                       controller.Remove(controller.ArrangedObjectByIndex(0));
+                                       return true;
+                                     }}),
     [](const ::testing::TestParamInfo<ReleasingWrite>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,7 +24,9 @@ struct VariantTest : ::testing::Test {
   std::shared_ptr<Owner> owner = DCreate<Owner>();
   std::shared_ptr<DObject> observer = DCreate<DObject>();
   int heard = 0;
-  void SetUp() override { owner->value.AddObserver(observer, [this] { ++heard; }); }
+  void SetUp() override {
+    owner->value.AddObserver(observer, [this] { ++heard; });
+  }
 };
 
 TEST_F(VariantTest, NewVariantReadsAsInitialValues) {

@@ -29,7 +29,9 @@ struct VectorTest : ::testing::Test {
   std::shared_ptr<Track> a = DCreate<Track>();
   std::shared_ptr<Track> b = DCreate<Track>();
   int heard = 0;
-  void SetUp() override { holder->tracks.AddObserver(observer, [this] { ++heard; }); }
+  void SetUp() override {
+    holder->tracks.AddObserver(observer, [this] { ++heard; });
+  }
 };
 
 TEST_F(VectorTest, EqualListIsRefusedSilentlyAndAnotherOrderIsAChange) {

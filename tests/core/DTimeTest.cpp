@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopwatchLine,
                                          ElapsedCase{"Microseconds", 0.0004, "400us"},
                                          ElapsedCase{"OneSecondIsMilliseconds", 1.0, "1000ms"},
                                          ElapsedCase{"OneMillisecondIsMicroseconds", 0.001, "1000us"},
-                                         ElapsedCase{"Seconds", 2.5, "2.50s"},
-                                         ElapsedCase{"Zero", 0.0, "0"},
+                                         ElapsedCase{"Seconds", 2.5, "2.50s"}, ElapsedCase{"Zero", 0.0, "0"},
                                          ElapsedCase{"Negative", -0.5, "< 0?"}),
                          [](const testing::TestParamInfo<ElapsedCase>& info) { return std::string(info.param.name); });
 
@@ -77,7 +76,10 @@ TEST_F(StopwatchTest, StopsOnce) {
 
 TEST_F(StopwatchTest, DestructorLogsUnlessStopped) {
   tavrel::test::LogCapture capture;
-  { Zell::DStopwatch watch("scope"); gSeconds = 0.0015; }
+  {
+    Zell::DStopwatch watch("scope");
+    gSeconds = 0.0015;
+  }
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(capture.Lines()[0], "scope : 2ms\n");
 
@@ -120,8 +122,10 @@ class DTimeTest : public testing::Test {
   void TearDown() override {
     DTime::SetClock(previousClock_);
     QLocale::setDefault(previousLocale_);
-    if (previousZone_) setenv("TZ", previousZone_->c_str(), 1);
-    else unsetenv("TZ");
+    if (previousZone_)
+      setenv("TZ", previousZone_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -137,10 +141,10 @@ TEST_F(DTimeTest, DayTestsFollowTheLocalCalendar) {
   gCalendar = kJune15Noon;
   EXPECT_EQ(DTime::SecondsSince1970(), kJune15Noon);
   EXPECT_TRUE(DTime::IsToday(kJune15Noon));
-  EXPECT_TRUE(DTime::IsToday(kJune15Noon - 12 * kHour));           // 00:00 today
-  EXPECT_FALSE(DTime::IsToday(kJune15Noon - 12 * kHour - 1));      // 23:59:59 yesterday
+  EXPECT_TRUE(DTime::IsToday(kJune15Noon - 12 * kHour));       // 00:00 today
+  EXPECT_FALSE(DTime::IsToday(kJune15Noon - 12 * kHour - 1));  // 23:59:59 yesterday
   EXPECT_TRUE(DTime::IsYesterday(kJune15Noon - 12 * kHour - 1));
-  EXPECT_TRUE(DTime::IsYesterday(kJune15Noon - 36 * kHour));       // 00:00 yesterday
+  EXPECT_TRUE(DTime::IsYesterday(kJune15Noon - 36 * kHour));  // 00:00 yesterday
   EXPECT_FALSE(DTime::IsYesterday(kJune15Noon - 36 * kHour - 1));
   EXPECT_TRUE(DTime::IsYesterday(kJune15Noon - 86400));
   EXPECT_TRUE(DTime::IsTomorrow(kJune15Noon + 12 * kHour));
@@ -152,7 +156,7 @@ TEST_F(DTimeTest, DayTestsFollowTheLocalCalendar) {
 TEST_F(DTimeTest, DaysAcrossDaylightSavingChanges) {
   // 2026-03-09 00:30 EDT; the day before had 23 hours, so 86400 seconds back is two days back.
   gCalendar = 1773030600;
-  EXPECT_FALSE(DTime::IsYesterday(gCalendar - 86400));  // 2026-03-07 23:30 EST
+  EXPECT_FALSE(DTime::IsYesterday(gCalendar - 86400));      // 2026-03-07 23:30 EST
   EXPECT_TRUE(DTime::IsYesterday(gCalendar - 23 * kHour));  // 2026-03-08 00:30 EST
   // 2026-11-01 23:30 EST; that day had 25 hours, so 86400 seconds back is still today.
   gCalendar = 1793593800;
@@ -193,8 +197,10 @@ TEST(DTimeRealClockTest, NowAndYesterday) {
   tzset();
   EXPECT_TRUE(DTime::IsYesterday(now - 86400));
   EXPECT_TRUE(DTime::IsTomorrow(now + 86400));
-  if (saved) setenv("TZ", saved->c_str(), 1);
-  else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", saved->c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

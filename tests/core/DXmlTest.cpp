@@ -91,9 +91,9 @@ TEST(DXmlTest, PlatformOverrideWinsWhateverTheOrder) {
 }
 
 TEST(DXmlTest, PlatformFilterIsCaseSensitiveAndReachesNestedElements) {
-  auto xml = DXml::Create(
-      R"(<r><a platform="Mac" Size-win="3" W-Win="4"><b Platform="Linux"><c/></b><d Platform="Win"/></a>)"
-      R"(<e Platform="Mac"/><f Platform="Mac"/><g/></r>)");
+  auto xml =
+      DXml::Create(R"(<r><a platform="Mac" Size-win="3" W-Win="4"><b Platform="Linux"><c/></b><d Platform="Win"/></a>)"
+                   R"(<e Platform="Mac"/><f Platform="Mac"/><g/></r>)");
   ASSERT_NE(xml, nullptr);
   auto a = xml->DescendantByTag("a");
   ASSERT_NE(a, nullptr);
@@ -110,8 +110,9 @@ TEST(DXmlTest, PlatformFilterIsCaseSensitiveAndReachesNestedElements) {
 }
 
 TEST(DXmlTest, DocumentStructureAndQueries) {
-  auto xml = DXml::Create(R"(<?xml version="1.0"?><Object Name="top"><Item Name="i1" n="12px"/>)"
-                          R"(<!-- note --><Item Name="i2" n="px" big="99999999999"><Leaf Name="deep"/></Item></Object>)");
+  auto xml =
+      DXml::Create(R"(<?xml version="1.0"?><Object Name="top"><Item Name="i1" n="12px"/>)"
+                   R"(<!-- note --><Item Name="i2" n="px" big="99999999999"><Leaf Name="deep"/></Item></Object>)");
   ASSERT_NE(xml, nullptr);
   EXPECT_EQ(xml->Tag(), "");
   EXPECT_EQ(xml->ChildByIndex(0)->Attribute("version"), "1.0");  // the declaration is child 0
@@ -216,8 +217,9 @@ TEST(DXmlTest, FailedReparseKeepsTheDocument) {
 }
 
 TEST(DXmlTest, DictionaryValues) {
-  auto xml = DXml::Create("<d><key>A</key><string>1</string><key>B</key><key>C</key><integer>3</integer>"
-                          "<other>x</other><key>A</key><string>2</string><key>Z</key></d>");
+  auto xml = DXml::Create(
+      "<d><key>A</key><string>1</string><key>B</key><key>C</key><integer>3</integer>"
+      "<other>x</other><key>A</key><string>2</string><key>Z</key></d>");
   ASSERT_NE(xml, nullptr);
   const auto values = xml->ChildByIndex(0)->DictionaryValues();
   // B has a key for value, and C, which follows it directly, is skipped with it; the later A

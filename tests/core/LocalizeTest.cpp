@@ -19,7 +19,6 @@ struct LocalizeCase {
 };
 void PrintTo(const LocalizeCase& c, std::ostream* os) { *os << c.name; }
 
-
 class LocalizeParameters : public testing::TestWithParam<LocalizeCase> {};
 
 TEST_P(LocalizeParameters, Substitutes) {
@@ -29,26 +28,25 @@ TEST_P(LocalizeParameters, Substitutes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalizeParameters,
-    testing::Values(
-        LocalizeCase{"InOrder", "Open %1 in %2", {"a", "b"}, "Open a in b"},
-        LocalizeCase{"FewerParametersLeaveTokens", "Open %1 in %2", {"a"}, "Open a in %2"},
-        LocalizeCase{"NoParametersUnchanged", "Open %1 in %2", {}, "Open %1 in %2"},
-        LocalizeCase{"EachTokenReplacedOnce", "%1 and %1", {"x"}, "x and %1"},
-        LocalizeCase{"TokensMayBeReordered", "%2 before %1", {"one", "two"}, "two before one"},
-        LocalizeCase{"ValueIsNotSubstitutedAgain", "%1 %2", {"%2", "y"}, "%2 y"},
-        LocalizeCase{"ValueNamingItselfStaysLiteral", "[%1]", {"%1"}, "[%1]"},
-        LocalizeCase{"TenIsNotOneFollowedByZero", "%10 %1 %2 %3 %4 %5 %6 %7 %8 %9",
-                     {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "j a b c d e f g h i"},
-        LocalizeCase{"WithFewerThanTenParametersTenReadsAsOne", "%10", {"x"}, "x0"},
-        LocalizeCase{"PercentWithoutDigitsStays", "100% of %1", {"it"}, "100% of it"},
-        LocalizeCase{"LeadingZeroIsNoToken", "%01 %1", {"a"}, "%01 a"},
-        LocalizeCase{"TokenAtEnd", "Value: %1", {"7"}, "Value: 7"},
-        LocalizeCase{"EmptyValue", "<%1>", {""}, "<>"}),
+    testing::Values(LocalizeCase{"InOrder", "Open %1 in %2", {"a", "b"}, "Open a in b"},
+                    LocalizeCase{"FewerParametersLeaveTokens", "Open %1 in %2", {"a"}, "Open a in %2"},
+                    LocalizeCase{"NoParametersUnchanged", "Open %1 in %2", {}, "Open %1 in %2"},
+                    LocalizeCase{"EachTokenReplacedOnce", "%1 and %1", {"x"}, "x and %1"},
+                    LocalizeCase{"TokensMayBeReordered", "%2 before %1", {"one", "two"}, "two before one"},
+                    LocalizeCase{"ValueIsNotSubstitutedAgain", "%1 %2", {"%2", "y"}, "%2 y"},
+                    LocalizeCase{"ValueNamingItselfStaysLiteral", "[%1]", {"%1"}, "[%1]"},
+                    LocalizeCase{"TenIsNotOneFollowedByZero",
+                                 "%10 %1 %2 %3 %4 %5 %6 %7 %8 %9",
+                                 {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+                                 "j a b c d e f g h i"},
+                    LocalizeCase{"WithFewerThanTenParametersTenReadsAsOne", "%10", {"x"}, "x0"},
+                    LocalizeCase{"PercentWithoutDigitsStays", "100% of %1", {"it"}, "100% of it"},
+                    LocalizeCase{"LeadingZeroIsNoToken", "%01 %1", {"a"}, "%01 a"},
+                    LocalizeCase{"TokenAtEnd", "Value: %1", {"7"}, "Value: 7"},
+                    LocalizeCase{"EmptyValue", "<%1>", {""}, "<>"}),
     [](const testing::TestParamInfo<LocalizeCase>& info) { return std::string(info.param.name); });
 
-TEST(LocalizeTest, TextWithoutParametersIsUnchanged) {
-  EXPECT_EQ(Zell::Localize("Try again."), "Try again.");
-}
+TEST(LocalizeTest, TextWithoutParametersIsUnchanged) { EXPECT_EQ(Zell::Localize("Try again."), "Try again."); }
 
 TEST(LocalizeTest, MissingParameterIsLoggedAndLaterOnesAreNotUsed) {
   tavrel::test::LogCapture capture;
@@ -98,7 +96,6 @@ struct DescriptionCase {
 };
 void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 
-
 class LanguageIdentifierFromDescription : public testing::TestWithParam<DescriptionCase> {};
 
 TEST_P(LanguageIdentifierFromDescription, Extracts) {
@@ -107,18 +104,15 @@ TEST_P(LanguageIdentifierFromDescription, Extracts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageIdentifierFromDescription,
-    testing::Values(DescriptionCase{"Culture", "French (France) (fr-FR)", "fr-FR"},
-                    DescriptionCase{"Undefined", "Undefined (und)", "und"},
-                    DescriptionCase{"LastParentheses", "a (b) (c)", "c"},
-                    DescriptionCase{"ParenthesesReversed", "x)y(", "x)y("},
-                    DescriptionCase{"Apostrophes", "Deutsch 'de'", "de"},
-                    DescriptionCase{"OnePieceInApostrophes", "'en'", "'en'"},
-                    DescriptionCase{"ApostrophesInside", "name 'en' x", "en"},
-                    DescriptionCase{"AdjacentApostrophes", "a 'b' ''", ""},
-                    DescriptionCase{"PlainName", "English", "English"},
-                    DescriptionCase{"Empty", "", "und"},
-                    DescriptionCase{"OnlyPunctuation", "()''(", "und"},
-                    DescriptionCase{"InvariantCulture", "Invariant Language (Invariant Country) ()", ""}),
+    testing::Values(
+        DescriptionCase{"Culture", "French (France) (fr-FR)", "fr-FR"},
+        DescriptionCase{"Undefined", "Undefined (und)", "und"}, DescriptionCase{"LastParentheses", "a (b) (c)", "c"},
+        DescriptionCase{"ParenthesesReversed", "x)y(", "x)y("}, DescriptionCase{"Apostrophes", "Deutsch 'de'", "de"},
+        DescriptionCase{"OnePieceInApostrophes", "'en'", "'en'"},
+        DescriptionCase{"ApostrophesInside", "name 'en' x", "en"},
+        DescriptionCase{"AdjacentApostrophes", "a 'b' ''", ""}, DescriptionCase{"PlainName", "English", "English"},
+        DescriptionCase{"Empty", "", "und"}, DescriptionCase{"OnlyPunctuation", "()''(", "und"},
+        DescriptionCase{"InvariantCulture", "Invariant Language (Invariant Country) ()", ""}),
     [](const testing::TestParamInfo<DescriptionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -52,21 +52,22 @@ TEST_P(MalformedUTF8Test, ThrowsOrReplaces) {
   EXPECT_EQ(convertToUTF8(convertToUTF16Replacing(c.bytes)), toValidUTF8(c.bytes));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MalformedUTF8Test,
-    testing::Values(Malformed8{"EndsInsideSequence", "ab\xC3", u"ab\uFFFD"},
-                    Malformed8{"StrayContinuation", "\x80x", u"\uFFFDx"},
-                    Malformed8{"LeadWithoutContinuation", "\xE2\x82x", u"\uFFFDx"},
-                    Malformed8{"AboveMaximum", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-                    Malformed8{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-                    Malformed8{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-                    Malformed8{"InvalidLead", "\xFFok", u"\uFFFDok"}),
-    [](const testing::TestParamInfo<Malformed8>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedUTF8Test,
+                         testing::Values(Malformed8{"EndsInsideSequence", "ab\xC3", u"ab\uFFFD"},
+                                         Malformed8{"StrayContinuation", "\x80x", u"\uFFFDx"},
+                                         Malformed8{"LeadWithoutContinuation", "\xE2\x82x", u"\uFFFDx"},
+                                         Malformed8{"AboveMaximum", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                         Malformed8{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                                         Malformed8{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                                         Malformed8{"InvalidLead", "\xFFok", u"\uFFFDok"}),
+                         [](const testing::TestParamInfo<Malformed8>& info) { return info.param.name; });
 
 TEST(TextEncodingTest, MalformedUTF16ThrowsOrReplaces) {
   const std::u16string highThenLetter{0xD83D, u'A'};
   ExpectBadConversion([&] { convertToUTF8(highThenLetter); });
-  EXPECT_EQ(convertToUTF8Replacing(highThenLetter), "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(convertToUTF8Replacing(highThenLetter),
+            "\xEF\xBF\xBD"
+            "A");
 
   const std::u16string loneLow{u'x', 0xDE00};
   ExpectBadConversion([&] { convertToUTF8(loneLow); });

@@ -72,10 +72,10 @@ TEST(ValueTypesTest, PointAndRectComparisons) {
   EXPECT_NE(DPoint(1, 2), DPoint(2, 1));
 
   const DRect a(0, 0, 10, 20), wider(0, 0, 11, 5);
-  EXPECT_TRUE(a < wider);   // width is less
-  EXPECT_TRUE(wider < a);   // height is less
-  EXPECT_TRUE(a > wider);   // b < a
-  EXPECT_FALSE(a >= wider); // not (a < b)
+  EXPECT_TRUE(a < wider);    // width is less
+  EXPECT_TRUE(wider < a);    // height is less
+  EXPECT_TRUE(a > wider);    // b < a
+  EXPECT_FALSE(a >= wider);  // not (a < b)
   EXPECT_TRUE(a >= a);
   EXPECT_EQ(a, DRect(0, 0, 10, 20));
   EXPECT_NE(a, DRect(0, 1, 10, 20));

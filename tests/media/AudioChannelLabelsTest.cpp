@@ -26,9 +26,7 @@ struct LabelCase {
 
 class LabelName : public testing::TestWithParam<LabelCase> {};
 
-TEST_P(LabelName, IsTheTableEntryOrEmpty) {
-  EXPECT_EQ(AudioChannelLabelName(GetParam().number), GetParam().name);
-}
+TEST_P(LabelName, IsTheTableEntryOrEmpty) { EXPECT_EQ(AudioChannelLabelName(GetParam().number), GetParam().name); }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, LabelName,
                          testing::Values(LabelCase{0, "Unused"}, LabelCase{1, "Left"}, LabelCase{2, "Right"},

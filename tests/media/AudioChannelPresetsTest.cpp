@@ -16,7 +16,8 @@ using Quillmarsh::Mox::FourCCToString;
 namespace {
 
 // A track whose channels carry the labels, each with the given number of sources (one by default).
-std::shared_ptr<MoxAudioTrack> TrackWith(const std::vector<int32_t>& labels, const std::vector<int>& sourceCounts = {}) {
+std::shared_ptr<MoxAudioTrack> TrackWith(const std::vector<int32_t>& labels,
+                                         const std::vector<int>& sourceCounts = {}) {
   auto track = Zell::DCreate<MoxAudioTrack>();
   std::vector<std::shared_ptr<MoxAudioChannel>> channels;
   for (size_t i = 0; i < labels.size(); ++i) {
@@ -101,27 +102,26 @@ TEST_P(Match, FirstFittingRowWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Match,
-    testing::Values(MatchCase{"CenterIsMono", {3}, {}, "mono"}, MatchCase{"CenterOfTwoSourcesIsStereoToMono", {3}, {2}, "stmx"},
-                    MatchCase{"OtherSingleIsSingleChannel", {1}, {}, "1chn"},
-                    MatchCase{"UnusedSingleIsSingleChannel", {0}, {}, "1chn"},
-                    MatchCase{"LeftRightIsStereo", {1, 2}, {}, "1ste"}, MatchCase{"RightLeftIsStereo", {2, 1}, {}, "1ste"},
-                    MatchCase{"LeftLeftIsStereo", {1, 1}, {}, "1ste"},
-                    MatchCase{"MixedStereoIsTheFirstDownmix", {1, 2}, {6, 6}, "51mx"},
-                    MatchCase{"OtherPairIsDualChannel", {3, 4}, {}, "2chn"},
-                    MatchCase{"ThreeZero", {3, 1, 2}, {}, "3.00"}, MatchCase{"ThreeWithLfeIsThreeChannel", {1, 2, 4}, {}, "3chn"},
-                    MatchCase{"DualStereo", {1, 2, 1, 2}, {}, "2ste"}, MatchCase{"DualStereoGrouped", {1, 1, 2, 2}, {}, "2ste"},
-                    MatchCase{"Quad", {1, 2, 5, 6}, {}, "quad"}, MatchCase{"RearCenter", {1, 2, 3, 9}, {}, "rcen"},
-                    MatchCase{"ThreeOne", {1, 2, 3, 4}, {}, "3.10"}, MatchCase{"FourOther", {1, 2, 3, 12}, {}, "4chn"},
-                    MatchCase{"FourWithMixedSourceIsFourChannel", {1, 2, 5, 6}, {1, 2}, "4chn"},
-                    MatchCase{"FiveZero", {1, 2, 3, 5, 6}, {}, "5sur"},
-                    MatchCase{"FiveOne", {1, 2, 3, 4, 5, 6}, {}, "51su"},
-                    MatchCase{"TripleStereo", {1, 2, 1, 2, 1, 2}, {}, "3ste"},
-                    MatchCase{"SixOther", {1, 2, 3, 4, 5, 7}, {}, "6chn"},
-                    MatchCase{"SevenZero", {1, 2, 3, 5, 6, 10, 11}, {}, "7sur"},
-                    MatchCase{"SevenOne", {1, 2, 3, 4, 5, 6, 10, 11}, {}, "71su"},
-                    MatchCase{"EightOther", {1, 2, 3, 4, 5, 6, 7, 8}, {}, "8chn"},
-                    MatchCase{"NineIsMultichannel", {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, "mchn"},
-                    MatchCase{"NoneIsMultichannel", {}, {}, "mchn"}));
+    testing::Values(
+        MatchCase{"CenterIsMono", {3}, {}, "mono"}, MatchCase{"CenterOfTwoSourcesIsStereoToMono", {3}, {2}, "stmx"},
+        MatchCase{"OtherSingleIsSingleChannel", {1}, {}, "1chn"},
+        MatchCase{"UnusedSingleIsSingleChannel", {0}, {}, "1chn"}, MatchCase{"LeftRightIsStereo", {1, 2}, {}, "1ste"},
+        MatchCase{"RightLeftIsStereo", {2, 1}, {}, "1ste"}, MatchCase{"LeftLeftIsStereo", {1, 1}, {}, "1ste"},
+        MatchCase{"MixedStereoIsTheFirstDownmix", {1, 2}, {6, 6}, "51mx"},
+        MatchCase{"OtherPairIsDualChannel", {3, 4}, {}, "2chn"}, MatchCase{"ThreeZero", {3, 1, 2}, {}, "3.00"},
+        MatchCase{"ThreeWithLfeIsThreeChannel", {1, 2, 4}, {}, "3chn"},
+        MatchCase{"DualStereo", {1, 2, 1, 2}, {}, "2ste"}, MatchCase{"DualStereoGrouped", {1, 1, 2, 2}, {}, "2ste"},
+        MatchCase{"Quad", {1, 2, 5, 6}, {}, "quad"}, MatchCase{"RearCenter", {1, 2, 3, 9}, {}, "rcen"},
+        MatchCase{"ThreeOne", {1, 2, 3, 4}, {}, "3.10"}, MatchCase{"FourOther", {1, 2, 3, 12}, {}, "4chn"},
+        MatchCase{"FourWithMixedSourceIsFourChannel", {1, 2, 5, 6}, {1, 2}, "4chn"},
+        MatchCase{"FiveZero", {1, 2, 3, 5, 6}, {}, "5sur"}, MatchCase{"FiveOne", {1, 2, 3, 4, 5, 6}, {}, "51su"},
+        MatchCase{"TripleStereo", {1, 2, 1, 2, 1, 2}, {}, "3ste"},
+        MatchCase{"SixOther", {1, 2, 3, 4, 5, 7}, {}, "6chn"},
+        MatchCase{"SevenZero", {1, 2, 3, 5, 6, 10, 11}, {}, "7sur"},
+        MatchCase{"SevenOne", {1, 2, 3, 4, 5, 6, 10, 11}, {}, "71su"},
+        MatchCase{"EightOther", {1, 2, 3, 4, 5, 6, 7, 8}, {}, "8chn"},
+        MatchCase{"NineIsMultichannel", {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, "mchn"},
+        MatchCase{"NoneIsMultichannel", {}, {}, "mchn"}));
 
 TEST(AudioChannelPresets, MatchesNeedTheChannelCount) {
   auto track = TrackWith({1, 2});

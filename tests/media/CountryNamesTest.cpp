@@ -49,20 +49,21 @@ TEST_P(CountryNamesEntryTest, EntryHoldsItsExactText) {
 
 // The letters beyond ASCII are spelled as UTF-8 bytes so the test does not depend on how its own
 // source is read.
-INSTANTIATE_TEST_SUITE_P(
-    Entries, CountryNamesEntryTest,
-    testing::Values(EntryCase{"Andorra", 1, "Andorra (AD)"},
-                    EntryCase{"AmericanSamoaAsSpelledInTheList", 11, "American Somoa (AS)"},
-                    EntryCase{"AlandIslands", 15, "\xC3\x85land Islands (AX)"},
-                    EntryCase{"SaintBarthelemy", 26, "Saint Barth\xC3\xA9lemy (BL)"},
-                    EntryCase{"CocosWithParenthesesOfItsOwn", 39, "Cocos (Keeling) Islands (CC)"},
-                    EntryCase{"CongoWithComma", 40, "Congo, The Democratic Republic of (CD)"},
-                    EntryCase{"CoteDIvoire", 44, "C\xC3\xB4te d'Ivoire (CI)"},
-                    EntryCase{"Curacao", 52, "Cura\xC3\xA7" "ao (CW)"},
-                    EntryCase{"UnitedKingdom", 75, "United Kingdom (GB)"},
-                    EntryCase{"Reunion", 186, "R\xC3\xA9union (RE)"},
-                    EntryCase{"UnitedStates", 231, "United States (US)"}),
-    [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Entries, CountryNamesEntryTest,
+                         testing::Values(EntryCase{"Andorra", 1, "Andorra (AD)"},
+                                         EntryCase{"AmericanSamoaAsSpelledInTheList", 11, "American Somoa (AS)"},
+                                         EntryCase{"AlandIslands", 15, "\xC3\x85land Islands (AX)"},
+                                         EntryCase{"SaintBarthelemy", 26, "Saint Barth\xC3\xA9lemy (BL)"},
+                                         EntryCase{"CocosWithParenthesesOfItsOwn", 39, "Cocos (Keeling) Islands (CC)"},
+                                         EntryCase{"CongoWithComma", 40, "Congo, The Democratic Republic of (CD)"},
+                                         EntryCase{"CoteDIvoire", 44, "C\xC3\xB4te d'Ivoire (CI)"},
+                                         EntryCase{"Curacao", 52,
+                                                   "Cura\xC3\xA7"
+                                                   "ao (CW)"},
+                                         EntryCase{"UnitedKingdom", 75, "United Kingdom (GB)"},
+                                         EntryCase{"Reunion", 186, "R\xC3\xA9union (RE)"},
+                                         EntryCase{"UnitedStates", 231, "United States (US)"}),
+                         [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 TEST(CountryNamesTest, OnlyTheFiveAccentedNamesLeaveAscii) {
   size_t beyondAscii = 0;

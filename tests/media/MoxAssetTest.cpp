@@ -160,10 +160,10 @@ TEST(MoxAssetTest, TitleAndArtistAreTheConsumerItemsAndTheOtherFifteenAreOffered
   EXPECT_EQ(consumer[1]->propertyType(), MoxMetadata::PropertyTypeEnum::Text);
   EXPECT_EQ(consumer[1]->AsStringForKeyPath("PropertyType"), "utf8");
 
-  EXPECT_EQ(Keys(asset.availableMetadata()),
-            Prefixed({"album", "author", "collection.user", "comment", "copyright", "creationdate", "description",
-                      "director", "genre", "information", "keywords", "location.ISO6709", "producer", "publisher",
-                      "year"}));
+  EXPECT_EQ(
+      Keys(asset.availableMetadata()),
+      Prefixed({"album", "author", "collection.user", "comment", "copyright", "creationdate", "description", "director",
+                "genre", "information", "keywords", "location.ISO6709", "producer", "publisher", "year"}));
   for (const auto& object : asset.availableMetadata()) {
     auto item = Zell::DCast<MoxMetadata>(object);
     EXPECT_TRUE(item->isForConsumer());
@@ -191,15 +191,15 @@ TEST(MoxAssetTest, EditingTheMetadataOffersTheStandardKeysItNoLongerUses) {
   asset.metadata = Zell::DObjectVector{};
   EXPECT_EQ(Keys(asset.availableMetadata()),
             Prefixed({"album", "artist", "author", "collection.user", "comment", "copyright", "creationdate",
-                      "description", "director", "genre", "information", "keywords", "location.ISO6709",
-                      "producer", "publisher", "title", "year"}));
+                      "description", "director", "genre", "information", "keywords", "location.ISO6709", "producer",
+                      "publisher", "title", "year"}));
 }
 
 TEST(MoxAssetTest, StandardKeysInTheirDocumentedOrder) {
   const auto keys = MoxAsset::StandardMetadataKeys();
   EXPECT_EQ(keys, Prefixed({"album", "artist", "author", "comment", "copyright", "creationdate", "description",
-                            "director", "title", "genre", "information", "keywords", "location.ISO6709",
-                            "producer", "publisher", "year", "collection.user"}));
+                            "director", "title", "genre", "information", "keywords", "location.ISO6709", "producer",
+                            "publisher", "year", "collection.user"}));
   EXPECT_EQ(MoxAsset::StandardMetadataKeys(), keys);
 }
 
@@ -217,15 +217,15 @@ TEST_P(ConsumerKey, OnlyKeysOfTheNamespaceAreForConsumers) {
   EXPECT_EQ(MoxAsset::IsConsumerKey(GetParam().key), GetParam().consumer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ConsumerKey,
-    testing::Values(ConsumerKeyCase{"Title", kPrefix + "title", true},
-                    ConsumerKeyCase{"CapitalName", kPrefix + "TITLE", true},
-                    ConsumerKeyCase{"PrefixAlone", kPrefix, false},
-                    ConsumerKeyCase{"OtherNamespace", "com.example.title", false},
-                    ConsumerKeyCase{"CapitalPrefix", "COM.APPLE.QUICKTIME.title", false},
-                    ConsumerKeyCase{"Generic", "major_brand", false}, ConsumerKeyCase{"Empty", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ConsumerKey,
+                         testing::Values(ConsumerKeyCase{"Title", kPrefix + "title", true},
+                                         ConsumerKeyCase{"CapitalName", kPrefix + "TITLE", true},
+                                         ConsumerKeyCase{"PrefixAlone", kPrefix, false},
+                                         ConsumerKeyCase{"OtherNamespace", "com.example.title", false},
+                                         ConsumerKeyCase{"CapitalPrefix", "COM.APPLE.QUICKTIME.title", false},
+                                         ConsumerKeyCase{"Generic", "major_brand", false},
+                                         ConsumerKeyCase{"Empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoxAssetTest, AnEmptyAssetHasNoReaderAndItsMetadataReactionsAreInert) {
   auto asset = Zell::DCreate<MoxAsset>();

@@ -163,9 +163,9 @@ TEST(MoxAudioTrackReaders, TwoSourcesOfTwoTracksAddUpOnOneOutput) {
   auto loaded = LoadFixture("quicktime.mov");
   ASSERT_TRUE(loaded.reader);
   auto mix = loaded.asset->AudioTrackAtIndex(0)->Clone();
-  mix->channels = Channels{Channel(1, MoxAudioLabel::Center, {Source(loaded.asset, 0, 1), Source(loaded.asset, 1, 2)}),
-                           Channel(2, MoxAudioLabel::LFE, {}),
-                           Channel(3, MoxAudioLabel::Left, {Source(loaded.asset, 1, 1)})};
+  mix->channels =
+      Channels{Channel(1, MoxAudioLabel::Center, {Source(loaded.asset, 0, 1), Source(loaded.asset, 1, 2)}),
+               Channel(2, MoxAudioLabel::LFE, {}), Channel(3, MoxAudioLabel::Left, {Source(loaded.asset, 1, 1)})};
   MoxPtr<CAssetAudioComposition> composition = AsComposition(mix->CreateDecompressedAudioReader(kFloat, 48000));
   ASSERT_TRUE(composition);
   EXPECT_EQ(MappingsOf(*composition, 0), (std::vector<Mapping>{{0, 0}}));

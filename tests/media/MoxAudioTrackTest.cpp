@@ -151,14 +151,13 @@ TEST_P(FormatNames, FollowTheFormat) {
   EXPECT_EQ(track->isFormatLPCM(), c.lpcm);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, FormatNames,
-    testing::Values(FormatCase{"Int16LE", FourCC("sowt"), "16-bit Signed Integer (Little Endian)",
-                               "16-bit Int (Little Endian)", FourCC("lpcm"), true},
-                    FormatCase{"Float32BE", FourCC("fl32"), "32-bit Floating Point (Big Endian)",
-                               "32-bit Float (Big Endian)", FourCC("lpcm"), true},
-                    FormatCase{"AAC", FourCC("mp4a"), "AAC", "AAC", FourCC("mp4a"), false},
-                    FormatCase{"None", 0, "", "", 0, false}));
+INSTANTIATE_TEST_SUITE_P(Codes, FormatNames,
+                         testing::Values(FormatCase{"Int16LE", FourCC("sowt"), "16-bit Signed Integer (Little Endian)",
+                                                    "16-bit Int (Little Endian)", FourCC("lpcm"), true},
+                                         FormatCase{"Float32BE", FourCC("fl32"), "32-bit Floating Point (Big Endian)",
+                                                    "32-bit Float (Big Endian)", FourCC("lpcm"), true},
+                                         FormatCase{"AAC", FourCC("mp4a"), "AAC", "AAC", FourCC("mp4a"), false},
+                                         FormatCase{"None", 0, "", "", 0, false}));
 
 TEST(MoxAudioTrackTest, ShortFormatNameReplacesOnlyTheFirstOccurrences) {
   EXPECT_EQ(MoxAudioTrack::ShortFormatText("Floating Point and Floating Point"), "Float and Floating Point");
@@ -224,8 +223,7 @@ TEST(MoxAudioTrackTest, OneChannelOfOneSourceShowsItsLabelName) {
   EXPECT_EQ(track->program(), MoxAudioProgram::Mono);
   EXPECT_EQ(track->programStringOrChannelLabel(), "Center");
 
-  track->channels =
-      Channels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1), Source(fake.asset, 0, 1)})};
+  track->channels = Channels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1), Source(fake.asset, 0, 1)})};
   EXPECT_EQ(track->program(), MoxAudioProgram::StereoToMonoMix);
   EXPECT_EQ(track->programStringOrChannelLabel(), "Stereo to Mono Mix");
 }
@@ -271,13 +269,15 @@ TEST_P(ChannelSummary, NamesTheSourceTrackAndItsChannels) {
   EXPECT_EQ(track->filename(), "source.mov");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, ChannelSummary,
-    testing::Values(SummaryCase{"Pair", {1, 2}, 6, "A12"}, SummaryCase{"Three", {1, 2, 3}, 6, "A123"},
-                    SummaryCase{"RunOfFive", {1, 2, 3, 4, 5}, 8, "A1-5"}, SummaryCase{"RunOfFour", {2, 3, 4, 5}, 6, "A2-5"},
-                    SummaryCase{"Reversed", {3, 1}, 6, "A31"}, SummaryCase{"All", {1, 2, 3, 4, 5, 6}, 6, "A"},
-                    SummaryCase{"RunThenSingles", {1, 2, 3, 4, 6, 8}, 8, "A1-468"},
-                    SummaryCase{"SameCountOtherChannels", {2, 2}, 2, "A"}));
+INSTANTIATE_TEST_SUITE_P(Numbers, ChannelSummary,
+                         testing::Values(SummaryCase{"Pair", {1, 2}, 6, "A12"},
+                                         SummaryCase{"Three", {1, 2, 3}, 6, "A123"},
+                                         SummaryCase{"RunOfFive", {1, 2, 3, 4, 5}, 8, "A1-5"},
+                                         SummaryCase{"RunOfFour", {2, 3, 4, 5}, 6, "A2-5"},
+                                         SummaryCase{"Reversed", {3, 1}, 6, "A31"},
+                                         SummaryCase{"All", {1, 2, 3, 4, 5, 6}, 6, "A"},
+                                         SummaryCase{"RunThenSingles", {1, 2, 3, 4, 6, 8}, 8, "A1-468"},
+                                         SummaryCase{"SameCountOtherChannels", {2, 2}, 2, "A"}));
 
 TEST(MoxAudioTrackTest, SummaryOfTwoTracksIsMultiple) {
   auto fake = MakeAsset("/media/source.mov", {{"A", 6}, {"B", 2}});
@@ -296,15 +296,15 @@ TEST(MoxAudioTrackTest, SourcesThatNameNoTrackContributeNothing) {
   auto track = Zell::DCreate<MoxAudioTrack>();
   auto orphan = Source(gone, 0, 1);
   gone.reset();
-  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {orphan}),
-                             Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 5, 1)}),
-                             Channel(3, MoxAudioLabel::Right, {Source(fake.asset, -1, 1)})};
+  track->channels =
+      Channels{Channel(1, MoxAudioLabel::Left, {orphan}), Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 5, 1)}),
+               Channel(3, MoxAudioLabel::Right, {Source(fake.asset, -1, 1)})};
   EXPECT_EQ(track->trackLabel(), "");
   EXPECT_EQ(track->filename(), "Multiple");
 
   // A contributing source among them is the whole summary.
-  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {orphan}),
-                             Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
+  track->channels =
+      Channels{Channel(1, MoxAudioLabel::Left, {orphan}), Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   EXPECT_EQ(track->trackLabel(), "A2");
   EXPECT_EQ(track->filename(), "source.mov");
 }

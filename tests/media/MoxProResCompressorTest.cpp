@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, MoxProResCompressorFormat,
     testing::Values(FormatCase{"ProRes4444", FourCC("ap4h"), "Apple ProRes 4444 - 'ap4h'", "Apple ProRes 4444"},
                     FormatCase{"ProRes4444XQ", FourCC("ap4x"), "Apple ProRes 4444 XQ - 'ap4x'", "Apple ProRes 4444 XQ"},
-                    FormatCase{"ProRes422Proxy", FourCC("apco"), "Apple ProRes 422 Proxy - 'apco'", "Apple ProRes 422 Proxy"},
+                    FormatCase{"ProRes422Proxy", FourCC("apco"), "Apple ProRes 422 Proxy - 'apco'",
+                               "Apple ProRes 422 Proxy"},
                     FormatCase{"UnknownCode", FourCC("zzzz"), " - 'zzzz'", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -260,15 +261,14 @@ TEST_P(MoxProResCompressorFieldRate, DoublesOnlyWhatStillFits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, MoxProResCompressorFieldRate,
-    testing::Values(FieldRateCase{"Ntsc", 30000, {30000, 1001}, true},
-                    FieldRateCase{"LargestNumerator", 30000, {1073741823, 1}, true},
-                    FieldRateCase{"NumeratorBeyond32Bits", 30000, {1073741824, 1}, false},
-                    FieldRateCase{"NegativeBeyond32Bits", 30000, {-1073741825, 1}, false},
-                    FieldRateCase{"DenominatorBeyond32Bits", 30000, {25, 4294967296LL}, false},
-                    FieldRateCase{"TimeScaleBeyond64Bits", 4611686018427387904LL, {25, 1}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, MoxProResCompressorFieldRate,
+                         testing::Values(FieldRateCase{"Ntsc", 30000, {30000, 1001}, true},
+                                         FieldRateCase{"LargestNumerator", 30000, {1073741823, 1}, true},
+                                         FieldRateCase{"NumeratorBeyond32Bits", 30000, {1073741824, 1}, false},
+                                         FieldRateCase{"NegativeBeyond32Bits", 30000, {-1073741825, 1}, false},
+                                         FieldRateCase{"DenominatorBeyond32Bits", 30000, {25, 4294967296LL}, false},
+                                         FieldRateCase{"TimeScaleBeyond64Bits", 4611686018427387904LL, {25, 1}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RatioCase {
   const char* name;
@@ -288,17 +288,16 @@ TEST_P(MoxProResCompressorRatio, PixelAspectRatioIsWrittenAsAFraction) {
 }
 
 // Without a positive vertical term or a positive fraction the output keeps the truncated ratio.
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, MoxProResCompressorRatio,
-    testing::Values(RatioCase{"TenToEleven", {10, 11}, {10, 11}},
-                    RatioCase{"ReducedFromTwentyToTwentyTwo", {20, 22}, {10, 11}},
-                    RatioCase{"Pi", {3.14159265358979, 1}, {104348, 33215}},
-                    RatioCase{"FractionalTerms", {1.5, 1.25}, {6, 5}},
-                    RatioCase{"NoVerticalTerm", {4, 0}, {4, 0}},
-                    RatioCase{"Negative", {-4, 3}, {-4, 3}},
-                    RatioCase{"ZeroWidth", {0, 3}, {0, 3}},
-                    RatioCase{"NotANumber", {std::nan(""), 1}, {0, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ratios, MoxProResCompressorRatio,
+                         testing::Values(RatioCase{"TenToEleven", {10, 11}, {10, 11}},
+                                         RatioCase{"ReducedFromTwentyToTwentyTwo", {20, 22}, {10, 11}},
+                                         RatioCase{"Pi", {3.14159265358979, 1}, {104348, 33215}},
+                                         RatioCase{"FractionalTerms", {1.5, 1.25}, {6, 5}},
+                                         RatioCase{"NoVerticalTerm", {4, 0}, {4, 0}},
+                                         RatioCase{"Negative", {-4, 3}, {-4, 3}},
+                                         RatioCase{"ZeroWidth", {0, 3}, {0, 3}},
+                                         RatioCase{"NotANumber", {std::nan(""), 1}, {0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FractionCase {
   const char* name;
@@ -315,14 +314,15 @@ TEST_P(MoxProResCompressorFraction, ContinuedFractionStopsAfterSixTerms) {
   EXPECT_EQ(f.denominator, GetParam().denominator);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, MoxProResCompressorFraction,
-    testing::Values(FractionCase{"TenElevenths", 10.0 / 11.0, 10, 11}, FractionCase{"NineTenths", 0.9, 9, 10},
-                    FractionCase{"FourThirds", 4.0 / 3.0, 4, 3}, FractionCase{"ThreeHalves", 1.5, 3, 2},
-                    FractionCase{"One", 1, 1, 1}, FractionCase{"NearlyWhole", 2.00005, 2, 1},
-                    FractionCase{"Pi", 3.14159265358979, 104348, 33215},
-                    // sqrt(2) = [1; 2, 2, 2, ...]: six terms give 99/70.
-                    FractionCase{"SquareRootOfTwo", 1.4142135623730951, 99, 70}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, MoxProResCompressorFraction,
+                         testing::Values(FractionCase{"TenElevenths", 10.0 / 11.0, 10, 11},
+                                         FractionCase{"NineTenths", 0.9, 9, 10},
+                                         FractionCase{"FourThirds", 4.0 / 3.0, 4, 3},
+                                         FractionCase{"ThreeHalves", 1.5, 3, 2}, FractionCase{"One", 1, 1, 1},
+                                         FractionCase{"NearlyWhole", 2.00005, 2, 1},
+                                         FractionCase{"Pi", 3.14159265358979, 104348, 33215},
+                                         // sqrt(2) = [1; 2, 2, 2, ...]: six terms give 99/70.
+                                         FractionCase{"SquareRootOfTwo", 1.4142135623730951, 99, 70}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -43,9 +43,9 @@ class FakeConverter : public MoxSubtitleConverter {
         auto* made = new CSubtitleSample();
         made->SetCompositionTime(interval.start);
         made->SetDuration(interval.duration);
-        RObject<CMediaSampleDataReference> data(textData ? static_cast<CMediaSampleDataReference*>(
-                                                               CSubtitleGraphicsDataReference::CreateText("", "text"))
-                                                         : CBufferDataReference::Allocate(4));
+        RObject<CMediaSampleDataReference> data(
+            textData ? static_cast<CMediaSampleDataReference*>(CSubtitleGraphicsDataReference::CreateText("", "text"))
+                     : CBufferDataReference::Allocate(4));
         made->SetDataReference(data.get());
         sample = made;
         return kOK;
@@ -57,13 +57,9 @@ class FakeConverter : public MoxSubtitleConverter {
     ++renders;
     rendered = nullptr;
     switch (drawing) {
-      case Drawing::Fails:
-        return kErrFailed;
-      case Drawing::Nothing:
-        return kOK;
-      case Drawing::NotASurface:
-        rendered = CBufferDataReference::Allocate(4);
-        return kOK;
+      case Drawing::Fails: return kErrFailed;
+      case Drawing::Nothing: return kOK;
+      case Drawing::NotASurface: rendered = CBufferDataReference::Allocate(4); return kOK;
       case Drawing::Surface: {
         RObject<CGraphicsSurface> surface(CGraphicsSurface_Memory::Create(8, 8));
         rendered = new CGraphicsSurfaceDataReference(surface.get());
@@ -189,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, MoxSubtitleCursorRenderFailure,
     testing::Values(RenderFailureCase{"NotSubtitleGraphics", false, FakeConverter::Drawing::Surface,
                                       "subtitle sample data reference is not subtitle type", 0},
-                    RenderFailureCase{"DrawingFails", true, FakeConverter::Drawing::Fails, "failed to render subtitle", 1},
+                    RenderFailureCase{"DrawingFails", true, FakeConverter::Drawing::Fails, "failed to render subtitle",
+                                      1},
                     RenderFailureCase{"DrawsNothing", true, FakeConverter::Drawing::Nothing, nullptr, 1},
                     RenderFailureCase{"NotASurface", true, FakeConverter::Drawing::NotASurface,
                                       "subtitle sample data reference is not surface", 1}),

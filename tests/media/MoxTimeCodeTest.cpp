@@ -117,14 +117,15 @@ TEST_P(RateTimeCode, NearestWholeRateOrNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, RateTimeCode,
-    testing::Values(RateCase{"Ntsc", 30000, 1001, 30}, RateCase{"Film", 24000, 1001, 24}, RateCase{"Pal", 25, 1, 25},
-                    RateCase{"Ntsc60", 60000, 1001, 60}, RateCase{"ZeroFrameDuration", 30000, 0, std::nullopt},
-                    RateCase{"NegativeFrameDuration", 30000, -1001, std::nullopt},
-                    RateCase{"ZeroScale", 0, 1001, std::nullopt}, RateCase{"NegativeScale", -30000, 1001, std::nullopt},
-                    RateCase{"RateBeyondRange", LLONG_MAX, 1, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, RateTimeCode,
+                         testing::Values(RateCase{"Ntsc", 30000, 1001, 30}, RateCase{"Film", 24000, 1001, 24},
+                                         RateCase{"Pal", 25, 1, 25}, RateCase{"Ntsc60", 60000, 1001, 60},
+                                         RateCase{"ZeroFrameDuration", 30000, 0, std::nullopt},
+                                         RateCase{"NegativeFrameDuration", 30000, -1001, std::nullopt},
+                                         RateCase{"ZeroScale", 0, 1001, std::nullopt},
+                                         RateCase{"NegativeScale", -30000, 1001, std::nullopt},
+                                         RateCase{"RateBeyondRange", LLONG_MAX, 1, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoxTimeCodeTest, OnlyANewObjectIsAChangeObserversHear) {
   auto holder = Zell::DCreate<Zell::DObject>();

@@ -80,15 +80,61 @@ TEST_P(DerivedSizes, FollowEveryInputAndNeverGoNegative) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DerivedSizes,
     testing::Values(
-        SizeCase{"Crop", {1920, 1080}, {10, 0, 10, 0}, {}, {}, {}, {1900, 1080}, {1900, 1080}, {1900, 1080}, {1900, 1080}},
-        SizeCase{"ResizeTarget", {1920, 1080}, {10, 0, 10, 0}, {1280, 720}, {}, {}, {1900, 1080}, {1280, 720}, {1280, 720}, {1280, 720}},
-        SizeCase{"HalfTargetIgnored", {1920, 1080}, {}, {1280, 0}, {}, {}, {1920, 1080}, {1920, 1080}, {1920, 1080}, {1920, 1080}},
+        SizeCase{
+            "Crop", {1920, 1080}, {10, 0, 10, 0}, {}, {}, {}, {1900, 1080}, {1900, 1080}, {1900, 1080}, {1900, 1080}},
+        SizeCase{"ResizeTarget",
+                 {1920, 1080},
+                 {10, 0, 10, 0},
+                 {1280, 720},
+                 {},
+                 {},
+                 {1900, 1080},
+                 {1280, 720},
+                 {1280, 720},
+                 {1280, 720}},
+        SizeCase{"HalfTargetIgnored",
+                 {1920, 1080},
+                 {},
+                 {1280, 0},
+                 {},
+                 {},
+                 {1920, 1080},
+                 {1920, 1080},
+                 {1920, 1080},
+                 {1920, 1080}},
         SizeCase{"CleanAperture", {720, 480}, {}, {}, {8, 0, 8, 0}, {}, {720, 480}, {720, 480}, {704, 480}, {704, 480}},
         SizeCase{"PixelAspect4to3", {720, 480}, {}, {}, {}, {4, 3}, {720, 480}, {720, 480}, {720, 480}, {960, 480}},
-        SizeCase{"PixelAspect10to11RoundsUp", {720, 480}, {}, {}, {}, {10, 11}, {720, 480}, {720, 480}, {720, 480}, {655, 480}},
-        SizeCase{"PixelAspectWithoutVerticalTerm", {720, 480}, {}, {}, {}, {4, 0}, {720, 480}, {720, 480}, {720, 480}, {720, 480}},
+        SizeCase{"PixelAspect10to11RoundsUp",
+                 {720, 480},
+                 {},
+                 {},
+                 {},
+                 {10, 11},
+                 {720, 480},
+                 {720, 480},
+                 {720, 480},
+                 {655, 480}},
+        SizeCase{"PixelAspectWithoutVerticalTerm",
+                 {720, 480},
+                 {},
+                 {},
+                 {},
+                 {4, 0},
+                 {720, 480},
+                 {720, 480},
+                 {720, 480},
+                 {720, 480}},
         SizeCase{"CropLargerThanPicture", {320, 240}, {200, 0, 200, 300}, {}, {}, {}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
-        SizeCase{"CleanApertureLargerThanPicture", {720, 480}, {}, {}, {400, 0, 400, 0}, {}, {720, 480}, {720, 480}, {0, 480}, {0, 480}},
+        SizeCase{"CleanApertureLargerThanPicture",
+                 {720, 480},
+                 {},
+                 {},
+                 {400, 0, 400, 0},
+                 {},
+                 {720, 480},
+                 {720, 480},
+                 {0, 480},
+                 {0, 480}},
         SizeCase{"NegativePixelAspect", {720, 480}, {}, {}, {}, {-4, 3}, {720, 480}, {720, 480}, {720, 480}, {0, 480}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -244,15 +290,32 @@ TEST(MoxVideoTrackTest, DeclaresEveryPropertyWithItsInitialValue) {
   EXPECT_TRUE(track->IsPopulatedForKeyPath("TranscodeFormat"));
   EXPECT_TRUE(track->metadataController());
   EXPECT_FALSE(track->compressor());
-  for (const char* key : {"VideoSize", "Duration", "DurationSeconds", "TimeScale", "Format", "BitRate", "Subsampling",
-                          "Colorspace", "Language", "Framerate", "Crop", "CroppedSize", "ResizeTargetSize",
-                          "ResizedSize", "CleanAperture", "CleanApertureSize", "PixelAspectRatio", "DisplaySize",
-                          "ExportPictureSize", "Metadata", "Compressor"}) {
+  for (const char* key : {"VideoSize",
+                          "Duration",
+                          "DurationSeconds",
+                          "TimeScale",
+                          "Format",
+                          "BitRate",
+                          "Subsampling",
+                          "Colorspace",
+                          "Language",
+                          "Framerate",
+                          "Crop",
+                          "CroppedSize",
+                          "ResizeTargetSize",
+                          "ResizedSize",
+                          "CleanAperture",
+                          "CleanApertureSize",
+                          "PixelAspectRatio",
+                          "DisplaySize",
+                          "ExportPictureSize",
+                          "Metadata",
+                          "Compressor"}) {
     ASSERT_NE(track->FindPropertyForKey(key), nullptr) << key;
     EXPECT_FALSE(track->IsPopulatedForKeyPath(key)) << key;
   }
-  for (const char* key : {"DurationSeconds", "CroppedSize", "ResizedSize", "CleanApertureSize", "DisplaySize",
-                          "ExportPictureSize"})
+  for (const char* key :
+       {"DurationSeconds", "CroppedSize", "ResizedSize", "CleanApertureSize", "DisplaySize", "ExportPictureSize"})
     EXPECT_TRUE(track->FindPropertyForKey(key)->IsReadOnly()) << key;
   for (const char* key : {"VideoSize", "Crop", "PixelAspectRatio", "FieldOrder", "Language"})
     EXPECT_FALSE(track->FindPropertyForKey(key)->IsReadOnly()) << key;

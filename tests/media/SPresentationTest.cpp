@@ -155,14 +155,16 @@ TEST(SPresentation, PrimaryAndSecondaryTracksAreLetteredCopies) {
   auto before = shown.presentation->channelMatrix();
   shown.presentation->SecondaryAudioChanged({}, false);
   EXPECT_NE(shown.presentation->channelMatrix(), before);
-  EXPECT_EQ(shown.presentation->channelMatrix()->MutedChannels(), (std::vector<std::vector<bool>>{{false, false}, {false, false}}));
+  EXPECT_EQ(shown.presentation->channelMatrix()->MutedChannels(),
+            (std::vector<std::vector<bool>>{{false, false}, {false, false}}));
 }
 
 TEST(SPresentation, ThirtyTracksKeepTheFirstTwentyEight) {
   auto presentation = Zell::DCreate<SPresentation>();
   presentation->asset = FakeAsset(std::vector<int>(30, 1));
   tavrel::test::LogCapture log;
-  const Zell::DError result = presentation->SecondaryAudioChanged({FakeAsset({2}), FakeAsset({}), FakeAsset({1})}, false);
+  const Zell::DError result =
+      presentation->SecondaryAudioChanged({FakeAsset({2}), FakeAsset({}), FakeAsset({1})}, false);
   EXPECT_EQ(result.Type(), Zell::DError::kUnspecified);
   EXPECT_EQ(result.Message(), "The maximum number of audio tracks allowed is 28.");
   EXPECT_EQ(result.RecoverySuggestion(), "The excess audio tracks will be ignored.");
@@ -383,8 +385,7 @@ TEST(SPresentation, PassModesCopyTheCompressedData) {
     EXPECT_TRUE(shown.presentation->CreateExportAudioReader(track).TypeCast<CAssetAudioIndexer>());
     MoxPtr<CAssetAudioWriter> writer = shown.presentation->CreateExportAudioWriter(track);
     ASSERT_TRUE(writer);
-    EXPECT_EQ(MoxPtr<CAudioProperties>::FromReturned(writer->GetProperties())->GetFormat(),
-              uint32_t(track->format()));
+    EXPECT_EQ(MoxPtr<CAudioProperties>::FromReturned(writer->GetProperties())->GetFormat(), uint32_t(track->format()));
   }
   EXPECT_TRUE(shown.presentation->CreateExportVideoReader().TypeCast<CAssetVideoIndexer>());
   MoxPtr<CAssetVideoWriter> writer = shown.presentation->CreateVideoWriter();

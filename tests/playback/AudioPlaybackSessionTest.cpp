@@ -161,10 +161,10 @@ class PullSource {
   std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
   std::mutex mutex_;
   std::condition_variable changed_;
-  int threadPulls_ = 0;  // guarded by mutex_
-  int delivered_ = 0;    // guarded by mutex_
+  int threadPulls_ = 0;      // guarded by mutex_
+  int delivered_ = 0;        // guarded by mutex_
   bool inSlowPull_ = false;  // guarded by mutex_
-  int64_t frame_ = 0;    // guarded by mutex_
+  int64_t frame_ = 0;        // guarded by mutex_
 };
 
 // Counts the playback-ended callback.
@@ -254,7 +254,8 @@ TEST_F(AudioPlaybackSessionTest, ToneReachesTheSinkAndTheEndIsReportedOnce) {
   ASSERT_TRUE(session_->StartAt(1.0));
   ASSERT_TRUE(end.WaitForEnd(5s));
   const size_t wanted = size_t(kRate);
-  ASSERT_TRUE(recorder.WaitFor([&](const std::vector<float>& v) { return FirstSound(v) + wanted + kRate / 10 < v.size(); }, 5s));
+  ASSERT_TRUE(recorder.WaitFor(
+      [&](const std::vector<float>& v) { return FirstSound(v) + wanted + kRate / 10 < v.size(); }, 5s));
   session_->StopIfRunning();
   EXPECT_EQ(end.Count(), 1);
 

@@ -167,7 +167,10 @@ TEST(AudioPlaybackSessionXpTest, ChannelMapFollowsLabels) {
       {"mono on stereo", {L::Center}, {L::Left, L::Right}, {0, 0, -1, -1, -1, -1, -1, -1}},
       {"5.1 backs on 5.1 sides", backs, sides, {0, 1, 2, 3, 4, 5, -1, -1}},
       {"5.1 sides on 5.1 backs", sides, backs, {0, 1, 2, 3, 4, 5, -1, -1}},
-      {"unmatched output stays silent", {L::Left, L::Right}, {L::Left, L::Right, L::Center}, {0, 1, -1, -1, -1, -1, -1, -1}},
+      {"unmatched output stays silent",
+       {L::Left, L::Right},
+       {L::Left, L::Right, L::Center},
+       {0, 1, -1, -1, -1, -1, -1, -1}},
       {"backs are not sides for 2 to 4",
        {L::LeftBack, L::RightBack},
        {L::Left, L::Right, L::LeftSide, L::RightSide},
@@ -252,8 +255,8 @@ TEST(AudioPlaybackSessionXpTest, SixteenBitSamplesBecomeSinglePrecisionFloats) {
   std::memcpy(values.data(), out.data(), out.size());
   const float scale = static_cast<float>(1.0 / 32767.0);
   // Output left takes source channel 1, right channel 0; the centre has no source.
-  const std::vector<float> expected = {-32768 * scale, 32767 * scale, 0.0f, -1 * scale, 1 * scale, 0.0f,
-                                       0 * scale,      12345 * scale, 0.0f};
+  const std::vector<float> expected = {-32768 * scale, 32767 * scale, 0.0f,          -1 * scale, 1 * scale,
+                                       0.0f,           0 * scale,     12345 * scale, 0.0f};
   for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], expected[i]) << i;
   EXPECT_EQ(values[1], 32767 * scale);
 }

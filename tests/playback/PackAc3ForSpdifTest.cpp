@@ -57,8 +57,8 @@ TEST(PackAc3ForSpdifTest, FrameWordsFollowTheRateColumns) {
     int32_t words;
   };
   const Case cases[] = {
-      {1, 0, 69}, {1, 1, 70}, {1, 36, 1393}, {1, 37, 1394}, {1, 38, -1}, {1, 39, 0},
-      {0, 0, 64}, {0, 37, 1280}, {0, 38, 0}, {2, 0, 96}, {2, 37, 1920}, {3, 10, 0},
+      {1, 0, 69}, {1, 1, 70},    {1, 36, 1393}, {1, 37, 1394}, {1, 38, -1},   {1, 39, 0},
+      {0, 0, 64}, {0, 37, 1280}, {0, 38, 0},    {2, 0, 96},    {2, 37, 1920}, {3, 10, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Ac3FrameWords(c.fscod, c.frmsizecod), c.words) << "fscod " << c.fscod << " frmsizecod " << c.frmsizecod;
@@ -122,8 +122,10 @@ TEST(PackAc3ForSpdifTest, BurstsOfAnEncodedStreamMatchTheReferenceMuxer) {
   ASSERT_FALSE(folder.Path().empty());
   const std::string ac3 = folder.At("tone.ac3");
   const std::string spdif = folder.At("tone.spdif");
-  const std::string encode = "ffmpeg -v error -y -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=0.5 "
-                             "-ac 2 -c:a ac3 -b:a 448k -f ac3 '" + ac3 + "'";
+  const std::string encode =
+      "ffmpeg -v error -y -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=0.5 "
+      "-ac 2 -c:a ac3 -b:a 448k -f ac3 '" +
+      ac3 + "'";
   const std::string wrap = "ffmpeg -v error -y -i '" + ac3 + "' -c copy -f spdif '" + spdif + "'";
   ASSERT_EQ(std::system(encode.c_str()), 0);
   ASSERT_EQ(std::system(wrap.c_str()), 0);
@@ -139,7 +141,8 @@ TEST(PackAc3ForSpdifTest, BurstsOfAnEncodedStreamMatchTheReferenceMuxer) {
     std::vector<uint8_t> burst(kAc3BurstBytes);
     ASSERT_TRUE(PackAc3ForSpdif(stream.data() + offset, bytes, burst.data(), burst.size())) << "frame " << bursts;
     ASSERT_GE(reference.size(), (bursts + 1) * kAc3BurstBytes);
-    ASSERT_TRUE(std::equal(burst.begin(), burst.end(), reference.begin() + bursts * kAc3BurstBytes)) << "frame " << bursts;
+    ASSERT_TRUE(std::equal(burst.begin(), burst.end(), reference.begin() + bursts * kAc3BurstBytes))
+        << "frame " << bursts;
     offset += bytes;
     ++bursts;
   }

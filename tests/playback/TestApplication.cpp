@@ -39,6 +39,7 @@ class ApplicationEnd : public ::testing::Environment {
   }
 };
 
-[[maybe_unused]] ::testing::Environment* const gApplicationEnd = ::testing::AddGlobalTestEnvironment(new ApplicationEnd);
+[[maybe_unused]] ::testing::Environment* const gApplicationEnd =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnd);
 
 }  // namespace

@@ -78,9 +78,7 @@ class TransportKeysTest : public testing::Test {
     QApplication::sendEvent(&widget_, &event);
   }
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Send(QEvent::KeyPress, key, modifiers); }
-  void Release(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    Send(QEvent::KeyRelease, key, modifiers);
-  }
+  void Release(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Send(QEvent::KeyRelease, key, modifiers); }
   void Hold(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     Press(key, modifiers);
     Send(QEvent::KeyRelease, key, modifiers, true);
@@ -122,8 +120,8 @@ TEST_F(TransportKeysTest, JklShuttleAndPlayAtHalfSpeedWhileKIsHeld) {
   Tap(Qt::Key_L);
   Release(Qt::Key_K);
   Tap(Qt::Key_L);
-  EXPECT_EQ(calls(), (Calls{"Shuttle(1)", "Shuttle(-1)", "Shuttle(0)", "PlayAtSpeed(-0.5)", "PlayAtSpeed(0.5)",
-                            "Shuttle(1)"}));
+  EXPECT_EQ(calls(),
+            (Calls{"Shuttle(1)", "Shuttle(-1)", "Shuttle(0)", "PlayAtSpeed(-0.5)", "PlayAtSpeed(0.5)", "Shuttle(1)"}));
 }
 
 TEST_F(TransportKeysTest, ArrowsStepOnATapAndPlayWhileHeld) {

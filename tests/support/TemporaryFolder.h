@@ -16,7 +16,8 @@ class TemporaryFolder {
  public:
   // Under the system temporary folder, or under `base` when given.
   explicit TemporaryFolder(const std::string& prefix = "tavrel-test", const std::string& base = std::string()) {
-    const std::filesystem::path parent = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+    const std::filesystem::path parent =
+        base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
     std::string pattern = (parent / (prefix + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }

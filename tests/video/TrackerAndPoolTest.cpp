@@ -62,8 +62,8 @@ TEST(SurfacePools, LibraryPoolStackGrowsOnThe31stReturnInOrder) {
   auto pool = MoxPtr<CGraphicsSurfacePool>::Create();
   std::vector<MoxPtr<CGraphicsSurface>> surfaces;
   for (int i = 0; i < 31; ++i) {
-    surfaces.push_back(MoxPtr<CGraphicsSurface>::FromReturned(
-        CGraphicsSurface_Memory::CreateBuffer(FourCC("BGRA"), 2, 2, 8, 16)));
+    surfaces.push_back(
+        MoxPtr<CGraphicsSurface>::FromReturned(CGraphicsSurface_Memory::CreateBuffer(FourCC("BGRA"), 2, 2, 8, 16)));
     ASSERT_TRUE(surfaces.back().get());
     pool->Return(surfaces.back().get());
     EXPECT_EQ(pool->GetStack().GetCapacity(), i < 30 ? 30 : 60) << i;

@@ -62,9 +62,11 @@ TEST(VideoSurfaceFormats, CopyRefusesBuffersShorterThanTheirRows) {
   auto props = Properties(FourCC("BGRA"), 4, 4);
   std::vector<uint8_t> dst(16 * 4);
   auto shortSource = Sample(FourCC("BGRA"), 4, 4, 16, 3);
-  EXPECT_FALSE(VideoSurfaceXp::CopySampleData(shortSource.get(), props.get(), dst.data(), dst.size(), 16, FourCC("BGRA")));
+  EXPECT_FALSE(
+      VideoSurfaceXp::CopySampleData(shortSource.get(), props.get(), dst.data(), dst.size(), 16, FourCC("BGRA")));
   auto whole = Sample(FourCC("BGRA"), 4, 4, 16, 4);
-  EXPECT_FALSE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size() - 1, 16, FourCC("BGRA")));
+  EXPECT_FALSE(
+      VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size() - 1, 16, FourCC("BGRA")));
   EXPECT_TRUE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size(), 16, FourCC("BGRA")));
   EXPECT_FALSE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size(), 16, FourCC("NV12")));
 }

@@ -27,10 +27,10 @@ class CreateViewTest : public testing::Test {
 };
 
 TEST_F(CreateViewTest, StandardRegistrationGivesTheNineteenNamesButNoWindow) {
-  const char* names[] = {"Object",      "Button",     "Checkbox",  "View",         "SplitBarView",
-                         "StaticText",  "TextField",  "Popup",     "TableView",    "ScrollView",
-                         "Disclosure",  "PathControl", "ComboBox", "ProgressBar",  "Stepper",
-                         "RadioButton", "RadioButtonBehavior", "TabBehavior", "Spacer"};
+  const char* names[] = {"Object",    "Button",      "Checkbox",  "View",        "SplitBarView",        "StaticText",
+                         "TextField", "Popup",       "TableView", "ScrollView",  "Disclosure",          "PathControl",
+                         "ComboBox",  "ProgressBar", "Stepper",   "RadioButton", "RadioButtonBehavior", "TabBehavior",
+                         "Spacer"};
   for (const char* name : names) {
     auto element = Element(std::string("<") + name + "/>");
     EXPECT_TRUE(DObjectFactory::HasCreator(element)) << name;

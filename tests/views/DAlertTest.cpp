@@ -173,7 +173,8 @@ TEST(WindowAlertTest, WindowAlertsCarryTheirTitlesAndTheWindowAsParent) {
   std::string answer = "none";
   window->RunAlertWithButtons("Ask", "Sure?", "", {"No", "Yes"}, [&](std::string title) { answer = title; });
   DAlert::SetModalRunner(nullptr);
-  EXPECT_TRUE(log.Contains("Alert: Error: Disk full. Try again. If the problem continues, contact technical support.\n"))
+  EXPECT_TRUE(
+      log.Contains("Alert: Error: Disk full. Try again. If the problem continues, contact technical support.\n"))
       << log.Text();
   EXPECT_TRUE(log.Contains("Alert: Warning: Careful. Really.\n"));
   EXPECT_EQ(answer, "");

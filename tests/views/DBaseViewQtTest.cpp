@@ -124,10 +124,10 @@ TEST(QtHelpersTest, ColoursTruncateEachComponentToItsLowByte) {
 }
 
 TEST(QtHelpersTest, JustificationByTheFirstCharacter) {
-  const std::pair<const char*, Qt::Alignment> cases[] = {
-      {"Left", Qt::AlignLeft},     {"natural", Qt::AlignLeft}, {"Center", Qt::AlignHCenter},
-      {"centre", Qt::AlignHCenter}, {"right", Qt::AlignRight},  {"Justify", Qt::AlignJustify},
-      {"", Qt::AlignLeft},         {"x", Qt::AlignLeft}};
+  const std::pair<const char*, Qt::Alignment> cases[] = {{"Left", Qt::AlignLeft},      {"natural", Qt::AlignLeft},
+                                                         {"Center", Qt::AlignHCenter}, {"centre", Qt::AlignHCenter},
+                                                         {"right", Qt::AlignRight},    {"Justify", Qt::AlignJustify},
+                                                         {"", Qt::AlignLeft},          {"x", Qt::AlignLeft}};
   for (const auto& [text, alignment] : cases) {
     EXPECT_EQ(DBaseView::TextAlignmentForJustification(text), alignment) << text;
   }

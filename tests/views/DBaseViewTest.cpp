@@ -163,10 +163,10 @@ TEST_F(DBaseViewTest, SearchesWalkTheSubtreeDepthFirst) {
 
 TEST_F(DBaseViewTest, ControlSizeComesFromTheNearestEnclosingElementUnlessSetOnTheView) {
   templates_["Pinned"] = DXml::Create(R"(<StandInButton ControlSize="Normal"/>)");
-  auto root = DCast<StandInPanel>(DObjectFactory::CreateObject(DXml::Create(
-      R"(<StandInPanel ControlSize="Mini"><StandInPanel ControlSize="Small"><StandInButton Name="small"/>)"
-      R"(<StandInButton Name="mini" ControlSize="Mini"/><Pinned Name="pinned"/></StandInPanel>)"
-      R"(<StandInButton Name="outer"/></StandInPanel>)")));
+  auto root = DCast<StandInPanel>(DObjectFactory::CreateObject(
+      DXml::Create(R"(<StandInPanel ControlSize="Mini"><StandInPanel ControlSize="Small"><StandInButton Name="small"/>)"
+                   R"(<StandInButton Name="mini" ControlSize="Mini"/><Pinned Name="pinned"/></StandInPanel>)"
+                   R"(<StandInButton Name="outer"/></StandInPanel>)")));
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->FindViewByName("small")->controlSize_(), "Small");
   EXPECT_EQ(root->FindViewByName("mini")->controlSize_(), "Mini");
@@ -187,10 +187,10 @@ TEST_F(DBaseViewTest, TemplateLayoutHoldsUnlessTheElementNamesAnother) {
 }
 
 TEST_F(DBaseViewTest, DebugNamesHitTestsAndInheritedTexts) {
-  auto root = DCast<StandInPanel>(DObjectFactory::CreateObject(DXml::Create(
-      R"(<StandInPanel Name="Row" Frame="10,10,100,50" Justification="Right">)"
-      R"(<StandInPanel Frame="20,5,30,30"><StandInButton Frame="5,5,10,10"/></StandInPanel>)"
-      R"(<StandInButton Frame="60,0,10,10" Visible="0"/></StandInPanel>)")));
+  auto root = DCast<StandInPanel>(DObjectFactory::CreateObject(
+      DXml::Create(R"(<StandInPanel Name="Row" Frame="10,10,100,50" Justification="Right">)"
+                   R"(<StandInPanel Frame="20,5,30,30"><StandInButton Frame="5,5,10,10"/></StandInPanel>)"
+                   R"(<StandInButton Frame="60,0,10,10" Visible="0"/></StandInPanel>)")));
   ASSERT_NE(root, nullptr);
   auto inner = root->ChildViews()[0];
   auto button = inner->ChildViews()[0];

@@ -77,7 +77,7 @@ TEST_F(DDrawingTest, TheLayerCoversTheViewAndFollowsItsSize) {
   EXPECT_EQ(layer->StretchedPath(layer->Shapes().front()).boundingRect(), QRectF(1, 1, 118, 28));
 
   const QImage picture = host_->grab().toImage();
-  EXPECT_EQ(picture.pixelColor(0, 15), QColor(Qt::red));      // the stroke along the edge
+  EXPECT_EQ(picture.pixelColor(0, 15), QColor(Qt::red));  // the stroke along the edge
   EXPECT_EQ(picture.pixelColor(119, 15), QColor(Qt::red));
   EXPECT_EQ(picture.pixelColor(60, 15), QColor(Qt::yellow));  // the fill inside
 }

@@ -17,8 +17,8 @@ using tavrel::test::StandInController;
 
 // Two rows, each a label and a field aligned to the guide line "G".
 std::string TwoRows(const std::string& guide, const std::string& label1, const std::string& label2) {
-  return R"(<Window DefaultSize="400,100">)" + guide +
-         R"(<StandInPanel Layout="Vertical"><StandInPanel Name="row1">)" + label1 +
+  return R"(<Window DefaultSize="400,100">)" + guide + R"(<StandInPanel Layout="Vertical"><StandInPanel Name="row1">)" +
+         label1 +
          R"(<StandInPanel Name="field1" MinWidth="100" GuideLine="G"/></StandInPanel>)"
          R"(<StandInPanel Name="row2" Margin="7,0,0,0">)" +
          label2 + R"(<StandInPanel Name="field2" MinWidth="60" GuideLine="G"/></StandInPanel></StandInPanel></Window>)";
@@ -37,10 +37,10 @@ class GuideLineTest : public testing::Test {
 };
 
 TEST_F(GuideLineTest, FieldsOfRowsWithLabelsOfDifferentWidthsLineUp) {
-  auto window = AttachedWindow(TwoRows(R"(<GuideLine Name="G" Alignment="Left"/>)",
-                                       R"(<StandInPanel Name="label1" MinWidth="50"/>)",
-                                       R"(<StandInPanel Name="label2" MinWidth="80"/>)"),
-                               controller_);
+  auto window = AttachedWindow(
+      TwoRows(R"(<GuideLine Name="G" Alignment="Left"/>)", R"(<StandInPanel Name="label1" MinWidth="50"/>)",
+              R"(<StandInPanel Name="label2" MinWidth="80"/>)"),
+      controller_);
   // The wider label and its row's margin decide: 7 + 80.
   EXPECT_EQ(WindowX(window, "field1"), 87.0);
   EXPECT_EQ(WindowX(window, "field2"), 87.0);
@@ -54,10 +54,10 @@ TEST_F(GuideLineTest, FieldsOfRowsWithLabelsOfDifferentWidthsLineUp) {
 
 TEST_F(GuideLineTest, AWeightZeroPredecessorIsNamedInTheMessage) {
   tavrel::test::LogCapture log;
-  auto window = AttachedWindow(TwoRows(R"(<GuideLine Name="G" Alignment="Left"/>)",
-                                       R"(<StandInPanel Name="label1" MinWidth="80"/>)",
-                                       R"(<StandInPanel Name="label2" MinWidth="50" Weight="0"/>)"),
-                               controller_);
+  auto window = AttachedWindow(
+      TwoRows(R"(<GuideLine Name="G" Alignment="Left"/>)", R"(<StandInPanel Name="label1" MinWidth="80"/>)",
+              R"(<StandInPanel Name="label2" MinWidth="50" Weight="0"/>)"),
+      controller_);
   EXPECT_TRUE(
       log.Contains("Can't align to GuideLine 'G' on field2 (23.000000). Try setting Weight on 'label2' non-zero.\n"))
       << log.Text();
@@ -72,10 +72,10 @@ TEST_F(GuideLineTest, AGuidedFirstChildSuggestsASpacer) {
 }
 
 TEST_F(GuideLineTest, UnknownLinesAndAlignmentsStackAsUsual) {
-  auto window = AttachedWindow(TwoRows(R"(<GuideLine Name="G" Alignment="Middle"/>)",
-                                       R"(<StandInPanel Name="label1" MinWidth="50"/>)",
-                                       R"(<StandInPanel Name="label2" MinWidth="80"/>)"),
-                               controller_);
+  auto window = AttachedWindow(
+      TwoRows(R"(<GuideLine Name="G" Alignment="Middle"/>)", R"(<StandInPanel Name="label1" MinWidth="50"/>)",
+              R"(<StandInPanel Name="label2" MinWidth="80"/>)"),
+      controller_);
   // Two flexible children share the row of 400.
   EXPECT_EQ(WindowX(window, "field1"), 200.0);
 }
@@ -97,10 +97,10 @@ TEST_F(GuideLineTest, RightLineKeepsFieldsAtOneDistanceFromTheRightEdge) {
 }
 
 TEST_F(GuideLineTest, ContentResizeResetsPositionsButKeepsWidths) {
-  auto window = AttachedWindow(TwoRows(R"(<GuideLine Name="G" Alignment="Left"/>)",
-                                       R"(<StandInPanel Name="label1" MinWidth="50"/>)",
-                                       R"(<StandInPanel Name="label2" MinWidth="80"/>)"),
-                               controller_);
+  auto window = AttachedWindow(
+      TwoRows(R"(<GuideLine Name="G" Alignment="Left"/>)", R"(<StandInPanel Name="label1" MinWidth="50"/>)",
+              R"(<StandInPanel Name="label2" MinWidth="80"/>)"),
+      controller_);
   auto guide = window->GuideLineByName("G");
   window->SetContentSize(DSize(500, 100));
   // Laid out again for the new size: placed afresh at the same column.

@@ -47,8 +47,8 @@ TEST(DImageSet, BooleansCopiedToThePicturesReadAsTheSetReadsThem) {
     const char* text;
     bool expected;
   };
-  for (const Row& row : {Row{"true", true}, Row{"1", true}, Row{"yes", true}, Row{"false", false}, Row{"0", false},
-                         Row{"", false}}) {
+  for (const Row& row :
+       {Row{"true", true}, Row{"1", true}, Row{"yes", true}, Row{"false", false}, Row{"0", false}, Row{"", false}}) {
     const std::string text = row.text;
     auto set = SetFrom("<Set FixedWidth=\"" + text + "\" FixedHeight=\"" + text + "\" Proportional=\"" + text +
                        "\"><Up/></Set>");

@@ -142,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"OnlyWidthExplicitIsIgnored", 96, 10, 40, 0, DSize(20, 10)},
                     SizeCase{"At96", 96, 10, 0, 0, DSize(20, 10)},
                     // 60 x 30 pixels at 72 dots per inch: 80 x 40 units, reported at 72/96 of that.
-                    SizeCase{"At72", 72, 30, 0, 0, DSize(60, 30)},
-                    SizeCase{"At144", 144, 30, 0, 0, DSize(30, 15)},
+                    SizeCase{"At72", 72, 30, 0, 0, DSize(60, 30)}, SizeCase{"At144", 144, 30, 0, 0, DSize(30, 15)},
                     // Within 1 of 96 counts as 96: the device-independent size, not scaled down.
                     SizeCase{"At96Point5", 96.5, 10, 0, 0, DSize(20 * 96 / 96.4946, 10 * 96 / 96.4946)}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
@@ -185,8 +184,8 @@ TEST_F(DImageTest, SavedJpegFilesCarryTheQualityLevel) {
     double quality;  // < 0: no options
     int quantiser;
   };
-  for (const Row& row : {Row{"q0.jpg", 0, 255}, Row{"q17.jpg", 1.7, 1}, Row{"q555.jpg", 0.555, 14},
-                         Row{"default.jpg", -1, 8}}) {
+  for (const Row& row :
+       {Row{"q0.jpg", 0, 255}, Row{"q17.jpg", 1.7, 1}, Row{"q555.jpg", 0.555, 14}, Row{"default.jpg", -1, 8}}) {
     std::shared_ptr<DObject> options;
     if (row.quality >= 0) {
       options = DCreate<DObject>();

@@ -53,7 +53,8 @@ constexpr const char* kThreeButtons =
     R"(<RadioButtonBehavior RadioGroup="g" Name="behavior"/></StandInPanel>)";
 
 TEST_F(BehaviorTest, NewBehaviourHasItsFivePropertiesUnpopulatedAndNoSize) {
-  for (auto behavior : {DCreate<DRadioButtonBehavior>(), std::shared_ptr<DRadioButtonBehavior>(DCreate<DTabBehavior>())}) {
+  for (auto behavior :
+       {DCreate<DRadioButtonBehavior>(), std::shared_ptr<DRadioButtonBehavior>(DCreate<DTabBehavior>())}) {
     for (const char* key : {"RadioGroup", "UniqueGroup", "SelectedObject", "ValueTag", "Value"}) {
       EXPECT_FALSE(behavior->IsPopulatedForKeyPath(key)) << key;
       EXPECT_FALSE(behavior->IsVariantForKeyPath(key)) << key;
@@ -116,9 +117,9 @@ TEST_F(BehaviorTest, LayingOutAgainDoesNotPileUpObservers) {
 }
 
 TEST_F(BehaviorTest, UniqueGroupStartsWithoutAChosenButton) {
-  auto panel = Panel(
-      R"(<StandInPanel><StandInButton Name="a" UniqueGroup="u"/><StandInButton Name="b" UniqueGroup="u"/>)"
-      R"(<RadioButtonBehavior UniqueGroup="u"/></StandInPanel>)");
+  auto panel =
+      Panel(R"(<StandInPanel><StandInButton Name="a" UniqueGroup="u"/><StandInButton Name="b" UniqueGroup="u"/>)"
+            R"(<RadioButtonBehavior UniqueGroup="u"/></StandInPanel>)");
   auto behavior = Behavior(panel);
   EXPECT_EQ(Values(panel), (std::vector<int>{0, 0}));
   EXPECT_EQ(behavior->selectedObject_.Get(), nullptr);

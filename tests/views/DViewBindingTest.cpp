@@ -24,8 +24,7 @@ class DViewBindingTest : public testing::Test {
   }
 
   std::shared_ptr<StandInButton> Button(const std::string& attributes) {
-    return DCast<StandInButton>(
-        DObjectFactory::CreateObject(DXml::Create("<StandInButton " + attributes + "/>")));
+    return DCast<StandInButton>(DObjectFactory::CreateObject(DXml::Create("<StandInButton " + attributes + "/>")));
   }
 
   std::shared_ptr<StandInController> controller_ = DCreate<StandInController>();
@@ -33,11 +32,11 @@ class DViewBindingTest : public testing::Test {
 
 TEST_F(DViewBindingTest, ControllerKeyPathIsBoundBothWays) {
   controller_->name = std::string("first");
-  auto window = AttachedWindow(R"(<Window><StandInPanel><StandInButton Name="b" ViewName="{Name}"/></StandInPanel></Window>)",
-                               controller_);
+  auto window = AttachedWindow(
+      R"(<Window><StandInPanel><StandInButton Name="b" ViewName="{Name}"/></StandInPanel></Window>)", controller_);
   auto button = DCast<StandInButton>(window->FindViewByName("b"));
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->viewName(), "first");  // taken at attachment
+  EXPECT_EQ(button->viewName(), "first");   // taken at attachment
   button->viewName = std::string("typed");  // as a control does on input
   EXPECT_EQ(controller_->name(), "typed");
   controller_->name = std::string("changed");
@@ -81,8 +80,8 @@ TEST_F(DViewBindingTest, CaretBindingsFollowTheLatestRoot) {
 
 TEST_F(DViewBindingTest, FunctionalBindingRunsFromTheSourceOnly) {
   controller_->busy = true;
-  auto window = AttachedWindow(R"(<Window><StandInPanel><StandInButton Name="b" Enabled="!{Busy}"/></StandInPanel></Window>)",
-                               controller_);
+  auto window = AttachedWindow(
+      R"(<Window><StandInPanel><StandInButton Name="b" Enabled="!{Busy}"/></StandInPanel></Window>)", controller_);
   auto button = DCast<StandInButton>(window->FindViewByName("b"));
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->enabled());
@@ -112,8 +111,8 @@ TEST_F(DViewBindingTest, DifferingSelectionShowsMultipleValuesAndWritesNothing) 
 }
 
 TEST_F(DViewBindingTest, SelfIsHandedToTheControllerAtAttachment) {
-  auto window = AttachedWindow(R"(<Window><StandInPanel><StandInButton Name="b" Self="{TheButton}"/></StandInPanel></Window>)",
-                               controller_);
+  auto window = AttachedWindow(
+      R"(<Window><StandInPanel><StandInButton Name="b" Self="{TheButton}"/></StandInPanel></Window>)", controller_);
   auto button = window->FindViewByName("b");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(controller_->AsObjectForKeyPath("TheButton"), button);

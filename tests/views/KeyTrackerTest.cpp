@@ -196,19 +196,18 @@ TEST_P(VirtualKeyTest, MapsTheQtKey) {
   EXPECT_EQ(Tavrel::KeyResponder::VirtualKeyFromQtKey(GetParam().qtKey), GetParam().virtualKey);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, VirtualKeyTest,
-                         testing::Values(VirtualKeyCase{"Space", Qt::Key_Space, 32}, VirtualKeyCase{"J", Qt::Key_J, 74},
-                                         VirtualKeyCase{"L", Qt::Key_L, 76}, VirtualKeyCase{"Left", Qt::Key_Left, 37},
-                                         VirtualKeyCase{"Right", Qt::Key_Right, 39},
-                                         VirtualKeyCase{"Period", Qt::Key_Period, 190},
-                                         VirtualKeyCase{"Greater", Qt::Key_Greater, 190},
-                                         VirtualKeyCase{"BracketLeft", Qt::Key_BracketLeft, 219},
-                                         VirtualKeyCase{"BraceLeft", Qt::Key_BraceLeft, 219},
-                                         VirtualKeyCase{"BraceRight", Qt::Key_BraceRight, 221},
-                                         VirtualKeyCase{"F1", Qt::Key_F1, 112}, VirtualKeyCase{"F11", Qt::Key_F11, 122},
-                                         VirtualKeyCase{"Digit", Qt::Key_5, 53},
-                                         VirtualKeyCase{"Unmapped", Qt::Key_VolumeUp, 0}),
-                         [](const testing::TestParamInfo<VirtualKeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, VirtualKeyTest,
+    testing::Values(VirtualKeyCase{"Space", Qt::Key_Space, 32}, VirtualKeyCase{"J", Qt::Key_J, 74},
+                    VirtualKeyCase{"L", Qt::Key_L, 76}, VirtualKeyCase{"Left", Qt::Key_Left, 37},
+                    VirtualKeyCase{"Right", Qt::Key_Right, 39}, VirtualKeyCase{"Period", Qt::Key_Period, 190},
+                    VirtualKeyCase{"Greater", Qt::Key_Greater, 190},
+                    VirtualKeyCase{"BracketLeft", Qt::Key_BracketLeft, 219},
+                    VirtualKeyCase{"BraceLeft", Qt::Key_BraceLeft, 219},
+                    VirtualKeyCase{"BraceRight", Qt::Key_BraceRight, 221}, VirtualKeyCase{"F1", Qt::Key_F1, 112},
+                    VirtualKeyCase{"F11", Qt::Key_F11, 122}, VirtualKeyCase{"Digit", Qt::Key_5, 53},
+                    VirtualKeyCase{"Unmapped", Qt::Key_VolumeUp, 0}),
+    [](const testing::TestParamInfo<VirtualKeyCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyResponderModifiers, MapToTheImpulseBits) {
   EXPECT_EQ(Tavrel::KeyResponder::ModifiersFromQt(Qt::AltModifier), 1);

@@ -26,8 +26,8 @@ class MouseTrackerTest : public testing::Test {
   void SetUp() override {
     view_->frame_ = Zell::DRect(0, 0, 120, 40);
     tracker_->AttachToView(view_);
-    for (const char* action : {MouseTracker::kMouseDown, MouseTracker::kMouseDragged, MouseTracker::kMouseUp,
-                               MouseTracker::kMouseMoved}) {
+    for (const char* action :
+         {MouseTracker::kMouseDown, MouseTracker::kMouseDragged, MouseTracker::kMouseUp, MouseTracker::kMouseMoved}) {
       tracker_->AddObserver(observer_, action, [this, action] {
         const Zell::DPoint at = tracker_->MouseLocationInView();
         log_.push_back(std::string(action) + "@" + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)));

@@ -19,8 +19,8 @@ class TimingFunction;
 class Animation : public std::enable_shared_from_this<Animation> {
  public:
   enum State : std::int32_t {
-    kIdle = 0,      // not started
-    kWaiting = 1,   // started, before its begin time
+    kIdle = 0,     // not started
+    kWaiting = 1,  // started, before its begin time
     kActive = 2,
     kFinished = 3,
     kStopped = 4,

@@ -13,8 +13,8 @@ float Interpolate(float from, float to, double t) {
 }
 
 Zell::DColor Interpolate(const Zell::DColor& from, const Zell::DColor& to, double t) {
-  return Zell::DColor(Between(from.red, to.red, t), Between(from.green, to.green, t),
-                      Between(from.blue, to.blue, t), Between(from.alpha, to.alpha, t));
+  return Zell::DColor(Between(from.red, to.red, t), Between(from.green, to.green, t), Between(from.blue, to.blue, t),
+                      Between(from.alpha, to.alpha, t));
 }
 
 Zell::DPoint Interpolate(const Zell::DPoint& from, const Zell::DPoint& to, double t) {

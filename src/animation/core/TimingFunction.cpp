@@ -14,11 +14,8 @@ constexpr int kNewtonSteps = 4;
 // The inner points x1, y1, x2, y2 of each named curve. "default" has (0.25, 0.1) twice.
 const std::unordered_map<std::string, std::array<double, 4>>& NamedCurves() {
   static const std::unordered_map<std::string, std::array<double, 4>> curves = {
-      {"default", {0.25, 0.1, 0.25, 0.1}},
-      {"linear", {0.0, 0.0, 1.0, 1.0}},
-      {"easeIn", {0.4, 0.0, 1.0, 1.0}},
-      {"easeOut", {0.0, 0.0, 0.6, 1.0}},
-      {"easeInEaseOut", {0.4, 0.0, 0.6, 1.0}},
+      {"default", {0.25, 0.1, 0.25, 0.1}}, {"linear", {0.0, 0.0, 1.0, 1.0}},        {"easeIn", {0.4, 0.0, 1.0, 1.0}},
+      {"easeOut", {0.0, 0.0, 0.6, 1.0}},   {"easeInEaseOut", {0.4, 0.0, 0.6, 1.0}},
   };
   return curves;
 }

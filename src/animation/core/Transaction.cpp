@@ -97,9 +97,7 @@ std::function<void()> Transaction::Completion() {
   return group ? group->Callback() : std::function<void()>();
 }
 
-void Transaction::AppendAnimation(std::shared_ptr<Animation> animation) {
-  animations_.push_back(std::move(animation));
-}
+void Transaction::AppendAnimation(std::shared_ptr<Animation> animation) { animations_.push_back(std::move(animation)); }
 
 std::list<std::shared_ptr<Animation>>& Transaction::PendingAnimations() { return State().pendingAnimations; }
 

@@ -13,8 +13,8 @@ ComPtr<Bitmap2D> Bitmap2D::FromSurface(ISurface* surface) {
 
 ComPtr<Bitmap2D> Bitmap2D::FromImage(const QImage& image) {
   if (image.isNull()) return nullptr;
-  return ComPtr<Bitmap2D>::Adopt(
-      new (std::nothrow) Bitmap2D(nullptr, image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+  return ComPtr<Bitmap2D>::Adopt(new (std::nothrow)
+                                     Bitmap2D(nullptr, image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
 }
 
 }  // namespace Quillmarsh::DXTools

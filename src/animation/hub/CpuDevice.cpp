@@ -50,8 +50,7 @@ HRESULT CpuDevice::Copy(IUnknown* destination, IUnknown* source, uint32_t width,
   if (!to || !from) return E_INVALIDARG;
   const auto& target = to->Memory();
   const auto& origin = from->Memory();
-  if (width > target->Width() || width > origin->Width() || height > target->Height() ||
-      height > origin->Height()) {
+  if (width > target->Width() || width > origin->Width() || height > target->Height() || height > origin->Height()) {
     return E_INVALIDARG;
   }
   auto guard = Guard();

@@ -6,8 +6,7 @@ ComPtr<IDisplayDevice> DisplayDevice::Create(bool multithreaded) {
   return ComPtr<IDisplayDevice>::Adopt(new (std::nothrow) DisplayDevice(multithreaded));
 }
 
-DisplayDevice::DisplayDevice(bool multithreaded)
-    : core_(DeviceRole::kDisplay, multithreaded, D3DERR_WASSTILLDRAWING) {}
+DisplayDevice::DisplayDevice(bool multithreaded) : core_(DeviceRole::kDisplay, multithreaded, D3DERR_WASSTILLDRAWING) {}
 
 HRESULT DisplayDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format, IDisplayTexture** texture,
                                      uint64_t* sharedHandle) {
@@ -27,12 +26,12 @@ HRESULT DisplayDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t f
   return result;
 }
 
-HRESULT DisplayDevice::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format,
-                                          IDisplayTexture** surface) {
+HRESULT DisplayDevice::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, IDisplayTexture** surface) {
   if (!surface) return E_INVALIDARG;
   *surface = nullptr;
   ComPtr<CpuTexture> made;
-  const HRESULT result = core_.CreateTexture(TextureDesc{width, height, format, kUsageDefault, kBindRenderTarget}, made);
+  const HRESULT result =
+      core_.CreateTexture(TextureDesc{width, height, format, kUsageDefault, kBindRenderTarget}, made);
   if (SUCCEEDED(result)) *surface = static_cast<IDisplayTexture*>(made.Detach());
   return result;
 }

@@ -14,8 +14,7 @@ class DisplayDevice final : public ComObject<DisplayDevice, IDisplayDevice, IGra
   HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t format, IDisplayTexture** texture,
                         uint64_t* sharedHandle) override;
   HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, IDisplayTexture** surface) override;
-  HRESULT StretchRect(IDisplayTexture* source, IDisplayTexture* destination, uint32_t width,
-                      uint32_t height) override;
+  HRESULT StretchRect(IDisplayTexture* source, IDisplayTexture* destination, uint32_t width, uint32_t height) override;
   HRESULT LockRect(IDisplayTexture* surface, uint32_t flags) override;
   HRESULT UnlockRect(IDisplayTexture* surface) override;
   HRESULT CheckDeviceState() override { return S_OK; }

@@ -22,4 +22,3 @@ constexpr HRESULT DXGI_ERROR_WAS_STILL_DRAWING = static_cast<HRESULT>(0x887A000A
 constexpr HRESULT D3DERR_WASSTILLDRAWING = static_cast<HRESULT>(0x8876021C);
 // Private data asked for under an identifier that holds none.
 constexpr HRESULT D3DERR_NOTFOUND = static_cast<HRESULT>(0x88760866);
-

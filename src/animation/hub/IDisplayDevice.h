@@ -22,8 +22,7 @@ class IDisplayDevice : public IGraphicsDevice {
   virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t format, IDisplayTexture** texture,
                                 uint64_t* sharedHandle) = 0;
   // A lockable surface that is never shared (the staging copies).
-  virtual HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format,
-                                     IDisplayTexture** surface) = 0;
+  virtual HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, IDisplayTexture** surface) = 0;
   // Copies the rectangle (0,0)-(width,height) from source to destination, unscaled.
   virtual HRESULT StretchRect(IDisplayTexture* source, IDisplayTexture* destination, uint32_t width,
                               uint32_t height) = 0;

@@ -13,8 +13,8 @@ class ISharedDevice : public IGraphicsDevice {
 
   virtual HRESULT CreateTexture2D(const TextureDesc& desc, ISharedDeviceTexture** texture) = 0;
   virtual HRESULT OpenSharedResource(uint64_t handle, ISharedDeviceTexture** texture) = 0;
-  virtual HRESULT CopySubresourceRegion(ISharedDeviceTexture* destination, ISharedDeviceTexture* source,
-                                        uint32_t width, uint32_t height) = 0;
+  virtual HRESULT CopySubresourceRegion(ISharedDeviceTexture* destination, ISharedDeviceTexture* source, uint32_t width,
+                                        uint32_t height) = 0;
   // With kMapDoNotWait (IRenderDevice.h) it answers DXGI_ERROR_WAS_STILL_DRAWING instead of waiting.
   virtual HRESULT Map(ISharedDeviceTexture* texture, uint32_t mapFlags) = 0;
   virtual HRESULT Unmap(ISharedDeviceTexture* texture) = 0;

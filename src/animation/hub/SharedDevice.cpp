@@ -2,8 +2,6 @@
 
 namespace Quillmarsh::DXTools {
 
-ComPtr<ISharedDevice> SharedDevice::Create() {
-  return ComPtr<ISharedDevice>::Adopt(new (std::nothrow) SharedDevice);
-}
+ComPtr<ISharedDevice> SharedDevice::Create() { return ComPtr<ISharedDevice>::Adopt(new (std::nothrow) SharedDevice); }
 
 }  // namespace Quillmarsh::DXTools

@@ -9,7 +9,7 @@ namespace {
 
 struct Registry {
   std::mutex mutex;
-  uint64_t lastHandle = 0;                                              // guarded by mutex
+  uint64_t lastHandle = 0;                                             // guarded by mutex
   std::unordered_map<uint64_t, std::weak_ptr<TextureMemory>> entries;  // guarded by mutex
 };
 

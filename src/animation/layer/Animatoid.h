@@ -72,8 +72,8 @@ struct Animatoid : AnimatoidBase {
     return animations.front()->TransitionAtTime(time, from, to);
   }
 
-  T value;              // the model value
-  T presentationValue;  // the value drawn
+  T value;                                                   // the model value
+  T presentationValue;                                       // the value drawn
   std::list<std::shared_ptr<TypedAnimation<T>>> animations;  // active ones, in activation order
   // Marks the layer on every frame and expiry even when the value stays: for values whose drawing
   // cross-fades by the progress.

@@ -9,8 +9,7 @@ namespace DesktopAnimation {
 Layer::Layer() {
   for (AnimatoidBase* holder : std::initializer_list<AnimatoidBase*>{
            &opacity, &hidden, &position, &bounds, &anchorPoint, &backgroundColor, &borderColor, &borderWidth,
-           &cornerRadius, &contents, &contentsCenter, &contentsRect, &affineTransform, &shadowColor,
-           &shadowOffset}) {
+           &cornerRadius, &contents, &contentsCenter, &contentsRect, &affineTransform, &shadowColor, &shadowOffset}) {
     RegisterAnimatoid(*holder);
   }
   // The contents cross-fade by the progress, which changes while the presentation value stays.
@@ -58,8 +57,8 @@ Zell::DRect Layer::AbsoluteFrame() const {
   const Zell::DSize size = bounds.value.size;
   const Zell::DPoint at = position.value;
   const Zell::DPoint anchor = anchorPoint.value;
-  return Zell::DRect(origin.x + at.x - size.width * anchor.x, origin.y + at.y - size.height * anchor.y,
-                     size.width, size.height);
+  return Zell::DRect(origin.x + at.x - size.width * anchor.x, origin.y + at.y - size.height * anchor.y, size.width,
+                     size.height);
 }
 
 void Layer::AddAnimation(std::shared_ptr<Animation> animation, const std::string& key) {
@@ -106,9 +105,7 @@ void Layer::DispatchExpire(std::shared_ptr<Animation> animation) {
   ForAnimatoid(property->KeyPath(), [&](AnimatoidBase* holder) { holder->ExpireAnimation(animation); });
 }
 
-void Layer::SetAnimationContext(std::shared_ptr<AnimationContext> context) {
-  animationContext = std::move(context);
-}
+void Layer::SetAnimationContext(std::shared_ptr<AnimationContext> context) { animationContext = std::move(context); }
 
 std::shared_ptr<AnimationContext> Layer::EffectiveAnimationContext() const {
   if (animationContext) return animationContext;

@@ -111,8 +111,7 @@ Zell::DRect Layer::PlaceContents(const Zell::DSize& size, const Zell::DRect& rec
   const double h = rectangle.size.height;
   using G = ::DesktopAnimation::ContentsGravity;
   switch (gravity) {
-    case G::Stretch:
-      return rectangle;
+    case G::Stretch: return rectangle;
     case G::AspectFit:
     case G::AspectFill: {
       const double s = gravity == G::AspectFit ? std::min(w / sw, h / sh) : std::max(w / sw, h / sh);
@@ -120,24 +119,15 @@ Zell::DRect Layer::PlaceContents(const Zell::DSize& size, const Zell::DRect& rec
       const double dh = s * sh;
       return Zell::DRect(x + (w - dw) / 2.0, y + (h - dh) / 2.0, dw, dh);
     }
-    case G::Center:
-      return Zell::DRect(x + (w - sw) / 2.0, y + (h - sh) / 2.0, sw, sh);
-    case G::Top:
-      return Zell::DRect(x + (w - sw) / 2.0, y, sw, sh);
-    case G::Bottom:
-      return Zell::DRect(x + (w - sw) / 2.0, y + h - sh, sw, sh);
-    case G::Left:
-      return Zell::DRect(x, y + (h - sh) / 2.0, sw, sh);
-    case G::Right:
-      return Zell::DRect(x + w - sw, y + (h - sh) / 2.0, sw, sh);
-    case G::TopLeft:
-      return Zell::DRect(x, y, sw, sh);
-    case G::TopRight:
-      return Zell::DRect(x + w - sw, y, sw, sh);
-    case G::BottomLeft:
-      return Zell::DRect(x, y + h - sh, sw, sh);
-    case G::BottomRight:
-      return Zell::DRect(x + w - sw, y + h - sh, sw, sh);
+    case G::Center: return Zell::DRect(x + (w - sw) / 2.0, y + (h - sh) / 2.0, sw, sh);
+    case G::Top: return Zell::DRect(x + (w - sw) / 2.0, y, sw, sh);
+    case G::Bottom: return Zell::DRect(x + (w - sw) / 2.0, y + h - sh, sw, sh);
+    case G::Left: return Zell::DRect(x, y + (h - sh) / 2.0, sw, sh);
+    case G::Right: return Zell::DRect(x + w - sw, y + (h - sh) / 2.0, sw, sh);
+    case G::TopLeft: return Zell::DRect(x, y, sw, sh);
+    case G::TopRight: return Zell::DRect(x + w - sw, y, sw, sh);
+    case G::BottomLeft: return Zell::DRect(x, y + h - sh, sw, sh);
+    case G::BottomRight: return Zell::DRect(x + w - sw, y + h - sh, sw, sh);
   }
   Zell::DBreak();
   return rectangle;
@@ -194,8 +184,8 @@ void Layer::DrawContentsImage(DeviceContext2D* context, Bitmap2D* bitmap, double
   painter->setOpacity(1.0);
 }
 
-void Layer::DrawContentsNinePart(DeviceContext2D* context, Bitmap2D* bitmap, double /*time*/,
-                                 const Zell::DRect& frame, float alpha) {
+void Layer::DrawContentsNinePart(DeviceContext2D* context, Bitmap2D* bitmap, double /*time*/, const Zell::DRect& frame,
+                                 float alpha) {
   QPainter* painter = context ? context->Painter() : nullptr;
   if (!painter || !bitmap) return;
   const QImage& image = bitmap->Image();

@@ -13,14 +13,10 @@ namespace {
 
 Qt::Alignment QtAlignment(TextAlignment alignment) {
   switch (alignment) {
-    case TextAlignment::Leading:
-      return Qt::AlignLeading;
-    case TextAlignment::Trailing:
-      return Qt::AlignTrailing;
-    case TextAlignment::Center:
-      return Qt::AlignHCenter;
-    case TextAlignment::Justified:
-      return Qt::AlignJustify;
+    case TextAlignment::Leading: return Qt::AlignLeading;
+    case TextAlignment::Trailing: return Qt::AlignTrailing;
+    case TextAlignment::Center: return Qt::AlignHCenter;
+    case TextAlignment::Justified: return Qt::AlignJustify;
   }
   Zell::DBreak();
   return Qt::AlignLeading;

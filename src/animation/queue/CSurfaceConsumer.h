@@ -14,8 +14,7 @@ class CSurfaceConsumer final : public ComObject<CSurfaceConsumer, ISurfaceConsum
   // A consumer on the device, not yet attached to a queue.
   static HRESULT Create(bool multithreaded, IUnknown* device, ComPtr<CSurfaceConsumer>& consumer);
 
-  HRESULT Dequeue(const IID& iid, void** surface, void* metadata, uint32_t* metadataLength,
-                  uint32_t timeout) override;
+  HRESULT Dequeue(const IID& iid, void** surface, void* metadata, uint32_t* metadataLength, uint32_t timeout) override;
 
  private:
   friend class CSurfaceQueue;

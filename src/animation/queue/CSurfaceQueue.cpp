@@ -71,8 +71,8 @@ HRESULT CSurfaceQueue::InitEntries(IUnknown* device) {
       record->width = desc_.Width;
       record->height = desc_.Height;
       record->format = desc_.Format;
-      result = device_->CreateSharedTexture(desc_.Width, desc_.Height, desc_.Format, record->texture,
-                                            &record->sharedHandle);
+      result =
+          device_->CreateSharedTexture(desc_.Width, desc_.Height, desc_.Format, record->texture, &record->sharedHandle);
       if (FAILED(result)) return result;
       record->state = kSurfaceReady;
       records_.push_back(record.get());
@@ -115,8 +115,8 @@ HRESULT CSurfaceQueue::Clone(const SURFACE_QUEUE_CLONE_DESC* desc, ISurfaceQueue
   auto lock = ExclusiveLock();
   auto clone = ComPtr<CSurfaceQueue>::Adopt(new (std::nothrow) CSurfaceQueue);
   if (!clone) return E_OUTOFMEMORY;
-  const SURFACE_QUEUE_DESC cloneDesc{desc_.Width,       desc_.Height, desc_.Format, desc_.NumSurfaces,
-                                     desc->MetaDataSize, desc->Flags};
+  const SURFACE_QUEUE_DESC cloneDesc{desc_.Width,       desc_.Height,       desc_.Format,
+                                     desc_.NumSurfaces, desc->MetaDataSize, desc->Flags};
   const HRESULT result = clone->Init(cloneDesc, nullptr, this);
   if (FAILED(result)) return result;
   return clone->QueryInterface(ISurfaceQueue::kIid, reinterpret_cast<void**>(queue));
@@ -146,8 +146,8 @@ HRESULT CSurfaceQueue::CreateConsumer(IUnknown* device, ISurfaceConsumer** consu
   if (FAILED(result)) return result;
   for (size_t i = 0; i < records_.size(); ++i) {
     const SharedSurfaceRecord& record = *records_[i];
-    result = made->Device().OpenSharedTexture(record.sharedHandle, consumerTextures_[i], desc_.Width,
-                                              desc_.Height, desc_.Format);
+    result = made->Device().OpenSharedTexture(record.sharedHandle, consumerTextures_[i], desc_.Width, desc_.Height,
+                                              desc_.Format);
     if (FAILED(result)) {
       for (auto& texture : consumerTextures_) texture.Unset();
       return result;

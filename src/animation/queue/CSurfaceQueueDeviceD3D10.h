@@ -5,9 +5,8 @@
 #include "animation/hub/IRenderDevice.h"
 #include "animation/queue/CSurfaceQueueDeviceTexture2D.h"
 
-class CSurfaceQueueDeviceD3D10 final
-    : public CSurfaceQueueDeviceTexture2D<Quillmarsh::DXTools::IRenderDevice, Quillmarsh::DXTools::IRenderTexture,
-                                          false> {
+class CSurfaceQueueDeviceD3D10 final : public CSurfaceQueueDeviceTexture2D<Quillmarsh::DXTools::IRenderDevice,
+                                                                           Quillmarsh::DXTools::IRenderTexture, false> {
  public:
   using CSurfaceQueueDeviceTexture2D::CSurfaceQueueDeviceTexture2D;
 };

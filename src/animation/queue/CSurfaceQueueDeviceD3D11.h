@@ -6,8 +6,8 @@
 #include "animation/queue/CSurfaceQueueDeviceTexture2D.h"
 
 class CSurfaceQueueDeviceD3D11 final
-    : public CSurfaceQueueDeviceTexture2D<Quillmarsh::DXTools::ISharedDevice,
-                                          Quillmarsh::DXTools::ISharedDeviceTexture, true> {
+    : public CSurfaceQueueDeviceTexture2D<Quillmarsh::DXTools::ISharedDevice, Quillmarsh::DXTools::ISharedDeviceTexture,
+                                          true> {
  public:
   using CSurfaceQueueDeviceTexture2D::CSurfaceQueueDeviceTexture2D;
 };

@@ -75,8 +75,7 @@ HRESULT CSurfaceQueueDeviceD3D9::CreateStagingTexture(uint32_t format, uint32_t 
   return result;
 }
 
-HRESULT CSurfaceQueueDeviceD3D9::CopyCorner(IUnknown* destination, IUnknown* source, uint32_t width,
-                                            uint32_t height) {
+HRESULT CSurfaceQueueDeviceD3D9::CopyCorner(IUnknown* destination, IUnknown* source, uint32_t width, uint32_t height) {
   auto to = DisplayTexture(destination);
   auto from = DisplayTexture(source);
   if (!to || !from) return E_INVALIDARG;

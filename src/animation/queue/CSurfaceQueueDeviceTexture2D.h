@@ -20,7 +20,8 @@ class CSurfaceQueueDeviceTexture2D : public ISurfaceQueueDevice {
     if (!handle) return E_INVALIDARG;
     ComPtr<Texture> made;
     HRESULT result = device_->CreateTexture2D(
-        TextureDesc{width, height, format, kUsageDefault, kBindRenderTarget | kBindShaderResource, 0, kMiscShared}, &made);
+        TextureDesc{width, height, format, kUsageDefault, kBindRenderTarget | kBindShaderResource, 0, kMiscShared},
+        &made);
     if (FAILED(result)) return result;
     result = ReadSharedHandle(made.Get(), handle);
     if (FAILED(result)) return result;  // `made` releases the texture

@@ -23,8 +23,7 @@ class ISurfaceQueueDevice {
                                     uint32_t format) = 0;
   virtual HRESULT ReadSharedHandle(IUnknown* texture, uint64_t* handle) = 0;
   // The small texture a flush reads back.
-  virtual HRESULT CreateStagingTexture(uint32_t format, uint32_t width, uint32_t height,
-                                       ComPtr<IUnknown>& texture) = 0;
+  virtual HRESULT CreateStagingTexture(uint32_t format, uint32_t width, uint32_t height, ComPtr<IUnknown>& texture) = 0;
   // Copies the rectangle (0,0)-(width,height) from source to destination.
   virtual HRESULT CopyCorner(IUnknown* destination, IUnknown* source, uint32_t width, uint32_t height) = 0;
   // Maps the staging texture for reading; with SURFACE_QUEUE_FLAG_DO_NOT_WAIT it must not wait.

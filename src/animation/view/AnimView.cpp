@@ -160,8 +160,9 @@ bool AnimView::LoadResources() {
 }
 
 bool AnimView::InitSurfaceQueue() {
-  const SURFACE_QUEUE_DESC desc{static_cast<uint32_t>(surfaceWidth), static_cast<uint32_t>(surfaceHeight),
-                                kSurfaceFormat, kQueueSurfaces, 0, SURFACE_QUEUE_FLAG_SINGLE_THREADED};
+  const SURFACE_QUEUE_DESC desc{
+      static_cast<uint32_t>(surfaceWidth), static_cast<uint32_t>(surfaceHeight), kSurfaceFormat, kQueueSurfaces, 0,
+      SURFACE_QUEUE_FLAG_SINGLE_THREADED};
   if (FAILED(CreateSurfaceQueue(&desc, device10.Get(), &queueA))) {
     Zell::Log("failed to create surface queue A");
     return false;

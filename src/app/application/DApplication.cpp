@@ -137,8 +137,7 @@ DApplication::DApplication() : platform_(std::make_unique<Platform>()) {
     platform_->watchedScreens.erase(screen);
     notify();
   });
-  QObject::connect(application, &QGuiApplication::primaryScreenChanged, application,
-                   [notify](QScreen*) { notify(); });
+  QObject::connect(application, &QGuiApplication::primaryScreenChanged, application, [notify](QScreen*) { notify(); });
 }
 
 DApplication::~DApplication() {
@@ -245,13 +244,9 @@ bool DApplication::PerformSingleInstanceLaunch() {
   // An empty list is logged and not sent; a failure is written out whatever the log level.
   switch (instance->HandOver(*tasks)) {
     case DSingleInstance::HandOverResult::Sent:
-    case DSingleInstance::HandOverResult::Nothing:
-      break;
-    case DSingleInstance::HandOverResult::TookOver:
-      return goOnAsFirst();
-    case DSingleInstance::HandOverResult::Failed:
-      platform_->startUpExitCode = 1;
-      break;
+    case DSingleInstance::HandOverResult::Nothing: break;
+    case DSingleInstance::HandOverResult::TookOver: return goOnAsFirst();
+    case DSingleInstance::HandOverResult::Failed: platform_->startUpExitCode = 1; break;
   }
   return false;
 }

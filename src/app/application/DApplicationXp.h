@@ -116,8 +116,8 @@ class DApplicationXp : public DObject {
 
  protected:
   bool IsRegistered(const std::shared_ptr<DDocument>& document) const;
-  // Drops the documents, the window controllers, the controller, the preferences and the resources (the platform half does this after the
-  // loop, while the toolkit the controller's windows need still exists).
+  // Drops the documents, the window controllers, the controller, the preferences and the resources (the platform half
+  // does this after the loop, while the toolkit the controller's windows need still exists).
   void ReleaseMembers();
 
  private:

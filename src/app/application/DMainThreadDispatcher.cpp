@@ -20,8 +20,7 @@ class DInvocationEvent : public QEvent {
     static const int type = QEvent::registerEventType();
     return static_cast<QEvent::Type>(type);
   }
-  explicit DInvocationEvent(std::function<void()> function)
-      : QEvent(EventType()), function_(std::move(function)) {}
+  explicit DInvocationEvent(std::function<void()> function) : QEvent(EventType()), function_(std::move(function)) {}
 
   // Runs the function once and frees it.
   void Invoke() {

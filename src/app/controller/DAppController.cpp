@@ -51,7 +51,9 @@ DAppController::DebugFlags& DAppController::Debug() {
   return flags;
 }
 
-void DAppController::SetLayoutEditorSwitch(LayoutEditorSwitch editorSwitch) { EditorSwitch() = std::move(editorSwitch); }
+void DAppController::SetLayoutEditorSwitch(LayoutEditorSwitch editorSwitch) {
+  EditorSwitch() = std::move(editorSwitch);
+}
 
 DAppController::DAppController() = default;
 

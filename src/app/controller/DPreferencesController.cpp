@@ -3,7 +3,6 @@
 #include "app/application/DApp.h"
 #include "app/resources/DAppResources.h"
 
-
 namespace Zell {
 namespace {
 

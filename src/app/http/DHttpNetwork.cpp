@@ -111,7 +111,7 @@ std::string Configure(Transfer& transfer) {
 struct DHttpNetwork::State {
   std::mutex mutex;
   std::deque<std::unique_ptr<Transfer>> queued;  // guarded by mutex
-  bool stopping = false;                          // guarded by mutex
+  bool stopping = false;                         // guarded by mutex
   std::unique_ptr<CURLM, CurlMultiDeleter> multi;
   std::list<std::unique_ptr<Transfer>> running;  // network thread only
   std::thread thread;

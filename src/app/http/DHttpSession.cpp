@@ -60,7 +60,8 @@ bool DHttpSession::StartRequest(Completion completion) {
   }
   if (reason.empty() && PrepareRequest(request.url, request.headerLines, reason)) {
     auto self = std::static_pointer_cast<DHttpSession>(weak_from_this().lock());
-    if (!self) reason = "The session is not owned by a shared pointer.";
+    if (!self)
+      reason = "The session is not owned by a shared pointer.";
     else {
       request.post = method_() == kPost;
       request.timeoutMilliseconds = TimeLimitMilliseconds(timeout_());

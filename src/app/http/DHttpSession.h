@@ -31,7 +31,7 @@ class DHttpSession : public DHttpSessionXp {
 
  private:
   std::mutex mutex_;
-  Completion completion_;                            // guarded by mutex_
+  Completion completion_;                             // guarded by mutex_
   std::shared_ptr<DHttpSession_RequestState> state_;  // guarded by mutex_
 };
 

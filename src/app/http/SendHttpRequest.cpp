@@ -38,13 +38,13 @@ struct SyncAnswer {
 void SendHttpRequestAsync(const std::string& address, double timeout, int method, HttpCallback callback,
                           HttpPoster post) {
   auto session = CreateSession(address, timeout, method);
-  session->StartRequest([callback = std::move(callback), post = std::move(post)](std::string body, int status,
-                                                                                 std::string error) {
-    if (!post) return;
-    post([callback, body = std::move(body), status, error = std::move(error)] {
-      if (callback) callback(body, status, error);
-    });
-  });
+  session->StartRequest(
+      [callback = std::move(callback), post = std::move(post)](std::string body, int status, std::string error) {
+        if (!post) return;
+        post([callback, body = std::move(body), status, error = std::move(error)] {
+          if (callback) callback(body, status, error);
+        });
+      });
 }
 
 void SendHttpRequestAsync(const std::string& address, double timeout, int method, HttpCallback callback) {

@@ -18,8 +18,7 @@ DFilePanel::DialogScript& Script() {
 // request's acceptPath, which holds the panel weakly; a refusal keeps the dialog open.
 class DFilePanelProxy : public QFileDialog {
  public:
-  explicit DFilePanelProxy(std::function<bool(const std::string&)> acceptPath)
-      : acceptPath_(std::move(acceptPath)) {}
+  explicit DFilePanelProxy(std::function<bool(const std::string&)> acceptPath) : acceptPath_(std::move(acceptPath)) {}
 
   void accept() override {
     const QStringList files = selectedFiles();

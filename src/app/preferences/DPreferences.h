@@ -33,7 +33,7 @@ class DPreferences : public DPreferencesXp {
   void Read();
   void Write();
 
-  bool reading_ = false;          // writes are held back while the file is applied
+  bool reading_ = false;  // writes are held back while the file is applied
   bool changedWhileReading_ = false;
   bool writeFailureLogged_ = false;
 };

@@ -148,9 +148,8 @@ std::shared_ptr<DXml> DAppResources::FindXmlByTag(const std::string& tag, std::u
 }
 
 std::shared_ptr<DXml> DAppResources::FindXmlByTagAndName(const std::string& tag, const std::string& name) const {
-  return FindGuiChild([&](const std::shared_ptr<DXml>& child) {
-    return child->Tag() == tag && child->Attribute("Name") == name;
-  });
+  return FindGuiChild(
+      [&](const std::shared_ptr<DXml>& child) { return child->Tag() == tag && child->Attribute("Name") == name; });
 }
 
 void DAppResources::ClearViewTemplates() { viewTemplates_.clear(); }

@@ -107,7 +107,8 @@ void DHandOverListenerXp::Close() {
 
 void DHandOverListenerXp::AcceptPending() {
   while (connections_.size() < kMaxConnections) {
-    const int fd = RetryOnInterrupt([this] { return accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
+    const int fd =
+        RetryOnInterrupt([this] { return accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
     if (fd < 0) {
       if (errno != EAGAIN && errno != EWOULDBLOCK) Log("hand-over accept failed: %s", std::strerror(errno));
       break;

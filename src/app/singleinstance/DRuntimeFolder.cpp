@@ -47,8 +47,8 @@ std::string DRuntimeFolder::FileNameFor(const std::string& identifier) {
   std::string name;
   bool onlyDots = true;
   for (char c : identifier) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '-' || c == '_';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     name += plain ? c : '_';
     if (c != '.') onlyDots = false;
   }

@@ -32,10 +32,8 @@ DSingleInstance::Role DSingleInstance::Claim() {
       // taken but nobody listening short; the sender retries across it.
       if (!listener_.Listen(socketPath_)) Log("later instances cannot hand over to this one");
       return Role::First;
-    case DInstanceLock::Result::Held:
-      return Role::Second;
-    case DInstanceLock::Result::Failed:
-      break;
+    case DInstanceLock::Result::Held: return Role::Second;
+    case DInstanceLock::Result::Failed: break;
   }
   // The lock could not be tried at all: an instance that serves the socket is still the first one.
   if (DHandOverSender::IsListening(socketPath_)) return Role::Second;
@@ -62,8 +60,7 @@ DSingleInstance::HandOverResult DSingleInstance::HandOver(const DXml& tasks, int
     tookOver = true;
     return false;
   };
-  if (DHandOverSender::Send(socketPath_, DHandOverTasks::Print(tasks), timeoutMs, retry))
-    return HandOverResult::Sent;
+  if (DHandOverSender::Send(socketPath_, DHandOverTasks::Print(tasks), timeoutMs, retry)) return HandOverResult::Sent;
   if (tookOver) {
     if (!listener_.Listen(socketPath_)) Log("later instances cannot hand over to this one");
     return HandOverResult::TookOver;

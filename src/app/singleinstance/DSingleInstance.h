@@ -21,10 +21,10 @@ class DSingleInstance {
     Second,  // another instance is running; hand the tasks over and exit
   };
   enum class HandOverResult {
-    Sent,     // the first instance took the tasks
-    Nothing,  // the task list was empty; nothing was sent
-    Failed,   // logged, and written to standard error even when logging is off
-    TookOver, // the first instance ended meanwhile; this one holds the lock and listens now
+    Sent,      // the first instance took the tasks
+    Nothing,   // the task list was empty; nothing was sent
+    Failed,    // logged, and written to standard error even when logging is off
+    TookOver,  // the first instance ended meanwhile; this one holds the lock and listens now
   };
 
   // An empty folder means DRuntimeFolder::Resolve() at Claim time.

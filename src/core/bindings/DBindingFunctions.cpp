@@ -53,14 +53,13 @@ bool DBindingFunctions::ParseFunctionalBinding(std::string text, std::string& ke
   function = [registered = std::move(registered), negate, arguments = std::move(arguments)](
                  std::shared_ptr<DObject> target, std::string targetKey, std::shared_ptr<DObject> source,
                  std::string sourceKeyPath) {
-    registered(std::move(target), std::move(targetKey), std::move(source), std::move(sourceKeyPath), negate,
-               arguments);
+    registered(std::move(target), std::move(targetKey), std::move(source), std::move(sourceKeyPath), negate, arguments);
   };
   return true;
 }
 
-bool DBindingFunctions::ParseExpression(std::string text, std::string& keyPath, std::string& functionName,
-                                        bool& negate, std::vector<std::string>& arguments) {
+bool DBindingFunctions::ParseExpression(std::string text, std::string& keyPath, std::string& functionName, bool& negate,
+                                        std::vector<std::string>& arguments) {
   if (text.size() < 4) return false;
   if (text[0] == '!' && text[1] == '{' && text.back() == '}') {
     keyPath = text.substr(2, text.size() - 3);

@@ -22,7 +22,9 @@ bool OnlyCharacters(std::string_view text, std::string_view allowed) {
   return std::all_of(text.begin(), text.end(), [allowed](char c) { return allowed.find(c) != std::string_view::npos; });
 }
 
-bool EQ(const Operand& a, const Operand& b) { return DObject::EqualsAtKeyPaths(a.object.get(), a.path, b.object, b.path); }
+bool EQ(const Operand& a, const Operand& b) {
+  return DObject::EqualsAtKeyPaths(a.object.get(), a.path, b.object, b.path);
+}
 bool GT(const Operand& a, const Operand& b) {
   return DObject::GreaterThanAtKeyPaths(a.object.get(), a.path, b.object, b.path);
 }

@@ -52,8 +52,7 @@ bool DNotificationTraceOn() { return gTraceOn; }
 void DSetNotificationTrace(bool on) { gTraceOn = on; }
 unsigned DNotificationTraceNesting() { return gTraceNesting; }
 
-DNotificationTraceScope::DNotificationTraceScope(const std::string& name, const std::string& key)
-    : active_(gTraceOn) {
+DNotificationTraceScope::DNotificationTraceScope(const std::string& name, const std::string& key) : active_(gTraceOn) {
   if (!active_) return;
   const std::string indent(2 * static_cast<size_t>(gTraceNesting), ' ');
   Log("N|%s %s : %s", indent.c_str(), name.c_str(), key.c_str());

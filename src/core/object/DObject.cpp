@@ -153,8 +153,7 @@ bool DObject::GreaterThanAtKeyPaths(DObject* a, const std::string& pathA, std::s
 
 bool DObject::GreaterThanOrEqualToAtKeyPaths(DObject* a, const std::string& pathA, std::shared_ptr<DObject> b,
                                              const std::string& pathB) {
-  return CompareAtKeyPaths(a, pathA, b, pathB,
-                           [](DProperty& x, DProperty& y) { return x.GreaterThanOrEqualTo(y); });
+  return CompareAtKeyPaths(a, pathA, b, pathB, [](DProperty& x, DProperty& y) { return x.GreaterThanOrEqualTo(y); });
 }
 
 bool DObject::EqualsValueForKeyPath(const std::string& path, const DProperty& value) {
@@ -232,9 +231,8 @@ bool DObject::IsVariantForKeyPath(const std::string& path) {
     DObjectVector objects;
     std::string remainder;
     if (!ResolveKeyPath(path, objects, remainder)) return false;
-    return std::any_of(objects.begin(), objects.end(), [&](const std::shared_ptr<DObject>& object) {
-      return object->IsVariantForKeyPath(remainder);
-    });
+    return std::any_of(objects.begin(), objects.end(),
+                       [&](const std::shared_ptr<DObject>& object) { return object->IsVariantForKeyPath(remainder); });
   }
   if (DProperty* property = FindPropertyForKey(path)) return dynamic_cast<DPropertyVariant*>(property) != nullptr;
   return path.empty() || path[0] != '/';
@@ -294,15 +292,15 @@ template DThickness DObject::ValueForKey<DThickness>(const std::string&) const;
 template std::shared_ptr<DObject> DObject::ValueForKey<std::shared_ptr<DObject>>(const std::string&) const;
 template DObjectVector DObject::ValueForKey<DObjectVector>(const std::string&) const;
 
-#define ZELL_KEYPATH_ACCESS(Name, ArgType, ResultType)                                                       \
-  bool DObject::Set##Name##ForKeyPath(const std::string& path, ArgType value) {                              \
-    return SetForKeyPath(                                                                                    \
+#define ZELL_KEYPATH_ACCESS(Name, ArgType, ResultType)                                                             \
+  bool DObject::Set##Name##ForKeyPath(const std::string& path, ArgType value) {                                    \
+    return SetForKeyPath(                                                                                          \
         path, [&](DObject& object, const std::string& rest) { return object.Set##Name##ForKeyPath(rest, value); }, \
-        [&](DProperty& property) { return property.Set##Name(value); });                                    \
-  }                                                                                                          \
-  ResultType DObject::As##Name##ForKeyPath(const std::string& path) {                                        \
-    return GetForKeyPath<ResultType>(                                                                        \
-        path, [](DObject& object, const std::string& rest) { return object.As##Name##ForKeyPath(rest); });   \
+        [&](DProperty& property) { return property.Set##Name(value); });                                           \
+  }                                                                                                                \
+  ResultType DObject::As##Name##ForKeyPath(const std::string& path) {                                              \
+    return GetForKeyPath<ResultType>(                                                                              \
+        path, [](DObject& object, const std::string& rest) { return object.As##Name##ForKeyPath(rest); });         \
   }
 
 ZELL_KEYPATH_ACCESS(String, const std::string&, std::string)

@@ -133,38 +133,52 @@ void ReplaceComponent(const std::string& text, Apply&& apply) {
 
 DColor DProperty::SetSubValueByType(DColor value, const std::string& subKey, const std::string& text) {
   double* component = nullptr;
-  if (subKey == "r" || subKey == "red") component = &value.red;
-  else if (subKey == "g" || subKey == "green") component = &value.green;
-  else if (subKey == "b" || subKey == "blue") component = &value.blue;
-  else if (subKey == "a" || subKey == "alpha") component = &value.alpha;
+  if (subKey == "r" || subKey == "red")
+    component = &value.red;
+  else if (subKey == "g" || subKey == "green")
+    component = &value.green;
+  else if (subKey == "b" || subKey == "blue")
+    component = &value.blue;
+  else if (subKey == "a" || subKey == "alpha")
+    component = &value.alpha;
   if (component) ReplaceComponent(text, [&](double v) { *component = v; });
   return value;
 }
 
 DRect DProperty::SetSubValueByType(DRect value, const std::string& subKey, const std::string& text) {
   double* component = nullptr;
-  if (subKey == "x" || subKey == "origin.x") component = &value.origin.x;
-  else if (subKey == "y" || subKey == "origin.y") component = &value.origin.y;
-  else if (subKey == "w" || subKey == "size.width") component = &value.size.width;
-  else if (subKey == "h" || subKey == "size.height") component = &value.size.height;
+  if (subKey == "x" || subKey == "origin.x")
+    component = &value.origin.x;
+  else if (subKey == "y" || subKey == "origin.y")
+    component = &value.origin.y;
+  else if (subKey == "w" || subKey == "size.width")
+    component = &value.size.width;
+  else if (subKey == "h" || subKey == "size.height")
+    component = &value.size.height;
   if (component) ReplaceComponent(text, [&](double v) { *component = v; });
   return value;
 }
 
 DSize DProperty::SetSubValueByType(DSize value, const std::string& subKey, const std::string& text) {
   double* component = nullptr;
-  if (subKey == "w" || subKey == "width") component = &value.width;
-  else if (subKey == "h" || subKey == "height") component = &value.height;
+  if (subKey == "w" || subKey == "width")
+    component = &value.width;
+  else if (subKey == "h" || subKey == "height")
+    component = &value.height;
   if (component) ReplaceComponent(text, [&](double v) { *component = v; });
   return value;
 }
 
 DThickness DProperty::SetSubValueByType(DThickness value, const std::string& subKey, const std::string& text) {
   double* component = nullptr;
-  if (subKey == "l" || subKey == "left") component = &value.left;
-  else if (subKey == "t" || subKey == "top") component = &value.top;
-  else if (subKey == "r" || subKey == "right") component = &value.right;
-  else if (subKey == "b" || subKey == "bottom") component = &value.bottom;
+  if (subKey == "l" || subKey == "left")
+    component = &value.left;
+  else if (subKey == "t" || subKey == "top")
+    component = &value.top;
+  else if (subKey == "r" || subKey == "right")
+    component = &value.right;
+  else if (subKey == "b" || subKey == "bottom")
+    component = &value.bottom;
   if (component) ReplaceComponent(text, [&](double v) { *component = v; });
   return value;
 }

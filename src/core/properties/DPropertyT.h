@@ -78,18 +78,30 @@ class DPropertyT : public DProperty {
 
   bool SetOther(DProperty& other) const override {
     T value = getValue();
-    if constexpr (std::is_same_v<T, int>) return other.SetInt32(value);
-    else if constexpr (std::is_same_v<T, unsigned int>) return other.SetFour(value);
-    else if constexpr (std::is_same_v<T, int64_t>) return other.SetInt64(value);
-    else if constexpr (std::is_same_v<T, bool>) return other.SetBool(value);
-    else if constexpr (std::is_same_v<T, double>) return other.SetDouble(value);
-    else if constexpr (std::is_same_v<T, DColor>) return other.SetColor(value);
-    else if constexpr (std::is_same_v<T, DRect>) return other.SetRect(value);
-    else if constexpr (std::is_same_v<T, DSize>) return other.SetSize(value);
-    else if constexpr (std::is_same_v<T, DThickness>) return other.SetThickness(value);
-    else if constexpr (std::is_same_v<T, std::string>) return other.SetString(value);
-    else if constexpr (std::is_same_v<T, std::shared_ptr<DObject>>) return other.SetWeakObject(value);
-    else return other.SetWeakObject(value);
+    if constexpr (std::is_same_v<T, int>)
+      return other.SetInt32(value);
+    else if constexpr (std::is_same_v<T, unsigned int>)
+      return other.SetFour(value);
+    else if constexpr (std::is_same_v<T, int64_t>)
+      return other.SetInt64(value);
+    else if constexpr (std::is_same_v<T, bool>)
+      return other.SetBool(value);
+    else if constexpr (std::is_same_v<T, double>)
+      return other.SetDouble(value);
+    else if constexpr (std::is_same_v<T, DColor>)
+      return other.SetColor(value);
+    else if constexpr (std::is_same_v<T, DRect>)
+      return other.SetRect(value);
+    else if constexpr (std::is_same_v<T, DSize>)
+      return other.SetSize(value);
+    else if constexpr (std::is_same_v<T, DThickness>)
+      return other.SetThickness(value);
+    else if constexpr (std::is_same_v<T, std::string>)
+      return other.SetString(value);
+    else if constexpr (std::is_same_v<T, std::shared_ptr<DObject>>)
+      return other.SetWeakObject(value);
+    else
+      return other.SetWeakObject(value);
   }
 
   bool Equals(const DProperty& other) const override { return propertycompare::Same(getValue(), ReadAs(other)); }

@@ -34,10 +34,14 @@ bool DPropertyVariant::Store(unsigned char code, V value, std::shared_ptr<DObjec
     // The strong reference is in place before the observers hear of the change.
     strongValue_ = std::move(strong);
     typeCode_ = code;
-    if constexpr (std::is_same_v<V, std::string>) stringValue_ = std::move(value);
-    else if constexpr (std::is_same_v<V, std::weak_ptr<DObject>>) weakValue_ = std::move(value);
-    else if constexpr (std::is_same_v<V, DObjectVector>) vectorValue_ = std::move(value);
-    else scalarValue_ = value;
+    if constexpr (std::is_same_v<V, std::string>)
+      stringValue_ = std::move(value);
+    else if constexpr (std::is_same_v<V, std::weak_ptr<DObject>>)
+      weakValue_ = std::move(value);
+    else if constexpr (std::is_same_v<V, DObjectVector>)
+      vectorValue_ = std::move(value);
+    else
+      scalarValue_ = value;
     multipleValues_ = false;
   });
   return true;

@@ -59,9 +59,7 @@ class DPropertyVectorBaseT : public DProperty {
   }
 
   bool Equals(const DProperty& other) const override { return EqualsVector(Mutable(other).AsVector()); }
-  bool GreaterThan(const DProperty& other) const override {
-    return value_.size() > Mutable(other).AsVector().size();
-  }
+  bool GreaterThan(const DProperty& other) const override { return value_.size() > Mutable(other).AsVector().size(); }
   bool GreaterThanOrEqualTo(const DProperty& other) const override {
     return value_.size() >= Mutable(other).AsVector().size();
   }

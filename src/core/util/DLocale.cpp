@@ -14,8 +14,8 @@ namespace {
 const char kInvariantEnglishName[] = "Invariant Language (Invariant Country)";
 
 bool IsUndefinedName(const std::string& name) {
-  return name.empty() || name == DLocaleXp::kUndefinedLanguageIdentifier ||
-         name == DLocaleXp::kUndefinedLanguageName || name == DLocaleXp::kUndefinedLanguageDescription;
+  return name.empty() || name == DLocaleXp::kUndefinedLanguageIdentifier || name == DLocaleXp::kUndefinedLanguageName ||
+         name == DLocaleXp::kUndefinedLanguageDescription;
 }
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }

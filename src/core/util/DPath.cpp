@@ -269,9 +269,7 @@ std::string DPath::PathWithoutExtension(const std::string& path) {
   return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
-std::string DPath::FilenameWithoutExtension(const std::string& path) {
-  return PathWithoutExtension(Filename(path));
-}
+std::string DPath::FilenameWithoutExtension(const std::string& path) { return PathWithoutExtension(Filename(path)); }
 
 std::string DPath::ChangeExtension(const std::string& path, const std::string& extension) {
   std::string result = PathWithoutExtension(path);

@@ -18,9 +18,9 @@ class DPath {
   // Text operations. The extension is looked for in the last path component only, and a dot that
   // starts the component (".hidden") is part of the name, not an extension separator.
   static std::string Combine(const std::string& folder, const std::string& name);  // "" folder: name
-  static std::string Folder(const std::string& path);      // "/a/b.txt" -> "/a"; "/a" -> "/"; "b" -> ""
-  static std::string Filename(const std::string& path);    // text after the last "/"
-  static std::string Extension(const std::string& path);   // without the dot; "" when none
+  static std::string Folder(const std::string& path);     // "/a/b.txt" -> "/a"; "/a" -> "/"; "b" -> ""
+  static std::string Filename(const std::string& path);   // text after the last "/"
+  static std::string Extension(const std::string& path);  // without the dot; "" when none
   static std::string PathWithoutExtension(const std::string& path);
   static std::string FilenameWithoutExtension(const std::string& path);
   // An empty extension removes the extension; a leading "." of the extension is not doubled.

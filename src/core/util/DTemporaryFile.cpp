@@ -110,8 +110,10 @@ bool DTemporaryFile::Commit(Access access) {
   fd_ = -1;
   if (ok) ok = rename(path_.c_str(), destination_.c_str()) == 0;
   const int error = errno;
-  if (ok) path_.clear();
-  else Discard();
+  if (ok)
+    path_.clear();
+  else
+    Discard();
   errno = error;
   return ok;
 }

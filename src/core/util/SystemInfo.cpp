@@ -9,9 +9,7 @@
 
 namespace Zell {
 
-std::string CreateUUID() {
-  return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
-}
+std::string CreateUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString(); }
 
 std::string OperatingSystemVersionFromRelease(const std::string& release) {
   std::string numbers[4] = {"0", "0", "0", "0"};

@@ -47,8 +47,8 @@ bool ScanDouble(const std::string& text, size_t& pos, double& out) {
   std::chars_format format = std::chars_format::general;
   if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
     const char next = first[2];
-    const bool hexDigit = (next >= '0' && next <= '9') || (next >= 'a' && next <= 'f') ||
-                          (next >= 'A' && next <= 'F') || next == '.';
+    const bool hexDigit =
+        (next >= '0' && next <= '9') || (next >= 'a' && next <= 'f') || (next >= 'A' && next <= 'F') || next == '.';
     if (hexDigit) {
       first += 2;
       format = std::chars_format::hex;
@@ -148,18 +148,13 @@ std::string ToText(const DRect& value) {
 
 std::string ToText(const DSize& value) { return ToText(value.width) + "," + ToText(value.height); }
 
-std::string ToText(const DThickness& value) {
-  return FixedList({value.left, value.top, value.right, value.bottom});
-}
+std::string ToText(const DThickness& value) { return FixedList({value.left, value.top, value.right, value.bottom}); }
 
 std::string ToText(DControlSize value) {
   switch (value) {
-    case DControlSize::Small:
-      return "Small";
-    case DControlSize::Mini:
-      return "Mini";
-    default:
-      return "Normal";
+    case DControlSize::Small: return "Small";
+    case DControlSize::Mini: return "Mini";
+    default: return "Normal";
   }
 }
 
@@ -201,29 +196,22 @@ bool ParseBool(const std::string& text) {
     case 'T':
     case 't':
     case 'Y':
-    case 'y':
-      return true;
+    case 'y': return true;
     case 'F':
     case 'f':
     case 'N':
-    case 'n':
-      return false;
-    default:
-      return ParseInt32(text) != 0;
+    case 'n': return false;
+    default: return ParseInt32(text) != 0;
   }
 }
 
 DColor ParseColor(const std::string& text) {
   double v[4] = {};
   switch (ScanNumbers(text, v, 4)) {
-    case 1:
-      return DColor(v[0] / 255, v[0] / 255, v[0] / 255, 1.0);
-    case 3:
-      return DColor(v[0] / 255, v[1] / 255, v[2] / 255, 1.0);
-    case 4:
-      return DColor(v[0] / 255, v[1] / 255, v[2] / 255, v[3] / 255);
-    default:
-      break;
+    case 1: return DColor(v[0] / 255, v[0] / 255, v[0] / 255, 1.0);
+    case 3: return DColor(v[0] / 255, v[1] / 255, v[2] / 255, 1.0);
+    case 4: return DColor(v[0] / 255, v[1] / 255, v[2] / 255, v[3] / 255);
+    default: break;
   }
   // White is deliberately not among the names.
   if (text == "Black") return DColor::Black;
@@ -237,38 +225,28 @@ DColor ParseColor(const std::string& text) {
 DRect ParseRect(const std::string& text) {
   double v[4] = {};
   switch (ScanNumbers(text, v, 4)) {
-    case 2:
-      return DRect(0, 0, v[0], v[1]);
-    case 4:
-      return DRect(v[0], v[1], v[2], v[3]);
-    default:
-      return DRect();
+    case 2: return DRect(0, 0, v[0], v[1]);
+    case 4: return DRect(v[0], v[1], v[2], v[3]);
+    default: return DRect();
   }
 }
 
 DSize ParseSize(const std::string& text) {
   double v[2] = {};
   switch (ScanNumbers(text, v, 2)) {
-    case 1:
-      return DSize(v[0], v[0]);
-    case 2:
-      return DSize(v[0], v[1]);
-    default:
-      return DSize();
+    case 1: return DSize(v[0], v[0]);
+    case 2: return DSize(v[0], v[1]);
+    default: return DSize();
   }
 }
 
 DThickness ParseThickness(const std::string& text) {
   double v[4] = {};
   switch (ScanNumbers(text, v, 4)) {
-    case 1:
-      return DThickness(v[0], v[0], v[0], v[0]);
-    case 2:
-      return DThickness(v[0], v[1], v[0], v[1]);
-    case 4:
-      return DThickness(v[0], v[1], v[2], v[3]);
-    default:
-      return DThickness();
+    case 1: return DThickness(v[0], v[0], v[0], v[0]);
+    case 2: return DThickness(v[0], v[1], v[0], v[1]);
+    case 4: return DThickness(v[0], v[1], v[2], v[3]);
+    default: return DThickness();
   }
 }
 
@@ -277,14 +255,11 @@ DControlSize ParseControlSize(const std::string& text) {
   switch (text[0]) {
     case '1':
     case 'S':
-    case 's':
-      return DControlSize::Small;
+    case 's': return DControlSize::Small;
     case '2':
     case 'M':
-    case 'm':
-      return DControlSize::Mini;
-    default:
-      return DControlSize::Normal;
+    case 'm': return DControlSize::Mini;
+    default: return DControlSize::Normal;
   }
 }
 

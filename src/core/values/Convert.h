@@ -20,7 +20,7 @@ namespace detail {
 // The property family names its 64-bit accessors with long long while int64_t is long here; both
 // stand for the same value type.
 template <typename T>
-concept Int64 = (std::same_as<T, long> || std::same_as<T, long long>) && sizeof(T) == 8;
+concept Int64 = (std::same_as<T, long> || std::same_as<T, long long>)&&sizeof(T) == 8;
 template <typename T>
 concept Integer = std::same_as<T, int> || std::same_as<T, unsigned int> || Int64<T>;
 template <typename T>
@@ -28,7 +28,7 @@ concept Structure =
     std::same_as<T, DColor> || std::same_as<T, DRect> || std::same_as<T, DSize> || std::same_as<T, DThickness>;
 template <typename T>
 concept ObjectRef = std::same_as<T, std::shared_ptr<DObject>> || std::same_as<T, std::weak_ptr<DObject>> ||
-                    std::same_as<T, DObjectVector>;
+    std::same_as<T, DObjectVector>;
 
 std::string ToText(int value);
 std::string ToText(long long value);
@@ -120,79 +120,131 @@ T convert(X value) {
   if constexpr (std::same_as<T, S>) {
     return value;
   } else if constexpr (std::same_as<T, std::string>) {
-    if constexpr (std::same_as<S, int>) return ToText(value);
-    else if constexpr (std::same_as<S, unsigned int>) return FourCCToString(value);
-    else if constexpr (Int64<S>) return ToText(static_cast<long long>(value));
-    else if constexpr (std::same_as<S, double>) return ToText(value);
-    else if constexpr (std::same_as<S, bool>) return value ? "1" : "0";
-    else if constexpr (Structure<S> || std::same_as<S, DControlSize>) return ToText(value);
-    else return std::string();
+    if constexpr (std::same_as<S, int>)
+      return ToText(value);
+    else if constexpr (std::same_as<S, unsigned int>)
+      return FourCCToString(value);
+    else if constexpr (Int64<S>)
+      return ToText(static_cast<long long>(value));
+    else if constexpr (std::same_as<S, double>)
+      return ToText(value);
+    else if constexpr (std::same_as<S, bool>)
+      return value ? "1" : "0";
+    else if constexpr (Structure<S> || std::same_as<S, DControlSize>)
+      return ToText(value);
+    else
+      return std::string();
   } else if constexpr (std::same_as<T, int>) {
-    if constexpr (Integer<S>) return static_cast<int>(value);  // keeps the low 32 bits
-    else if constexpr (std::same_as<S, double>) return DoubleToInt32(value);
-    else if constexpr (std::same_as<S, bool>) return value ? 1 : 0;
-    else if constexpr (std::same_as<S, std::string>) return ParseInt32(value);
-    else if constexpr (Structure<S>) return StructureToInt32(value);
-    else if constexpr (std::same_as<S, DControlSize>) return static_cast<int>(value);
-    else return 0;
+    if constexpr (Integer<S>)
+      return static_cast<int>(value);  // keeps the low 32 bits
+    else if constexpr (std::same_as<S, double>)
+      return DoubleToInt32(value);
+    else if constexpr (std::same_as<S, bool>)
+      return value ? 1 : 0;
+    else if constexpr (std::same_as<S, std::string>)
+      return ParseInt32(value);
+    else if constexpr (Structure<S>)
+      return StructureToInt32(value);
+    else if constexpr (std::same_as<S, DControlSize>)
+      return static_cast<int>(value);
+    else
+      return 0;
   } else if constexpr (std::same_as<T, unsigned int>) {
-    if constexpr (Integer<S>) return static_cast<unsigned int>(value);
-    else if constexpr (std::same_as<S, double>) return static_cast<unsigned int>(DoubleToInt64(value));
-    else if constexpr (std::same_as<S, bool>) return value ? 1u : 0u;
-    else if constexpr (std::same_as<S, std::string>) return StringToFourCC(value);
-    else if constexpr (std::same_as<S, DControlSize>) return static_cast<unsigned int>(value);
-    else return 0u;
+    if constexpr (Integer<S>)
+      return static_cast<unsigned int>(value);
+    else if constexpr (std::same_as<S, double>)
+      return static_cast<unsigned int>(DoubleToInt64(value));
+    else if constexpr (std::same_as<S, bool>)
+      return value ? 1u : 0u;
+    else if constexpr (std::same_as<S, std::string>)
+      return StringToFourCC(value);
+    else if constexpr (std::same_as<S, DControlSize>)
+      return static_cast<unsigned int>(value);
+    else
+      return 0u;
   } else if constexpr (Int64<T>) {
-    if constexpr (Integer<S>) return static_cast<T>(value);  // int extends its sign, unsigned with zeros
-    else if constexpr (std::same_as<S, double>) return static_cast<T>(DoubleToInt64(value));
-    else if constexpr (std::same_as<S, bool>) return value ? 1 : 0;
-    else if constexpr (std::same_as<S, std::string>) return static_cast<T>(ParseInt64(value));
-    else if constexpr (std::same_as<S, DSize>) return static_cast<T>(StructureToInt32(value));
-    else if constexpr (Structure<S>) return static_cast<T>(DoubleToInt64(Measure(value)));
-    else if constexpr (std::same_as<S, DControlSize>) return static_cast<T>(value);
-    else return 0;
+    if constexpr (Integer<S>)
+      return static_cast<T>(value);  // int extends its sign, unsigned with zeros
+    else if constexpr (std::same_as<S, double>)
+      return static_cast<T>(DoubleToInt64(value));
+    else if constexpr (std::same_as<S, bool>)
+      return value ? 1 : 0;
+    else if constexpr (std::same_as<S, std::string>)
+      return static_cast<T>(ParseInt64(value));
+    else if constexpr (std::same_as<S, DSize>)
+      return static_cast<T>(StructureToInt32(value));
+    else if constexpr (Structure<S>)
+      return static_cast<T>(DoubleToInt64(Measure(value)));
+    else if constexpr (std::same_as<S, DControlSize>)
+      return static_cast<T>(value);
+    else
+      return 0;
   } else if constexpr (std::same_as<T, double>) {
-    if constexpr (Integer<S>) return static_cast<double>(value);
-    else if constexpr (std::same_as<S, bool>) return value ? 1.0 : 0.0;
-    else if constexpr (std::same_as<S, std::string>) return ParseDouble(value);
-    else if constexpr (Structure<S>) return Measure(value);
-    else return 0.0;
+    if constexpr (Integer<S>)
+      return static_cast<double>(value);
+    else if constexpr (std::same_as<S, bool>)
+      return value ? 1.0 : 0.0;
+    else if constexpr (std::same_as<S, std::string>)
+      return ParseDouble(value);
+    else if constexpr (Structure<S>)
+      return Measure(value);
+    else
+      return 0.0;
   } else if constexpr (std::same_as<T, bool>) {
-    if constexpr (Integer<S>) return value != 0;
-    else if constexpr (std::same_as<S, double>) return DoubleToInt32(value) != 0;
-    else if constexpr (std::same_as<S, std::string>) return ParseBool(value);
-    else if constexpr (Structure<S>) return StructureToInt32(value) != 0;
-    else if constexpr (std::same_as<S, std::shared_ptr<DObject>>) return value != nullptr;
-    else return false;
+    if constexpr (Integer<S>)
+      return value != 0;
+    else if constexpr (std::same_as<S, double>)
+      return DoubleToInt32(value) != 0;
+    else if constexpr (std::same_as<S, std::string>)
+      return ParseBool(value);
+    else if constexpr (Structure<S>)
+      return StructureToInt32(value) != 0;
+    else if constexpr (std::same_as<S, std::shared_ptr<DObject>>)
+      return value != nullptr;
+    else
+      return false;
   } else if constexpr (Structure<T>) {
-    if constexpr (Integer<S> || std::same_as<S, double> || std::same_as<S, bool>) return NumberToStructure<T>(value);
+    if constexpr (Integer<S> || std::same_as<S, double> || std::same_as<S, bool>)
+      return NumberToStructure<T>(value);
     else if constexpr (std::same_as<S, std::string>) {
       if constexpr (std::same_as<T, DColor>) return ParseColor(value);
       if constexpr (std::same_as<T, DRect>) return ParseRect(value);
       if constexpr (std::same_as<T, DSize>) return ParseSize(value);
       if constexpr (std::same_as<T, DThickness>) return ParseThickness(value);
-    } else if constexpr (Structure<S>) return StructureToStructure<T>(value);
-    else return T();
+    } else if constexpr (Structure<S>)
+      return StructureToStructure<T>(value);
+    else
+      return T();
   } else if constexpr (std::same_as<T, std::shared_ptr<DObject>>) {
-    if constexpr (std::same_as<S, std::weak_ptr<DObject>>) return value.lock();
-    else if constexpr (std::same_as<S, DObjectVector>) return value.empty() ? nullptr : value.front();
-    else return nullptr;
+    if constexpr (std::same_as<S, std::weak_ptr<DObject>>)
+      return value.lock();
+    else if constexpr (std::same_as<S, DObjectVector>)
+      return value.empty() ? nullptr : value.front();
+    else
+      return nullptr;
   } else if constexpr (std::same_as<T, std::weak_ptr<DObject>>) {
-    if constexpr (std::same_as<S, std::shared_ptr<DObject>>) return value;
+    if constexpr (std::same_as<S, std::shared_ptr<DObject>>)
+      return value;
     else if constexpr (std::same_as<S, DObjectVector>) {
       if (value.empty()) return std::weak_ptr<DObject>();
       return value.front();
-    } else return std::weak_ptr<DObject>();
+    } else
+      return std::weak_ptr<DObject>();
   } else if constexpr (std::same_as<T, DObjectVector>) {
     // A single reference becomes a list of one element, even when it is null.
-    if constexpr (std::same_as<S, std::shared_ptr<DObject>>) return DObjectVector{value};
-    else if constexpr (std::same_as<S, std::weak_ptr<DObject>>) return DObjectVector{value.lock()};
-    else return DObjectVector();
+    if constexpr (std::same_as<S, std::shared_ptr<DObject>>)
+      return DObjectVector{value};
+    else if constexpr (std::same_as<S, std::weak_ptr<DObject>>)
+      return DObjectVector{value.lock()};
+    else
+      return DObjectVector();
   } else if constexpr (std::same_as<T, DControlSize>) {
-    if constexpr (std::same_as<S, std::string>) return ParseControlSize(value);
+    if constexpr (std::same_as<S, std::string>)
+      return ParseControlSize(value);
     else if constexpr (std::same_as<S, int> || Int64<S>) {
       return (value >= 0 && value <= 2) ? static_cast<DControlSize>(value) : DControlSize::Normal;
-    } else return DControlSize::Normal;
+    } else
+      return DControlSize::Normal;
   } else {
     static_assert(sizeof(T) == 0, "convert: not a value type");
   }

@@ -26,12 +26,9 @@ DError::DError(std::uint32_t code, std::shared_ptr<DObject> object) : code_(code
 std::string DError::Message() const {
   if (!message_.empty()) return message_;
   switch (code_) {
-    case kUnspecified:
-      return Localize("An unspecified error occurred.");
-    case kUnexpected:
-      return Localize("An unexpected error occurred.");
-    default:
-      return {};
+    case kUnspecified: return Localize("An unspecified error occurred.");
+    case kUnexpected: return Localize("An unexpected error occurred.");
+    default: return {};
   }
 }
 

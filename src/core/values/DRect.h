@@ -16,15 +16,13 @@ struct DRect {
   constexpr explicit DRect(const DSize& s) : size(s) {}
 
   constexpr DRect Inset(const DThickness& t) const {
-    return DRect(origin.x + t.left, origin.y + t.top, size.width - t.left - t.right,
-                 size.height - t.top - t.bottom);
+    return DRect(origin.x + t.left, origin.y + t.top, size.width - t.left - t.right, size.height - t.top - t.bottom);
   }
   constexpr DRect Inset(const DSize& s) const { return Inset(DThickness(s.width, s.height, s.width, s.height)); }
   constexpr DRect Inset(double dx, double dy) const { return Inset(DThickness(dx, dy, dx, dy)); }
 
   constexpr DRect Outset(const DThickness& t) const {
-    return DRect(origin.x - t.left, origin.y - t.top, size.width + t.left + t.right,
-                 size.height + t.top + t.bottom);
+    return DRect(origin.x - t.left, origin.y - t.top, size.width + t.left + t.right, size.height + t.top + t.bottom);
   }
   constexpr DRect Outset(const DSize& s) const { return Outset(DThickness(s.width, s.height, s.width, s.height)); }
   constexpr DRect Outset(double dx, double dy) const { return Outset(DThickness(dx, dy, dx, dy)); }

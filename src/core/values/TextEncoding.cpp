@@ -130,9 +130,7 @@ std::string toValidUTF8(const std::string& bytes) {
   return FromUTF8<decltype(&AppendUTF8), std::string>(bytes, OnError::Replace, &AppendUTF8);
 }
 
-std::string convertToUTF8(const std::u16string& utf16) {
-  return FromUTF16(utf16.data(), utf16.size(), OnError::Throw);
-}
+std::string convertToUTF8(const std::u16string& utf16) { return FromUTF16(utf16.data(), utf16.size(), OnError::Throw); }
 
 std::string convertToUTF8(const char16_t* utf16) {
   if (utf16 == nullptr) return std::string();

@@ -26,20 +26,16 @@ namespace types {
 
 // One of the thirteen types a property can hold (the 64-bit integer as int64_t or long long).
 template <typename T>
-concept ValueType =
-    std::same_as<T, int> || std::same_as<T, unsigned int> || std::same_as<T, int64_t> || std::same_as<T, long long> ||
-    std::same_as<T, double> || std::same_as<T, bool> || std::same_as<T, std::string> ||
-    std::same_as<T, DColor> || std::same_as<T, DRect> || std::same_as<T, DSize> ||
-    std::same_as<T, DThickness> || std::same_as<T, std::shared_ptr<DObject>> ||
-    std::same_as<T, std::weak_ptr<DObject>> || std::same_as<T, DObjectVector>;
+concept ValueType = std::same_as<T, int> || std::same_as<T, unsigned int> || std::same_as<T, int64_t> ||
+    std::same_as<T, long long> || std::same_as<T, double> || std::same_as<T, bool> || std::same_as<T, std::string> ||
+    std::same_as<T, DColor> || std::same_as<T, DRect> || std::same_as<T, DSize> || std::same_as<T, DThickness> ||
+    std::same_as<T, std::shared_ptr<DObject>> || std::same_as<T, std::weak_ptr<DObject>> ||
+    std::same_as<T, DObjectVector>;
 
 // The value before anything is set and after a clear: 0, false, "", the default structures
 // (the colour (0, 0, 0, 1)), null, empty. DControlSize starts as Normal.
 template <typename T>
-  requires ValueType<T> || std::same_as<T, DControlSize>
-T initialValue() {
-  return T();
-}
+requires ValueType<T> || std::same_as<T, DControlSize> T initialValue() { return T(); }
 
 template <typename T>
 constexpr bool isobject() {

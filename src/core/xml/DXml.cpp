@@ -51,8 +51,10 @@ int NestingDepth(std::string_view text) {
       size_t j = i + 1;
       char quote = 0;
       while (j < text.size() && (quote != 0 || text[j] != '>')) {
-        if (quote != 0 && text[j] == quote) quote = 0;
-        else if (quote == 0 && (text[j] == '"' || text[j] == '\'')) quote = text[j];
+        if (quote != 0 && text[j] == quote)
+          quote = 0;
+        else if (quote == 0 && (text[j] == '"' || text[j] == '\''))
+          quote = text[j];
         ++j;
       }
       if (j >= text.size() || text[j - 1] != '/') deepest = std::max(deepest, ++depth);
@@ -157,9 +159,7 @@ void DXml::ApplyPlatformOverrides(Node* element) {
   }
 }
 
-char* DXml::CopyToPool(const std::string& text) {
-  return document_->allocate_string(text.c_str(), text.size() + 1);
-}
+char* DXml::CopyToPool(const std::string& text) { return document_->allocate_string(text.c_str(), text.size() + 1); }
 
 std::string DXml::Tag() const {
   if (node_ == nullptr) return std::string();

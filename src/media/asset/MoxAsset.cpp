@@ -211,11 +211,10 @@ CAssetWriter* MoxAsset::CreateMoxAssetWriter(std::string path) const {
 std::vector<std::string> MoxAsset::StandardMetadataKeys() {
   static const std::vector<std::string> keys = [] {
     // "location.ISO6709" is the geographic-location key of ISO 6709, which readers and writers know.
-    static const char* const names[] = {"album",       "artist",      "author",   "comment",
-                                        "copyright",   "creationdate", "description", "director",
-                                        "title",       "genre",       "information", "keywords",
-                                        "location.ISO6709", "producer", "publisher", "year",
-                                        "collection.user"};
+    static const char* const names[] = {"album",        "artist",         "author",           "comment",  "copyright",
+                                        "creationdate", "description",    "director",         "title",    "genre",
+                                        "information",  "keywords",       "location.ISO6709", "producer", "publisher",
+                                        "year",         "collection.user"};
     std::vector<std::string> list;
     for (const char* name : names) list.push_back(kMetadataPrefix + name);
     return list;

@@ -88,13 +88,15 @@ Zell::DError SPresentation::SecondaryAudioChanged(std::vector<std::shared_ptr<Mo
     longest = std::max(longest, source->estimatedDuration());
   };
   if (auto primary = asset()) {
-    take(primary, "SPresentation::SecondaryAudioChanged: Audio track limit reached from primary asset. Excess tracks "
-                  "will be ignored.");
+    take(primary,
+         "SPresentation::SecondaryAudioChanged: Audio track limit reached from primary asset. Excess tracks "
+         "will be ignored.");
   }
   for (const auto& secondary : secondaryAssets) {
     if (!secondary) continue;
-    take(secondary, "SPresentation::SecondaryAudioChanged: Audio track limit reached from secondary assets. Excess "
-                    "tracks will be ignored.");
+    take(secondary,
+         "SPresentation::SecondaryAudioChanged: Audio track limit reached from secondary assets. Excess "
+         "tracks will be ignored.");
   }
   estimatedDuration = longest;
   audioTracks = list;
@@ -182,14 +184,15 @@ MoxPtr<CAssetAudioComposition> SPresentation::CreateFlatCompositionAudioReader(u
   output = 0;
   for (size_t t = 0; t < tracks.size(); ++t) {
     if (t == mixed) {
-      Zell::Log("SPresentation::CreateFlatCompositionAudioReader: Maximum audio track limit (%d) reached. Ignoring "
-                "excess audio tracks.",
-                MoxAsset::kMaxAudioTracks);
+      Zell::Log(
+          "SPresentation::CreateFlatCompositionAudioReader: Maximum audio track limit (%d) reached. Ignoring "
+          "excess audio tracks.",
+          MoxAsset::kMaxAudioTracks);
       break;
     }
     const auto& track = tracks[t];
-    MoxPtr<CAssetAudioReader> reader = track ? track->CreateDecompressedAudioReader(format, sampleRate)
-                                             : MoxPtr<CAssetAudioReader>();
+    MoxPtr<CAssetAudioReader> reader =
+        track ? track->CreateDecompressedAudioReader(format, sampleRate) : MoxPtr<CAssetAudioReader>();
     if (!reader) return {};
     composition->AddAudioReader(reader.get());
     int32_t sourceChannel = 0;
@@ -213,7 +216,8 @@ MoxPtr<CAudioProperties> SPresentation::PassthroughAudioProperties() const {
 }
 
 MoxPtr<CAssetAudioReader> SPresentation::CreateCompressedAudioReader() const {
-  return IsSingleIdentityAudioTrack() ? audioTracks().front()->CreateCompressedAudioReader() : MoxPtr<CAssetAudioReader>();
+  return IsSingleIdentityAudioTrack() ? audioTracks().front()->CreateCompressedAudioReader()
+                                      : MoxPtr<CAssetAudioReader>();
 }
 
 MoxPtr<CAssetVideoDecompressor> SPresentation::CreateDecompressedVideoReader() const {

@@ -41,7 +41,8 @@ std::string ChannelNumbersText(const std::vector<int32_t>& numbers) {
 }
 
 // New sources with the values and asset links of the given ones; empty entries are left out.
-std::vector<std::shared_ptr<MoxChannelSource>> CopiedSources(const std::vector<std::shared_ptr<MoxChannelSource>>& sources) {
+std::vector<std::shared_ptr<MoxChannelSource>> CopiedSources(
+    const std::vector<std::shared_ptr<MoxChannelSource>>& sources) {
   std::vector<std::shared_ptr<MoxChannelSource>> copies;
   for (const auto& source : sources) {
     if (!source) continue;
@@ -247,7 +248,8 @@ void MoxAudioTrack::UpdateChannelSummary() {
   std::string label;
   for (const auto& entry : entries) {
     label += entry.track->trackLabel();
-    if (int64_t(entry.channels.size()) != int64_t(entry.track->channelCount())) label += ChannelNumbersText(entry.channels);
+    if (int64_t(entry.channels.size()) != int64_t(entry.track->channelCount()))
+      label += ChannelNumbersText(entry.channels);
   }
   trackLabel = label;
   if (entries.size() == 1) {

@@ -64,8 +64,7 @@ class MoxAudioTrack : public MoxTrack {
   // Decoded audio with exactly the track's channels, in a PCM code at a rate (0 keeps the track's):
   // the file's own decoder while the wiring is the identity, else a composition that maps each
   // source channel onto its output channel with its gain and phase (one input per source track).
-  virtual MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CreateDecompressedAudioReader(uint32_t format,
-                                                                                   int32_t sampleRate);
+  virtual MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CreateDecompressedAudioReader(uint32_t format, int32_t sampleRate);
   // A writer of decoded audio in the track's format, rate, channels, language and labels.
   virtual MoxPtr<Quillmarsh::Mox::CAssetAudioWriter> CreateAudioWriter();
   // The file's compressed data of the track, for pass-through.

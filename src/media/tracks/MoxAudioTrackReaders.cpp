@@ -70,7 +70,8 @@ bool MoxAudioTrack::IsIdentityChannelMapping() const {
 MoxPtr<CAssetAudioReader> MoxAudioTrack::FileAudioReader(uint32_t format, int32_t sampleRate) const {
   MoxPtr<CAssetReader2> reader = Reader();
   if (!reader) return {};
-  return MoxPtr<CAssetAudioReader>::FromReturned(reader->CreateDecompressedAudioReader(TrackIndex(), format, sampleRate));
+  return MoxPtr<CAssetAudioReader>::FromReturned(
+      reader->CreateDecompressedAudioReader(TrackIndex(), format, sampleRate));
 }
 
 MoxPtr<CAssetAudioReader> MoxAudioTrack::CreateDecompressedAudioReader(uint32_t format, int32_t sampleRate) {

@@ -117,20 +117,15 @@ CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
 
   const int mode = static_cast<int>(videoTrack->deinterlacingMode());
   switch (mode) {
-    case int(MoxVideoTrack::DeinterlacingModes::None):
-      break;
-    case int(MoxVideoTrack::DeinterlacingModes::SingleRate):
-      output->SetFieldOrder(FieldOrder::kProgressive);
-      break;
+    case int(MoxVideoTrack::DeinterlacingModes::None): break;
+    case int(MoxVideoTrack::DeinterlacingModes::SingleRate): output->SetFieldOrder(FieldOrder::kProgressive); break;
     case int(MoxVideoTrack::DeinterlacingModes::DoubleRate): {
       // One frame per field: twice the frames in twice the units, so each frame keeps its duration.
       if (!SetFieldRate(*source, *output)) return nullptr;
       output->SetFieldOrder(FieldOrder::kProgressive);
       break;
     }
-    default:
-      Zell::Log("attmpt to export using an unsupported deinterlace mode");
-      break;
+    default: Zell::Log("attmpt to export using an unsupported deinterlace mode"); break;
   }
 
   const DThickness clean = videoTrack->cleanAperture();

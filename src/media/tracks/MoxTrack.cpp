@@ -38,9 +38,7 @@ double MoxTrack::SecondsFromTicks(int64_t ticks) const {
   return timeScale_ ? timeScale_->ToSeconds(timeScale_->FromTicks(ticks)) : 0.0;
 }
 
-void MoxTrack::ResetTimeScale(long long unitsPerSecond) {
-  timeScale_ = std::make_unique<CTimeScale>(unitsPerSecond);
-}
+void MoxTrack::ResetTimeScale(long long unitsPerSecond) { timeScale_ = std::make_unique<CTimeScale>(unitsPerSecond); }
 
 std::string MoxTrack::LanguageIdentifier(const CMediaProperties& properties) {
   char code[4] = {0, 0, 0, 0};

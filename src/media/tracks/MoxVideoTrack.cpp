@@ -45,8 +45,8 @@ void MoxVideoTrack::WriteDerived(Zell::DPropertyT<T>& property, T value) {
 
 void MoxVideoTrack::DidChangeProperty(const Zell::DProperty& property) {
   MoxTrack::DidChangeProperty(property);
-  if (&property == &videoSize || &property == &crop || &property == &resizeTargetSize ||
-      &property == &cleanAperture || &property == &pixelAspectRatio) {
+  if (&property == &videoSize || &property == &crop || &property == &resizeTargetSize || &property == &cleanAperture ||
+      &property == &pixelAspectRatio) {
     UpdateDerivedSizes();
   } else if (&property == &metadata) {
     auto controller = Zell::DCreate<Zell::DDataController>();
@@ -97,13 +97,9 @@ int32_t MoxVideoTrack::EffectiveFieldOrder() const {
   const int mode = static_cast<int>(deinterlacingMode());
   switch (mode) {
     case int(DeinterlacingModes::SingleRate):
-    case int(DeinterlacingModes::DoubleRate):
-      return int32_t(FieldOrderModes::Progressive);
-    case int(DeinterlacingModes::None):
-      break;
-    default:
-      Zell::Log("unsupported deinterlaing mode: %d", mode);
-      break;
+    case int(DeinterlacingModes::DoubleRate): return int32_t(FieldOrderModes::Progressive);
+    case int(DeinterlacingModes::None): break;
+    default: Zell::Log("unsupported deinterlaing mode: %d", mode); break;
   }
   return static_cast<int32_t>(fieldOrder());
 }
@@ -142,7 +138,7 @@ void MoxVideoTrack::LoadProperties() {
   crop = DThickness();
   const long order = p.GetFieldOrder();
   fieldOrder.DPropertyT<int>::Set(order == FieldOrder::kUnknown ? int(FieldOrderModes::Progressive)
-                                                               : static_cast<int>(order));
+                                                                : static_cast<int>(order));
   deinterlacingMode = DeinterlacingModes::None;
   const Rational<long long> rate = p.GetFrameRate();
   framerate = DSize(double(rate.numerator), double(rate.denominator));

@@ -39,44 +39,25 @@ constexpr auto kThreadWait = std::chrono::milliseconds(1000);
 int32_t PositionLabel(pa_channel_position_t position) {
   switch (position) {
     case PA_CHANNEL_POSITION_MONO:
-    case PA_CHANNEL_POSITION_FRONT_CENTER:
-      return static_cast<int32_t>(MoxAudioLabel::Center);
-    case PA_CHANNEL_POSITION_FRONT_LEFT:
-      return static_cast<int32_t>(MoxAudioLabel::Left);
-    case PA_CHANNEL_POSITION_FRONT_RIGHT:
-      return static_cast<int32_t>(MoxAudioLabel::Right);
-    case PA_CHANNEL_POSITION_LFE:
-      return static_cast<int32_t>(MoxAudioLabel::LFE);
-    case PA_CHANNEL_POSITION_REAR_LEFT:
-      return static_cast<int32_t>(MoxAudioLabel::LeftBack);
-    case PA_CHANNEL_POSITION_REAR_RIGHT:
-      return static_cast<int32_t>(MoxAudioLabel::RightBack);
-    case PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER:
-      return static_cast<int32_t>(MoxAudioLabel::LeftCenter);
-    case PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER:
-      return static_cast<int32_t>(MoxAudioLabel::RightCenter);
-    case PA_CHANNEL_POSITION_REAR_CENTER:
-      return static_cast<int32_t>(MoxAudioLabel::CenterBack);
-    case PA_CHANNEL_POSITION_SIDE_LEFT:
-      return static_cast<int32_t>(MoxAudioLabel::LeftSide);
-    case PA_CHANNEL_POSITION_SIDE_RIGHT:
-      return static_cast<int32_t>(MoxAudioLabel::RightSide);
-    case PA_CHANNEL_POSITION_TOP_CENTER:
-      return static_cast<int32_t>(MoxAudioLabel::TopCenter);
-    case PA_CHANNEL_POSITION_TOP_FRONT_LEFT:
-      return static_cast<int32_t>(MoxAudioLabel::TopFrontLeft);
-    case PA_CHANNEL_POSITION_TOP_FRONT_CENTER:
-      return static_cast<int32_t>(MoxAudioLabel::TopFrontCenter);
-    case PA_CHANNEL_POSITION_TOP_FRONT_RIGHT:
-      return static_cast<int32_t>(MoxAudioLabel::TopFrontRight);
-    case PA_CHANNEL_POSITION_TOP_REAR_LEFT:
-      return static_cast<int32_t>(MoxAudioLabel::TopBackLeft);
-    case PA_CHANNEL_POSITION_TOP_REAR_CENTER:
-      return static_cast<int32_t>(MoxAudioLabel::TopBackCenter);
-    case PA_CHANNEL_POSITION_TOP_REAR_RIGHT:
-      return static_cast<int32_t>(MoxAudioLabel::TopBackRight);
-    default:
-      return 0;
+    case PA_CHANNEL_POSITION_FRONT_CENTER: return static_cast<int32_t>(MoxAudioLabel::Center);
+    case PA_CHANNEL_POSITION_FRONT_LEFT: return static_cast<int32_t>(MoxAudioLabel::Left);
+    case PA_CHANNEL_POSITION_FRONT_RIGHT: return static_cast<int32_t>(MoxAudioLabel::Right);
+    case PA_CHANNEL_POSITION_LFE: return static_cast<int32_t>(MoxAudioLabel::LFE);
+    case PA_CHANNEL_POSITION_REAR_LEFT: return static_cast<int32_t>(MoxAudioLabel::LeftBack);
+    case PA_CHANNEL_POSITION_REAR_RIGHT: return static_cast<int32_t>(MoxAudioLabel::RightBack);
+    case PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER: return static_cast<int32_t>(MoxAudioLabel::LeftCenter);
+    case PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER: return static_cast<int32_t>(MoxAudioLabel::RightCenter);
+    case PA_CHANNEL_POSITION_REAR_CENTER: return static_cast<int32_t>(MoxAudioLabel::CenterBack);
+    case PA_CHANNEL_POSITION_SIDE_LEFT: return static_cast<int32_t>(MoxAudioLabel::LeftSide);
+    case PA_CHANNEL_POSITION_SIDE_RIGHT: return static_cast<int32_t>(MoxAudioLabel::RightSide);
+    case PA_CHANNEL_POSITION_TOP_CENTER: return static_cast<int32_t>(MoxAudioLabel::TopCenter);
+    case PA_CHANNEL_POSITION_TOP_FRONT_LEFT: return static_cast<int32_t>(MoxAudioLabel::TopFrontLeft);
+    case PA_CHANNEL_POSITION_TOP_FRONT_CENTER: return static_cast<int32_t>(MoxAudioLabel::TopFrontCenter);
+    case PA_CHANNEL_POSITION_TOP_FRONT_RIGHT: return static_cast<int32_t>(MoxAudioLabel::TopFrontRight);
+    case PA_CHANNEL_POSITION_TOP_REAR_LEFT: return static_cast<int32_t>(MoxAudioLabel::TopBackLeft);
+    case PA_CHANNEL_POSITION_TOP_REAR_CENTER: return static_cast<int32_t>(MoxAudioLabel::TopBackCenter);
+    case PA_CHANNEL_POSITION_TOP_REAR_RIGHT: return static_cast<int32_t>(MoxAudioLabel::TopBackRight);
+    default: return 0;
   }
 }
 
@@ -256,8 +237,9 @@ bool AudioPlaybackSession::DeviceMixFormat() {
   if (pulse_->passThroughRate == 0) {
     // The sink's own positions, where it names any.
     const pa_channel_map& map = pulse_->sink.map;
-    const bool named = map.channels == samples.channels &&
-                       std::any_of(map.map, map.map + map.channels, [](pa_channel_position_t p) { return PositionLabel(p) != 0; });
+    const bool named =
+        map.channels == samples.channels &&
+        std::any_of(map.map, map.map + map.channels, [](pa_channel_position_t p) { return PositionLabel(p) != 0; });
     if (named)
       for (int32_t i = 0; i < map.channels; ++i) output->SetChannelLabel(i, PositionLabel(map.map[i]));
   }
@@ -287,7 +269,7 @@ bool AudioPlaybackSession::InitializeDevice(const AudioMixFormat& format) {
     pa_format_info_free(info);
   } else {
     const pa_sample_spec samples{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(format.sampleRate),
-                              static_cast<uint8_t>(format.channels)};
+                                 static_cast<uint8_t>(format.channels)};
     const pa_channel_map* map = pulse_->sink.map.channels == format.channels ? &pulse_->sink.map : nullptr;
     stream = pa_stream_new(context, "Tavrel", &samples, map);
   }
@@ -356,7 +338,8 @@ bool AudioPlaybackSession::Configure(const CAudioProperties* source) {
             static_cast<long long>(pulse_->counterFrequency));
   pulse_->ResetEvent();
   // Room for the largest write: a whole buffer, or one pass-through burst.
-  const size_t bytes = std::max<size_t>(size_t{bufferFrames_} * std::max(output_->GetBytesPerFrame(), 0), kAc3BurstBytes);
+  const size_t bytes =
+      std::max<size_t>(size_t{bufferFrames_} * std::max(output_->GetBytesPerFrame(), 0), kAc3BurstBytes);
   pulse_->scratch.assign(bytes, 0);
   Zell::Log("Beginning audio device: %s (%d channels @ %d Hz)", deviceId_.c_str(), output_->GetChannels(),
             output_->GetSampleRate());
@@ -640,7 +623,8 @@ int64_t AudioPlaybackSession::PlaybackPosition() {
   if (!pulse.deviceStarted || pulse.stream == nullptr || pulse.clockFrequency == 0 || pulse.counterFrequency == 0)
     return ScaledSystemTime();
   const auto sinceBase = [&](uint64_t position) {
-    return position > pulse.deviceBasePosition ? StreamTicks(static_cast<int64_t>(position - pulse.deviceBasePosition)) : 0;
+    return position > pulse.deviceBasePosition ? StreamTicks(static_cast<int64_t>(position - pulse.deviceBasePosition))
+                                               : 0;
   };
   // Between reads the steady clock carries the position on, for at most half a second.
   const uint64_t now = static_cast<uint64_t>(std::max<int64_t>(CurrentTime(), 0));
@@ -648,7 +632,8 @@ int64_t AudioPlaybackSession::PlaybackPosition() {
   const auto extrapolated = [&] {
     return pulse.Monotonic(sinceBase(pulse.lastDevicePosition) + static_cast<int64_t>(now - pulse.lastPositionTime));
   };
-  if (hadLast && pulse.lastPositionTime <= now && now - pulse.lastPositionTime < kExtrapolationLimit) return extrapolated();
+  if (hadLast && pulse.lastPositionTime <= now && now - pulse.lastPositionTime < kExtrapolationLimit)
+    return extrapolated();
 
   pa_usec_t position = 0;
   int result = -1;

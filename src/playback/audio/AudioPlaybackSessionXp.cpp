@@ -33,7 +33,8 @@ bool BacksAreSides(int32_t source, int32_t output) {
   auto pair = [&](MoxAudioLabel a, MoxAudioLabel b) {
     return (source == Label(a) && output == Label(b)) || (source == Label(b) && output == Label(a));
   };
-  return pair(MoxAudioLabel::LeftBack, MoxAudioLabel::LeftSide) || pair(MoxAudioLabel::RightBack, MoxAudioLabel::RightSide);
+  return pair(MoxAudioLabel::LeftBack, MoxAudioLabel::LeftSide) ||
+         pair(MoxAudioLabel::RightBack, MoxAudioLabel::RightSide);
 }
 
 // A 6.1 source's back pair plays on a 7.1 device's centre back.
@@ -119,10 +120,9 @@ bool AudioPlaybackSessionXp::Configure(const CAudioProperties* source) {
   }
   needsConversion_ = false;
   if (source->GetFormat() != kAc3) {
-    needsConversion_ = source->GetChannels() != output_->GetChannels() ||
-                       source->GetBitsPerSample() != output_->GetBitsPerSample();
-    for (int32_t i = 0; i < source->GetChannels() && !needsConversion_; ++i)
-      needsConversion_ = channelMap_[i] != i;
+    needsConversion_ =
+        source->GetChannels() != output_->GetChannels() || source->GetBitsPerSample() != output_->GetBitsPerSample();
+    for (int32_t i = 0; i < source->GetChannels() && !needsConversion_; ++i) needsConversion_ = channelMap_[i] != i;
   }
   source_.Adopt(new CAudioProperties(source));
   return static_cast<bool>(source_);
@@ -205,17 +205,10 @@ bool AudioPlaybackSessionXp::MixFormatToProperties(const AudioMixFormat& format,
       code = kSigned16;
   } else {
     switch (format.subFormat) {
-      case AudioMixFormat::SubFormat::kFloat:
-        code = kFloat32;
-        break;
-      case AudioMixFormat::SubFormat::kPcm:
-        code = format.bitsPerSample == 16 ? kSigned16 : 0;
-        break;
-      case AudioMixFormat::SubFormat::kAc3Spdif:
-        code = kAc3;
-        break;
-      default:
-        break;
+      case AudioMixFormat::SubFormat::kFloat: code = kFloat32; break;
+      case AudioMixFormat::SubFormat::kPcm: code = format.bitsPerSample == 16 ? kSigned16 : 0; break;
+      case AudioMixFormat::SubFormat::kAc3Spdif: code = kAc3; break;
+      default: break;
     }
   }
   if (code == 0) return false;

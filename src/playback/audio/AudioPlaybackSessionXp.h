@@ -101,7 +101,8 @@ class AudioPlaybackSessionXp {
   // For each labelled source channel, the first output channel whose label the rule accepts plays
   // it (a later source channel wins an output). Backs and sides are one for 6 to 6 channels; a
   // centre back takes a source back for 7 to 8. False when a label cannot be read.
-  static bool MapChannelsByLabel(const CAudioProperties& source, const CAudioProperties& output, int32_t map[kMaxChannels]);
+  static bool MapChannelsByLabel(const CAudioProperties& source, const CAudioProperties& output,
+                                 int32_t map[kMaxChannels]);
 
   // Converts whole source frames through the channel map into the destination, bounded by both
   // lengths; returns the bytes written (0 for an unsupported pair of formats).

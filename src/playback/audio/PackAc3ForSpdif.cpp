@@ -8,8 +8,10 @@ namespace {
 // ATSC A/52 frame sizes by frmsizecod / 2: the nominal bit rates in kbit/s (words at 48 kHz are twice,
 // at 32 kHz three times the rate) and the words of an odd code at 44.1 kHz. The twentieth row of 0 is
 // read by codes 38 and 39.
-constexpr int32_t kBitRates[20] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640, 0};
-constexpr int32_t kWords44k[20] = {70, 88, 105, 122, 140, 175, 209, 244, 279, 349, 418, 488, 558, 697, 836, 976, 1115, 1254, 1394, 0};
+constexpr int32_t kBitRates[20] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                   192, 224, 256, 320, 384, 448, 512, 576, 640, 0};
+constexpr int32_t kWords44k[20] = {70,  88,  105, 122, 140, 175, 209,  244,  279,  349,
+                                   418, 488, 558, 697, 836, 976, 1115, 1254, 1394, 0};
 
 constexpr size_t kHeaderBytes = 6;
 constexpr size_t kPreambleBytes = 8;
@@ -26,14 +28,10 @@ int32_t Ac3FrameWords(uint32_t fscod, uint32_t frmsizecod) {
   const uint32_t row = frmsizecod / 2;
   if (row >= 20) return 0;
   switch (fscod) {
-    case 0:
-      return 2 * kBitRates[row];
-    case 1:
-      return kWords44k[row] - ((frmsizecod & 1) == 0 ? 1 : 0);
-    case 2:
-      return 3 * kBitRates[row];
-    default:
-      return 0;
+    case 0: return 2 * kBitRates[row];
+    case 1: return kWords44k[row] - ((frmsizecod & 1) == 0 ? 1 : 0);
+    case 2: return 3 * kBitRates[row];
+    default: return 0;
   }
 }
 

@@ -155,7 +155,8 @@ void PulseServer::OnContextState(pa_context*, void* userdata) {
   pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
 }
 
-void PulseServer::OnContextEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* userdata) {
+void PulseServer::OnContextEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t index,
+                                 void* userdata) {
   auto* self = static_cast<PulseServer*>(userdata);
   const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
   const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;

@@ -55,8 +55,8 @@ bool VideoSurfaceXp::ValidateSample(CVideoSample*) const {
 bool VideoSurfaceXp::DrawSampleSet(const VideoSampleSet& set) {
   bool videoDrawn = false;
   if (set.videoSample.get() != current_.videoSample.get()) videoDrawn = DrawVideoSample(set.videoSample.get());
-  const bool subtitleDrawn = set.subtitleSample.get() != current_.subtitleSample.get() &&
-                             DrawSubtitleSample(set.renderedSubtitle.get());
+  const bool subtitleDrawn =
+      set.subtitleSample.get() != current_.subtitleSample.get() && DrawSubtitleSample(set.renderedSubtitle.get());
   if (!subtitleDrawn && !videoDrawn) return true;
   current_ = set;
   sampleReceived.NotifyObservers();

@@ -17,8 +17,9 @@ DX9Renda::~DX9Renda() {
 
 bool DX9Renda::CreateRenderTarget(const Mox::CVideoProperties* properties) {
   target_ = std::make_shared<CommonSurface>();
-  if (!device_ || FAILED(device_->CreateRenderTarget(uint32_t(properties->GetWidth()), uint32_t(properties->GetHeight()),
-                                                     kD3DFmtX8R8G8B8, &target_->surface9))) {
+  if (!device_ ||
+      FAILED(device_->CreateRenderTarget(uint32_t(properties->GetWidth()), uint32_t(properties->GetHeight()),
+                                         kD3DFmtX8R8G8B8, &target_->surface9))) {
     Zell::Log("failed to create dx9 target surface");
     return false;
   }
@@ -91,8 +92,8 @@ bool DX9Renda::CopyToSurface(Mox::CVideoSample* sample, const Mox::CVideoPropert
     return false;
   }
   const size_t length = size_t(destination->Desc().height) * size_t(destination->Pitch());
-  const bool copied = VideoSurfaceXp::CopySampleData(sample, properties, destination->Bits(), length,
-                                                     destination->Pitch(), format_);
+  const bool copied =
+      VideoSurfaceXp::CopySampleData(sample, properties, destination->Bits(), length, destination->Pitch(), format_);
   if (FAILED(device_->UnlockRect(destination))) {
     Zell::Log("failed to unlock dx9 source surface");
     return false;

@@ -10,8 +10,7 @@ namespace {
 constexpr uint32_t kDxgiB8G8R8A8 = 87;
 }
 
-CommonGraphicsContext::CommonGraphicsContext(DXTools::ISharedDevice* device) noexcept
-    : CGraphicsContext(kType) {
+CommonGraphicsContext::CommonGraphicsContext(DXTools::ISharedDevice* device) noexcept : CGraphicsContext(kType) {
   device_ = device;
 }
 

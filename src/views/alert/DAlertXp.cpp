@@ -20,8 +20,7 @@ void DAlertXp::ThrowInformationAlert(const std::string& title, const std::string
   std::make_shared<DAlert>()->ShowInformation(title, message, informative, [](std::string) {});
 }
 
-void DAlertXp::ThrowWarningAlert(const std::string& title, const std::string& message,
-                                 const std::string& informative) {
+void DAlertXp::ThrowWarningAlert(const std::string& title, const std::string& message, const std::string& informative) {
   std::make_shared<DAlert>()->ShowWarning(title, message, informative, [](std::string) {});
 }
 

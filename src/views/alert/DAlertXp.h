@@ -30,8 +30,7 @@ class DAlertXp : public DSharable {
   static void ThrowErrorAlert(const std::string& title, const std::string& message, const std::string& informative);
   static void ThrowInformationAlert(const std::string& title, const std::string& message,
                                     const std::string& informative);
-  static void ThrowWarningAlert(const std::string& title, const std::string& message,
-                                const std::string& informative);
+  static void ThrowWarningAlert(const std::string& title, const std::string& message, const std::string& informative);
   static void ShowAlert(const std::string& title, const std::string& message, const std::string& informative,
                         std::vector<std::string> buttons, Completion completion);
 

@@ -1,6 +1,6 @@
 #pragma once
-// A disclosure triangle that shows or hides a view. The class the object factory creates for "Disclosure" elements of view templates; the
-// control's own properties and its Qt widget belong to the control itself. UI thread only.
+// A disclosure triangle that shows or hides a view. The class the object factory creates for "Disclosure" elements of
+// view templates; the control's own properties and its Qt widget belong to the control itself. UI thread only.
 
 #include <string>
 

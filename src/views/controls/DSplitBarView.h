@@ -1,6 +1,6 @@
 #pragma once
-// A view split into panes by a movable bar. The class the object factory creates for "SplitBarView" elements of view templates; the
-// control's own properties and its Qt widget belong to the control itself. UI thread only.
+// A view split into panes by a movable bar. The class the object factory creates for "SplitBarView" elements of view
+// templates; the control's own properties and its Qt widget belong to the control itself. UI thread only.
 
 #include <string>
 

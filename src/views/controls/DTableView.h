@@ -1,6 +1,6 @@
 #pragma once
-// A table of rows built from cell templates. The class the object factory creates for "TableView" elements of view templates; the
-// control's own properties and its Qt widget belong to the control itself. UI thread only.
+// A table of rows built from cell templates. The class the object factory creates for "TableView" elements of view
+// templates; the control's own properties and its Qt widget belong to the control itself. UI thread only.
 
 #include <string>
 

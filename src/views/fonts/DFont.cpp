@@ -56,15 +56,9 @@ void DFont::SetMessageFont(const QString& family, double size) {
 void DFont::InitAsControlFont(DControlSize size, DFontStyle /*style*/) {
   const double message = MessageFontSize();
   switch (size) {
-    case DControlSize::Normal:
-      size_ = message;
-      break;
-    case DControlSize::Small:
-      size_ = std::ceil(message * 0.9 - kRoundingSlack);
-      break;
-    case DControlSize::Mini:
-      size_ = std::floor(message * 0.8 + kRoundingSlack);
-      break;
+    case DControlSize::Normal: size_ = message; break;
+    case DControlSize::Small: size_ = std::ceil(message * 0.9 - kRoundingSlack); break;
+    case DControlSize::Mini: size_ = std::floor(message * 0.8 + kRoundingSlack); break;
   }
 }
 
@@ -75,15 +69,9 @@ void DFont::DidChangeProperty(const DProperty& property) {
   if (property.Key() != kControlSize) return;
   const double message = MessageFontSize();
   switch (types::convert<DControlSize>(controlSize_())) {
-    case DControlSize::Normal:
-      size_ = message;
-      break;
-    case DControlSize::Small:
-      size_ = message * 0.9;
-      break;
-    case DControlSize::Mini:
-      size_ = message * 0.8;
-      break;
+    case DControlSize::Normal: size_ = message; break;
+    case DControlSize::Small: size_ = message * 0.9; break;
+    case DControlSize::Mini: size_ = message * 0.8; break;
   }
 }
 

@@ -37,12 +37,9 @@ std::shared_ptr<DFont> DFontManager::FontByName(const std::string& name) const {
 
 std::shared_ptr<DFont> DFontManager::ControlFont(DControlSize size) {
   switch (size) {
-    case DControlSize::Small:
-      return CreateControlFont(smallFont_, size);
-    case DControlSize::Mini:
-      return CreateControlFont(miniFont_, size);
-    case DControlSize::Normal:
-      break;
+    case DControlSize::Small: return CreateControlFont(smallFont_, size);
+    case DControlSize::Mini: return CreateControlFont(miniFont_, size);
+    case DControlSize::Normal: break;
   }
   // Made as Normal whatever the value, so that an odd first request cannot leave every Normal
   // control with a font of size 0.

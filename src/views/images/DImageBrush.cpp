@@ -22,8 +22,8 @@ DImageBrush DImageBrush::FromDrawing(std::shared_ptr<QSvgRenderer> drawing) {
 
 QRectF DImageBrush::TargetRect(const QRectF& area) const {
   if (drawing_ || stretch_ == Stretch::kFill || bitmap_.isNull()) return area;
-  const DRect fitted = DRect(area.x(), area.y(), area.width(), area.height())
-                           .AspectFit(DSize(bitmap_.width(), bitmap_.height()));
+  const DRect fitted =
+      DRect(area.x(), area.y(), area.width(), area.height()).AspectFit(DSize(bitmap_.width(), bitmap_.height()));
   return QRectF(fitted.origin.x, fitted.origin.y, fitted.size.width, fitted.size.height);
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kStateCount = 6;
 const char* const kStateNames[kStateCount] = {DImageSet::kUp,   DImageSet::kPushed,   DImageSet::kDown,
-                                               DImageSet::kOver, DImageSet::kDownOver, DImageSet::kDisabled};
+                                              DImageSet::kOver, DImageSet::kDownOver, DImageSet::kDisabled};
 
 // A whole number as std::stoi reads it ("12px" is 12); 0 when the text starts with none.
 double WholeNumber(const std::string& text) { return static_cast<double>(types::convert<int>(text)); }
@@ -64,8 +64,7 @@ std::shared_ptr<DImage> DImageSet::ReadStateImage(const std::shared_ptr<DXml>& e
   if (element->HasAttribute(kFixedHeight)) image->fixedHeight_ = Boolean(element->Attribute(kFixedHeight));
   if (element->HasAttribute(kWidth)) image->width_ = WholeNumber(element->Attribute(kWidth));
   if (element->HasAttribute(kHeight)) image->height_ = WholeNumber(element->Attribute(kHeight));
-  if (element->HasAttribute(kProportional))
-    image->proportional_ = Boolean(element->Attribute(kProportional));
+  if (element->HasAttribute(kProportional)) image->proportional_ = Boolean(element->Attribute(kProportional));
   if (!grid.IsEmpty()) image->nineGrid_ = grid;
   image->Deserialize(child);
   return image;

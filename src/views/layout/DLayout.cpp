@@ -40,8 +40,7 @@ std::vector<std::shared_ptr<DBaseViewXp>> Children(const std::shared_ptr<DBaseVi
 
 // One child across an axis: the whole content extent, or its maximum centred, at the far end or at
 // the start (any other alignment). Centred positions may be half units.
-void PlaceAcross(double& origin, double& length, double margin, double content, double most, bool centred,
-                 bool atEnd) {
+void PlaceAcross(double& origin, double& length, double margin, double content, double most, bool centred, bool atEnd) {
   origin = margin;
   length = content;
   if (content <= most) return;
@@ -328,8 +327,7 @@ void DLayout::AlignToLeftGuideLine(const std::shared_ptr<DWindowXp>&, const std:
     Log("Can't align to GuideLine '%s' on %s (%f). Try setting Weight on '%s' non-zero.", name.c_str(),
         viewName.c_str(), delta, earlier.c_str());
   } else if (item == 0) {
-    Log("Can't align to GuideLine '%s' on %s (%2.1f): Try adding a <Spacer/>.", name.c_str(), viewName.c_str(),
-        delta);
+    Log("Can't align to GuideLine '%s' on %s (%2.1f): Try adding a <Spacer/>.", name.c_str(), viewName.c_str(), delta);
   } else {
     Log("Can't align to GuideLine '%s' on %s (%2.1f).", name.c_str(), viewName.c_str(), delta);
   }

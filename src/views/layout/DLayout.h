@@ -59,8 +59,7 @@ class DLayout : public DSharable {
   static void AlignToGuideLine(const std::shared_ptr<DBaseViewXp>& view, Items& items, size_t item);
   static void AlignToLeftGuideLine(const std::shared_ptr<DWindowXp>& window, const std::shared_ptr<DGuideLine>& guide,
                                    const std::shared_ptr<DBaseViewXp>& view, Items& items, size_t item);
-  static void AlignToRightGuideLine(const std::shared_ptr<DWindowXp>& window,
-                                    const std::shared_ptr<DGuideLine>& guide,
+  static void AlignToRightGuideLine(const std::shared_ptr<DWindowXp>& window, const std::shared_ptr<DGuideLine>& guide,
                                     const std::shared_ptr<DBaseViewXp>& view, Items& items, size_t item);
 };
 

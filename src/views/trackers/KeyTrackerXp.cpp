@@ -29,8 +29,7 @@ bool KeyTrackerXp::OnKeyDown(const KeyImpulse& impulse) {
       machine->state = KeyStateMachine::Held;
       machine->downToHeld_.NotifyObservers();
       break;
-    case KeyStateMachine::Held:
-      break;  // further repeats are swallowed
+    case KeyStateMachine::Held: break;  // further repeats are swallowed
   }
   return true;
 }

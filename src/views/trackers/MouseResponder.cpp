@@ -51,27 +51,21 @@ void MouseResponder::SetMouseTracking(bool on) {
 bool MouseResponder::eventFilter(QObject* watched, QEvent* event) {
   if (watched != element_.data()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      break;
+    case QEvent::MouseButtonPress: break;
     case QEvent::MouseMove:
       if (!capturing_ && !tracking_) return false;
       break;
     case QEvent::MouseButtonRelease:
       if (!capturing_) return false;
       break;
-    default:
-      return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
   }
   auto owner = owner_.Lock();
   if (!owner) return false;
   mouseEvent_ = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      owner->mouseDown_.NotifyObservers();
-      break;
-    case QEvent::MouseButtonRelease:
-      owner->mouseUp_.NotifyObservers();
-      break;
+    case QEvent::MouseButtonPress: owner->mouseDown_.NotifyObservers(); break;
+    case QEvent::MouseButtonRelease: owner->mouseUp_.NotifyObservers(); break;
     default:
       // Read the flags after each notification: an observer may end capture or tracking.
       if (capturing_) owner->mouseDragged_.NotifyObservers();

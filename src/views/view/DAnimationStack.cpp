@@ -20,8 +20,8 @@ constexpr const char* kOpacityAnimation = "tavrel-opacity-animation";
 constexpr const char* kFrameAnimation = "tavrel-frame-animation";
 
 void StopAnimations(QWidget* widget, const char* name) {
-  for (auto* animation : widget->findChildren<QPropertyAnimation*>(QString::fromLatin1(name),
-                                                                   Qt::FindDirectChildrenOnly)) {
+  for (auto* animation :
+       widget->findChildren<QPropertyAnimation*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) {
     animation->stop();
   }
 }

@@ -41,9 +41,7 @@ void DBaseView::SetElement(QWidget* element) {
   if (tooltip_.Populated()) element->setToolTip(QString::fromStdString(tooltip_()));
 }
 
-bool DBaseView::ElementIsPanel() const {
-  return element_ && element_->metaObject() == &QWidget::staticMetaObject;
-}
+bool DBaseView::ElementIsPanel() const { return element_ && element_->metaObject() == &QWidget::staticMetaObject; }
 
 void DBaseView::AddChild(std::shared_ptr<DObject> child, int index) {
   auto view = DCast<DBaseView>(child);
@@ -139,16 +137,12 @@ std::optional<QCursor> DBaseView::CursorForName(const std::string& name) {
 Qt::Alignment DBaseView::TextAlignmentForJustification(const std::string& justification) {
   switch (justification.empty() ? '\0' : justification[0]) {
     case 'R':
-    case 'r':
-      return Qt::AlignRight;
+    case 'r': return Qt::AlignRight;
     case 'C':
-    case 'c':
-      return Qt::AlignHCenter;
+    case 'c': return Qt::AlignHCenter;
     case 'J':
-    case 'j':
-      return Qt::AlignJustify;
-    default:
-      return Qt::AlignLeft;
+    case 'j': return Qt::AlignJustify;
+    default: return Qt::AlignLeft;
   }
 }
 

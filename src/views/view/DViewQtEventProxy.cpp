@@ -30,10 +30,8 @@ bool DViewQtEventProxy::eventFilter(QObject* watched, QEvent* event) {
       drag->acceptProposedAction();
       return true;
     }
-    case QEvent::Drop:
-      return HandleDrop(static_cast<QDropEvent*>(event));
-    default:
-      break;
+    case QEvent::Drop: return HandleDrop(static_cast<QDropEvent*>(event));
+    default: break;
   }
   return QObject::eventFilter(watched, event);
 }

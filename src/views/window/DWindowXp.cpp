@@ -84,8 +84,7 @@ void DWindowXp::UpdateMinMaxSize() {
   const DSize maximum = maxSize_();
   currentMinSize_ = DSize(std::min(std::max(minimum.width, calculatedMin.width), calculatedMax.width),
                           std::min(std::max(minimum.height, calculatedMin.height), calculatedMax.height));
-  currentMaxSize_ =
-      DSize(std::min(maximum.width, calculatedMax.width), std::min(maximum.height, calculatedMax.height));
+  currentMaxSize_ = DSize(std::min(maximum.width, calculatedMax.width), std::min(maximum.height, calculatedMax.height));
 }
 
 void DWindowXp::PerformLayout() {

@@ -82,15 +82,13 @@ class DWindowXp : public DWindowBase {
 
   // Alerts with this window as their parent (it owns them while it is visible); the completion
   // receives the title of the button pressed.
-  virtual void RunAlert(int style, const std::string& title, const std::string& message,
-                        const std::string& informative, std::vector<std::string> buttons,
-                        std::function<void(std::string)> completion);
+  virtual void RunAlert(int style, const std::string& title, const std::string& message, const std::string& informative,
+                        std::vector<std::string> buttons, std::function<void(std::string)> completion);
   virtual void ShowWarning(const std::string& message, const std::string& informative);
   virtual void ShowError(const std::string& message);
   virtual void ShowErrorWithRecovery(const std::string& message, const std::string& recovery);
-  virtual void RunAlertWithButtons(const std::string& title, const std::string& message,
-                                   const std::string& informative, std::vector<std::string> buttons,
-                                   std::function<void(std::string)> completion);
+  virtual void RunAlertWithButtons(const std::string& title, const std::string& message, const std::string& informative,
+                                   std::vector<std::string> buttons, std::function<void(std::string)> completion);
 
   std::shared_ptr<DBaseView> FindViewByName(const std::string& name);
   std::shared_ptr<DBaseView> FindViewByProperty(const std::string& key, const std::string& text);

@@ -61,7 +61,8 @@ class ProbeController : public Zell::DAppController {
     return Zell::DAppController::ProcessCommandLine(arguments);
   }
 
-  bool InterpretCommandLine(const std::vector<std::string>& arguments, const std::shared_ptr<Zell::DXml>& tasks) override {
+  bool InterpretCommandLine(const std::vector<std::string>& arguments,
+                            const std::shared_ptr<Zell::DXml>& tasks) override {
     Zell::DHandOverTasks::AddOpenTasks(*tasks, arguments);
     return Zell::DAppController::InterpretCommandLine(arguments, tasks);
   }
