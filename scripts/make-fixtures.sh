@@ -173,3 +173,11 @@ make tone.eac3 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5,af
 # DTS and TrueHD: their decoders know the sample format only once they have decoded a frame.
 make tone-dts.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a dca -strict -2 -f matroska
 make tone-truehd.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a truehd -strict -2 -f matroska
+
+# Opening and probing. Streams that appear only in the packets: FLV, an MPEG program stream, and LATM
+# AAC in MPEG-TS (whose codec the header does not name).
+make probe-flv.flv -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:v flv1 -c:a aac -f flv
+make probe-ps.mpg -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:v mpeg2video -c:a mp2 -f vob
+make probe-latm.ts -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -mpegts_flags latm -f mpegts

@@ -96,21 +96,38 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
   return kOK;
 }
 
+bool StreamsIncomplete(const AVFormatContext* ctx) {
+  if (ctx->nb_streams == 0 || (ctx->ctx_flags & AVFMTCTX_NOHEADER)) return true;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    const AVCodecParameters* par = ctx->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_UNKNOWN) return true;
+    if ((par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO) &&
+        par->codec_id == AV_CODEC_ID_NONE)
+      return true;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width <= 0 &&
+        !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+      return true;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0))
+      return true;
+  }
+  return false;
+}
+
+Status ProbeStreams(AVFormatContext* ctx) {
+  ctx->probesize = kProbeBytes;
+  ctx->max_analyze_duration = int64_t(kProbeSeconds) * AV_TIME_BASE;
+  const int e = avformat_find_stream_info(ctx, nullptr);
+  if (e >= 0) return kOK;
+  const Status st = StatusFromAv(e);
+  return st == kErrFailed || st == kEndOfData ? kErrDecoder : st;
+}
+
 Status OpenInput(const char* path, SafeInput& out) {
   if (!path) return kErrInvalidArg;
   Status st = OpenSafeInput(path, nullptr, out);
   if (st != kOK) return st;
-  AVFormatContext* ctx = out.format.get();
-  bool complete = true;
-  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-    const AVCodecParameters* par = ctx->streams[i]->codecpar;
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width <= 0) complete = false;
-    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0))
-      complete = false;
-  }
   // Containers with a full header (QuickTime, MP4, Matroska) need no probing decode; others do.
-  if (!complete && avformat_find_stream_info(ctx, nullptr) < 0) return kErrDecoder;
-  return kOK;
+  return StreamsIncomplete(out.format.get()) ? ProbeStreams(out.format.get()) : kOK;
 }
 
 }  // namespace Quillmarsh::Mox::Av

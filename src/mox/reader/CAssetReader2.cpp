@@ -12,6 +12,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
 }
@@ -125,8 +126,23 @@ AVRational FrameRate(const AVStream* st) {
   return AVRational{0, 1};
 }
 
+// False for a picture or sound stream of no known codec, which nothing can read (said in the log); a
+// known codec without a decoder is listed for its description and pass-through, and the log says so.
+bool IsReadable(const AVStream* st) {
+  const AVCodecParameters* par = st->codecpar;
+  const char* kind = av_get_media_type_string(par->codec_type);
+  if (par->codec_id == AV_CODEC_ID_NONE) {
+    MoxLog("ignored %s stream %d: no known codec", kind ? kind : "", st->index);
+    return false;
+  }
+  if (!avcodec_find_decoder(par->codec_id))
+    MoxLog("%s stream %d (%s): no decoder, read as packets only", kind ? kind : "", st->index,
+           avcodec_get_name(par->codec_id));
+  return true;
+}
+
 bool NeedsProbe(const AVFormatContext* ctx) {
-  if (!Av::HasHeaderIndex(ctx->iformat)) return true;
+  if (!Av::HasHeaderIndex(ctx->iformat) || Av::StreamsIncomplete(ctx)) return true;
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVCodecParameters* par = ctx->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
@@ -500,9 +516,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
     AVFormatContext* ctx = input.format.get();
     if (NeedsProbe(ctx)) {
       // Decoding a little is the only way to learn some streams' parameters (MPEG-TS, raw streams).
-      ctx->max_analyze_duration = 5 * AV_TIME_BASE;
-      const int e = avformat_find_stream_info(ctx, nullptr);
-      if (e < 0) return Av::StatusFromAv(e) == kErrFailed ? kErrDecoder : Av::StatusFromAv(e);
+      if (Status probed = Av::ProbeStreams(ctx); probed != kOK) return probed;
     }
     OpenedFile file;
     file.ctx = ctx;
@@ -529,6 +543,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
       // Data, time-code and attachment streams are no media.
       Status added = kOK;
       const AVMediaType type = st->codecpar->codec_type;
+      if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !IsReadable(st)) continue;
       if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
         added = file.AddVideo(st, std::move(t));
       else if (type == AVMEDIA_TYPE_AUDIO)
