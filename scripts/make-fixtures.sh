@@ -181,3 +181,17 @@ make probe-flv.flv -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
 make probe-ps.mpg -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:v mpeg2video -c:a mp2 -f vob
 make probe-latm.ts -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -mpegts_flags latm -f mpegts
+# Channel layouts and rates that only the codec's configuration holds: AAC mono and 5.1 in MP4, whose
+# sample entries give a channel count alone; fragmented Opus from a 16 kHz source whose sample entry
+# says 16 kHz, as some writers store it (the ffmpeg command writes 48 kHz: the two bytes are patched).
+make layout-mono.m4a -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -ac 1 -f mp4
+make layout-51.mp4 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1,aformat=channel_layouts=5.1" \
+  -c:a aac -f mp4
+if [[ ! -s opus-16k.mp4 ]]; then
+  ff -f lavfi -i sine=frequency=440:sample_rate=16000:duration=1 -c:a libopus \
+    -movflags frag_keyframe+empty_moov -f mp4 tmp-opus-16k.mp4
+  # The sample rate (16.16 fixed point) lies 28 bytes after the sample entry's 'Opus' type.
+  at=$(grep -obUaP 'Opus' tmp-opus-16k.mp4 | head -1 | cut -d: -f1)
+  printf '\x3e\x80' | dd of=tmp-opus-16k.mp4 bs=1 seek=$((at + 28)) conv=notrunc status=none
+  mv tmp-opus-16k.mp4 opus-16k.mp4
+fi

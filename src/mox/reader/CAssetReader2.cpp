@@ -443,14 +443,27 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     MoxLog("ignored audio stream %u: %d channels at %d Hz", i, channels, par->sample_rate);
     return kOK;
   }
+  // The codec's own configuration says what some containers leave out or get wrong: the layout of AAC
+  // in MP4 (whose sample entry holds a channel count alone), the rate of Opus (decoded at 48 kHz
+  // whatever rate the sample entry gives). The decoding readers take the same from their decoder.
+  int rate = par->sample_rate;
+  const AVChannelLayout* layout = &par->ch_layout;
+  Av::ChannelLayout configured;
+  int configuredRate = 0;
+  if (Av::DecoderAudioFormat(par, configuredRate, *configured.Slot())) {
+    if (configuredRate > 0) rate = configuredRate;
+    if (layout->order == AV_CHANNEL_ORDER_UNSPEC && configured.Get().order != AV_CHANNEL_ORDER_UNSPEC &&
+        configured.Get().nb_channels == channels)
+      layout = &configured.Get();
+  }
   t.kind = CAssetReader2::kAudio;
-  t.scale = par->sample_rate;
+  t.scale = rate;
   RObject<CAudioProperties> p(new CAudioProperties);
   if (!p) return kErrOutOfMemory;
   const uint32_t code = Av::AudioCode(par, quickTime);
   p->SetFormat(code);
   p->SetTimeScale(t.scale);
-  p->SetSampleRate(par->sample_rate);
+  p->SetSampleRate(rate);
   p->SetChannels(channels);
   int bits = AudioFormat::GetPCMBits(code);
   if (!bits) bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 0;
@@ -460,9 +473,9 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     p->SetBytesPerPacket(channels * bits / 8);
   }
   for (int c = 0; c < channels; ++c) {
-    const AVChannel ch = par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+    const AVChannel ch = layout->order == AV_CHANNEL_ORDER_UNSPEC
                              ? AV_CHAN_NONE
-                             : av_channel_layout_channel_from_index(&par->ch_layout, unsigned(c));
+                             : av_channel_layout_channel_from_index(layout, unsigned(c));
     p->SetChannelLabel(c, Av::ChannelLabel(ch));
   }
   // Channel descriptions name what no layout can (dual mono, unused channels, any order).
