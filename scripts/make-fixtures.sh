@@ -195,3 +195,6 @@ if [[ ! -s opus-16k.mp4 ]]; then
   printf '\x3e\x80' | dd of=tmp-opus-16k.mp4 bs=1 seek=$((at + 28)) conv=notrunc status=none
   mv tmp-opus-16k.mp4 opus-16k.mp4
 fi
+# Vorbis in Ogg, and a copy cut off inside its headers, whose open must fail as an error.
+make tone-vorbis.ogg -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a libvorbis -f ogg
+if [[ ! -s damaged-vorbis.ogg ]]; then head -c 3000 tone-vorbis.ogg > damaged-vorbis.ogg; fi

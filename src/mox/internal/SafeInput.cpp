@@ -37,6 +37,13 @@ bool IsRefused(const AVInputFormat* format) {
   return false;
 }
 
+// The status of a failed open or probe. A damaged file may end while its header is read (AVERROR_EOF):
+// that is an error of the open, never the end-of-data state callers read as "nothing more".
+Status OpenFailure(int e) {
+  const Status st = StatusFromAv(e);
+  return st == kErrFailed || IsDataState(st) ? kErrDecoder : st;
+}
+
 }  // namespace
 
 bool HasHeaderIndex(const AVInputFormat* format) {
@@ -62,14 +69,14 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
   ioOptions.Set("protocol_whitelist", "file");
   AVIOContext* io = nullptr;
   int e = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, ioOptions.Slot());
-  if (e < 0) return StatusFromAv(e);
+  if (e < 0) return OpenFailure(e);
   out.io.reset(io);
   out.fileSize = avio_size(io);
   if (out.fileSize <= 0) return kErrDecoder;  // empty files have nothing to read
 
   const AVInputFormat* format = nullptr;
   e = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
-  if (e < 0 || !format) return e < 0 ? StatusFromAv(e) : kErrUnsupported;
+  if (e < 0 || !format) return e < 0 ? OpenFailure(e) : kErrUnsupported;
   if (IsRefused(format)) {
     MoxLog("refused to read \"%s\": the %s demuxer follows other files", path, format->name);
     return kErrUnsupported;
@@ -91,7 +98,7 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
   // avformat_open_input takes the context, and frees it on failure.
   ctx = owned.release();
   e = avformat_open_input(&ctx, url.c_str(), format, options.Slot());
-  if (e < 0) return StatusFromAv(e) == kErrFailed ? kErrDecoder : StatusFromAv(e);
+  if (e < 0) return OpenFailure(e);
   out.format.reset(ctx);
   return kOK;
 }
@@ -117,9 +124,7 @@ Status ProbeStreams(AVFormatContext* ctx) {
   ctx->probesize = kProbeBytes;
   ctx->max_analyze_duration = int64_t(kProbeSeconds) * AV_TIME_BASE;
   const int e = avformat_find_stream_info(ctx, nullptr);
-  if (e >= 0) return kOK;
-  const Status st = StatusFromAv(e);
-  return st == kErrFailed || st == kEndOfData ? kErrDecoder : st;
+  return e >= 0 ? kOK : OpenFailure(e);
 }
 
 Status OpenInput(const char* path, SafeInput& out) {
