@@ -198,3 +198,16 @@ fi
 # Vorbis in Ogg, and a copy cut off inside its headers, whose open must fail as an error.
 make tone-vorbis.ogg -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a libvorbis -f ogg
 if [[ ! -s damaged-vorbis.ogg ]]; then head -c 3000 tone-vorbis.ogg > damaged-vorbis.ogg; fi
+# Sample-exact audio seeking: two seconds of seeded noise (any shift shows) in codecs with priming and
+# overlapping blocks, each beside the ffmpeg command's own decode of it (32-bit float, "<file>.f32"). AAC
+# without noise substitution, whose generator a decode from a seek point cannot restore.
+noise=anoisesrc=color=pink:sample_rate=48000:amplitude=0.5:seed=21:duration=2
+make seek-aac.m4a -f lavfi -i "$noise" -c:a aac -aac_pns 0 -b:a 96k -f mp4
+make seek-aac.mkv -f lavfi -i "$noise" -c:a aac -aac_pns 0 -b:a 96k -f matroska
+make seek-mp3.mp3 -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f mp3
+make seek-mp3.avi -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f avi
+make seek-opus.ogg -f lavfi -i "$noise" -c:a libopus -b:a 64k -f ogg
+make seek-opus.webm -f lavfi -i "$noise" -c:a libopus -b:a 64k -f webm
+for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-opus.ogg seek-opus.webm; do
+  make "$f.f32" -i "$f" -map 0:a:0 -c:a pcm_f32le -f f32le
+done
