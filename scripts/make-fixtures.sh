@@ -206,8 +206,9 @@ make seek-aac.m4a -f lavfi -i "$noise" -c:a aac -aac_pns 0 -b:a 96k -f mp4
 make seek-aac.mkv -f lavfi -i "$noise" -c:a aac -aac_pns 0 -b:a 96k -f matroska
 make seek-mp3.mp3 -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f mp3
 make seek-mp3.avi -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f avi
+make seek-vorbis.ogg -f lavfi -i "$noise" -c:a libvorbis -f ogg
 make seek-opus.ogg -f lavfi -i "$noise" -c:a libopus -b:a 64k -f ogg
 make seek-opus.webm -f lavfi -i "$noise" -c:a libopus -b:a 64k -f webm
-for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-opus.ogg seek-opus.webm; do
+for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-vorbis.ogg seek-opus.ogg seek-opus.webm; do
   make "$f.f32" -i "$f" -map 0:a:0 -c:a pcm_f32le -f f32le
 done

@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SampleExactSeek,
                          testing::Values(SeekCase{"AacInMp4", "seek-aac.m4a", 0},
                                          SeekCase{"AacInMatroska", "seek-aac.mkv", 0},
                                          SeekCase{"Mp3", "seek-mp3.mp3", 0}, SeekCase{"Mp3InAvi", "seek-mp3.avi", 0},
+                                         SeekCase{"Vorbis", "seek-vorbis.ogg", 0},
                                          // Opus decoders converge to within rounding, not to the bit.
                                          SeekCase{"OpusInOgg", "seek-opus.ogg", 1e-5f},
                                          SeekCase{"OpusInWebm", "seek-opus.webm", 1e-5f}),

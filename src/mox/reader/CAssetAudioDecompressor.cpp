@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/BufferPool.h"
@@ -10,6 +11,7 @@
 #include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
+#include "mox/reader/MediaIndex.h"
 #include "mox/sample/CBufferDataReference.h"
 
 extern "C" {
@@ -26,6 +28,9 @@ namespace {
 constexpr int64_t kPrerollFrames = 4096;
 // Frames held after a seek while none has a timestamp (an Ogg page holds a few dozen).
 constexpr size_t kMaxUnplacedFrames = 512;
+// Frames after a seek whose packets are looked up in the index together (one packet size alone is
+// seldom unique within an Ogg page).
+constexpr size_t kMatchedFrames = 3;
 
 // The smallest step between packet boundaries of a codec, in its own samples, where the container's
 // clock is too coarse to place packets on single samples (Matroska's milliseconds); 0 when unknown.
@@ -65,6 +70,41 @@ struct CAssetAudioDecompressor::Impl {
   // packets of the page a seek lands in): they lie just before it, back to back.
   std::deque<Av::FramePtr> unplaced;
   std::deque<Av::FramePtr> ready;  // placed frames, converted in order
+  // FFmpeg 5.1's Ogg demuxer misdates the packets of the page a seek lands in (by thousands of
+  // samples); after a seek into an Ogg stream the frames are placed by their packets' times in the
+  // index, read straight. (A decode from the start keeps the timestamps: its first frame lacks the
+  // priming its packet starts with.)
+  bool ogg = false;
+  bool placeByIndex = false;
+
+  // The input sample, counted from time 0, of the packet that gave the first held frame: the index
+  // entries at the frames' byte position (their page) whose sizes follow the frames' packets' sizes
+  // in order, when exactly one run does. False otherwise.
+  bool IndexedStart(int64_t& out) const {
+    const MediaIndex* index = source.index.get();
+    if (!index || unplaced.empty()) return false;
+    const int64_t pos = unplaced.front()->pkt_pos;
+    if (pos < 0) return false;
+    std::vector<MediaIndexEntry> page;
+    const size_t count = index->GetCount();
+    MediaIndexEntry e;
+    for (size_t i = 0; i < count && index->GetEntry(i, e); ++i)
+      if (e.position == pos) page.push_back(e);
+    size_t matches = 0, at = 0;
+    for (size_t j = 0; j < page.size(); ++j) {
+      bool match = j + unplaced.size() <= page.size();
+      for (size_t k = 0; match && k < unplaced.size(); ++k)
+        match = unplaced[k]->pkt_pos == pos && unplaced[k]->pkt_size == page[j + k].size;
+      if (match) ++matches, at = j;
+    }
+    if (matches != 1) return false;
+    const AVStream* st = decoder->Stream();
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    const int inRate = decoder->Codec()->sample_rate;
+    out = av_rescale(page[at].pts, inRate, index->GetTimeScale()) +
+          av_rescale_q(start - origin, st->time_base, AVRational{1, inRate});
+    return true;
+  }
 
   // Puts the output on the timeline from the first frame with a timestamp (null: none came, the
   // frames are taken to start at the seek target), and queues the frames held before it.
@@ -72,7 +112,13 @@ struct CAssetAudioDecompressor::Impl {
     const int inRate = decoder->Codec()->sample_rate;
     int64_t held = 0;
     for (const Av::FramePtr& f : unplaced) held += f->nb_samples;
-    if (timed) position = av_rescale(FrameStart(timed.get()) - held, outRate, inRate);
+    int64_t indexed = 0;
+    if (placeByIndex && IndexedStart(indexed))
+      position = av_rescale(indexed, outRate, inRate);
+    else if (timed)
+      position = av_rescale(FrameStart(timed.get()) - held, outRate, inRate);
+    else if (!unplaced.empty() && unplaced.front()->best_effort_timestamp != AV_NOPTS_VALUE)
+      position = av_rescale(FrameStart(unplaced.front().get()), outRate, inRate);
     positioned = true;
     while (!unplaced.empty()) {
       ready.push_back(std::move(unplaced.front()));
@@ -237,6 +283,7 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     p->SetDuration(m.Length());
     for (int ch = 0; ch < m.channels && source.channelLabel; ++ch) p->SetChannelLabel(ch, source.channelLabel(ch));
     m.props = p;
+    m.ogg = std::strcmp(m.decoder->Format()->iformat->name, "ogg") == 0;
     m.FindOrigin();
     return r.Detach();
   } catch (...) {
@@ -255,6 +302,7 @@ Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
   const int inRate = m.decoder->Codec()->sample_rate;
   const int64_t preroll = kPrerollFrames + 4 * std::max(0, st->codecpar->seek_preroll);
   const int64_t from = av_rescale(time, inRate, m.outRate) - preroll;
+  m.placeByIndex = m.ogg && from > 0;
   if (from <= 0) {
     // Near the start the decode begins as a decode from the start does, with a fresh decoder: a
     // flushed one keeps state a fresh one has not (AAC's window shapes) and drops no priming.
@@ -310,6 +358,10 @@ Status CAssetAudioDecompressor::OnReadSample(CAudioSample*& out) {
         if (!f) return kErrOutOfMemory;
         if (m.positioned) {
           st = m.Convert(f.get(), sample);
+        } else if (m.placeByIndex) {
+          m.unplaced.push_back(std::move(f));
+          if (m.unplaced.size() >= kMatchedFrames) m.Place(nullptr);
+          continue;
         } else if (f->best_effort_timestamp == AV_NOPTS_VALUE) {
           m.unplaced.push_back(std::move(f));
           if (m.unplaced.size() > kMaxUnplacedFrames) m.Place(nullptr);
