@@ -291,7 +291,9 @@ TEST_P(UnreadableFile, OpenFailsAndCreateGivesNull) {
   const std::string path = std::strchr(GetParam().path, '/') ? GetParam().path : FixturePath(GetParam().path);
   RObject<CString> s(new CString(path.c_str()));
   RObject<CAssetReader2> reader(new CAssetReader2);
-  EXPECT_LT(reader->Open(s.get()), 0);
+  const Status status = reader->Open(s.get());
+  EXPECT_LT(status, 0);
+  EXPECT_FALSE(IsDataState(status)) << status;  // a failure, not "nothing more" nor "not yet"
   EXPECT_EQ(reader->GetVideoMediaCount(), 0);
   EXPECT_FALSE(RObject<CContainerReader>(reader->GetContainerReader()));
   EXPECT_FALSE(reader->GetIndexerFinished());
@@ -300,6 +302,7 @@ TEST_P(UnreadableFile, OpenFailsAndCreateGivesNull) {
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableFile,
                          testing::Values(Refused{"Empty", "empty.mov"}, Refused{"Truncated", "truncated.mov"},
+                                         Refused{"DamagedOgg", "damaged-vorbis.ogg"},
                                          Refused{"Missing", "no-such-file.mov"}, Refused{"Playlist", "playlist.m3u8"},
                                          Refused{"ConcatList", "list.ffconcat"}, Refused{"Directory", "/tmp/"},
                                          Refused{"Url", "http://127.0.0.1:9/movie.mov"}, Refused{"Pipe", "pipe:0"}),

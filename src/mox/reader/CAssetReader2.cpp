@@ -12,6 +12,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
 }
@@ -125,8 +126,23 @@ AVRational FrameRate(const AVStream* st) {
   return AVRational{0, 1};
 }
 
+// False for a picture or sound stream of no known codec, which nothing can read (said in the log); a
+// known codec without a decoder is listed for its description and pass-through, and the log says so.
+bool IsReadable(const AVStream* st) {
+  const AVCodecParameters* par = st->codecpar;
+  const char* kind = av_get_media_type_string(par->codec_type);
+  if (par->codec_id == AV_CODEC_ID_NONE) {
+    MoxLog("ignored %s stream %d: no known codec", kind ? kind : "", st->index);
+    return false;
+  }
+  if (!avcodec_find_decoder(par->codec_id))
+    MoxLog("%s stream %d (%s): no decoder, read as packets only", kind ? kind : "", st->index,
+           avcodec_get_name(par->codec_id));
+  return true;
+}
+
 bool NeedsProbe(const AVFormatContext* ctx) {
-  if (!Av::HasHeaderIndex(ctx->iformat)) return true;
+  if (!Av::HasHeaderIndex(ctx->iformat) || Av::StreamsIncomplete(ctx)) return true;
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVCodecParameters* par = ctx->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
@@ -427,14 +443,27 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     MoxLog("ignored audio stream %u: %d channels at %d Hz", i, channels, par->sample_rate);
     return kOK;
   }
+  // The codec's own configuration says what some containers leave out or get wrong: the layout of AAC
+  // in MP4 (whose sample entry holds a channel count alone), the rate of Opus (decoded at 48 kHz
+  // whatever rate the sample entry gives). The decoding readers take the same from their decoder.
+  int rate = par->sample_rate;
+  const AVChannelLayout* layout = &par->ch_layout;
+  Av::ChannelLayout configured;
+  int configuredRate = 0;
+  if (Av::DecoderAudioFormat(par, configuredRate, *configured.Slot())) {
+    if (configuredRate > 0) rate = configuredRate;
+    if (layout->order == AV_CHANNEL_ORDER_UNSPEC && configured.Get().order != AV_CHANNEL_ORDER_UNSPEC &&
+        configured.Get().nb_channels == channels)
+      layout = &configured.Get();
+  }
   t.kind = CAssetReader2::kAudio;
-  t.scale = par->sample_rate;
+  t.scale = rate;
   RObject<CAudioProperties> p(new CAudioProperties);
   if (!p) return kErrOutOfMemory;
   const uint32_t code = Av::AudioCode(par, quickTime);
   p->SetFormat(code);
   p->SetTimeScale(t.scale);
-  p->SetSampleRate(par->sample_rate);
+  p->SetSampleRate(rate);
   p->SetChannels(channels);
   int bits = AudioFormat::GetPCMBits(code);
   if (!bits) bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 0;
@@ -444,9 +473,9 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     p->SetBytesPerPacket(channels * bits / 8);
   }
   for (int c = 0; c < channels; ++c) {
-    const AVChannel ch = par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+    const AVChannel ch = layout->order == AV_CHANNEL_ORDER_UNSPEC
                              ? AV_CHAN_NONE
-                             : av_channel_layout_channel_from_index(&par->ch_layout, unsigned(c));
+                             : av_channel_layout_channel_from_index(layout, unsigned(c));
     p->SetChannelLabel(c, Av::ChannelLabel(ch));
   }
   // Channel descriptions name what no layout can (dual mono, unused channels, any order).
@@ -500,9 +529,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
     AVFormatContext* ctx = input.format.get();
     if (NeedsProbe(ctx)) {
       // Decoding a little is the only way to learn some streams' parameters (MPEG-TS, raw streams).
-      ctx->max_analyze_duration = 5 * AV_TIME_BASE;
-      const int e = avformat_find_stream_info(ctx, nullptr);
-      if (e < 0) return Av::StatusFromAv(e) == kErrFailed ? kErrDecoder : Av::StatusFromAv(e);
+      if (Status probed = Av::ProbeStreams(ctx); probed != kOK) return probed;
     }
     OpenedFile file;
     file.ctx = ctx;
@@ -529,6 +556,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
       // Data, time-code and attachment streams are no media.
       Status added = kOK;
       const AVMediaType type = st->codecpar->codec_type;
+      if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !IsReadable(st)) continue;
       if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
         added = file.AddVideo(st, std::move(t));
       else if (type == AVMEDIA_TYPE_AUDIO)
