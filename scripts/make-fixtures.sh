@@ -173,3 +173,17 @@ make tone.eac3 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5,af
 # DTS and TrueHD: their decoders know the sample format only once they have decoded a frame.
 make tone-dts.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a dca -strict -2 -f matroska
 make tone-truehd.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a truehd -strict -2 -f matroska
+
+# Seeking in every container kind: three seconds of a moving picture at 25 fps, 12-frame GOPs, with
+# B-frames where the codec has them. The seek tests compare every seek with a straight decode.
+seekv=(-f lavfi -i testsrc2=size=160x120:rate=25:duration=3)
+x264=(-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p)
+make seek-h264.mp4 "${seekv[@]}" "${x264[@]}" -f mp4
+make seek-h264.mkv "${seekv[@]}" "${x264[@]}" -f matroska
+make seek-vp9.webm "${seekv[@]}" -c:v libvpx-vp9 -g 12 -b:v 200k -deadline realtime -f webm
+make seek-h264.ts "${seekv[@]}" "${x264[@]}" -f mpegts
+make seek-mpeg2.mpg "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mpeg
+make seek-h264.flv "${seekv[@]}" "${x264[@]}" -f flv
+make seek-mpeg4.avi "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f avi
+make seek-theora.ogv "${seekv[@]}" -c:v libtheora -g 12 -q:v 6 -f ogg
+make seek-mpeg2.mxf "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mxf

@@ -41,6 +41,7 @@ struct CAssetVideoDecompressor::Impl {
   Av::PictureConverter converter;
   std::deque<Decoded> queue;   // decoded frames not yet handed out, in presentation order
   std::deque<Decoded> behind;  // backwards: frames before the last target, ascending
+  Decoded shown;               // the frame read last: a seek into it gives it again
   size_t behindBytes = 0;
   RObject<CVideoProperties> props;
   RObject<CVideoProperties> track;  // the indexer's description, base of props
@@ -178,12 +179,29 @@ struct CAssetVideoDecompressor::Impl {
     }
   }
 
+  // The frame just read holds t (the player seeks to the frame on screen): it is read again.
+  bool TakeShown(int64_t t) {
+    if (!shown.frame || t < shown.time) return false;
+    int64_t end = shown.time + FrameDuration();
+    if (!queue.empty() && queue.front().time > shown.time) end = std::min(end, queue.front().time);
+    if (t >= end) return false;
+    Decoded again;
+    again.frame.reset(av_frame_clone(shown.frame.get()));
+    if (!again.frame) return false;
+    again.time = shown.time;
+    if (!queue.empty() && queue.front().time < shown.time) queue.clear();  // backwards: an earlier frame
+    queue.push_front(std::move(again));
+    nextPos = shown.time;
+    return true;
+  }
+
   Status SeekExact(int64_t t) {
     const int64_t fd = FrameDuration();
     if (!queue.empty() && queue.front().time <= t && t < queue.front().time + fd) {
       nextPos = queue.front().time;
       return kOK;
     }
+    if (TakeShown(t)) return kOK;
     if (direction < 0 && TakeBehind(t)) return kOK;
     // Reading on: decode forward from where the decoder stands.
     if (!atEnd && lastDecoded >= 0 && t > lastDecoded && t < lastDecoded + kShortHopFrames * fd) {
@@ -319,6 +337,7 @@ Status CAssetVideoDecompressor::OnBegin() {
 
 Status CAssetVideoDecompressor::OnEnd() {
   impl_->queue.clear();
+  impl_->shown = {};
   impl_->ClearBehind();
   return kOK;
 }
@@ -357,6 +376,7 @@ Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
   // A full surface pool: the frame stays first in line for the next read.
   if (st == kNotYetAvailable) return st;
   const int64_t time = d.time;
+  m.shown = std::move(d);
   m.queue.pop_front();
   if (st != kOK) return st;
   RObject<CPixelDataReference> held(ref);
