@@ -187,3 +187,7 @@ make seek-h264.flv "${seekv[@]}" "${x264[@]}" -f flv
 make seek-mpeg4.avi "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f avi
 make seek-theora.ogv "${seekv[@]}" -c:v libtheora -g 12 -q:v 6 -f ogg
 make seek-mpeg2.mxf "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mxf
+# Variable frame rate: every third frame left out, so frames lie 40 and 80 ms apart (the average rate,
+# 16.7 fps, is no frame's duration); the same frames in Matroska, whose header then names 59 ms.
+make seek-vfr.mp4 "${seekv[@]}" -vf "select='not(eq(mod(n\,3)\,2))'" -fps_mode vfr "${x264[@]}" -f mp4
+make seek-vfr.mkv -i seek-vfr.mp4 -c copy -f matroska

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <random>
@@ -108,6 +109,9 @@ TEST_P(VideoSeekOracle, ReadingBackwardsGivesFramesInReverseOrder) {
   ASSERT_TRUE(reader);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
   ASSERT_GT(sums.size(), 20u);
+  RObject<CVideoProperties> props(reader->GetProperties());
+  const Rational<long long> rate = props->GetFrameRate();
+  ASSERT_TRUE(rate.IsValid());
   auto it = std::next(sums.begin(), 10);
   ASSERT_EQ(reader->Seek(it->first), kOK);
   ASSERT_EQ(reader->SetDirection(-1), kOK);
@@ -115,7 +119,9 @@ TEST_P(VideoSeekOracle, ReadingBackwardsGivesFramesInReverseOrder) {
     RObject<CVideoSample> s;
     ASSERT_EQ(reader->ReadSample(*&s), kOK);
     EXPECT_EQ(s->GetTime(), it->first);
-    EXPECT_EQ(s->GetFrameNumber(), n);
+    // Frames are numbered at the frame rate: on a variable rate the numbers of left-out frames stay free.
+    const double slot = double(it->first) * double(rate.numerator) / double(rate.denominator * props->GetTimeScale());
+    EXPECT_EQ(s->GetFrameNumber(), std::llround(slot));
   }
 }
 
@@ -138,9 +144,13 @@ TEST_P(VideoSeekOracle, BackwardsThroughEveryGopAndForwardAgainGiveTheSamePictur
     ASSERT_EQ(s->GetTime(), expect->first);
     RObject<CMediaSampleDataReference> data(s->GetDataReference());
     ASSERT_EQ(MoxTest::PictureChecksum(data.get()), expect->second) << "frame " << expect->first;
+    // The next position lies in the frame before (its start, where the frames decoded on the way
+    // tell it).
     const auto before = std::next(expect);
     if (before != sums.rend()) {
-      EXPECT_EQ(reader->GetNextPosition(), before->first);
+      const auto named = FrameAt(sums, reader->GetNextPosition());
+      ASSERT_NE(named, sums.end());
+      EXPECT_EQ(named->first, before->first);
     }
   }
   EXPECT_EQ(expect, sums.rend()) << "backwards reading stopped early";
@@ -165,15 +175,22 @@ TEST_P(VideoSeekOracle, BackwardsThroughEveryGopAndForwardAgainGiveTheSamePictur
 }
 
 // One file of each container kind the fixtures make, and the files that show particular timing.
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, VideoSeekOracle,
-    ::testing::Values(SeekCase{"QuickTimeH264", "decode-h264.mov", 0},
-                      SeekCase{"QuickTimeProRes", "decode-prores.mov", 0}, SeekCase{"Mp4H264", "seek-h264.mp4", 0},
-                      SeekCase{"MatroskaH264", "seek-h264.mkv", 0}, SeekCase{"WebmVp9", "seek-vp9.webm", 0},
-                      SeekCase{"TransportStreamH264", "seek-h264.ts", 0},
-                      SeekCase{"TransportStreamMpeg2Interlaced", "decode-mpeg2i.ts", 0},
-                      SeekCase{"OggTheora", "seek-theora.ogv", 0}, SeekCase{"MxfMpeg2", "seek-mpeg2.mxf", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+const SeekCase kSeekCases[] = {
+    {"QuickTimeH264", "decode-h264.mov", 0},
+    {"QuickTimeProRes", "decode-prores.mov", 0},
+    {"Mp4H264", "seek-h264.mp4", 0},
+    {"MatroskaH264", "seek-h264.mkv", 0},
+    {"WebmVp9", "seek-vp9.webm", 0},
+    {"TransportStreamH264", "seek-h264.ts", 0},
+    {"TransportStreamMpeg2Interlaced", "decode-mpeg2i.ts", 0},
+    {"OggTheora", "seek-theora.ogv", 0},
+    {"MxfMpeg2", "seek-mpeg2.mxf", 0},
+    {"Mp4VariableRate", "seek-vfr.mp4", 0},
+    {"MatroskaVariableRate", "seek-vfr.mkv", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CAssetVideoDecompressor, SeekPastTheEndIsTheEndOfData) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "decode-h264.mov", 0});
