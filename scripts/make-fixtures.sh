@@ -212,3 +212,20 @@ make seek-opus.webm -f lavfi -i "$noise" -c:a libopus -b:a 64k -f webm
 for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-vorbis.ogg seek-opus.ogg seek-opus.webm; do
   make "$f.f32" -i "$f" -map 0:a:0 -c:a pcm_f32le -f f32le
 done
+# Seeking in every container kind: three seconds of a moving picture at 25 fps, 12-frame GOPs, with
+# B-frames where the codec has them. The seek tests compare every seek with a straight decode.
+seekv=(-f lavfi -i testsrc2=size=160x120:rate=25:duration=3)
+x264=(-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p)
+make seek-h264.mp4 "${seekv[@]}" "${x264[@]}" -f mp4
+make seek-h264.mkv "${seekv[@]}" "${x264[@]}" -f matroska
+make seek-vp9.webm "${seekv[@]}" -c:v libvpx-vp9 -g 12 -b:v 200k -deadline realtime -f webm
+make seek-h264.ts "${seekv[@]}" "${x264[@]}" -f mpegts
+make seek-mpeg2.mpg "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mpeg
+make seek-h264.flv "${seekv[@]}" "${x264[@]}" -f flv
+make seek-mpeg4.avi "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f avi
+make seek-theora.ogv "${seekv[@]}" -c:v libtheora -g 12 -q:v 6 -f ogg
+make seek-mpeg2.mxf "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mxf
+# Variable frame rate: every third frame left out, so frames lie 40 and 80 ms apart (the average rate,
+# 16.7 fps, is no frame's duration); the same frames in Matroska, whose header then names 59 ms.
+make seek-vfr.mp4 "${seekv[@]}" -vf "select='not(eq(mod(n\,3)\,2))'" -fps_mode vfr "${x264[@]}" -f mp4
+make seek-vfr.mkv -i seek-vfr.mp4 -c copy -f matroska

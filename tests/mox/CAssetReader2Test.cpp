@@ -233,8 +233,8 @@ TEST(CAssetReader2Test, InterlacedMPEG2InTransportStreamIsIndexedByPackets) {
   EXPECT_EQ(video->GetFieldOrder(), 2);
   EXPECT_EQ(video->GetWidth(), 720);
   EXPECT_EQ(video->GetFrameRate(), (Rational<long long>(25, 1)));
-  EXPECT_EQ(video->GetTimeScale(), 25);  // derived from the frame rate: one unit per frame
-  EXPECT_EQ(video->GetFrameDuration(), 1);
+  EXPECT_EQ(video->GetTimeScale(), 90000);  // the stream's own units: frames keep their times
+  EXPECT_EQ(video->GetFrameDuration(), 3600);
   RObject<CAudioIndexer> ai(reader->GetAudioIndexer(0));
   RObject<CAudioProperties> audio(ai->GetProperties());
   EXPECT_EQ(audio->GetFormat(), AudioFormat::AC3);
@@ -244,7 +244,7 @@ TEST(CAssetReader2Test, InterlacedMPEG2InTransportStreamIsIndexedByPackets) {
   EXPECT_TRUE(reader->GetIndexerFinished());
   auto index = vi->GetIndex();
   EXPECT_EQ(index->GetCount(), 25u);
-  EXPECT_EQ(vi->GetDuration(), 25);
+  EXPECT_EQ(vi->GetDuration(), 25 * 3600);
   EXPECT_GT(vi->GetBitRate(), 0);
   EXPECT_EQ(index->CheckEntry(24), kOK);
   EXPECT_EQ(index->CheckEntry(25), kEndOfData);

@@ -25,6 +25,7 @@ extern "C" {
 #include "mox/internal/SafeInput.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/internal/TimeCodeTracks.h"
+#include "mox/internal/VideoTiming.h"
 #include "mox/format/AudioFormat.h"
 #include "mox/format/ContainerFormat.h"
 #include "mox/format/SubtitleFormat.h"
@@ -42,18 +43,16 @@ struct Track {
   AVRational timeBase{0, 1};  // the stream's
   int64_t start = 0;          // the stream's start time (track time 0), in its time base
   long long scale = 0;        // the track's units per second
-  int64_t grid = 0;           // frame duration to snap video times to, 0 = no snapping
+  int64_t frameDuration = 0;  // video: the duration of a packet that carries none
   std::shared_ptr<MediaIndex> index;
 };
 
 // A stream timestamp as track time: units of the track's scale from the stream's start (the time of
-// its first presented sample, as decoded frames count it), snapped to the frame grid.
+// its first presented sample, as decoded frames count it).
 int64_t ToTrackUnits(const Track& t, int64_t ts) {
   if (ts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
-  int64_t u = av_rescale_q_rnd(ts - t.start, t.timeBase, AVRational{1, int(t.scale)},
-                               static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-  if (t.grid > 1) u = (u >= 0 ? (u + t.grid / 2) : (u - t.grid / 2)) / t.grid * t.grid;
-  return u;
+  return av_rescale_q_rnd(ts - t.start, t.timeBase, AVRational{1, int(t.scale)},
+                          static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
 int64_t ToTrackDuration(const Track& t, int64_t d) {
@@ -224,7 +223,7 @@ void CAssetReader2::State::AppendPacket(const Track& t, const AVPacket& packet) 
   if (entry.pts == AV_NOPTS_VALUE) return;
   const int64_t d = ToTrackDuration(t, packet.duration);
   entry.duration = static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
-  if (entry.duration == 0 && t.grid > 0) entry.duration = static_cast<int32_t>(t.grid);
+  if (entry.duration == 0 && t.frameDuration > 0) entry.duration = static_cast<int32_t>(t.frameDuration);
   entry.size = packet.size;
   entry.position = packet.pos;
   entry.key = (packet.flags & AV_PKT_FLAG_KEY) != 0;
@@ -362,20 +361,13 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
     MoxLog("ignored video stream %u: no usable picture size", i);
     return kOK;
   }
-  const AVRational fr = FrameRate(st);
   t.kind = CAssetReader2::kVideo;
-  int64_t frameDuration = 0;
-  if (quickTime && st->time_base.num == 1 && fr.num > 0 && (int64_t(st->time_base.den) * fr.den) % fr.num == 0) {
-    t.scale = st->time_base.den;  // the track's own time scale: frames lie on its grid
-    frameDuration = int64_t(st->time_base.den) * fr.den / fr.num;
-  } else if (fr.num > 0) {
-    t.scale = fr.num;  // a grid derived from the frame rate
-    frameDuration = fr.den;
-    t.grid = frameDuration;
-  } else {
-    t.scale = st->time_base.num == 1 ? st->time_base.den : 90000;
-    frameDuration = 1;
-  }
+  // Frames keep their own presentation times in the stream's units; the frame duration is the typical
+  // one of the first packets (average rates mislead on variable-rate files and millisecond clocks).
+  const Av::VideoTiming timing = Av::ReadVideoTiming(path, int(i));
+  t.scale = timing.scale;
+  t.frameDuration = timing.frameDuration;
+  const int64_t frameDuration = timing.frameDuration;
   RObject<CVideoProperties> p(new CVideoProperties);
   if (!p) return kErrOutOfMemory;
   const uint32_t code = Av::VideoCode(par, quickTime);
@@ -385,9 +377,7 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   p->SetWidth(par->width);
   p->SetHeight(par->height);
   p->SetFrameDuration(std::max<int64_t>(frameDuration, 1));
-  AVRational reduced{0, 0};
-  if (fr.num > 0) av_reduce(&reduced.num, &reduced.den, fr.num, fr.den, INT32_MAX);
-  p->SetFrameRate(Rational<long long>(reduced.num, reduced.den));
+  p->SetFrameRate(Rational<long long>(timing.frameRate.num, timing.frameRate.den));
   p->SetSubsampling(pix != AV_PIX_FMT_NONE ? Av::Subsampling(pix) : 0);
   p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
   p->SetColorSpace(Av::ColorSpaceCode(par));
