@@ -9,6 +9,7 @@
 #include "views/controls/DRadioButton.h"
 #include "views/view/DStandardViewTypes.h"
 #include "views/view/DView.h"
+#include "QtApplication.h"
 #include "ViewStandIns.h"
 
 namespace {
@@ -20,6 +21,7 @@ std::shared_ptr<DXml> Element(const std::string& text) { return DXml::Create(tex
 class CreateViewTest : public testing::Test {
  protected:
   void SetUp() override {
+    tavrel::test::QtApplication();  // the controls make their widgets
     DStandardViewTypes::Install();
     DObjectFactory::RegisterStandardTypes();
   }
