@@ -89,10 +89,11 @@ TEST_F(CreateViewTest, PlainAndScrollViewsTakeChildrenControlsDoNot) {
   EXPECT_TRUE(button->ChildObjects().empty());
 }
 
-TEST_F(CreateViewTest, RadioButtonHasAnIntegerValue) {
+TEST_F(CreateViewTest, RadioButtonValueReadsAsAnInteger) {
   auto button = DCast<DRadioButton>(DObjectFactory::CreateView(Element(R"(<RadioButton Value="1"/>)")));
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->value_(), 1);
+  EXPECT_TRUE(button->value_());
+  EXPECT_EQ(button->AsInt32ForKeyPath("Value"), 1);  // as the radio behaviours read it
   EXPECT_FALSE(button->IsVariantForKeyPath("Value"));
 }
 
