@@ -51,7 +51,13 @@ class ActiveWindow {
     window->Show(true);
     QWidget* platform = window->GetPlatformWindow();
     platform->activateWindow();
-    const bool active = WaitFor([platform] { return QApplication::activeWindow() == platform; });
+    bool active = WaitFor([platform] { return QApplication::activeWindow() == platform; }, 500);
+    // The offscreen platform does not report a window it already had as its focus window (one
+    // hidden and shown again) as activated a second time.
+    if (!active) {
+      QApplication::setActiveWindow(platform);
+      active = WaitFor([platform] { return QApplication::activeWindow() == platform; });
+    }
     window->frontmost_ = true;
     return active;
   }
