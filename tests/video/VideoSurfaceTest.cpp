@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -6,8 +7,12 @@
 #include "core/object/DCreate.h"
 #include "core/util/Log.h"
 #include "VideoFixture.h"
+#include "video/drawing/VideoFormatHooks.h"
 #include "video/drawing/VideoSurface.h"
+#include "mox/base/CValueList.h"
 #include "video/renda/DXVARenda.h"
+#include "video/surface/CommonGraphicsContext.h"
+#include "video/surface/CommonGraphicsSurface.h"
 #include "video/renda/RGBRenda.h"
 #include "video/renda/StretchRectRenda.h"
 
@@ -69,6 +74,56 @@ TEST(VideoSurfaceFormats, CopyRefusesBuffersShorterThanTheirRows) {
       VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size() - 1, 16, FourCC("BGRA")));
   EXPECT_TRUE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size(), 16, FourCC("BGRA")));
   EXPECT_FALSE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size(), 16, FourCC("NV12")));
+}
+
+TEST(VideoFormatHooks, NativeFullChromaAsksForBgra) {
+  const std::tuple<int32_t, const char*, uint32_t> table[] = {
+      {Subsampling::k444, "Native 4:4:4 subsampling. Requesting BGRA", FourCC("BGRA")},
+      {Subsampling::k440, "Native 4:4:0 subsampling. Requesting BGRA", FourCC("BGRA")},
+      {Subsampling::k420, nullptr, 0},
+      {Subsampling::k422, nullptr, 0},
+  };
+  for (auto [code, line, format] : table) {
+    LogLines log;
+    auto props = Properties(FourCC("I420"), 16, 16);
+    props->SetSubsampling(code);
+    EXPECT_EQ(Tavrel::VideoFormatHooks::ChooseVideoFormat(props.get()), format) << code;
+    EXPECT_TRUE(line ? log.Has(line) : log.lines.empty()) << code;
+  }
+  EXPECT_EQ(Tavrel::VideoFormatHooks::ChooseVideoFormat(nullptr), 0u);
+}
+
+TEST(VideoFormatHooks, PicksTheReadersFirstFormatTheSurfaceShows) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  auto formats = MoxPtr<CValueList<unsigned int>>::Create();
+  EXPECT_EQ(Tavrel::VideoFormatHooks::PickVideoFormat(surface.get(), formats.get()), 0u);
+  for (const char* code : {"RGBA", "v210", "NV12", "BGRA"}) formats->Add(Code(code));
+  EXPECT_EQ(Tavrel::VideoFormatHooks::PickVideoFormat(surface.get(), formats.get()), FourCC("NV12"));
+  EXPECT_EQ(Tavrel::VideoFormatHooks::PickVideoFormat(nullptr, formats.get()), 0u);
+}
+
+TEST(VideoFormatHooks, ContextsForTheReaderAndTheSubtitles) {
+  CGraphicsContext* context = reinterpret_cast<CGraphicsContext*>(1);
+  EXPECT_TRUE(Tavrel::VideoFormatHooks::GetVideoGraphicsContext(context));
+  EXPECT_EQ(context, nullptr);
+  EXPECT_FALSE(Tavrel::VideoFormatHooks::CreateGraphicsContext(nullptr, context));
+  EXPECT_EQ(context, nullptr);
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(Tavrel::VideoFormatHooks::CreateGraphicsContext(surface.get(), context));
+  auto owned = MoxPtr<CGraphicsContext>::FromReturned(context);
+  ASSERT_NE(owned.get(), nullptr);
+  EXPECT_TRUE(owned->IsType(Tavrel::CommonGraphicsContext::kType));
+  // The context holds the only reference to its pool, and its surfaces are shareable textures.
+  auto pool = MoxPtr<CGraphicsSurfacePool>::FromReturned(owned->GetSurfacePool());
+  EXPECT_NE(pool.get(), nullptr);
+  auto props = Properties(FourCC("BGRA"), 32, 16);
+  CGraphicsSurface* made = nullptr;
+  ASSERT_EQ(owned->CreateSurface(props.get(), made), kOK);
+  auto surfaceMade = MoxPtr<CGraphicsSurface>::FromReturned(made);
+  auto common = surfaceMade.TypeCast<Tavrel::CommonGraphicsSurface>();
+  ASSERT_TRUE(common);
+  EXPECT_TRUE(common->GetTexture());
+  EXPECT_TRUE(common->GetCommonSurface());
 }
 
 TEST(VideoSurfaceRenderers, BgraPicksTheCopyingRendererWithoutConverter) {
