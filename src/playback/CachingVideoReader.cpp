@@ -1,0 +1,151 @@
+#include "playback/CachingVideoReader.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "mox/sample/CPixelDataReference.h"
+
+using namespace Quillmarsh::Mox;
+
+namespace Tavrel {
+
+CachingVideoReader* CachingVideoReader::Create(CAssetVideoReader* inner, KeyFrameBefore keyFrameBefore,
+                                               size_t byteLimit) {
+  if (!inner || !inner->IsBegun()) return nullptr;
+  return new CachingVideoReader(inner, std::move(keyFrameBefore), byteLimit);
+}
+
+CachingVideoReader::CachingVideoReader(CAssetVideoReader* inner, KeyFrameBefore keyFrameBefore, size_t byteLimit)
+    : CAssetVideoReader(kType), keyFrameBefore_(std::move(keyFrameBefore)), byteLimit_(byteLimit) {
+  inner_.Acquire(inner);
+  MoxPtr<CVideoProperties> properties = MoxPtr<CVideoProperties>::FromReturned(inner->GetProperties());
+  if (properties) frameDuration_ = properties->GetFrameDuration();
+  next_ = inner->GetNextPosition();
+}
+
+CachingVideoReader::~CachingVideoReader() = default;
+
+CVideoProperties* CachingVideoReader::GetProperties() const { return inner_->GetProperties(); }
+int64_t CachingVideoReader::GetEndTime() const { return inner_->GetEndTime(); }
+int64_t CachingVideoReader::GetIndexedLength() const { return inner_->GetIndexedLength(); }
+
+Status CachingVideoReader::SetDirection(int32_t direction) {
+  if (direction != 1 && direction != -1) return kErrInvalidArg;
+  direction_ = direction;
+  return kOK;
+}
+
+bool CachingVideoReader::IsType(uint32_t type) const noexcept {
+  return type == kType || CAssetVideoReader::IsType(type);
+}
+
+Status CachingVideoReader::OnBegin() { return inner_->IsBegun() ? kOK : kErrNotInitialized; }
+
+std::map<int64_t, MoxPtr<CVideoSample>>::iterator CachingVideoReader::Find(int64_t time) {
+  auto it = frames_.upper_bound(time);
+  if (it == frames_.begin()) return frames_.end();
+  --it;
+  const int64_t duration = it->second->GetDuration() > 0 ? it->second->GetDuration() : frameDuration_;
+  return time < it->first + duration ? it : frames_.end();
+}
+
+size_t CachingVideoReader::BytesOf(CVideoSample* sample) {
+  MoxPtr<CMediaSampleDataReference> data = MoxPtr<CMediaSampleDataReference>::FromReturned(sample->GetDataReference());
+  if (data && data->IsType(CPixelDataReference::kType))
+    return static_cast<CPixelDataReference*>(data.get())->GetLayout().length + sizeof(CVideoSample);
+  return sizeof(CVideoSample);
+}
+
+void CachingVideoReader::Keep(const MoxPtr<CVideoSample>& sample, int64_t around) {
+  const size_t bytes = BytesOf(sample.get());
+  if (bytes > byteLimit_ || frames_.count(sample->GetTime())) return;
+  const int64_t time = sample->GetTime();
+  while (bytes_ + bytes > byteLimit_ && !frames_.empty()) {
+    // The farthest of the two ends goes, unless the new frame lies farther still.
+    auto low = frames_.begin();
+    auto high = std::prev(frames_.end());
+    auto far = std::llabs(around - low->first) >= std::llabs(high->first - around) ? low : high;
+    if (std::llabs(time - around) > std::llabs(far->first - around)) return;
+    bytes_ -= BytesOf(far->second.get());
+    frames_.erase(far);
+  }
+  frames_.emplace(time, sample);
+  bytes_ += bytes;
+}
+
+Status CachingVideoReader::ReadInner(MoxPtr<CVideoSample>& sample) {
+  const Status status = inner_->ReadSample(*&sample);
+  ++innerReads_;
+  if (status == kOK && !sample) return kEndOfData;
+  return status;
+}
+
+Status CachingVideoReader::Fill(int64_t time) {
+  int64_t key = keyFrameBefore_ ? keyFrameBefore_(time) : time;
+  if (key > time) key = time;
+  // Decoding goes on from where the inner reader stands when that lies between the key frame and the
+  // target: nothing before it needs decoding again.
+  const int64_t at = inner_->GetNextPosition();
+  if (!(at >= key && at <= time)) {
+    const Status status = inner_->Seek(key, false);
+    if (status != kOK) return status;
+  }
+  for (;;) {
+    MoxPtr<CVideoSample> sample;
+    const Status status = ReadInner(sample);
+    if (status != kOK) return status;
+    Keep(sample, time);
+    const int64_t duration = sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_;
+    if (time < sample->GetTime() + duration) return kOK;
+  }
+}
+
+Status CachingVideoReader::OnSeek(int64_t time, bool) {
+  if (time >= GetEndTime()) {
+    next_ = GetEndTime();
+    return inner_->Seek(time, false);
+  }
+  auto it = Find(time);
+  if (it == frames_.end()) {
+    const Status status = Fill(time);
+    if (status != kOK) return status;
+    it = Find(time);
+    if (it == frames_.end()) return kErrFailed;
+  }
+  next_ = it->first;
+  return kOK;
+}
+
+Status CachingVideoReader::OnReadSample(CVideoSample*& out) {
+  if (next_ < 0 || next_ >= GetEndTime()) return kEndOfData;
+  auto it = Find(next_);
+  if (it == frames_.end()) {
+    // Forwards the inner reader streams on from where it stands; anything else decodes from the key
+    // frame before the position.
+    if (direction_ > 0 && inner_->GetNextPosition() == next_) {
+      MoxPtr<CVideoSample> sample;
+      const Status status = ReadInner(sample);
+      if (status != kOK) return status;
+      Keep(sample, next_);
+      next_ = sample->GetTime() + (sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_);
+      out = sample.Detach();
+      return kOK;
+    }
+    const Status status = Fill(next_);
+    if (status != kOK) return status;
+    it = Find(next_);
+    if (it == frames_.end()) return kErrFailed;
+  }
+  MoxPtr<CVideoSample> sample = it->second;
+  if (direction_ > 0) {
+    next_ = sample->GetTime() + (sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_);
+  } else {
+    next_ = it == frames_.begin() ? sample->GetTime() - frameDuration_ : std::prev(it)->first;
+    // A gap below means frames not cached yet: step one frame back, the next read decodes it.
+    if (it != frames_.begin() && sample->GetTime() - next_ > frameDuration_) next_ = sample->GetTime() - frameDuration_;
+  }
+  out = sample.Detach();
+  return kOK;
+}
+
+}  // namespace Tavrel

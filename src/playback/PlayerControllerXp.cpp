@@ -1,0 +1,389 @@
+// The player's core: media hand-over, the play range, the play states, running, stopping, restarts
+// and the end of the stream. The video path is in PlayerControllerXpVideo.cpp, the tick in
+// PlayerControllerXpTick.cpp.
+#include "playback/PlayerControllerXp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "app/preferences/DPreferences.h"
+#include "core/util/Log.h"
+
+using namespace Quillmarsh::Mox;
+using Tavrel::PlayState;
+
+namespace {
+
+int64_t SteadyClockTicks() {
+  using Ticks = std::chrono::duration<int64_t, std::ratio<1, kTicksPerSecond>>;
+  return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+PlayerControllerXp::PlayerControllerXp() : systemClock_(SteadyClockTicks) {}
+
+PlayerControllerXp::~PlayerControllerXp() { Stop(kStopClosed, PlayState::Paused); }
+
+void PlayerControllerXp::Init() {
+  DWindowController::Init();
+  transportModel_ = Zell::DCreate<STransportModel>();
+  endMarker_ = MoxPtr<CVideoSample>::Create();
+  if (endMarker_) {
+    endMarker_->SetTime(-1);
+    endMarker_->SetDuration(-1);
+    endMarker_->SetFrameNumber(-1);
+  }
+  ResetFpsWindow();
+  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
+  transportModel_->playingToPaused.AddObserver(Sharable(), [weak] {
+    if (auto player = weak.lock()) player->ResetFpsWindow();
+  });
+  transportModel_->AddObserver(Sharable(), STransportModel::kPlaybackSpeed, [weak] {
+    if (auto player = weak.lock()) player->reposition_ = true;
+  });
+  transportModel_->AddObserver(Sharable(), STransportModel::kPlayerState, [weak] {
+    if (auto player = weak.lock()) player->ShowFullScreenControls();
+  });
+}
+
+void PlayerControllerXp::SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session) {
+  audioSession_ = std::move(session);
+}
+
+void PlayerControllerXp::SetAudioReader(MoxPtr<CAssetAudioReader> reader, long long timeScale) {
+  std::lock_guard<std::mutex> lock(audioMutex_);
+  audioReader_ = std::move(reader);
+  audioTimeScale_ = audioReader_ ? CTimeScale(timeScale) : CTimeScale();
+  audioLength_ = audioReader_ ? audioReader_->GetEndTime() : 0;
+  pullPosition_ = 0;
+}
+
+void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
+  videoReader_ = std::move(reader);
+  videoProperties_ = MoxPtr<CVideoProperties>::FromReturned(videoReader_ ? videoReader_->GetProperties() : nullptr);
+  videoTimeScale_ = videoProperties_ ? CTimeScale(videoProperties_->GetTimeScale()) : CTimeScale();
+  videoLength_ = videoReader_ ? videoReader_->GetEndTime() : 0;
+  nextReadPosition_ = videoReader_ ? videoReader_->GetNextPosition() : 0;
+  readerDirection_ = 1;
+  VideoQueueCapacity();
+  ResetFpsWindow();
+}
+
+void PlayerControllerXp::SetPresentation(std::shared_ptr<SPresentation> presentation, uint32_t editMode) {
+  presentation_ = std::move(presentation);
+  editMode_ = editMode;
+}
+
+void PlayerControllerXp::SetViews(std::shared_ptr<Zell::DObject> videoView,
+                                  std::shared_ptr<Zell::DObject> controlsView) {
+  videoView_ = std::move(videoView);
+  controlsView_ = std::move(controlsView);
+}
+
+int PlayerControllerXp::PreferenceInt(const std::string& key, int fallback) const {
+  const std::shared_ptr<Zell::DPreferences> preferences = Zell::DPrefs();
+  if (!preferences || !preferences->IsPopulatedForKeyPath(key)) return fallback;
+  return preferences->AsInt32ForKeyPath(key);
+}
+
+// --- The play range ---
+
+int64_t PlayerControllerXp::StartTicks() const {
+  return presentation_ && editMode_ == kPreviewMode ? presentation_->trimIn() : 0;
+}
+
+int64_t PlayerControllerXp::EndTicks() const {
+  if (presentation_ && editMode_ == kPreviewMode && presentation_->trimOut() != SPresentation::kNoTrimOut)
+    return presentation_->trimOut();
+  return transportModel_->durationTicks();
+}
+
+int64_t PlayerControllerXp::VideoFrameTicks() const {
+  return videoProperties_ ? VideoToTicks(videoProperties_->GetFrameDuration()) : 0;
+}
+
+bool PlayerControllerXp::AudioOutlastsVideo() const {
+  if (!audioReader_) return false;
+  if (!videoReader_) return true;
+  if (presentation_ && editMode_ == kPreviewMode && presentation_->trimOut() != SPresentation::kNoTrimOut) return false;
+  return audioTimeScale_.ToTicks(audioLength_) - VideoToTicks(videoLength_) > VideoFrameTicks();
+}
+
+int64_t PlayerControllerXp::LastSeekableTicks() const {
+  if (IsDocumentIndexing() || AudioOutlastsVideo()) return EndTicks();
+  return std::max<int64_t>(0, EndTicks() - VideoFrameTicks());
+}
+
+// --- Play states ---
+
+void PlayerControllerXp::WritePlayState(PlayState state) {
+  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
+  transportModel_->playerState = state;
+  playStateCopy_.store(static_cast<int32_t>(transportModel_->playerState()));
+}
+
+void PlayerControllerXp::SetPlayState(PlayState state) {
+  WritePlayState(state);
+  transportModel_->RunPendingAction();
+}
+
+PlayState PlayerControllerXp::CurrentPlayState() const { return transportModel_->playerState(); }
+
+PlayState PlayerControllerXp::GetPlayStateLocked() const { return static_cast<PlayState>(playStateCopy_.load()); }
+
+void PlayerControllerXp::Run(double speed) {
+  if ((!audioReader_ && !videoReader_) || !audioSession_) return;
+  if (speed == 0.0) speed = transportModel_->playbackSpeed();
+  if (speed == 0.0) speed = 1.0;
+  const PlayState state = CurrentPlayState();
+  if (state == PlayState::Seeking || state == PlayState::Starting) {
+    Zell::Log("attempt to run while in transient state.");
+    return;
+  }
+  if (state == PlayState::Playing) {
+    Zell::Log("attempt to run while already playing.");
+    return;
+  }
+  if (audioSession_->Running() == 1 || decoderFuture_.valid()) return;
+
+  transportModel_->playbackSpeed = speed;
+  const int64_t p = audioSession_->CurrentPosition();
+  const int64_t s = StartTicks();
+  const int64_t e = EndTicks();
+  int64_t start = p;
+  if (speed > 0 && p < e) {
+    if (p < s) {
+      start = s;
+      reposition_ = true;
+    }
+  } else if (speed >= 0 || p <= s) {
+    HandlePlaybackEnd();
+    return;
+  } else if (p > e) {
+    start = e;
+    reposition_ = true;
+  }
+
+  SetPlayState(PlayState::Starting);
+  frameShown_ = false;
+  videoEnded_ = false;
+  audioEnded_ = false;
+
+  if (videoReader_) {
+    SetFrameStep(speed);
+    const int32_t direction = speed < 0 ? -1 : 1;
+    if (direction != readerDirection_) {
+      videoReader_->SetDirection(direction);
+      readerDirection_ = direction;
+    }
+    if (reposition_ && currentFrameTime_ >= 0) start = std::clamp(VideoToTicks(currentFrameTime_), s, e);
+    if (PrerollVideo(start, speed)) StartDecoder();
+    if (CurrentPlayState() != PlayState::Starting) {
+      Zell::Log("error during video preroll.");
+      FlushVideoQueue();
+      Stop(kStopPlayback, PlayState::Paused);
+      return;
+    }
+  } else {
+    videoEnded_ = true;
+  }
+
+  UpdateSessionMute();
+  {
+    std::lock_guard<std::mutex> lock(audioMutex_);
+    const bool audioPlays = audioReader_ && !audioSession_->Muted() && speed == 1.0;
+    // Audio that runs only the clock still ends on it, in the playback tick.
+    audioOnClock_ = audioReader_ && !audioPlays;
+    if (!audioPlays) {
+      audioEnded_ = true;
+    } else if (reposition_) {
+      // The session is stopped here, so its pull does not run against this seek.
+      const int64_t position = std::min(audioTimeScale_.FromTicks(start), audioReader_->GetEndTime());
+      const Status status = audioReader_->Seek(position, false);
+      if (status < 0) Zell::Log("failed to seek audio reader: %d", status);
+      pullPosition_ = position;
+    }
+  }
+  if (reposition_) audioSession_->ResetPosition(start);
+  reposition_ = false;
+  clockTicks_.store(start);
+
+  if (audioSession_->StartAt(speed)) {
+    SetPlayState(PlayState::Playing);
+    { std::lock_guard<std::recursive_mutex> lock(stateMutex_); }
+    stateCondition_.notify_all();
+    AddTickClient(kTickPlayback);
+  } else {
+    Zell::Log("failed to start audio queue.");
+    FlushVideoQueue();
+    Stop(kStopPlayback, PlayState::Paused);
+  }
+}
+
+void PlayerControllerXp::CollectTask(std::future<bool>& task) {
+  if (!task.valid()) return;
+  // The stop is visible under both mutexes before the wake-ups, so the task leaves its wait at once.
+  videoQueue_.RequestStop();
+  { std::lock_guard<std::recursive_mutex> lock(stateMutex_); }
+  stateCondition_.notify_all();
+  task.wait();
+  task = std::future<bool>();
+}
+
+void PlayerControllerXp::CollectSeekTask() {
+  if (!seekFuture_.valid()) return;
+  seekFuture_.wait();
+  seekFuture_ = std::future<SeekResult>();
+}
+
+void PlayerControllerXp::Stop(int mode, PlayState next) {
+  if (mode >= kStopPlayback) {
+    RemoveTickClient(kTickPlayback);
+    if (audioSession_) audioSession_->StopIfRunning();
+    if (mode > kStopPlayback && transportModel_) transportModel_->ClearActions();
+    if (transportModel_) WritePlayState(next);
+    // Both tasks are collected before a deferred action may touch the reader again.
+    CollectSeekTask();
+    CollectTask(decoderFuture_);
+    if (transportModel_) transportModel_->RunPendingAction();
+  }
+  if (mode >= kStopClosing) UnloadMedia();
+}
+
+void PlayerControllerXp::UnloadMedia() {
+  FlushVideoQueue();
+  RemoveTickClient(kTickDisplayRefresh);
+  if (audioSession_) audioSession_->Shutdown();
+  {
+    std::lock_guard<std::mutex> lock(audioMutex_);
+    audioReader_.Release();
+    audioTimeScale_ = CTimeScale();
+    pullPosition_ = 0;
+  }
+  videoReader_.Release();
+  videoProperties_.Release();
+  videoTimeScale_ = CTimeScale();
+  if (subtitlePicker_) subtitlePicker_->End();
+  subtitlePicker_.reset();
+  currentSampleSet_ = Tavrel::VideoSampleSet();
+  if (videoSurface_) videoSurface_->ResetFormat();
+  videoLength_ = 0;
+  audioLength_ = 0;
+  currentFrameTime_ = -1;
+  currentFrameDuration_ = -1;
+  currentFrameNumber_ = -1;
+  timeCodeStatus_ = -1;
+  nextReadPosition_ = 0;
+}
+
+void PlayerControllerXp::EndOfStream(int which) {
+  const PlayState state = CurrentPlayState();
+  if (STransportModel::IsStartingOrPlaying(state)) {
+    if (which == kVideoStream) {
+      if (videoEnded_) {
+        if (audioEnded_) HandlePlaybackEnd();
+        return;
+      }
+      videoEnded_ = true;
+    } else if (which == kAudioStream) {
+      audioEnded_ = true;
+    }
+    if (videoEnded_ && audioEnded_) HandlePlaybackEnd();
+  } else if (state == PlayState::Finished) {
+    Zell::Log("end of stream in finished state - ignoring");
+  } else {
+    Zell::Log("unexpected state when end of stream invoked: %d", static_cast<int>(state));
+  }
+}
+
+void PlayerControllerXp::PostEndOfStream(int which) {
+  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
+  const std::shared_ptr<Zell::DApplication> application = Zell::DApp();
+  if (!application) return;
+  application->PerformOnMainThread([weak, which] {
+    if (auto player = weak.lock()) player->EndOfStream(which);
+  });
+}
+
+void PlayerControllerXp::HandlePlaybackEnd() {
+  transportModel_->ClearActions();
+  Stop(kStopPlayback, PlayState::Finished);
+  if (!transportModel_->loopPlayback()) return;
+  int64_t loopPoint = 0;
+  if (transportModel_->playbackSpeed() < 0)
+    loopPoint = EndTicks();
+  else if (presentation_ && editMode_ == kPreviewMode)
+    loopPoint = presentation_->trimIn();
+  SeekToTicks(loopPoint);
+  PlayAtSpeed(0.0);
+}
+
+void PlayerControllerXp::FinishSeek(bool drawn) {
+  int64_t position = 0;
+  int64_t frameDuration = 0;
+  if (drawn && currentFrameTime_ >= 0 && currentFrameDuration_ >= 0) {
+    position = std::max<int64_t>(0, VideoToTicks(currentFrameTime_));
+    frameDuration = VideoToTicks(currentFrameDuration_);
+  } else if (audioSession_) {
+    position = audioSession_->CurrentPosition();
+  }
+  PublishPosition(position, frameDuration);
+  SetPlayState(position >= EndTicks() ? PlayState::Finished : PlayState::Paused);
+}
+
+bool PlayerControllerXp::PerformWithRestart(std::function<void()> change) {
+  return transportModel_->PerformWhenReady([this, change = std::move(change)] {
+    if (!STransportModel::IsBusyState(CurrentPlayState())) {
+      if (change) change();
+      Seek(transportModel_->positionTicks());
+    } else {
+      Stop(kStopPlayback, PlayState::Restarting);
+      if (change) change();
+      Run(0.0);
+    }
+  });
+}
+
+bool PlayerControllerXp::Pause() {
+  return transportModel_->PerformWhenReady([this] { Stop(kStopPlayback, PlayState::Paused); });
+}
+
+bool PlayerControllerXp::PlayAtSpeed(double speed) {
+  return transportModel_->PerformWhenReady([this, speed] {
+    if (!audioReader_ && !videoReader_) return;
+    if (STransportModel::IsBusyState(CurrentPlayState())) {
+      if (speed == 0.0 || speed == transportModel_->playbackSpeed()) return;
+      Stop(kStopPlayback, PlayState::Restarting);
+    }
+    Run(speed);
+  });
+}
+
+bool PlayerControllerXp::TogglePlay() {
+  return transportModel_->PerformWhenReady([this] {
+    switch (CurrentPlayState()) {
+      case PlayState::Paused: Run(1.0); break;
+      case PlayState::Playing: Stop(kStopPlayback, PlayState::Paused); break;
+      case PlayState::Finished:
+        Seek(StartTicks());
+        PlayAtSpeed(1.0);
+        break;
+      default: Zell::Log("toggle play executing in transient state"); break;
+    }
+  });
+}
+
+bool PlayerControllerXp::SeekToTicks(int64_t ticks) {
+  return transportModel_->PerformWhenReady([this, ticks] { Seek(ticks); });
+}
+
+void PlayerControllerXp::PublishPosition(int64_t position, int64_t frameDuration) {
+  transportModel_->positionTicks = position;
+  transportModel_->frameDurationTicks = frameDuration;
+}
+
+double PlayerControllerXp::SystemSeconds() const { return double(systemClock_()) * 1e-7; }

@@ -1,0 +1,268 @@
+#pragma once
+// The playback engine of one document and the controller of its player window (portable half): the
+// play states and how they are guarded, running and stopping, restarts, the end of the stream and of
+// the play range, the bounded queue of decoded frames with its preroll and decoder task, seeking with
+// its task and poll, and the per-frame tick with its clients. The Qt half adds the window, its sizing
+// and full screen.
+//
+// Threads: everything here runs on the UI thread except DecodeVideoLoop and ReadSeekFrame, which run
+// on worker tasks. Those meet the UI thread through the state mutex and condition (the workers read
+// an atomic copy of "PlayerState", written under the mutex) and the video queue. The video reader and
+// the next read position are used by one thread at a time: a task is always collected before the UI
+// thread touches them again. Every Stop of mode 1 or more collects both tasks; their waits all end on
+// a stop, so that is prompt.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "app/controller/DWindowController.h"
+#include "media/base/MoxPtr.h"
+#include "media/presentation/SPresentation.h"
+#include "mox/props/CVideoProperties.h"
+#include "mox/reader/CAssetAudioReader.h"
+#include "mox/reader/CAssetVideoReader.h"
+#include "mox/time/CTimeCode.h"
+#include "mox/time/CTimeScale.h"
+#include "playback/IPlayerPointerTracker.h"
+#include "playback/PlayState.h"
+#include "playback/PlaybackFpsWindow.h"
+#include "playback/STransportModel.h"
+#include "playback/SubtitleSamplePicker.h"
+#include "playback/VideoReadRequest.h"
+#include "playback/VideoSampleQueue.h"
+#include "playback/audio/AudioPlaybackSessionXp.h"
+#include "video/drawing/VideoSampleSet.h"
+#include "video/drawing/VideoSurfaceXp.h"
+#include "video/tracker/VSyncTrackerXp.h"
+
+class PlayerControllerXp : public Zell::DWindowController {
+ public:
+  using PlayState = Tavrel::PlayState;
+  // A monotonic clock in 100-nanosecond units.
+  using SystemClock = std::function<int64_t()>;
+  using SeekResult = std::pair<int, Tavrel::VideoSampleSet>;
+
+  // Tick clients, one bit each, run in this order.
+  static constexpr uint32_t kTickDisplayRefresh = 1;
+  static constexpr uint32_t kTickPlayback = 2;
+  static constexpr uint32_t kTickSeek = 4;
+  static constexpr uint32_t kTickFullScreenIdle = 8;
+  // EndOfStream's streams.
+  static constexpr int kVideoStream = 1;
+  static constexpr int kAudioStream = 2;
+  // Stop modes: nothing; stop playback (pause, restart, seek); stop and unload (window closing,
+  // media reload); the same after the window closed.
+  static constexpr int kStopNone = 0;
+  static constexpr int kStopPlayback = 1;
+  static constexpr int kStopClosing = 2;
+  static constexpr int kStopClosed = 3;
+  // The edit mode whose trim points bound the play range.
+  static constexpr uint32_t kPreviewMode = Quillmarsh::Mox::FourCC("prev");
+  // The queue's bounds: preference keys and their defaults.
+  static inline const std::string kTargetVideoQueueCapacity = "TargetVideoQueueCapacity";
+  static inline const std::string kMaxVideoQueueMB = "MaxVideoQueueMB";
+  static constexpr int kDefaultTargetVideoQueueCapacity = 16;
+  static constexpr int kDefaultMaxVideoQueueMB = 128;
+  static constexpr double kFullScreenIdleSeconds = 3.0;
+
+  PlayerControllerXp();
+  ~PlayerControllerXp() override;
+
+  // Creates the transport model and the end marker, sizes the frame-rate window and observes the
+  // model: a pause resets the frame-rate window, a speed change repositions the next run.
+  void Init() override;
+  void LoadWindow() override {}
+
+  // What media loading hands over (the readers begun); an empty pointer removes it.
+  void SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session);
+  void SetAudioReader(MoxPtr<Quillmarsh::Mox::CAssetAudioReader> reader, long long timeScale);
+  // Takes the reader's properties and time scale and sizes the queue.
+  void SetVideoReader(MoxPtr<Quillmarsh::Mox::CAssetVideoReader> reader);
+  void SetVideoSurface(std::shared_ptr<Tavrel::VideoSurfaceXp> surface) { videoSurface_ = std::move(surface); }
+  void SetSubtitlePicker(std::shared_ptr<Tavrel::SubtitleSamplePicker> picker) { subtitlePicker_ = std::move(picker); }
+  void SetPresentation(std::shared_ptr<SPresentation> presentation, uint32_t editMode);
+  // The window's video view and full-screen controls; either may be missing (then skipped).
+  void SetViews(std::shared_ptr<Zell::DObject> videoView, std::shared_ptr<Zell::DObject> controlsView);
+  void SetSystemClock(SystemClock clock) { systemClock_ = std::move(clock); }
+
+  // The play range, in ticks.
+  int64_t StartTicks() const;
+  int64_t EndTicks() const;
+  int64_t VideoFrameTicks() const;
+  bool AudioOutlastsVideo() const;
+  int64_t LastSeekableTicks() const;
+
+  // Writes "PlayerState" under the state mutex, then runs one deferred action.
+  void SetPlayState(PlayState state);
+  PlayState CurrentPlayState() const;
+  // The workers' copy of the state: safe on any thread.
+  PlayState GetPlayStateLocked() const;
+  // Starts playback; 0.0 means the model's "PlaybackSpeed" (1.0 when that is 0.0).
+  void Run(double speed);
+  virtual void Stop(int mode, PlayState next);
+  // The video (1) or audio (2) stream ended; PostEndOfStream is for any thread.
+  void EndOfStream(int which);
+  void PostEndOfStream(int which);
+  void HandlePlaybackEnd();
+  // The outcome of a seek: the position from the drawn frame, else from the clock.
+  void FinishSeek(bool drawn);
+  // Applies a change that needs the decoding path rebuilt; true when it was deferred.
+  bool PerformWithRestart(std::function<void()> change);
+  bool Pause();
+  bool PlayAtSpeed(double speed);
+  bool TogglePlay();
+  // Seeks once the transport is ready; true when it was deferred.
+  bool SeekToTicks(int64_t ticks);
+
+  // Sizes the queue from the video properties and the preferences.
+  void VideoQueueCapacity();
+  // The queue's capacity in sample sets; see the rule in the implementation.
+  static int64_t CapacityFor(const Quillmarsh::Mox::CVideoProperties* properties, int target, int megabytes);
+  void SetFrameStep(double speed);
+  // The video time between frames read: 0 reads every frame; refreshRate in whole Hz.
+  static int64_t FrameStepFor(double speed, int64_t frameDuration, double fps, int refreshRate);
+  // The distance between two frames read for a frame step.
+  static int64_t ReadSpacing(int64_t step, int64_t frameDuration);
+  bool PrerollVideo(int64_t startTicks, double speed);
+  void StartDecoder();
+  int GetNextVideoSample(const Tavrel::VideoReadRequest& request, Tavrel::VideoSampleSet& out);
+  int PositionVideoReader(const Tavrel::VideoReadRequest& request);
+  bool PickSubtitleSample(const Tavrel::VideoReadRequest& request, Tavrel::VideoSampleSet& set);
+  void Seek(int64_t ticks);
+  bool SeekTick();
+  bool ConsumeFrame();
+  bool DrawSample(const Tavrel::VideoSampleSet& set);
+  void FlushVideoQueue();
+  bool PopVideoSampleSet(Tavrel::VideoSampleSet& out);
+  void PushEndMarker();
+
+  bool AddTickClient(uint32_t bit);
+  bool RemoveTickClient(uint32_t bit);
+  // One rendering event: every client whose bit is set, in bit order, inside one change batch.
+  void DispatchTickClients();
+  bool PlaybackTick();
+  bool IsFrameDue(int64_t clockTicks);
+  void ResetFpsWindow();
+  void UpdatePlaybackFps();
+  void FullScreenIdleTick();
+  void ShowFullScreenControls();
+
+  std::shared_ptr<STransportModel> TransportModel() const { return transportModel_; }
+  uint32_t TickClients() const { return tickClients_; }
+  std::shared_ptr<Tavrel::VSyncTrackerXp> RefreshTracker() const { return refreshTracker_; }
+  size_t QueuedSampleSets() const { return videoQueue_.Size(); }
+  int64_t VideoQueueCapacityValue() const { return videoQueueCapacity_; }
+  int64_t FrameStep() const { return frameStep_; }
+  int64_t CurrentFrameTime() const { return currentFrameTime_; }
+  int64_t CurrentFrameDuration() const { return currentFrameDuration_; }
+  int64_t CurrentFrameNumber() const { return currentFrameNumber_; }
+  bool VideoEnded() const { return videoEnded_; }
+  bool AudioEnded() const { return audioEnded_; }
+  bool HasDecoderTask() const { return decoderFuture_.valid(); }
+  bool HasSeekTask() const { return seekFuture_.valid(); }
+  const Tavrel::VideoSampleSet& CurrentSampleSet() const { return currentSampleSet_; }
+  bool IsEndMarker(const Tavrel::VideoSampleSet& set) const;
+
+ protected:
+  // Called by the playback tick when no frame is due.
+  virtual void NoFrameDue() {}
+  virtual void KeepSystemAwake() {}
+  virtual bool IsFullScreen() const { return false; }
+  virtual bool IsDocumentIndexing() const { return false; }
+  // The display refresh tracker and the full-screen pointer tracker, made on first use; the Qt half
+  // makes the real ones. Without a tracker the tick clients are kept but nothing drives them.
+  virtual std::shared_ptr<Tavrel::VSyncTrackerXp> CreateRefreshTracker() { return nullptr; }
+  virtual std::shared_ptr<Tavrel::IPlayerPointerTracker> CreatePointerTracker() { return nullptr; }
+  // Tick client 1: the window's display refresh.
+  virtual void DisplayRefreshTick() {}
+  // The meters after each playback tick, and the muting of inactive players before each run.
+  virtual void RefreshMeters() {}
+  virtual void UpdateSessionMute() {}
+  // The preferences the queue is sized with; the defaults without preferences.
+  virtual int PreferenceInt(const std::string& key, int fallback) const;
+
+ private:
+  void WritePlayState(PlayState state);
+  void CollectTask(std::future<bool>& task);
+  void CollectSeekTask();
+  void UnloadMedia();
+  void EnsureRefreshTracker();
+  void PublishPosition(int64_t position, int64_t frameDuration);
+  Tavrel::VideoReadRequest MakeReadRequest(int64_t target) const;
+  Tavrel::VideoSampleSet BlankSampleSet() const;
+  Tavrel::VideoSampleSet EndMarkerSet() const;
+  int64_t VideoToTicks(int64_t time) const { return videoTimeScale_.ToTicks(time); }
+  int64_t TicksToVideo(int64_t ticks) const { return videoTimeScale_.FromTicks(ticks); }
+  double SystemSeconds() const;
+  bool DecodeVideoLoop(Tavrel::VideoReadRequest request, int64_t step, int64_t capacity, int64_t firstTarget);
+  SeekResult ReadSeekFrame(Tavrel::VideoReadRequest request);
+
+  std::shared_ptr<SPresentation> presentation_;
+  uint32_t editMode_ = 0;
+  // In the audio and the video time scale; 0 without media.
+  int64_t videoLength_ = 0;
+  int64_t audioLength_ = 0;
+  std::shared_ptr<STransportModel> transportModel_;
+  // Source frames handed to the audio session since the last audio seek; guarded by audioMutex_.
+  int64_t pullPosition_ = 0;
+  std::shared_ptr<Tavrel::SubtitleSamplePicker> subtitlePicker_;
+
+  // Held while "PlayerState" is written; recursive because the state's observers run inside the write
+  // and may ask the player again. Never held while waiting for a worker or taking the queue's mutex.
+  std::recursive_mutex stateMutex_;
+  std::condition_variable_any stateCondition_;
+  // The workers' copy of "PlayerState", written under stateMutex_ with the property.
+  std::atomic<int32_t> playStateCopy_{0};
+
+  std::shared_ptr<Zell::DObject> videoView_;
+  std::shared_ptr<Zell::DObject> controlsView_;
+  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> audioSession_;
+  // The last clock reading of the UI thread, for the decoder (the session's clock is the UI thread's).
+  std::atomic<int64_t> clockTicks_{0};
+
+  std::mutex audioMutex_;
+  MoxPtr<Quillmarsh::Mox::CAssetAudioReader> audioReader_;  // guarded by audioMutex_
+  Quillmarsh::Mox::CTimeScale audioTimeScale_;
+
+  MoxPtr<Quillmarsh::Mox::CAssetVideoReader> videoReader_;
+  MoxPtr<Quillmarsh::Mox::CVideoProperties> videoProperties_;
+  int64_t nextReadPosition_ = 0;  // video time scale; one thread at a time
+  Quillmarsh::Mox::CTimeScale videoTimeScale_;
+  std::shared_ptr<Tavrel::VideoSurfaceXp> videoSurface_;
+  Tavrel::VideoSampleSet currentSampleSet_;
+
+  int64_t videoQueueCapacity_ = 16;
+  std::future<bool> decoderFuture_;
+  std::future<SeekResult> seekFuture_;
+  Tavrel::VideoSampleQueue videoQueue_;
+
+  int64_t currentFrameTime_ = -1;
+  int64_t currentFrameDuration_ = -1;
+  int64_t currentFrameNumber_ = -1;
+  int32_t timeCodeStatus_ = -1;
+  Quillmarsh::Mox::CTimeCode timeCode_;
+  bool frameShown_ = false;
+  bool reposition_ = true;
+  int32_t readerDirection_ = 1;
+  int64_t frameStep_ = 0;
+  int64_t decoderFirstTarget_ = 0;  // where the decoder reads first: after the preroll's frames
+  bool videoEnded_ = false;
+  bool audioEnded_ = false;
+  bool audioOnClock_ = false;  // an audio reader that does not render at this run's speed or mute
+  MoxPtr<Quillmarsh::Mox::CVideoSample> endMarker_;
+
+  std::shared_ptr<Tavrel::VSyncTrackerXp> refreshTracker_;
+  uint32_t tickClients_ = 0;
+  Tavrel::PlaybackFpsWindow fpsWindow_;
+
+  double lastPointerTime_ = 0.0;
+  std::shared_ptr<Tavrel::IPlayerPointerTracker> pointerTracker_;
+  SystemClock systemClock_;
+};

@@ -1,0 +1,162 @@
+// The player's frame tick: the tick clients and their dispatch, the playback tick with its frame
+// pacing, the frame-rate measure and the full-screen idle client.
+#include <cmath>
+
+#include "core/object/DChangeBatch.h"
+#include "core/util/Log.h"
+#include "playback/PlayerControllerXp.h"
+#include "views/view/DAnimationGroup.h"
+
+using Tavrel::PlayState;
+
+void PlayerControllerXp::EnsureRefreshTracker() {
+  if (refreshTracker_) return;
+  refreshTracker_ = CreateRefreshTracker();
+  if (!refreshTracker_) return;
+  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
+  refreshTracker_->AddCallback(
+      [weak] {
+        if (auto player = weak.lock()) player->DispatchTickClients();
+      },
+      0.0f);
+}
+
+bool PlayerControllerXp::AddTickClient(uint32_t bit) {
+  if (tickClients_ & bit) return false;
+  tickClients_ |= bit;
+  EnsureRefreshTracker();
+  if (refreshTracker_) refreshTracker_->StartTracking();
+  return true;
+}
+
+bool PlayerControllerXp::RemoveTickClient(uint32_t bit) {
+  if (!(tickClients_ & bit)) return false;
+  tickClients_ &= ~bit;
+  if (tickClients_ == 0) {
+    if (refreshTracker_) refreshTracker_->StopTracking();
+  } else {
+    EnsureRefreshTracker();
+    if (refreshTracker_) refreshTracker_->StartTracking();
+  }
+  return true;
+}
+
+void PlayerControllerXp::DispatchTickClients() {
+  // One batch: the refreshes the clients' writes request run once, when it closes.
+  Zell::DChangeBatch batch;
+  if (tickClients_ & kTickDisplayRefresh) DisplayRefreshTick();
+  if (tickClients_ & kTickPlayback) PlaybackTick();
+  if (tickClients_ & kTickSeek) SeekTick();
+  if (tickClients_ & kTickFullScreenIdle) FullScreenIdleTick();
+}
+
+bool PlayerControllerXp::PlaybackTick() {
+  if (!STransportModel::IsStartingOrPlaying(CurrentPlayState())) {
+    Zell::Log("playback tick invoked when not in running state");
+    return false;
+  }
+  if (!audioSession_ || audioSession_->Running() != 1) return false;
+  const int64_t clock = audioSession_->CurrentPosition();
+  clockTicks_.store(clock);
+  int64_t position = clock;
+  int64_t frameDuration = 0;
+  bool publish = false;
+  if (!videoEnded_) {
+    if (!IsFrameDue(clock)) {
+      NoFrameDue();
+    } else if (ConsumeFrame()) {
+      if (currentFrameTime_ >= 0 && currentFrameDuration_ >= 0) {
+        position = VideoToTicks(currentFrameTime_);
+        frameDuration = VideoToTicks(currentFrameDuration_);
+        frameShown_ = true;
+      } else if (videoEnded_ && audioEnded_) {
+        position = EndTicks();
+      }
+      UpdatePlaybackFps();
+      publish = true;
+    } else if (videoEnded_) {
+      if (currentFrameTime_ >= 0 && currentFrameDuration_ >= 0)
+        position = VideoToTicks(currentFrameTime_ + currentFrameDuration_);
+      publish = true;
+    }
+  } else if (!audioEnded_ || audioOnClock_) {
+    const int64_t start = StartTicks();
+    const int64_t end = EndTicks();
+    const double speed = transportModel_->playbackSpeed();
+    // At exactly 1.0 the audio path reports its own end.
+    if (speed < 0 && clock <= start) {
+      EndOfStream(kAudioStream);
+      position = start;
+    } else if (speed >= 0 && speed != 1.0 && clock >= end) {
+      EndOfStream(kAudioStream);
+      position = end;
+    }
+    publish = true;
+  }
+  if (publish) PublishPosition(position, frameDuration);
+  RefreshMeters();
+  KeepSystemAwake();
+  return true;
+}
+
+bool PlayerControllerXp::IsFrameDue(int64_t clockTicks) {
+  if (CurrentPlayState() != PlayState::Playing) return false;
+  if (currentFrameTime_ < 0 || currentFrameDuration_ < 0) return true;
+  const int64_t x = TicksToVideo(clockTicks);
+  const int64_t f = currentFrameTime_;
+  const int64_t g = currentFrameDuration_;
+  const bool forward = transportModel_->playbackSpeed() >= 0;
+  if (forward ? x >= f + g : x <= f - g) return true;
+  // Until a frame has been taken from the queue since the run began, one on the wrong side is due.
+  if (frameShown_) return false;
+  return forward ? x < f : x > f;
+}
+
+void PlayerControllerXp::ResetFpsWindow() {
+  int32_t size = Tavrel::PlaybackFpsWindow::kDefaultSize;
+  if (videoReader_ && videoProperties_) {
+    const double rate = videoProperties_->GetFrameRate().ToDouble();
+    if (rate > 0) size = int32_t(std::ceil(rate));
+  }
+  fpsWindow_.Reset(size);
+  if (transportModel_) transportModel_->playbackFps = 0;
+}
+
+void PlayerControllerXp::UpdatePlaybackFps() {
+  int32_t fps = 0;
+  if (fpsWindow_.Record(SystemSeconds(), fps)) transportModel_->playbackFps = fps;
+}
+
+void PlayerControllerXp::ShowFullScreenControls() {
+  if (!IsFullScreen()) return;
+  lastPointerTime_ = SystemSeconds();
+  if (videoView_) videoView_->SetStringForKeyPath("Cursor", "");
+  if (AddTickClient(kTickFullScreenIdle) && videoView_) {
+    if (!pointerTracker_) {
+      pointerTracker_ = CreatePointerTracker();
+      std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
+      if (pointerTracker_)
+        pointerTracker_->SetMovedCallback([weak] {
+          if (auto player = weak.lock(); player && player->IsFullScreen()) player->ShowFullScreenControls();
+        });
+    }
+    if (pointerTracker_ && !pointerTracker_->IsAttached()) {
+      pointerTracker_->AttachToView(videoView_);
+      pointerTracker_->BeginMouseTracking();
+    }
+  }
+  if (controlsView_) {
+    Zell::DAnimationGroup group(0.2);
+    controlsView_->SetBoolForKeyPath("Visible", true);
+  }
+}
+
+void PlayerControllerXp::FullScreenIdleTick() {
+  if (SystemSeconds() - lastPointerTime_ <= kFullScreenIdleSeconds) return;
+  RemoveTickClient(kTickFullScreenIdle);
+  if (controlsView_ && !(pointerTracker_ && pointerTracker_->ViewContainsMouse(controlsView_))) {
+    Zell::DAnimationGroup group(1.0);
+    controlsView_->SetBoolForKeyPath("Visible", false);
+  }
+  if (videoView_) videoView_->SetStringForKeyPath("Cursor", "None");
+}

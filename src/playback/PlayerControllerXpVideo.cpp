@@ -1,0 +1,438 @@
+// The player's video path: the queue's size and the frame step, the preroll, the decoder task, every
+// read of the video reader, seeking with its task and poll, and the frames drawn.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <system_error>
+
+#include "core/util/Log.h"
+#include "mox/reader/CAssetVideoIndexer.h"
+#include "playback/PlayerControllerXp.h"
+
+using namespace Quillmarsh::Mox;
+using Tavrel::PlayState;
+using Tavrel::VideoReadRequest;
+using Tavrel::VideoSampleSet;
+
+int64_t PlayerControllerXp::CapacityFor(const CVideoProperties* properties, int target, int megabytes) {
+  if (!properties) return 2;
+  int64_t capacity = std::clamp(target, 2, 600);
+  int64_t row = properties->GetStride();
+  if (row == 0) row = int64_t(properties->GetWidth()) * 4;
+  const int64_t frameBytes = int64_t(properties->GetHeight()) * std::llabs(row);
+  if (frameBytes > 0) {
+    const int64_t byMemory = int64_t(std::clamp(megabytes, 2, 8192)) * 1048576 / frameBytes;
+    capacity = std::min(capacity, byMemory);
+  }
+  return std::max<int64_t>(capacity, 2);
+}
+
+void PlayerControllerXp::VideoQueueCapacity() {
+  const int64_t capacity =
+      CapacityFor(videoProperties_.get(), PreferenceInt(kTargetVideoQueueCapacity, kDefaultTargetVideoQueueCapacity),
+                  PreferenceInt(kMaxVideoQueueMB, kDefaultMaxVideoQueueMB));
+  Zell::Log("video queue capacity: %d", int(capacity));
+  videoQueueCapacity_ = capacity;
+}
+
+int64_t PlayerControllerXp::FrameStepFor(double speed, int64_t frameDuration, double fps, int refreshRate) {
+  if (speed == 0.0) speed = 1.0;
+  if (speed < 0) return speed >= -1.0 ? -frameDuration : int64_t(double(frameDuration) * speed);
+  if (double(refreshRate) >= fps * speed) return 0;
+  return int64_t(double(frameDuration) * (speed - 1.0));
+}
+
+int64_t PlayerControllerXp::ReadSpacing(int64_t step, int64_t frameDuration) {
+  // Forwards the reader moves on one frame by itself and the step is what it skips beyond that;
+  // backwards the step is the whole distance.
+  return step < 0 ? step : step + frameDuration;
+}
+
+void PlayerControllerXp::SetFrameStep(double speed) {
+  if (!videoProperties_) return;
+  EnsureRefreshTracker();
+  int refresh = 60;
+  if (refreshTracker_) {
+    const double rate = refreshTracker_->GetRefreshRate();
+    if (rate > 0) refresh = int(std::lround(rate));
+  }
+  const int64_t step =
+      FrameStepFor(speed, videoProperties_->GetFrameDuration(), videoProperties_->GetFrameRate().ToDouble(), refresh);
+  if (step != frameStep_) frameStep_ = step;
+}
+
+VideoReadRequest PlayerControllerXp::MakeReadRequest(int64_t target) const {
+  VideoReadRequest request;
+  request.reader = videoReader_;
+  request.picker = subtitlePicker_;
+  request.properties = videoProperties_;
+  request.start = TicksToVideo(StartTicks());
+  request.end = TicksToVideo(EndTicks());
+  request.target = target;
+  return request;
+}
+
+VideoSampleSet PlayerControllerXp::BlankSampleSet() const {
+  VideoSampleSet set;
+  set.videoSample = MoxPtr<CVideoSample>::Create();
+  if (set.videoSample) {
+    set.videoSample->SetTime(-1);
+    set.videoSample->SetDuration(-1);
+    set.videoSample->SetFrameNumber(-1);
+  }
+  return set;
+}
+
+VideoSampleSet PlayerControllerXp::EndMarkerSet() const {
+  VideoSampleSet set;
+  set.videoSample = endMarker_;
+  return set;
+}
+
+bool PlayerControllerXp::IsEndMarker(const VideoSampleSet& set) const {
+  return endMarker_ && set.videoSample.get() == endMarker_.get();
+}
+
+bool PlayerControllerXp::PrerollVideo(int64_t startTicks, double speed) {
+  std::deque<VideoSampleSet> reuse;
+  for (VideoSampleSet& set : videoQueue_.TakeAll()) {
+    if (set.videoSample && set.videoSample->GetTime() >= 0 && set.videoSample->GetDuration() >= 0)
+      reuse.push_back(std::move(set));
+  }
+  const size_t capacity = size_t(videoQueueCapacity_);
+  const size_t count = speed == 1.0 ? capacity : std::min<size_t>(capacity, 2);
+  VideoReadRequest request = MakeReadRequest(0);
+  const int64_t frameDuration = videoProperties_ ? videoProperties_->GetFrameDuration() : 0;
+  int64_t t = TicksToVideo(startTicks);
+  if (frameDuration > 0) t = t / frameDuration * frameDuration;
+  const int64_t step = ReadSpacing(frameStep_, frameDuration);
+  if (currentFrameTime_ == t) t += step;
+
+  // No decoder task runs during the preroll, so the sets are gathered here and queued at the end.
+  std::deque<VideoSampleSet> queued;
+  Status status = kOK;
+  int64_t previous = INT64_MIN;
+  for (size_t i = 0; i < capacity; ++i) {
+    bool last = false;
+    if (t < request.start || t >= request.end) {
+      t = t < request.start ? request.start : request.end - 1;
+      last = true;
+      // Clamped onto the frame queued last: the range holds nothing more.
+      if (previous != INT64_MIN && std::llabs(t - previous) < frameDuration) {
+        status = kEndOfData;
+        break;
+      }
+    }
+    previous = t;
+    VideoSampleSet set;
+    const auto found = std::find_if(reuse.begin(), reuse.end(),
+                                    [t](const VideoSampleSet& s) { return s.videoSample->GetTime() == t; });
+    if (found != reuse.end()) {
+      set = *found;
+    } else {
+      if (queued.size() >= count) break;
+      request.target = t;
+      const Status read = GetNextVideoSample(request, set);
+      if (IsFailure(read)) {
+        Zell::Log("failed to get next preroll video frame: %d", read);
+        status = read;
+        break;
+      }
+      if (read != kOK || !set.videoSample) {
+        if (step >= 0) {
+          status = read != kOK ? read : kEndOfData;
+          break;
+        }
+        set = BlankSampleSet();
+      }
+    }
+    queued.push_back(std::move(set));
+    if (last) {
+      status = kEndOfData;
+      break;
+    }
+    t += step;
+  }
+  if (status == kOK && nextReadPosition_ != t) {
+    request.target = t;
+    status = PositionVideoReader(request);
+  }
+  decoderFirstTarget_ = t;
+  if (IsDataState(status)) queued.push_back(EndMarkerSet());
+  const bool any = !queued.empty();
+  for (VideoSampleSet& set : queued) videoQueue_.Push(std::move(set));
+
+  if (IsFailure(status)) {
+    Zell::Log("unexpected error during video preroll.");
+    Stop(kStopPlayback, PlayState::Paused);
+    return false;
+  }
+  return any && !IsDataState(status);
+}
+
+void PlayerControllerXp::StartDecoder() {
+  VideoReadRequest request = MakeReadRequest(0);
+  const int64_t step = frameStep_;
+  const int64_t capacity = videoQueueCapacity_;
+  const int64_t first = decoderFirstTarget_;
+  videoQueue_.ClearStop();
+  try {
+    decoderFuture_ = std::async(std::launch::async, [this, request, step, capacity, first] {
+      return DecodeVideoLoop(request, step, capacity, first);
+    });
+  } catch (const std::system_error&) {
+    // Without a thread the frames queued so far play and the stream ends after them.
+    Zell::Log("exiting video decoder thread (excessive failures)");
+    PushEndMarker();
+  }
+}
+
+bool PlayerControllerXp::DecodeVideoLoop(VideoReadRequest request, int64_t step, int64_t capacity,
+                                         int64_t firstTarget) {
+  const auto playing = [this] { return playStateCopy_.load() == int32_t(PlayState::Playing); };
+  {
+    std::unique_lock<std::recursive_mutex> lock(stateMutex_);
+    stateCondition_.wait(lock, [this] { return playStateCopy_.load() != int32_t(PlayState::Starting); });
+  }
+  const int64_t frameDuration = request.properties ? request.properties->GetFrameDuration() : 0;
+  const int64_t spacing = ReadSpacing(step, frameDuration);
+  if (frameDuration <= 0 || spacing == 0) {
+    PushEndMarker();
+    return true;
+  }
+  const CTimeScale timeScale(request.properties->GetTimeScale());
+  int failures = 0;
+  int dryPushes = 0;
+  int64_t next = firstTarget;
+  int64_t previous = INT64_MIN;
+  for (;;) {
+    if (!playing()) break;
+    if (!videoQueue_.WaitForRoom(size_t(capacity)) || !playing()) break;
+    if (dryPushes > 0 && failures == 0) {
+      // The consumer ran dry: skip, in whole steps, the frames that are already late.
+      const int64_t late = (timeScale.FromTicks(clockTicks_.load()) - next) / spacing;
+      if (late > 0) next += late * spacing;
+    }
+    int64_t t = next;
+    bool last = false;
+    if (t >= request.end || t < request.start) {
+      if (step == 0) {
+        PushEndMarker();
+        break;
+      }
+      t = t >= request.end ? request.end - 1 : request.start;
+      last = true;
+      // Clamped onto the frame read last: nothing is left to read.
+      if (previous != INT64_MIN && std::llabs(t - previous) < frameDuration) {
+        PushEndMarker();
+        break;
+      }
+    }
+    previous = t;
+    next = t + spacing;
+    VideoSampleSet set;
+    request.target = t;
+    const Status status = GetNextVideoSample(request, set);
+    if (IsDataState(status) || (status >= 0 && !set.videoSample)) {
+      if (spacing > 0) {
+        PushEndMarker();
+        break;
+      }
+      set = BlankSampleSet();
+      failures = 0;
+    } else if (status == kOK) {
+      failures = 0;
+    } else {
+      ++failures;
+      Zell::Log("failed to get next playback video frame %lld of %lld: %d", static_cast<long long>(t / frameDuration),
+                static_cast<long long>((request.end - request.start) / frameDuration), status);
+      if (failures >= 300) {
+        Zell::Log("exiting video decoder thread (excessive failures)");
+        break;
+      }
+    }
+    if (set.videoSample) dryPushes = videoQueue_.Push(std::move(set)) ? dryPushes + 1 : 0;
+    if (last) {
+      PushEndMarker();
+      break;
+    }
+  }
+  return true;
+}
+
+int PlayerControllerXp::GetNextVideoSample(const VideoReadRequest& request, VideoSampleSet& out) {
+  if (!request.reader || !request.properties) return kErrNotInitialized;
+  if (request.target < 0 || request.target >= request.end) return kEndOfData;
+  const int64_t end = request.reader->GetEndTime();
+  if (request.target < end) {
+    if (nextReadPosition_ != request.target) {
+      const Status status = PositionVideoReader(request);
+      if (status != kOK) return status;
+    }
+    MoxPtr<CVideoSample> sample;
+    const Status status = request.reader->ReadSample(*&sample);
+    nextReadPosition_ = request.reader->GetNextPosition();
+    if (status != kOK) return status;
+    if (!sample) {
+      Zell::Log("recevied no video sample and no error");
+      return kEndOfData;
+    }
+    if (!sample->HasDataReference()) Zell::Log("recevied sample with no data");
+    out.videoSample = std::move(sample);
+  } else {
+    // Past the video data (audio that outlasts the video): a data-less frame on the data's frame grid.
+    const int64_t frameDuration = request.properties->GetFrameDuration();
+    if (frameDuration <= 0) return kEndOfData;
+    const int64_t n = (request.target - end) / frameDuration;
+    MoxPtr<CVideoSample> sample = MoxPtr<CVideoSample>::Create();
+    if (!sample) return kErrOutOfMemory;
+    sample->SetTime(end + n * frameDuration);
+    sample->SetDuration(int32_t(frameDuration));
+    sample->SetFrameNumber(int32_t(n + end / frameDuration));
+    nextReadPosition_ = sample->GetTime() + frameDuration;
+    out.videoSample = std::move(sample);
+  }
+  PickSubtitleSample(request, out);
+  return kOK;
+}
+
+int PlayerControllerXp::PositionVideoReader(const VideoReadRequest& request) {
+  const int64_t t = request.target;
+  if (t < request.start || t >= request.end) return kEndOfData;
+  const int64_t end = request.reader->GetEndTime();
+  if (t < end) {
+    const Status status = request.reader->Seek(t, false);
+    nextReadPosition_ = request.reader->GetNextPosition();
+    return status;
+  }
+  const int64_t frameDuration = request.properties->GetFrameDuration();
+  nextReadPosition_ = frameDuration > 0 ? end + (t - end) / frameDuration * frameDuration : t;
+  return kOK;
+}
+
+bool PlayerControllerXp::PickSubtitleSample(const VideoReadRequest& request, VideoSampleSet& set) {
+  if (!request.picker || !set.videoSample) return false;
+  const int64_t ticks = CTimeScale(request.properties->GetTimeScale()).ToTicks(set.videoSample->GetTime());
+  return request.picker->PickInto(ticks, set);
+}
+
+void PlayerControllerXp::Seek(int64_t ticks) {
+  if ((!audioReader_ && !videoReader_) || !audioSession_) return;
+  const PlayState state = CurrentPlayState();
+  if (STransportModel::IsBusyState(state)) {
+    Stop(kStopPlayback, PlayState::Paused);
+  } else if (state == PlayState::Seeking) {
+    Zell::Log("attempt to seek while seeking");
+  }
+  // The running seek task finishes before the reader is positioned again; its frame is dropped.
+  CollectSeekTask();
+  CollectTask(decoderFuture_);
+
+  const int64_t target = std::clamp(ticks, StartTicks(), std::max(StartTicks(), EndTicks()));
+  int64_t tickTarget = target;
+  bool launched = false;
+  if (videoReader_) {
+    FlushVideoQueue();
+    SetFrameStep(1.0);
+    if (readerDirection_ != 1) {
+      videoReader_->SetDirection(1);
+      readerDirection_ = 1;
+    }
+    VideoReadRequest request = MakeReadRequest(TicksToVideo(target));
+    const Status status = PositionVideoReader(request);
+    if (IsDataState(status)) {
+      DrawSample(EndMarkerSet());
+    } else if (status != kOK) {
+      Zell::Log("failed to seek video: %d", status);
+      return;
+    } else {
+      request.target = nextReadPosition_;
+      tickTarget = VideoToTicks(nextReadPosition_);
+      try {
+        seekFuture_ = std::async(std::launch::async, [this, request] { return ReadSeekFrame(request); });
+        launched = true;
+      } catch (const std::system_error&) {
+        Zell::Log("failed to seek video: %d", kErrFailed);
+      }
+    }
+  }
+  reposition_ = true;
+  audioSession_->ResetPosition(tickTarget);
+  if (launched) {
+    SetPlayState(PlayState::Seeking);
+    AddTickClient(kTickSeek);
+  } else {
+    FinishSeek(false);
+  }
+}
+
+PlayerControllerXp::SeekResult PlayerControllerXp::ReadSeekFrame(VideoReadRequest request) {
+  VideoSampleSet set;
+  const Status status = GetNextVideoSample(request, set);
+  if (status != kOK)
+    Zell::Log("failed to get next video sample (seek %lld): %ld", static_cast<long long>(request.target),
+              static_cast<long>(status));
+  else if (!set.videoSample)
+    Zell::Log("received null sample (seek)");
+  return {status, std::move(set)};
+}
+
+bool PlayerControllerXp::SeekTick() {
+  if (CurrentPlayState() != PlayState::Seeking) {
+    RemoveTickClient(kTickSeek);
+    return false;
+  }
+  if (!seekFuture_.valid()) {
+    Zell::Log("SeekTick - future is not valid");
+    return false;
+  }
+  if (seekFuture_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  const SeekResult result = seekFuture_.get();
+  const bool drawn = result.first >= 0 && DrawSample(result.second);
+  FinishSeek(drawn);
+  return drawn;
+}
+
+bool PlayerControllerXp::ConsumeFrame() {
+  const PlayState state = CurrentPlayState();
+  if (state != PlayState::Playing) {
+    Zell::Log("invalid playback state for consuming playback frames: %d", int(state));
+    return false;
+  }
+  VideoSampleSet set;
+  if (!PopVideoSampleSet(set)) return false;
+  if (IsEndMarker(set)) {
+    EndOfStream(kVideoStream);
+    return false;
+  }
+  return DrawSample(set);
+}
+
+bool PlayerControllerXp::DrawSample(const VideoSampleSet& set) {
+  if (!videoSurface_) return false;
+  if (!set.videoSample) {
+    Zell::Log("DrawSample - null video asset sample");
+    return false;
+  }
+  if (!videoSurface_->DrawSampleSet(set)) {
+    Zell::Log("video surface failed to draw source sample");
+    return false;
+  }
+  currentSampleSet_ = set;
+  CVideoSample* sample = set.videoSample.get();
+  currentFrameTime_ = sample->GetTime();
+  currentFrameDuration_ = int64_t(sample->GetDuration());
+  currentFrameNumber_ = int64_t(sample->GetFrameNumber());
+  timeCodeStatus_ = -1;
+  if (sample->GetMetadata())
+    timeCodeStatus_ = CAssetVideoIndexer::GetTimeCode(timeCode_, videoProperties_.get(), sample->GetMetadata());
+  return true;
+}
+
+void PlayerControllerXp::FlushVideoQueue() { videoQueue_.Flush(); }
+
+bool PlayerControllerXp::PopVideoSampleSet(VideoSampleSet& out) { return videoQueue_.Pop(out); }
+
+void PlayerControllerXp::PushEndMarker() { videoQueue_.Push(EndMarkerSet()); }

@@ -1,0 +1,63 @@
+#include "playback/STransportModel.h"
+
+#include <utility>
+
+#include "core/properties/DProperty.h"
+
+using Tavrel::PlayState;
+
+STransportModel::STransportModel() = default;
+STransportModel::~STransportModel() = default;
+
+bool STransportModel::PerformWhenReady(std::function<void()> action) {
+  if (IsTransientState(playerState())) {
+    actions_.push_back(std::move(action));
+    return true;
+  }
+  if (action) action();
+  return false;
+}
+
+void STransportModel::RunPendingAction() {
+  if (actions_.empty() || IsTransientState(playerState())) return;
+  std::function<void()> action = std::move(actions_.front());
+  actions_.pop_front();
+  if (action) action();
+}
+
+void STransportModel::ClearActions() {
+  // Moved out first: a destroyed action may hold what queues further actions.
+  std::deque<std::function<void()>> dropped;
+  dropped.swap(actions_);
+  while (!dropped.empty()) dropped.pop_front();
+  actionsCleared.NotifyObservers();
+}
+
+bool STransportModel::IsTransientState(PlayState state) {
+  return state == PlayState::Seeking || state == PlayState::Starting || state == PlayState::Restarting;
+}
+
+bool STransportModel::IsBusyState(PlayState state) {
+  const int32_t value = static_cast<int32_t>(state);
+  return value >= 2 && value < 5;
+}
+
+bool STransportModel::IsStartingOrPlaying(PlayState state) {
+  const int32_t value = static_cast<int32_t>(state);
+  return value >= 2 && value < 4;
+}
+
+void STransportModel::WillChangeProperty(const Zell::DProperty& property) {
+  DObject::WillChangeProperty(property);
+  if (&property == &playerState) busyBefore_ = IsBusyState(playerState());
+}
+
+void STransportModel::DidChangeProperty(const Zell::DProperty& property) {
+  DObject::DidChangeProperty(property);
+  if (&property != &playerState) return;
+  const bool busyNow = IsBusyState(playerState());
+  if (busyBefore_ && !busyNow)
+    playingToPaused.NotifyObservers();
+  else if (!busyBefore_ && busyNow)
+    pausedToPlaying.NotifyObservers();
+}

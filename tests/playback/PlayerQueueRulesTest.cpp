@@ -1,0 +1,111 @@
+// The rules that size the video queue, the frame step and the frame-rate window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PlayerTestKit.h"
+#include "playback/PlaybackFpsWindow.h"
+#include "playback/PlayerControllerXp.h"
+#include "support/LogCapture.h"
+
+using Quillmarsh::Mox::CVideoProperties;
+using Quillmarsh::Mox::RObject;
+
+namespace {
+
+struct CapacityCase {
+  const char* name;
+  long width, height, stride;
+  int target, megabytes;
+  int64_t capacity;
+};
+
+class QueueCapacity : public ::testing::TestWithParam<CapacityCase> {};
+
+TEST_P(QueueCapacity, IsBoundByCountAndBytes) {
+  const CapacityCase& c = GetParam();
+  RObject<CVideoProperties> properties(new CVideoProperties());
+  properties->SetWidth(c.width);
+  properties->SetHeight(c.height);
+  properties->SetStride(c.stride);
+  EXPECT_EQ(PlayerControllerXp::CapacityFor(properties.get(), c.target, c.megabytes), c.capacity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueueCapacity,
+                         ::testing::Values(CapacityCase{"OnePixelDefaults", 1, 1, 4, 16, 128, 16},
+                                           CapacityCase{"EightKRowsAt128MB", 1920, 4320, 7680, 16, 128, 4},
+                                           CapacityCase{"TargetOfOneGivesTwo", 1, 1, 4, 1, 128, 2},
+                                           CapacityCase{"TargetAbove600Clamped", 1, 1, 4, 5000, 128, 600},
+                                           CapacityCase{"StrideZeroUsesWidth", 1920, 4320, 0, 16, 128, 4},
+                                           CapacityCase{"NegativeStrideCountsItsSize", 1920, 4320, -7680, 16, 128, 4},
+                                           CapacityCase{"MemoryBelowTwoFramesGivesTwo", 1920, 4320, 7680, 16, 2, 2},
+                                           CapacityCase{"NoPictureSizeUsesTarget", 0, 0, 0, 20, 128, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QueueCapacityRule, WithoutVideoPropertiesIsTwo) {
+  EXPECT_EQ(PlayerControllerXp::CapacityFor(nullptr, 16, 128), 2);
+}
+
+TEST(QueueCapacityRule, LoadingVideoSizesAndLogsTheQueue) {
+  tavrel::test::LogCapture log;
+  auto player = Zell::DCreate<tavrel::test::TestPlayer>();
+  auto reader = MoxPtr<tavrel::test::SyntheticVideoReader>::Create(10, 100, 3000);
+  reader->Begin();
+  player->SetVideoReader(reader.TypeCast<Quillmarsh::Mox::CAssetVideoReader>());
+  EXPECT_EQ(player->VideoQueueCapacityValue(), 16);
+  EXPECT_TRUE(log.Contains("video queue capacity: 16\n"));
+}
+
+struct StepCase {
+  const char* name;
+  double speed;
+  int64_t frames;  // in frame durations
+};
+
+class FrameStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(FrameStep, At30FpsOn60Hz) {
+  const int64_t duration = 1001;
+  EXPECT_EQ(PlayerControllerXp::FrameStepFor(GetParam().speed, duration, 30.0, 60), GetParam().frames * duration);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FrameStep,
+                         ::testing::Values(StepCase{"Four", 4.0, 3}, StepCase{"Two", 2.0, 0}, StepCase{"One", 1.0, 0},
+                                           StepCase{"ZeroCountsAsOne", 0.0, 0}, StepCase{"Half", 0.5, 0},
+                                           StepCase{"MinusOne", -1.0, -1}, StepCase{"MinusHalf", -0.5, -1},
+                                           StepCase{"MinusFour", -4.0, -4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameStepRule, ReadsSkipTheStepBeyondTheReadersOwnFrame) {
+  EXPECT_EQ(PlayerControllerXp::ReadSpacing(0, 100), 100);
+  EXPECT_EQ(PlayerControllerXp::ReadSpacing(300, 100), 400);
+  EXPECT_EQ(PlayerControllerXp::ReadSpacing(-100, 100), -100);
+  EXPECT_EQ(PlayerControllerXp::ReadSpacing(-400, 100), -400);
+}
+
+TEST(FpsWindow, MeasuresOnceMoreThanNFramesWereDrawn) {
+  Tavrel::PlaybackFpsWindow window;
+  window.Reset(30);
+  int32_t fps = 0;
+  for (int frame = 1; frame <= 30; ++frame) EXPECT_FALSE(window.Record(frame / 30.0, fps)) << frame;
+  EXPECT_TRUE(window.Record(31 / 30.0, fps));
+  EXPECT_EQ(fps, 30);
+  // After a reset it counts again from nothing.
+  window.Reset(30);
+  EXPECT_FALSE(window.Record(2.0, fps));
+}
+
+TEST(FpsWindow, AClockThatStandsStillLeavesTheRateAsItWas) {
+  Tavrel::PlaybackFpsWindow window;
+  window.Reset(2);
+  int32_t fps = 7;
+  EXPECT_FALSE(window.Record(1.0, fps));
+  EXPECT_FALSE(window.Record(1.0, fps));
+  EXPECT_FALSE(window.Record(1.0, fps));  // interval 0: no division
+  EXPECT_FALSE(window.Record(0.5, fps));  // a clock that ran back
+  EXPECT_EQ(fps, 7);
+  EXPECT_TRUE(window.Record(2.0, fps));
+  EXPECT_EQ(fps, 2);  // two frames over one second
+}
+
+}  // namespace
