@@ -183,7 +183,7 @@ TEST(VideoSurfaceRenderers, ProcessingValuesFromTheProperties) {
 int DrawnValue(const char* format, uint8_t y, bool fullRange) {
   auto surface = Zell::DCreate<VideoSurface>();
   auto props = Properties(Code(format), 16, 16, FourCC("r709"));
-  props->SetSubsampling(Subsampling::k420);  // progressive: sited, through the exact scaler
+  props->SetSubsampling(Subsampling::k420);  // progressive: sited on the left
   props->SetFullRange(fullRange);
   if (!surface->SetFormat(props.get(), nullptr)) return -1;
   Tavrel::VideoSampleSet set;
@@ -206,24 +206,32 @@ TEST(VideoSurfaceColour, TaggedLimitedRangeSpansBlackToWhite) {
   }
 }
 
-// The red of a row of 'I420' grey whose Cr steps from neutral to 170 at chroma column 4, drawn at
-// the given field order (progressive 4:2:0 sites its chroma on the left luma column).
-std::vector<int> RedAcrossAChromaStep(long fieldOrder) {
+// The red of a row of grey whose Cr steps from neutral to 170 at chroma column 4, drawn at the given
+// field order (progressive 4:2:0 sites its chroma on the left luma column).
+std::vector<int> RedAcrossAChromaStep(const char* format, long fieldOrder) {
   const int width = 16, height = 4;
   auto surface = Zell::DCreate<VideoSurface>();
-  auto props = Properties(FourCC("I420"), width, height, FourCC("r709"));
+  auto props = Properties(Code(format), width, height, FourCC("r709"));
   props->SetSubsampling(Subsampling::k420);
   props->SetFieldOrder(fieldOrder);
   if (!surface->SetFormat(props.get(), nullptr)) return {};
   Tavrel::VideoSampleSet set;
-  set.videoSample = Sample(FourCC("I420"), width, height, width, height * 2);
+  set.videoSample = Sample(Code(format), width, height, width, height * 2);
   auto ref = MoxPtr<CMediaSampleDataReference>::FromReturned(set.videoSample->GetDataReference());
   auto* pixels = static_cast<CPixelDataReference*>(ref.get());
   std::memset(pixels->Plane(0), 126, size_t(width) * height);
-  std::memset(pixels->Plane(1), 128, size_t(width / 2) * (height / 2));
+  const bool interleaved = Code(format) == FourCC("NV12");
   for (int row = 0; row < height / 2; ++row)
-    for (int column = 0; column < width / 2; ++column)
-      pixels->Plane(2)[row * (width / 2) + column] = column < 4 ? 128 : 170;
+    for (int column = 0; column < width / 2; ++column) {
+      const uint8_t cr = column < 4 ? 128 : 170;
+      if (interleaved) {
+        pixels->Plane(1)[row * width + 2 * column] = 128;
+        pixels->Plane(1)[row * width + 2 * column + 1] = cr;
+      } else {
+        pixels->Plane(1)[row * (width / 2) + column] = 128;
+        pixels->Plane(2)[row * (width / 2) + column] = cr;
+      }
+    }
   surface->DrawSampleSet(set);
   const QImage* image = surface->Backing();
   if (!image) return {};
@@ -236,21 +244,24 @@ TEST(VideoSurfaceColour, ChromaSitingFollowsTheSubsampling) {
   EXPECT_EQ(Tavrel::DXVARenda::ChromaSiting(7), std::make_pair(0, 0));
   EXPECT_EQ(Tavrel::DXVARenda::ChromaSiting(4), std::make_pair(0, 128));
   EXPECT_EQ(Tavrel::DXVARenda::ChromaSiting(0), std::make_pair(-1, -1));
-  const std::vector<int> left = RedAcrossAChromaStep(FieldOrder::kProgressive);
-  const std::vector<int> unknown = RedAcrossAChromaStep(FieldOrder::kUpperFirst);
+  const std::vector<int> left = RedAcrossAChromaStep("NV12", FieldOrder::kProgressive);
+  const std::vector<int> unknown = RedAcrossAChromaStep("NV12", FieldOrder::kUpperFirst);
   ASSERT_EQ(left.size(), 16u);
   ASSERT_EQ(unknown.size(), 16u);
   const int neutral = left[2], full = left[14];
   ASSERT_GT(full - neutral, 50);
   ASSERT_LT(full, 250);
-  // Cosited: luma column 6 sits on the last neutral chroma sample, column 8 on the first full one,
-  // and column 7 lies halfway between them.
-  EXPECT_NEAR(left[6], neutral, 3);
-  EXPECT_NEAR(left[7], (neutral + full) / 2, 3);
-  EXPECT_NEAR(left[8], full, 3);
   // Unknown siting: each chroma sample covers its two luma columns.
-  EXPECT_NEAR(unknown[7], neutral, 3);
-  EXPECT_NEAR(unknown[8], full, 3);
+  EXPECT_NEAR(unknown[7], neutral, 2);
+  EXPECT_NEAR(unknown[8], full, 2);
+  // Cosited on the left: the scaler takes the chroma of each column pair a quarter sample further on,
+  // so the pair before the step already leans towards it.
+  EXPECT_NEAR(left[6], neutral + (full - neutral) / 4, 3);
+  EXPECT_NEAR(left[7], neutral + (full - neutral) / 4, 3);
+  EXPECT_NEAR(left[8], full, 2);
+  // The planar fast path pairs the columns whatever the siting.
+  EXPECT_EQ(RedAcrossAChromaStep("I420", FieldOrder::kProgressive),
+            RedAcrossAChromaStep("I420", FieldOrder::kUpperFirst));
 }
 
 TEST(VideoSurfaceDrawing, EqualSetNotifiesNothingNewSubtitleNotifiesInOrder) {

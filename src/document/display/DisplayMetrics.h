@@ -2,7 +2,8 @@
 // The geometry a player shows a picture with, in picture pixels: the size of the displayed picture,
 // the part of the decoded frame that is shown, where that part lands inside the picture, and the
 // widths of the gutter bands that stand for cropped or clean-aperture areas. Made from a video
-// track's edit settings, or from a placeholder picture's size. A plain value; any thread.
+// track's edit settings (on the UI thread, where the track lives), or from a placeholder picture's
+// size. A plain value.
 
 #include "core/values/DRect.h"
 #include "core/values/DSize.h"

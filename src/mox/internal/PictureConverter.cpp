@@ -66,12 +66,14 @@ bool PictureConverter::EnsureScaler(const AVFrame* frame, AVPixelFormat dst, int
   sited_ = Sited();
   sws_.reset(sws_alloc_context());
   if (!sws_) return false;
-  // Full-width chroma and exact rounding keep the scaler off its shortcuts, which ignore the siting.
+  // The generic path filters chroma at these positions. Same-size output still shares each chroma
+  // sample between two columns and the planar 4:2:0 shortcut ignores the siting: full-width chroma
+  // with exact rounding would honour it everywhere, at 4 to 20 times the cost of a frame.
   SwsContext* c = sws_.get();
   if (av_opt_set_int(c, "srcw", frame->width, 0) < 0 || av_opt_set_int(c, "srch", frame->height, 0) < 0 ||
       av_opt_set_int(c, "src_format", src, 0) < 0 || av_opt_set_int(c, "dstw", width, 0) < 0 ||
       av_opt_set_int(c, "dsth", height, 0) < 0 || av_opt_set_int(c, "dst_format", dst, 0) < 0 ||
-      av_opt_set_int(c, "sws_flags", SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND, 0) < 0 ||
+      av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 ||
       av_opt_set_int(c, "src_h_chr_pos", chromaH_ < 0 ? -513 : chromaH_, 0) < 0 ||
       av_opt_set_int(c, "src_v_chr_pos", chromaV_ < 0 ? -513 : chromaV_, 0) < 0 ||
       sws_init_context(c, nullptr, nullptr) < 0) {

@@ -37,7 +37,8 @@ class PictureConverter {
     fullRange_ = fullRange;
   }
   // Where subsampled input carries its first chroma sample, in 1/256 of a luma sample right of and
-  // below the first luma sample (0 cosited, 128 centred); -1 keeps the scaler's centred default.
+  // below the first luma sample (0 cosited, 128 centred); -1 keeps the scaler's centred default. The
+  // scaler applies it where it filters chroma (not on its planar 4:2:0 shortcut).
   void SetChromaSiting(int horizontal, int vertical) {
     chromaH_ = horizontal;
     chromaV_ = vertical;
