@@ -36,11 +36,11 @@ ctest --test-dir build --output-on-failure -L '^playback$'
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   # label:filter of the tests each sanitizer build runs; an empty filter runs the whole label.
-  asan_runs=(core: mox: media: views: animation:)
+  asan_runs=(core: mox: media: views: animation: video: document:)
   tsan_runs=(
     "app:^(DWorkerThreadTest|DMainThreadDispatcherTest|DHttpSessionTest|SendHttpRequestAsyncTest)\."
     "animation:^(CSurfaceQueueThreadsTest|DXCentralTest\.GetDevice11|CSurfaceQueueTest\.MultithreadedQueue)"
-    "playback:^AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|Ac3FramesPlayAsBurstsOnASinkThatTakesThem|ResetPositionAndRestartGoOnFromThePlayedTime)$"
+    "playback:^(AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|ResetPositionAndRestartGoOnFromThePlayedTime)|PassThroughTest\.(TenFramesPlayAsTenBursts|BurstsPlayAgainAfterASeek))$"
   )
 
   # sanitized_pass <folder> <sanitizers> <environment assignments> <label:filter>...

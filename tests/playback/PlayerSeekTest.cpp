@@ -157,7 +157,9 @@ TEST_F(PlayerSeek, ExactSeeksDrawTheFramesOfAStraightDecode) {
     ASSERT_TRUE(FinishSeeking()) << "target " << target;
     ASSERT_EQ(player->CurrentFrameTime(), it->first) << "target " << target;
     // A seek onto the frame on screen draws nothing new.
-    if (surface->drawn.size() > before) EXPECT_EQ(surface->drawn.back().checksum, it->second) << "target " << target;
+    if (surface->drawn.size() > before) {
+      EXPECT_EQ(surface->drawn.back().checksum, it->second) << "target " << target;
+    }
     EXPECT_TRUE(surface->drawn.back().hasData);
     EXPECT_EQ(surface->drawn.back().time, it->first);
   }
