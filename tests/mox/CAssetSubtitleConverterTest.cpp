@@ -180,6 +180,14 @@ TEST(CAssetSubtitleConverter, SecondaryTextFilesGiveTheirCueAtItsTime) {
       {"conv-hello.scc",
        "Scenario_V1.0\n\n00:00:00:20\t9420 9420 94ae 94ae c8e5 ecec ef80\n\n00:00:01:00\t942f 942f\n\n"
        "00:00:02:00\t942c 942c\n\n"},
+      {"conv-hello.xml", R"(<tt xmlns="http://www.w3.org/ns/ttml"><body><div>
+                              <p begin="1s" end="2s">Hello</p></div></body></tt>)"},
+      {"conv-hello-dfxp.xml", R"(<tt xmlns="http://www.w3.org/2006/10/ttaf1"><body>
+                                   <p begin="00:00:01.000" end="00:00:02.000">Hello</p></body></tt>)"},
+      // ITT: frames at 30 fps, "00:00:01:15" is 1.5 s.
+      {"conv-hello.itt", R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:ttp="http://www.w3.org/ns/ttml#parameter"
+                              ttp:frameRate="30" ttp:timeBase="smpte"><body><div>
+                              <p begin="00:00:01:15" end="00:00:02:00">Hello</p></div></body></tt>)"},
   };
   for (const auto& f : files) {
     RObject<CAssetReader2> reader = Open(WriteFile(f.name, f.text));
@@ -191,6 +199,24 @@ TEST(CAssetSubtitleConverter, SecondaryTextFilesGiveTheirCueAtItsTime) {
     EXPECT_EQ(TextAt(*c, 0.5), "") << f.name;
     EXPECT_EQ(TextAt(*c, 2.2), "") << f.name;
   }
+  RObject<CAssetReader2> dfxp = Open(::testing::TempDir() + "conv-hello-dfxp.xml");
+  ASSERT_TRUE(dfxp);
+  RObject<CSubtitleIndexer> indexer(dfxp->GetSubtitleIndexer(0));
+  RObject<CSubtitleProperties> props(indexer->GetProperties());
+  EXPECT_EQ(props->GetFormat(), FourCC("dfxp"));
+  RObject<CAssetReader2> ittFile = Open(::testing::TempDir() + "conv-hello.itt");
+  ASSERT_TRUE(ittFile);
+  RObject<CAssetSubtitleConverter> itt = Begun(ittFile->CreateSubtitleConverter(0));
+  RObject<CSubtitleSample> late = SampleAt(*itt, 1.6);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->GetCompositionTime(), 1500);
+}
+
+TEST(CAssetSubtitleConverter, AnUnknownTextFileGivesNoSubtitleMedium) {
+  RObject<CAssetReader2> reader = Open(WriteFile("conv-unknown.txt", "just some words\nnothing here\n"));
+  EXPECT_TRUE(!reader || reader->GetSubtitleMediaCount() == 0);
+  RObject<CAssetReader2> xml = Open(WriteFile("conv-other.xml", "<html><body>Hello</body></html>"));
+  EXPECT_TRUE(!xml || xml->GetSubtitleMediaCount() == 0);
 }
 
 TEST(CAssetSubtitleConverter, C608TrackIsSubtitleMediaAndTheVideosCaptions) {
