@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "MoxFixtures.h"
 #include "mox/graphics/CGraphicsSurfaceDataReference.h"
 #include "mox/props/CodeBookProperty.h"
 #include "mox/subtitle/CAssetSubtitleConverter.h"
+#include "mox/subtitle/SubtitleDrawing.h"
 
 using namespace Quillmarsh::Mox;
 using tavrel::test::FixturePath;
@@ -259,4 +261,42 @@ TEST(CAssetSubtitleConverter, EndingWhileScanningJoinsTheScan) {
       EXPECT_EQ(c->End(), kOK);  // else the last release ends it
     }
   }
+}
+
+// A bitmap event is drawn where its rectangle lies in its track's picture, scaled to the bitmap size,
+// in its palette's colours; its transparent entries leave the surface clear.
+TEST(CAssetSubtitleConverter, DrawsBitmapRectanglesScaledFromTheirPicture) {
+  RObject<CAssetReader2> reader = OpenFixture("quicktime.mov");
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> c(reader->CreateSubtitleConverter(0));
+  ASSERT_TRUE(c);
+  // 72 x 58 at (360, 288) of a 720 x 576 picture: its left half transparent, its right half red.
+  std::vector<uint8_t> indices(72 * 58);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = i % 72 < 36 ? 0 : 1;
+  const uint32_t palette[2] = {0x00FFFFFF, 0xFFFF0000};
+  CSubtitleGraphicsDataReference::BitmapRect rect;
+  ASSERT_TRUE(Av::PackBitmapRect(indices.data(), 72, 360, 288, 72, 58, palette, 2, rect));
+  EXPECT_EQ(rect.packed.size(), 58u * 4) << "two runs a row";
+  CSubtitleGraphicsDataReference::BitmapRect tooBig;
+  EXPECT_FALSE(Av::PackBitmapRect(indices.data(), 72, 0, 0, 72, Av::kMaxBitmapPictureSide + 1, palette, 2, tooBig));
+  RObject<CSubtitleGraphicsDataReference> sub(CSubtitleGraphicsDataReference::Create("", {}, 720, 576, {rect}));
+  ASSERT_TRUE(sub);
+
+  CMediaSampleDataReference* out = nullptr;
+  ASSERT_EQ(c->Render(sub.get(), out), kOK);
+  RObject<CMediaSampleDataReference> rendered(out);
+  RObject<CGraphicsSurface> surface(static_cast<CGraphicsSurfaceDataReference*>(rendered.get())->GetSurface());
+  ASSERT_EQ(surface->Lock(), kOK);
+  auto pixel = [&](int x, int y) {
+    const uint8_t* p = surface->data + size_t(y) * size_t(surface->stride) + size_t(x) * 4;
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  };
+  // The rectangle covers x 320-384, y 180-216 of 640 x 360; its red half x 352-384.
+  EXPECT_EQ(pixel(370, 200), 0xFFFF0000u);
+  EXPECT_EQ(pixel(330, 200), 0u);
+  EXPECT_EQ(pixel(370, 175), 0u);
+  EXPECT_EQ(pixel(390, 200), 0u);
+  EXPECT_EQ(InkRows(*surface, 0, 180), 0);
+  EXPECT_EQ(InkRows(*surface, 180, 216), 32 * 36);
+  surface->Unlock();
 }
