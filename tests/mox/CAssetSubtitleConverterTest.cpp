@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "MoxFixtures.h"
 #include "mox/graphics/CGraphicsSurfaceDataReference.h"
 #include "mox/props/CodeBookProperty.h"
 #include "mox/subtitle/CAssetSubtitleConverter.h"
+#include "mox/subtitle/SubtitleDrawing.h"
 
 using namespace Quillmarsh::Mox;
 using tavrel::test::FixturePath;
@@ -180,6 +182,14 @@ TEST(CAssetSubtitleConverter, SecondaryTextFilesGiveTheirCueAtItsTime) {
       {"conv-hello.scc",
        "Scenario_V1.0\n\n00:00:00:20\t9420 9420 94ae 94ae c8e5 ecec ef80\n\n00:00:01:00\t942f 942f\n\n"
        "00:00:02:00\t942c 942c\n\n"},
+      {"conv-hello.xml", R"(<tt xmlns="http://www.w3.org/ns/ttml"><body><div>
+                              <p begin="1s" end="2s">Hello</p></div></body></tt>)"},
+      {"conv-hello-dfxp.xml", R"(<tt xmlns="http://www.w3.org/2006/10/ttaf1"><body>
+                                   <p begin="00:00:01.000" end="00:00:02.000">Hello</p></body></tt>)"},
+      // ITT: frames at 30 fps, "00:00:01:15" is 1.5 s.
+      {"conv-hello.itt", R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:ttp="http://www.w3.org/ns/ttml#parameter"
+                              ttp:frameRate="30" ttp:timeBase="smpte"><body><div>
+                              <p begin="00:00:01:15" end="00:00:02:00">Hello</p></div></body></tt>)"},
   };
   for (const auto& f : files) {
     RObject<CAssetReader2> reader = Open(WriteFile(f.name, f.text));
@@ -191,6 +201,24 @@ TEST(CAssetSubtitleConverter, SecondaryTextFilesGiveTheirCueAtItsTime) {
     EXPECT_EQ(TextAt(*c, 0.5), "") << f.name;
     EXPECT_EQ(TextAt(*c, 2.2), "") << f.name;
   }
+  RObject<CAssetReader2> dfxp = Open(::testing::TempDir() + "conv-hello-dfxp.xml");
+  ASSERT_TRUE(dfxp);
+  RObject<CSubtitleIndexer> indexer(dfxp->GetSubtitleIndexer(0));
+  RObject<CSubtitleProperties> props(indexer->GetProperties());
+  EXPECT_EQ(props->GetFormat(), FourCC("dfxp"));
+  RObject<CAssetReader2> ittFile = Open(::testing::TempDir() + "conv-hello.itt");
+  ASSERT_TRUE(ittFile);
+  RObject<CAssetSubtitleConverter> itt = Begun(ittFile->CreateSubtitleConverter(0));
+  RObject<CSubtitleSample> late = SampleAt(*itt, 1.6);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->GetCompositionTime(), 1500);
+}
+
+TEST(CAssetSubtitleConverter, AnUnknownTextFileGivesNoSubtitleMedium) {
+  RObject<CAssetReader2> reader = Open(WriteFile("conv-unknown.txt", "just some words\nnothing here\n"));
+  EXPECT_TRUE(!reader || reader->GetSubtitleMediaCount() == 0);
+  RObject<CAssetReader2> xml = Open(WriteFile("conv-other.xml", "<html><body>Hello</body></html>"));
+  EXPECT_TRUE(!xml || xml->GetSubtitleMediaCount() == 0);
 }
 
 TEST(CAssetSubtitleConverter, C608TrackIsSubtitleMediaAndTheVideosCaptions) {
@@ -233,4 +261,42 @@ TEST(CAssetSubtitleConverter, EndingWhileScanningJoinsTheScan) {
       EXPECT_EQ(c->End(), kOK);  // else the last release ends it
     }
   }
+}
+
+// A bitmap event is drawn where its rectangle lies in its track's picture, scaled to the bitmap size,
+// in its palette's colours; its transparent entries leave the surface clear.
+TEST(CAssetSubtitleConverter, DrawsBitmapRectanglesScaledFromTheirPicture) {
+  RObject<CAssetReader2> reader = OpenFixture("quicktime.mov");
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> c(reader->CreateSubtitleConverter(0));
+  ASSERT_TRUE(c);
+  // 72 x 58 at (360, 288) of a 720 x 576 picture: its left half transparent, its right half red.
+  std::vector<uint8_t> indices(72 * 58);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = i % 72 < 36 ? 0 : 1;
+  const uint32_t palette[2] = {0x00FFFFFF, 0xFFFF0000};
+  CSubtitleGraphicsDataReference::BitmapRect rect;
+  ASSERT_TRUE(Av::PackBitmapRect(indices.data(), 72, 360, 288, 72, 58, palette, 2, rect));
+  EXPECT_EQ(rect.packed.size(), 58u * 4) << "two runs a row";
+  CSubtitleGraphicsDataReference::BitmapRect tooBig;
+  EXPECT_FALSE(Av::PackBitmapRect(indices.data(), 72, 0, 0, 72, Av::kMaxBitmapPictureSide + 1, palette, 2, tooBig));
+  RObject<CSubtitleGraphicsDataReference> sub(CSubtitleGraphicsDataReference::Create("", {}, 720, 576, {rect}));
+  ASSERT_TRUE(sub);
+
+  CMediaSampleDataReference* out = nullptr;
+  ASSERT_EQ(c->Render(sub.get(), out), kOK);
+  RObject<CMediaSampleDataReference> rendered(out);
+  RObject<CGraphicsSurface> surface(static_cast<CGraphicsSurfaceDataReference*>(rendered.get())->GetSurface());
+  ASSERT_EQ(surface->Lock(), kOK);
+  auto pixel = [&](int x, int y) {
+    const uint8_t* p = surface->data + size_t(y) * size_t(surface->stride) + size_t(x) * 4;
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  };
+  // The rectangle covers x 320-384, y 180-216 of 640 x 360; its red half x 352-384.
+  EXPECT_EQ(pixel(370, 200), 0xFFFF0000u);
+  EXPECT_EQ(pixel(330, 200), 0u);
+  EXPECT_EQ(pixel(370, 175), 0u);
+  EXPECT_EQ(pixel(390, 200), 0u);
+  EXPECT_EQ(InkRows(*surface, 0, 180), 0);
+  EXPECT_EQ(InkRows(*surface, 180, 216), 32 * 36);
+  surface->Unlock();
 }

@@ -1,6 +1,7 @@
 #include "mox/reader/CAssetReader2.h"
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@ extern "C" {
 #include "mox/format/AudioFormat.h"
 #include "mox/format/ContainerFormat.h"
 #include "mox/format/SubtitleFormat.h"
+#include "mox/subtitle/TtmlReader.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/props/MetadataKeys.h"
 
@@ -504,6 +506,54 @@ Status OpenedFile::AddSubtitle(const AVStream* st, Track t) {
   return kOK;
 }
 
+// TTML (.xml) and ITT (.itt) documents are read by our own reader; no demuxer opens them.
+bool IsTimedTextPath(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "xml" || ext == "itt";
+}
+
+// A timed-text document as one subtitle medium in milliseconds, indexed by its cues at once (nothing
+// is left to index on a thread). kErrUnsupported when the file is no TTML document.
+Status OpenTimedText(CAssetReader2::State& s, CString* path) {
+  Av::TtmlDocument document;
+  std::string error;
+  if (Status st = Av::ReadTtmlFile(path->GetChars(), document, error); st != kOK) {
+    MoxLog("timed text not read: %s", error.c_str());
+    return st;
+  }
+  Track t;
+  t.kind = CAssetReader2::kSubtitle;
+  t.streamIndex = 0;
+  t.timeBase = AVRational{1, 1000};
+  t.scale = 1000;
+  t.index = std::make_shared<MediaIndex>(t.scale);
+  for (const Av::TtmlCue& cue : document.cues) {
+    MediaIndexEntry entry;
+    entry.pts = entry.dts = int64_t(cue.begin * 1000 + 0.5);
+    if (cue.end > cue.begin) entry.duration = int32_t(std::min(double(INT32_MAX), (cue.end - cue.begin) * 1000 + 0.5));
+    t.index->Append(entry);
+  }
+  RObject<CSubtitleProperties> p(new CSubtitleProperties);
+  RObject<CContainerReader> container(new CContainerReader(ContainerFormat::TTML));
+  if (!p || !container) return kErrOutOfMemory;
+  p->SetFormat(document.legacyNamespace ? SubtitleFormat::DFXP : SubtitleFormat::TTML);
+  p->SetTimeScale(t.scale);
+  p->SetDuration(t.index->GetEndTime());
+  RObject<CSubtitleIndexer> indexer(new CSubtitleIndexer(p.get(), t.index, t.streamIndex));
+  if (!indexer) return kErrOutOfMemory;
+  s.path.SafeAcquire(path);
+  s.estimatedDuration = double(t.index->GetEndTime()) / 1000.0;
+  s.container = std::move(container);
+  s.subtitles.push_back(std::move(indexer));
+  s.tracks.push_back(std::move(t));
+  s.opened = true;
+  s.Finish();
+  return kOK;
+}
+
 }  // namespace
 
 Status CAssetReader2::Open(CString* path) noexcept {
@@ -512,6 +562,13 @@ Status CAssetReader2::Open(CString* path) noexcept {
   State& s = *state_;
   std::lock_guard lock(s.mutex);
   if (s.opened) return kErrWrongState;
+  if (IsTimedTextPath(path->GetChars())) {
+    try {
+      return OpenTimedText(s, path);
+    } catch (...) {
+      return kErrOutOfMemory;
+    }
+  }
   try {
     Av::SafeInput input;
     Status status = Av::OpenSafeInput(path->GetChars(), &s.stop, input);

@@ -17,8 +17,20 @@ CSubtitleGraphicsDataReference* CSubtitleGraphicsDataReference::CreateText(const
 
 CSubtitleGraphicsDataReference* CSubtitleGraphicsDataReference::CreateText(const char* header,
                                                                            std::vector<TextEvent> events) {
+  return Create(header, std::move(events), 0, 0, {});
+}
+
+CSubtitleGraphicsDataReference* CSubtitleGraphicsDataReference::Create(const char* header,
+                                                                       std::vector<TextEvent> events,
+                                                                       int32_t pictureWidth, int32_t pictureHeight,
+                                                                       std::vector<BitmapRect> bitmaps) {
   try {
-    return new CSubtitleGraphicsDataReference(header ? header : "", std::move(events));
+    auto* made = new CSubtitleGraphicsDataReference(header ? header : "", std::move(events));
+    if (!made) return nullptr;
+    made->bitmaps_ = std::move(bitmaps);
+    made->pictureWidth_ = pictureWidth;
+    made->pictureHeight_ = pictureHeight;
+    return made;
   } catch (...) {
     return nullptr;
   }

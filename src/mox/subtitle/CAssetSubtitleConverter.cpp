@@ -9,6 +9,7 @@
 #include "mox/graphics/CGraphicsSurfaceDataReference.h"
 #include "mox/internal/AssRenderer.h"
 #include "mox/props/CodeBookProperty.h"
+#include "mox/subtitle/SubtitleDrawing.h"
 #include "mox/subtitle/SubtitleScan.h"
 
 namespace Quillmarsh::Mox {
@@ -188,10 +189,15 @@ Status CAssetSubtitleConverter::ReadSample(CSubtitleSample*& out) noexcept {
       const int64_t middle = interval.start + interval.duration / 2;
       const long long scale = std::max<long long>(1, s.source.timeScale);
       std::vector<CSubtitleGraphicsDataReference::TextEvent> events;
-      for (Av::ScannedSubtitles::Event& e : s.scanned.Events(interval.events))
-        events.push_back({std::move(e.line), (middle - e.start) * 1000 / scale});
-      RObject<CSubtitleGraphicsDataReference> data(
-          CSubtitleGraphicsDataReference::CreateText(s.scanned.Header().c_str(), std::move(events)));
+      std::vector<CSubtitleGraphicsDataReference::BitmapRect> bitmaps;
+      for (Av::ScannedSubtitles::Event& e : s.scanned.Events(interval.events)) {
+        if (!e.line.empty()) events.push_back({std::move(e.line), (middle - e.start) * 1000 / scale});
+        for (auto& rect : e.bitmaps) bitmaps.push_back(std::move(rect));
+      }
+      int32_t pictureWidth = 0, pictureHeight = 0;
+      s.scanned.GetPictureSize(pictureWidth, pictureHeight);
+      RObject<CSubtitleGraphicsDataReference> data(CSubtitleGraphicsDataReference::Create(
+          s.scanned.Header().c_str(), std::move(events), pictureWidth, pictureHeight, std::move(bitmaps)));
       if (!data) return kErrOutOfMemory;
       sample->SetDataReference(data.get());
     }
@@ -233,7 +239,7 @@ Status CAssetSubtitleConverter::Render(const CSubtitleGraphicsDataReference* sub
   } else {
     std::memset(surface->data, 0, size_t(surface->stride) * size_t(surface->height));
     std::lock_guard lock(s.renderMutex);
-    st = s.renderer.Draw(*subtitle, surface->data, surface->width, surface->height, surface->stride);
+    st = Av::DrawSubtitle(s.renderer, *subtitle, surface->data, surface->width, surface->height, surface->stride);
   }
   surface->Unlock();
   if (st != kOK) return st;

@@ -13,6 +13,7 @@
 #include "mox/subtitle/CaptionAssEvents.h"
 #include "mox/subtitle/Cea608ChannelFilter.h"
 #include "mox/subtitle/Cea708Decoder.h"
+#include "mox/subtitle/SubtitleDrawing.h"
 #include "mox/subtitle/TtmlReader.h"
 
 extern "C" {
@@ -31,11 +32,24 @@ void ScannedSubtitles::SetHeader(std::string header) {
   header_ = std::move(header);
 }
 
-bool ScannedSubtitles::Add(int64_t start, int64_t end, std::string line) {
+void ScannedSubtitles::SetPictureSize(int32_t width, int32_t height) {
+  std::lock_guard lock(mutex_);
+  pictureWidth_ = width;
+  pictureHeight_ = height;
+}
+
+void ScannedSubtitles::GetPictureSize(int32_t& width, int32_t& height) const {
+  std::lock_guard lock(mutex_);
+  width = pictureWidth_;
+  height = pictureHeight_;
+}
+
+bool ScannedSubtitles::Add(int64_t start, int64_t end, Event event) {
   std::lock_guard lock(mutex_);
   if (events_.size() >= SubtitleTimeline::kMaxEvents) return false;
-  // The line is stored before the timeline can name it.
-  events_.push_back({start, std::move(line)});
+  // The event is stored before the timeline can name it.
+  event.start = start;
+  events_.push_back(std::move(event));
   if (!timeline_.AddEvent(start, end, uint32_t(events_.size() - 1))) {
     events_.pop_back();
     return false;
@@ -96,17 +110,20 @@ class EventCollector {
  public:
   explicit EventCollector(ScannedSubtitles& out) : out_(out) {}
 
-  // The lines of one decoded subtitle from start (track units); end < 0: until the next. No lines: a
-  // clear at start.
-  bool Take(int64_t start, int64_t end, const std::vector<std::string>& lines) {
+  // The lines and bitmaps of one decoded subtitle from start (track units); end < 0: until the next.
+  // Nothing: a clear at start.
+  bool Take(int64_t start, int64_t end, const std::vector<std::string>& lines,
+            std::vector<CSubtitleGraphicsDataReference::BitmapRect> bitmaps = {}) {
     if (!CloseAt(start)) return false;
-    for (const std::string& text : lines) {
-      // Our read order, so libass keeps every line of the track apart.
-      std::string line = std::to_string(readOrder_++) + text;
-      if (end >= 0) {
-        if (!out_.Add(start, end, std::move(line))) return false;
-      } else {
-        open_.push_back({start, std::move(line)});
+    std::vector<ScannedSubtitles::Event> taken;
+    // Our read order, so libass keeps every line of the track apart.
+    for (const std::string& text : lines) taken.push_back({start, std::to_string(readOrder_++) + text, {}});
+    if (!bitmaps.empty()) taken.push_back({start, {}, std::move(bitmaps)});
+    for (ScannedSubtitles::Event& e : taken) {
+      if (end < 0) {
+        open_.push_back(std::move(e));
+      } else if (!out_.Add(start, end, std::move(e))) {
+        return false;
       }
     }
     return true;
@@ -123,7 +140,7 @@ class EventCollector {
     bool ok = true;
     for (auto it = open_.begin(); it != open_.end();) {
       if (it->start < time) {
-        ok = out_.Add(it->start, time, std::move(it->line)) && ok;
+        ok = out_.Add(it->start, time, std::move(*it)) && ok;
         it = open_.erase(it);
       } else {
         ++it;
@@ -134,7 +151,7 @@ class EventCollector {
 
   // End of the track: held cues last until end (track units), or the timeline's end when end < 0.
   void Flush(int64_t end = -1) {
-    for (auto& e : open_) out_.Add(e.start, end > e.start ? end : -1, std::move(e.line));
+    for (auto& e : open_) out_.Add(e.start, end > e.start ? end : -1, std::move(e));
     open_.clear();
   }
 
@@ -160,6 +177,20 @@ std::vector<std::string> AssLines(const AVSubtitle& sub) {
     if (*text) lines.emplace_back(rest);
   }
   return lines;
+}
+
+// The palette rectangles of a decoded subtitle, packed; damaged ones and those past the caps are left out.
+std::vector<CSubtitleGraphicsDataReference::BitmapRect> BitmapRects(const AVSubtitle& sub) {
+  std::vector<CSubtitleGraphicsDataReference::BitmapRect> rects;
+  for (unsigned i = 0; i < sub.num_rects && rects.size() < size_t(kMaxBitmapRects); ++i) {
+    const AVSubtitleRect* rect = sub.rects[i];
+    if (rect->type != SUBTITLE_BITMAP || !rect->data[0] || !rect->data[1]) continue;
+    CSubtitleGraphicsDataReference::BitmapRect packed;
+    if (PackBitmapRect(rect->data[0], rect->linesize[0], rect->x, rect->y, rect->w, rect->h,
+                       reinterpret_cast<const uint32_t*>(rect->data[1]), rect->nb_colors, packed))
+      rects.push_back(std::move(packed));
+  }
+  return rects;
 }
 
 // Times of the file as track units: from the first video stream's start (where the player's time 0
@@ -272,6 +303,20 @@ class StreamSubtitleDecoder {
     return avcodec_decode_subtitle2(codec_.get(), sub, &got, &packet) >= 0 && got;
   }
 
+  // The picture bitmap subtitles are placed in: the decoder's (from the track), else the video's.
+  int PictureWidth() const { return codec_ && codec_->width > 0 ? codec_->width : videoWidth_; }
+  int PictureHeight() const { return codec_ && codec_->height > 0 ? codec_->height : videoHeight_; }
+  void SetVideoSize(const AVFormatContext* ctx) {
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+      const AVCodecParameters* par = ctx->streams[i]->codecpar;
+      if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width > 0 && par->height > 0) {
+        videoWidth_ = par->width;
+        videoHeight_ = par->height;
+        return;
+      }
+    }
+  }
+
   // The screen still shown at the end of the stream, ended at pts; false for none.
   bool Drain(int64_t pts, AVSubtitle*& sub) { return cc608_ && cc608_->EndScreen(pts, sub); }
 
@@ -279,6 +324,8 @@ class StreamSubtitleDecoder {
   std::optional<Channel608Decoder> cc608_;
   CodecContextPtr codec_;
   DecodedSubtitle subtitle_;
+  int videoWidth_ = 720;  // a DVD picture when nothing says otherwise
+  int videoHeight_ = 576;
 };
 
 // A decoded subtitle into the collector: its start and end from its own times, else the packet's.
@@ -291,7 +338,7 @@ bool TakeSubtitle(const AVSubtitle& sub, const AVPacket& packet, AVRational pack
   int64_t end = -1;
   if (sub.end_display_time != UINT32_MAX && sub.end_display_time > sub.start_display_time)
     end = time.FromUs(baseUs + int64_t(sub.end_display_time) * 1000);
-  return events.Take(start, end, AssLines(sub));
+  return events.Take(start, end, AssLines(sub), BitmapRects(sub));
 }
 
 // Every packet of a subtitle stream of the open demuxer.
@@ -299,7 +346,9 @@ Status ScanStream(PacketDemuxer& demuxer, const TrackTime& time, int32_t channel
                   ScannedSubtitles& out) {
   StreamSubtitleDecoder decoder;
   if (Status st = decoder.Open(demuxer.Stream(), channel); st != kOK) return st;
+  decoder.SetVideoSize(demuxer.Format());
   out.SetHeader(decoder.Header());
+  out.SetPictureSize(decoder.PictureWidth(), decoder.PictureHeight());
   EventCollector events(out);
   PacketPtr packet = NewPacket();
   if (!packet) return kErrOutOfMemory;
@@ -405,7 +454,7 @@ class CaptionDecoder {
         open708_.push_back(std::move(cue));
         continue;
       }
-      if (!out_.Add(cue.start, cue.end, Cea708AssEvent(cue, events_.NextReadOrder()))) return false;
+      if (!out_.Add(cue.start, cue.end, {cue.start, Cea708AssEvent(cue, events_.NextReadOrder()), {}})) return false;
     }
     return true;
   }
@@ -473,7 +522,7 @@ Status ScanTtml(const SubtitleSource& source, const std::atomic<bool>& stop, Sca
     if (stop.load(std::memory_order_relaxed)) return kErrCancelled;
     const auto units = [&](double seconds) { return int64_t(seconds * double(source.timeScale) + 0.5); };
     const std::string line = TtmlAssEvent(cue, document.FindRegion(cue.region), readOrder++);
-    if (!out.Add(units(cue.begin), cue.end < 0 ? -1 : units(cue.end), line)) return kErrDecoder;
+    if (!out.Add(units(cue.begin), cue.end < 0 ? -1 : units(cue.end), {0, line, {}})) return kErrDecoder;
   }
   return kOK;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mox/base/Status.h"
+#include "mox/sample/CSubtitleGraphicsDataReference.h"
 #include "mox/subtitle/SubtitleTimeline.h"
 
 namespace Quillmarsh::Mox::Av {
@@ -38,12 +39,16 @@ class ScannedSubtitles {
  public:
   struct Event {
     int64_t start = 0;  // track units
-    std::string line;   // ASS event line
+    std::string line;   // ASS event line; empty for a bitmap event
+    std::vector<CSubtitleGraphicsDataReference::BitmapRect> bitmaps;
   };
 
   void SetHeader(std::string header);
+  // The picture bitmap events are placed in.
+  void SetPictureSize(int32_t width, int32_t height);
+  void GetPictureSize(int32_t& width, int32_t& height) const;
   // An event of [start, end) (end < 0: until the next); false when the store is full.
-  bool Add(int64_t start, int64_t end, std::string line);
+  bool Add(int64_t start, int64_t end, Event event);
   void SetScanned(int64_t time) { timeline_.SetScanned(time); }
   void Finish(int64_t duration, Status status);
   bool IsFinished() const { return timeline_.IsFinished(); }
@@ -62,6 +67,8 @@ class ScannedSubtitles {
   mutable std::mutex mutex_;
   mutable std::condition_variable finished_;
   std::string header_;         // guarded by mutex_
+  int32_t pictureWidth_ = 0;   // guarded by mutex_
+  int32_t pictureHeight_ = 0;  // guarded by mutex_
   std::vector<Event> events_;  // guarded by mutex_; the index is the event's id
   int64_t lastEnd_ = 0;        // guarded by mutex_
   bool done_ = false;          // guarded by mutex_

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mox/internal/AssRenderer.h"
+#include "mox/subtitle/SubtitleDrawing.h"
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/PictureConverter.h"
 #include "mox/sample/CSubtitleGraphicsDataReference.h"
@@ -65,7 +66,7 @@ struct CAssetVideoProcessor::Impl {
       return kErrOutOfMemory;
     av_frame_unref(frame.get());
     frame = std::move(copy);
-    return ass.Draw(sub, frame->data[0], frame->width, frame->height, frame->linesize[0]);
+    return Av::DrawSubtitle(ass, sub, frame->data[0], frame->width, frame->height, frame->linesize[0]);
   }
 
   long long InputScale() const { return input && input->GetTimeScale() > 0 ? input->GetTimeScale() : 600; }
