@@ -26,7 +26,7 @@ namespace {
 // they need more (Opus: 80 ms) get four times what they ask for on top: Opus's state takes that long
 // to come within rounding of a decode from the start.
 constexpr int64_t kPrerollFrames = 4096;
-// Frames held after a seek while none has a timestamp (an Ogg page holds a few dozen).
+// Frames held after a seek while none has a timestamp.
 constexpr size_t kMaxUnplacedFrames = 512;
 // Frames after a seek whose packets are looked up in the index together (one packet size alone is
 // seldom unique within an Ogg page).
@@ -66,8 +66,8 @@ struct CAssetAudioDecompressor::Impl {
   // samples, offset by phase (the first frame ends on one), counted from time 0.
   int grid = 0;
   int64_t phase = 0;
-  // After a seek, frames decoded before the first one with a timestamp (Ogg gives none to the
-  // packets of the page a seek lands in): they lie just before it, back to back.
+  // After a seek, frames held until they can be placed: those before the first one with a timestamp
+  // (they lie just before it, back to back), or the first few of an Ogg stream (below).
   std::deque<Av::FramePtr> unplaced;
   std::deque<Av::FramePtr> ready;  // placed frames, converted in order
   // FFmpeg 5.1's Ogg demuxer misdates the packets of the page a seek lands in (by thousands of
