@@ -52,17 +52,19 @@ TEST(DViewTest, ADropOfTwoFilesFiresDropOnceWithBothPathsInUtf8) {
 class DViewBackgroundTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The Qt application first: the resource folders make the application object.
     tavrel::test::QtApplication();
     DStandardViewTypes::Install();
-    folders_.WritePng("view_back.png", 8, 8, Qt::green);
-    folders_.WritePng("view_other.png", 8, 8, Qt::blue);
+    folders_ = std::make_unique<tavrel::test::ResourceFolders>();
+    folders_->WritePng("view_back.png", 8, 8, Qt::green);
+    folders_->WritePng("view_other.png", 8, 8, Qt::blue);
     DAppRes()->AddImageSets(DXml::Create(R"(<ImageSetList>
         <ImageSet Name="ViewBack" FixedWidth="1" FixedHeight="1" Width="40" Height="30"><Up File="view_back"/></ImageSet>
         <ImageSet Name="ViewNoUp" FixedHeight="1" Width="12" Height="12"><Over File="view_back"/></ImageSet>
       </ImageSetList>)"));
   }
 
-  tavrel::test::ResourceFolders folders_;
+  std::unique_ptr<tavrel::test::ResourceFolders> folders_;
 };
 
 TEST_F(DViewBackgroundTest, AnImageSetPaintsItsUpPictureAndPinsItsFixedSize) {
