@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QDropEvent>
 #include <QGraphicsOpacityEffect>
-#include <QMimeData>
 #include <QPropertyAnimation>
 #include <QUrl>
-#include <QWindow>
 
 #include <memory>
 
@@ -18,6 +15,7 @@
 #include "core/xml/DXml.h"
 #include "views/view/DAnimationGroup.h"
 #include "views/view/DManagedWPtr.h"
+#include "DropEvents.h"
 #include "QtApplication.h"
 #include "ViewStandIns.h"
 #include "WindowStandIns.h"
@@ -105,6 +103,8 @@ TEST_F(DBaseViewQtTest, CursorFallsBackToTheDefaultCursor) {
   panel->cursor_ = std::string("None");
   EXPECT_EQ(panel->Element()->cursor().shape(), Qt::BlankCursor);
   EXPECT_FALSE(DBaseView::CursorForName("Busy").has_value());
+  // The controls' name for the pointing hand.
+  EXPECT_EQ(DBaseView::CursorForName("Hand")->shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(DBaseViewQtTest, BackgroundToolTipAndDropsReachThePanel) {
@@ -160,19 +160,8 @@ TEST(ManagedWPtrTest, LockFailsOnceTheObjectIsGoneAndDisposeTwiceIsHarmless) {
   EXPECT_EQ(holder.Lock(), nullptr);
 }
 
-// Drags one local file onto the widget and drops it, through the widget's window as the platform
-// does (Qt delivers drops only to the widget a drag entered); whether the drop was taken.
-bool Drop(QWidget* widget, const QString& path) {
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(path)});
-  QWindow* window = widget->window()->windowHandle();
-  const QPoint point = widget->mapTo(widget->window(), QPoint(2, 2));
-  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &enter);
-  QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &drop);
-  return drop.isAccepted();
-}
+// Drops one local file on the widget; whether the drop was taken.
+bool Drop(QWidget* widget, const QString& path) { return tavrel::test::DropUrls(widget, {QUrl::fromLocalFile(path)}); }
 
 TEST_F(DBaseViewQtTest, DropFiresTheViewsDropWithThePaths) {
   auto panel = ShownPanel();

@@ -9,6 +9,7 @@
 #include "core/util/DDataController.h"
 #include "core/util/DFormatter.h"
 #include "views/controls/DSysText.h"
+#include "views/fonts/DFont.h"
 #include "views/fonts/DFontManager.h"
 #include "support/LogCapture.h"
 #include "ControlTesting.h"
@@ -96,6 +97,7 @@ TEST(DStaticTextTest, NamedFontsWinOverTheControlSizeAndUnknownOnesFallBackOnce)
   auto small = DCreate<DStaticText>();
   small->controlSize_ = std::string("Small");
   const QFont smallFont = small->Widget()->font();
+  EXPECT_EQ(smallFont.family(), DFont::MessageFontFamily());  // control fonts name no family of their own
   auto first = DCreate<DStaticText>();
   first->controlSize_ = std::string("Small");
   first->font_ = std::string("NoSuchFont");

@@ -189,7 +189,8 @@ TEST_F(DTextFieldTest, KeystrokeUpdatesCommitEachKeyOnceEvenWhenEveryCommitIsCor
 }
 
 TEST_F(DTextFieldTest, ATextWiderThanTheFieldIsItsToolTipAndTheFieldOneLineHigh) {
-  ShownControl<DTextField> field(R"(<TextField Text="short"/>)", 120.0);
+  ShownControl<DTextField> field(R"(<TextField Text="short" Placeholder="Title"/>)", 120.0);
+  EXPECT_EQ(field->Widget()->placeholderText(), "Title");
   const double height = field->calculatedMinSize_().height;
   EXPECT_EQ(field->calculatedMaxSize_().height, height);
   EXPECT_TRUE(field->Widget()->toolTip().isEmpty());

@@ -5,35 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QWindow>
-
 #include "app/resources/DAppResources.h"
 #include "views/drawings/DDrawingFactory.h"
 #include "views/drawings/DDrawingLayer.h"
 #include "views/images/DImage.h"
 #include "views/view/DViewCanvas.h"
 #include "ControlTesting.h"
+#include "DropEvents.h"
 #include "ResourceFolders.h"
 
 namespace {
 
 using namespace Zell;
 using tavrel::test::ShownControl;
-
-// Drags the URLs onto the widget and drops them, through its window as the platform does.
-void DropUrls(QWidget* widget, const QList<QUrl>& urls) {
-  QMimeData data;
-  data.setUrls(urls);
-  QWindow* window = widget->window()->windowHandle();
-  const QPoint point = widget->mapTo(widget->window(), QPoint(2, 2));
-  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &enter);
-  QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &drop);
-}
 
 QColor PixelAt(QWidget* widget, int x, int y) { return widget->grab().toImage().pixelColor(x, y); }
 
@@ -49,7 +33,8 @@ TEST(DViewTest, ADropOfTwoFilesFiresDropOnceWithBothPathsInUtf8) {
     drops.push_back(files);
     view->SetDropHandled(true);
   });
-  DropUrls(view->Canvas(), {QUrl::fromLocalFile("/tmp/Caf\u00e9 clip.mov"), QUrl::fromLocalFile("/tmp/b.wav")});
+  tavrel::test::DropUrls(view->Canvas(),
+                         {QUrl::fromLocalFile("/tmp/Caf\u00e9 clip.mov"), QUrl::fromLocalFile("/tmp/b.wav")});
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_EQ(drops[0], (std::vector<std::string>{"kept", "/tmp/Caf\xc3\xa9 clip.mov", "/tmp/b.wav"}));
   EXPECT_EQ(added, std::vector<bool>{true});
@@ -58,7 +43,7 @@ TEST(DViewTest, ADropOfTwoFilesFiresDropOnceWithBothPathsInUtf8) {
   EXPECT_FALSE(view->GetDropFiles(after));
   EXPECT_TRUE(after.empty());
   // A drop of no local file adds nothing, whatever the list held before.
-  DropUrls(view->Canvas(), {QUrl("https://example.org/clip.mov")});
+  tavrel::test::DropUrls(view->Canvas(), {QUrl("https://example.org/clip.mov")});
   ASSERT_EQ(drops.size(), 2u);
   EXPECT_EQ(added[1], false);
   EXPECT_EQ(drops[1], std::vector<std::string>{"kept"});
@@ -67,17 +52,19 @@ TEST(DViewTest, ADropOfTwoFilesFiresDropOnceWithBothPathsInUtf8) {
 class DViewBackgroundTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The Qt application first: the resource folders make the application object.
     tavrel::test::QtApplication();
     DStandardViewTypes::Install();
-    folders_.WritePng("view_back.png", 8, 8, Qt::green);
-    folders_.WritePng("view_other.png", 8, 8, Qt::blue);
+    folders_ = std::make_unique<tavrel::test::ResourceFolders>();
+    folders_->WritePng("view_back.png", 8, 8, Qt::green);
+    folders_->WritePng("view_other.png", 8, 8, Qt::blue);
     DAppRes()->AddImageSets(DXml::Create(R"(<ImageSetList>
         <ImageSet Name="ViewBack" FixedWidth="1" FixedHeight="1" Width="40" Height="30"><Up File="view_back"/></ImageSet>
         <ImageSet Name="ViewNoUp" FixedHeight="1" Width="12" Height="12"><Over File="view_back"/></ImageSet>
       </ImageSetList>)"));
   }
 
-  tavrel::test::ResourceFolders folders_;
+  std::unique_ptr<tavrel::test::ResourceFolders> folders_;
 };
 
 TEST_F(DViewBackgroundTest, AnImageSetPaintsItsUpPictureAndPinsItsFixedSize) {

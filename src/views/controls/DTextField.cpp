@@ -63,6 +63,8 @@ void DTextField::DidChangeProperty(const DProperty& property) {
     CalculateMinMax();
   } else if (&property == &fontColor_) {
     if (!text_.MultipleValues()) SetTextColor(box_, fontColor_());
+  } else if (&property == &placeholder_) {
+    box_->setPlaceholderText(ToQString(placeholder_()));
   }
   if (&property == &text_ || &property == &font_ || &property == &controlSize_ || &property == &frame_ ||
       &property == &tooltip_) {

@@ -61,6 +61,7 @@ class DTextFieldXp : public DBaseView {
   DPropertyT<bool> keystrokeUpdate_{this, kKeystrokeUpdate};
   // For templates and bindings.
   DPropertyT<DColor> backgroundHighlightedFontColor_{this, kBackgroundHighlightedFontColor, DColor::White};
+  // The grey hint an empty field shows.
   DPropertyT<std::string> placeholder_{this, kPlaceholder};
 
  private:

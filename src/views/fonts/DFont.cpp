@@ -76,7 +76,9 @@ void DFont::DidChangeProperty(const DProperty& property) {
 }
 
 QFont DFont::PlatformFont() const {
-  QFont font(PlatformFontFamily());
+  // Control fonts name no family: theirs is the message font's.
+  const QString family = PlatformFontFamily();
+  QFont font(family.isEmpty() ? MessageFontFamily() : family);
   if (size_() > 0.0) font.setPointSizeF(size_() * 72.0 / 96.0);
   font.setBold((styleFlags_() & kBold) != 0);
   font.setItalic((styleFlags_() & kItalic) != 0);

@@ -23,7 +23,7 @@ class DFont : public DFontXp {
 
   // The message font's family when "Family" is exactly "Control", else the family named by it.
   QString PlatformFontFamily() const;
-  // The Qt font of that family at "Size" (device-independent units, 3/4 of a point each), bold and
+  // The Qt font of that family (the message font's when none is named) at "Size" (device-independent units, 3/4 of a point each), bold and
   // italic as "StyleFlags" say.
   QFont PlatformFont() const;
 
