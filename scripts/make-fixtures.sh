@@ -173,3 +173,59 @@ make tone.eac3 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5,af
 # DTS and TrueHD: their decoders know the sample format only once they have decoded a frame.
 make tone-dts.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a dca -strict -2 -f matroska
 make tone-truehd.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a truehd -strict -2 -f matroska
+
+# Opening and probing. Streams that appear only in the packets: FLV, an MPEG program stream, and LATM
+# AAC in MPEG-TS (whose codec the header does not name).
+make probe-flv.flv -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:v flv1 -c:a aac -f flv
+make probe-ps.mpg -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:v mpeg2video -c:a mp2 -f vob
+make probe-latm.ts -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -mpegts_flags latm -f mpegts
+# Channel layouts and rates that only the codec's configuration holds: AAC mono and 5.1 in MP4, whose
+# sample entries give a channel count alone; fragmented Opus from a 16 kHz source whose sample entry
+# says 16 kHz, as some writers store it (the ffmpeg command writes 48 kHz: the two bytes are patched).
+make layout-mono.m4a -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -ac 1 -f mp4
+make layout-51.mp4 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1,aformat=channel_layouts=5.1" \
+  -c:a aac -f mp4
+if [[ ! -s opus-16k.mp4 ]]; then
+  ff -f lavfi -i sine=frequency=440:sample_rate=16000:duration=1 -c:a libopus \
+    -movflags frag_keyframe+empty_moov -f mp4 tmp-opus-16k.mp4
+  # The sample rate (16.16 fixed point) lies 28 bytes after the sample entry's 'Opus' type.
+  at=$(grep -obUaP 'Opus' tmp-opus-16k.mp4 | head -1 | cut -d: -f1)
+  printf '\x3e\x80' | dd of=tmp-opus-16k.mp4 bs=1 seek=$((at + 28)) conv=notrunc status=none
+  mv tmp-opus-16k.mp4 opus-16k.mp4
+fi
+# Vorbis in Ogg, and a copy cut off inside its headers, whose open must fail as an error.
+make tone-vorbis.ogg -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a libvorbis -f ogg
+if [[ ! -s damaged-vorbis.ogg ]]; then head -c 3000 tone-vorbis.ogg > damaged-vorbis.ogg; fi
+# Sample-exact audio seeking: two seconds of seeded noise (any shift shows) in codecs with priming and
+# overlapping blocks, each beside the ffmpeg command's own decode of it (32-bit float, "<file>.f32"). AAC
+# without noise substitution, whose generator a decode from a seek point cannot restore.
+noise=anoisesrc=color=pink:sample_rate=48000:amplitude=0.5:seed=21:duration=2
+make seek-aac.m4a -f lavfi -i "$noise" -c:a aac -aac_pns 0 -b:a 96k -f mp4
+make seek-aac.mkv -f lavfi -i "$noise" -c:a aac -aac_pns 0 -b:a 96k -f matroska
+make seek-mp3.mp3 -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f mp3
+make seek-mp3.avi -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f avi
+make seek-vorbis.ogg -f lavfi -i "$noise" -c:a libvorbis -f ogg
+make seek-opus.ogg -f lavfi -i "$noise" -c:a libopus -b:a 64k -f ogg
+make seek-opus.webm -f lavfi -i "$noise" -c:a libopus -b:a 64k -f webm
+for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-vorbis.ogg seek-opus.ogg seek-opus.webm; do
+  make "$f.f32" -i "$f" -map 0:a:0 -c:a pcm_f32le -f f32le
+done
+# Seeking in every container kind: three seconds of a moving picture at 25 fps, 12-frame GOPs, with
+# B-frames where the codec has them. The seek tests compare every seek with a straight decode.
+seekv=(-f lavfi -i testsrc2=size=160x120:rate=25:duration=3)
+x264=(-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p)
+make seek-h264.mp4 "${seekv[@]}" "${x264[@]}" -f mp4
+make seek-h264.mkv "${seekv[@]}" "${x264[@]}" -f matroska
+make seek-vp9.webm "${seekv[@]}" -c:v libvpx-vp9 -g 12 -b:v 200k -deadline realtime -f webm
+make seek-h264.ts "${seekv[@]}" "${x264[@]}" -f mpegts
+make seek-mpeg2.mpg "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mpeg
+make seek-h264.flv "${seekv[@]}" "${x264[@]}" -f flv
+make seek-mpeg4.avi "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f avi
+make seek-theora.ogv "${seekv[@]}" -c:v libtheora -g 12 -q:v 6 -f ogg
+make seek-mpeg2.mxf "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mxf
+# Variable frame rate: every third frame left out, so frames lie 40 and 80 ms apart (the average rate,
+# 16.7 fps, is no frame's duration); the same frames in Matroska, whose header then names 59 ms.
+make seek-vfr.mp4 "${seekv[@]}" -vf "select='not(eq(mod(n\,3)\,2))'" -fps_mode vfr "${x264[@]}" -f mp4
+make seek-vfr.mkv -i seek-vfr.mp4 -c copy -f matroska

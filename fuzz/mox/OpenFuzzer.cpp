@@ -11,7 +11,12 @@
 using namespace Quillmarsh::Mox;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/tavrel-mox-fuzz-" + std::to_string(getpid()) + ".bin";
+  // One file per fuzzing process, removed when it exits.
+  static const struct InputFile {
+    std::string path = "/tmp/tavrel-mox-fuzz-" + std::to_string(getpid()) + ".bin";
+    ~InputFile() { std::remove(path.c_str()); }
+  } input;
+  const std::string& path = input.path;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -30,6 +30,7 @@
 #include "core/object/DCreate.h"
 #include "core/util/DSingletonManager.h"
 #include "core/util/Log.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -253,19 +254,10 @@ TEST_F(DApplicationTest, TasksRunOneAtATimeInQueueOrderAfterTheLaunch) {
 // A fresh private runtime folder for the child process, so that its instance lock and socket meet
 // no other test's.
 std::string UsePrivateRuntimeFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-app-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return std::string();
-  setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
   // Removed when the child process exits.
-  static struct Cleanup {
-    std::string path;
-    ~Cleanup() {
-      std::error_code error;
-      if (!path.empty()) std::filesystem::remove_all(path, error);
-    }
-  } cleanup;
-  cleanup.path = pattern;
-  return pattern;
+  static const tavrel::test::TemporaryFolder folder("tavrel-app");
+  if (!folder.Path().empty()) setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+  return folder.Path();
 }
 
 bool Exists(const std::string& path) {

@@ -38,10 +38,16 @@ TEST(DDocumentTest, TheMainWindowControllerIsAlwaysListedAndLinkedBack) {
   document->mainWindowController_ = d;
   EXPECT_EQ(document->windowControllers_(), (std::vector<std::shared_ptr<Zell::DWindowController>>{d}));
   EXPECT_EQ(d->document_(), document);
-  EXPECT_EQ(c->document_(), document);  // the replaced one still names the document
+  EXPECT_EQ(c->document_(), nullptr);  // the replaced one no longer names the document
 
+  // A replaced controller that already works for another document keeps that one.
+  auto other = Zell::DCreate<FakeDocument>();
+  document->mainWindowController_ = c;
+  EXPECT_EQ(c->document_(), document);
+  c->document_ = other;
   document->mainWindowController_ = std::shared_ptr<Zell::DWindowController>();
   EXPECT_TRUE(document->windowControllers_().empty());
+  EXPECT_EQ(c->document_(), other);
 }
 
 TEST(DDocumentTest, WithoutAMainWindowControllerThereIsNoMainWindow) {

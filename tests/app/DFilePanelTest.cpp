@@ -19,6 +19,7 @@
 #include "core/object/DObject.h"
 #include "core/object/DCreate.h"
 #include "core/util/DPath.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -72,13 +73,8 @@ class DFilePanelTest : public testing::Test {
       return answer;
     });
     panel_->SetPreferences(preferences_);
-    folder_ = std::filesystem::temp_directory_path() / ("tavrel-panel-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
   }
-  void TearDown() override {
-    DFilePanel::SetDialogScript(std::move(previous_));
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { DFilePanel::SetDialogScript(std::move(previous_)); }
 
   // A plain object stands for the preferences: the real ones belong to a running application.
   std::shared_ptr<Zell::DObject> preferences_ = Zell::DCreate<Zell::DObject>();
@@ -86,7 +82,8 @@ class DFilePanelTest : public testing::Test {
   std::vector<DFilePanelRequest> requests_;
   std::vector<DFilePanelAnswer> answers_;
   DFilePanel::DialogScript previous_;
-  std::filesystem::path folder_;
+  tavrel::test::TemporaryFolder temporary_{"tavrel-panel"};
+  std::filesystem::path folder_ = temporary_.Path();
 };
 
 TEST_F(DFilePanelTest, OpenFileRemembersTheFolderAndStartsThereNextTime) {

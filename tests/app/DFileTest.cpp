@@ -12,6 +12,7 @@
 
 #include "app/workspace/DFile.h"
 #include "core/object/DCreate.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -33,19 +34,16 @@ void Write(const fs::path& path, const std::string& text) {
 class DFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("tavrel-file-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     source_ = folder_ / "a.mov";
     Write(source_, "movie data");
     file_->path_.Set(source_.string());
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // Names in the folder, to see that no temporary file is left behind.
   size_t EntryCount() const { return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {})); }
 
-  fs::path folder_;
+  tavrel::test::TemporaryFolder temporary_{"tavrel-file"};
+  fs::path folder_ = temporary_.Path();
   fs::path source_;
   std::shared_ptr<DFile> file_ = Zell::DCreate<DFile>();
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/util/Log.h"
+#include "support/TemporaryFolder.h"
 
 namespace tavrel::test {
 
@@ -52,15 +53,7 @@ class SharedLogCapture {
 
 class HandOverFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-handover-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);  // mode 0700
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(folder_, error);
-  }
+  void SetUp() override { ASSERT_FALSE(temporary_.Path().empty()); }
 
   // Runs `work` on its own thread while the loop serves the main thread, until `work` returns and
   // then until `until` holds (checked whenever the loop wakes), or a generous safety limit passes.
@@ -97,7 +90,8 @@ class HandOverFixture : public ::testing::Test {
   char name_[8] = "tests";
   char* argv_[2] = {name_, nullptr};
   QCoreApplication application_{argc_, argv_};
-  std::filesystem::path folder_;
+  tavrel::test::TemporaryFolder temporary_{"tavrel-handover"};  // mkdtemp: mode 0700
+  std::filesystem::path folder_ = temporary_.Path();
 };
 
 }  // namespace tavrel::test

@@ -31,6 +31,7 @@
 
 #include "app/singleinstance/DHandOverProtocol.h"
 #include "app/singleinstance/DInstanceLock.h"
+#include "support/TemporaryFolder.h"
 
 extern char** environ;
 
@@ -186,8 +187,6 @@ class OpenCounter {
 class HandOverProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime_ = MakeFolder("tavrel-runtime-XXXXXX");
-    files_ = MakeFolder("tavrel-files-XXXXXX");
     ASSERT_FALSE(runtime_.empty());
     ASSERT_FALSE(files_.empty());
     log_ = files_ + "/tasks.log";
@@ -197,17 +196,8 @@ class HandOverProcessTest : public ::testing::Test {
     std::ofstream(c_) << "c";
     watch_ = std::make_unique<FolderWatch>(files_);
   }
-  void TearDown() override {
-    children_.clear();
-    std::error_code error;
-    std::filesystem::remove_all(runtime_, error);
-    std::filesystem::remove_all(files_, error);
-  }
-
-  static std::string MakeFolder(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / name).string();
-    return mkdtemp(pattern.data()) ? pattern : std::string();  // mode 0700
-  }
+  // The children go before their folders do.
+  void TearDown() override { children_.clear(); }
 
   std::vector<std::string> Environment() const {
     std::vector<std::string> environment;
@@ -278,9 +268,11 @@ class HandOverProcessTest : public ::testing::Test {
   std::string SocketPath() const { return Folder() + "/" + Zell::DHandOverProtocol::SocketFileName(kIdentifier); }
   std::string LockPath() const { return Folder() + "/" + Zell::DHandOverProtocol::LockFileName(kIdentifier); }
 
-  std::string runtime_;
+  tavrel::test::TemporaryFolder runtimeFolder_{"tavrel-runtime"};  // mkdtemp: mode 0700
+  tavrel::test::TemporaryFolder filesFolder_{"tavrel-files"};
+  std::string runtime_ = runtimeFolder_.Path();
   std::string xdgRuntime_;  // XDG_RUNTIME_DIR of the launches; none when empty
-  std::string files_;
+  std::string files_ = filesFolder_.Path();
   std::string log_;
   std::string a_;
   std::string c_;

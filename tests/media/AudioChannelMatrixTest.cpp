@@ -128,3 +128,84 @@ TEST(AudioChannelMatrixTest, RecordsDeriveChannelTrackAndFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record of the named track whose channel reads the one source given (or none).
+Tavrel::MuteSolo Record(const std::shared_ptr<MoxAudioTrack>& track, int32_t number,
+                        const std::vector<std::shared_ptr<MoxChannelSource>>& sources, bool mute, bool solo = false) {
+  auto channel = Zell::DCreate<MoxAudioChannel>();
+  channel->channel = number;
+  channel->sources = sources;
+  return Tavrel::MuteSolo{track, channel, mute, solo};
+}
+
+class AudioChannelMatrixQueryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    movie->path = "/media/movie.mov";
+    dub->path = "/media/dub.wav";
+    first->trackLabel = "A";
+    second->trackLabel = "A";
+  }
+
+  std::shared_ptr<MoxChannelSource> From(const std::shared_ptr<MoxAsset>& asset) {
+    auto source = Zell::DCreate<MoxChannelSource>();
+    source->SetAsset(asset);
+    return source;
+  }
+
+  std::shared_ptr<MoxAsset> movie = Zell::DCreate<MoxAsset>();
+  std::shared_ptr<MoxAsset> dub = Zell::DCreate<MoxAsset>();
+  std::shared_ptr<MoxAudioTrack> first = Zell::DCreate<MoxAudioTrack>();
+  std::shared_ptr<MoxAudioTrack> second = Zell::DCreate<MoxAudioTrack>();
+  std::shared_ptr<AudioChannelMatrix> matrix = Zell::DCreate<AudioChannelMatrix>();
+};
+
+TEST_F(AudioChannelMatrixQueryTest, AFileIsMutedWhenEveryChannelFromItAloneIs) {
+  matrix->AddRow();
+  matrix->Rows()[0] = {Record(first, 1, {From(movie)}, true), Record(first, 2, {From(movie), From(dub)}, false)};
+  matrix->AddRow();
+  matrix->Rows()[1] = {Record(second, 1, {From(movie)}, true, true), Record(second, 2, {From(dub)}, false)};
+  EXPECT_TRUE(matrix->IsFileMuted("/media/movie.mov")) << "the mixed channel is nobody's";
+  EXPECT_FALSE(matrix->IsFileMuted("/media/dub.wav"));
+  EXPECT_FALSE(matrix->IsFileSoloed("/media/movie.mov")) << "one of its channels is not soloed";
+  EXPECT_FALSE(matrix->IsFileMuted("/media/other.mov"));
+  EXPECT_FALSE(matrix->IsFileMuted("/media/MOVIE.mov")) << "paths compare byte for byte";
+}
+
+TEST_F(AudioChannelMatrixQueryTest, TrackAndChannelQueriesAskTheFirstRowOfTheName) {
+  matrix->AddRow();  // an empty row is no track
+  matrix->AddRow();
+  matrix->Rows()[1] = {Record(first, 1, {}, true), Record(first, 2, {}, true, true)};
+  matrix->AddRow();
+  matrix->Rows()[2] = {Record(second, 1, {}, false, true), Record(second, 2, {}, false, true)};
+  EXPECT_TRUE(matrix->IsTrackMuted("A"));
+  EXPECT_FALSE(matrix->IsTrackSoloed("A")) << "the second row of the name is not asked";
+  EXPECT_TRUE(matrix->IsChannelSoloed("A", 2));
+  EXPECT_FALSE(matrix->IsChannelSoloed("A", 1));
+  EXPECT_FALSE(matrix->IsChannelMuted("A", 3));
+  EXPECT_FALSE(matrix->IsTrackMuted("B"));
+  EXPECT_FALSE(matrix->IsChannelMuted("B", 1));
+}
+
+TEST_F(AudioChannelMatrixQueryTest, TransformedMakesANewMatrixOfChangedCopies) {
+  matrix->AddRow();
+  matrix->Rows()[0] = {Record(first, 1, {}, false), Record(first, 2, {}, false)};
+  matrix->AddRow();
+  auto muted = matrix->Transformed([](const Tavrel::MuteSolo& record) {
+    Tavrel::MuteSolo changed = record;
+    changed.mute = record.ChannelIndex() == 2;
+    return changed;
+  });
+  ASSERT_NE(muted, matrix);
+  EXPECT_EQ(muted->MutedChannels(), (Muted{{false, true}, {}}));
+  EXPECT_EQ(matrix->MutedChannels(), (Muted{{false, false}, {}}));
+  EXPECT_EQ(muted->Rows()[0][1].channel, matrix->Rows()[0][1].channel);
+
+  auto copy = muted->Transformed(nullptr);
+  ASSERT_NE(copy, muted);
+  EXPECT_EQ(copy->MutedChannels(), muted->MutedChannels());
+}
+
+}  // namespace

@@ -28,6 +28,11 @@ class FakeConverter : public MoxSubtitleConverter {
 
   explicit FakeConverter(std::vector<Interval> intervals) : intervals_(std::move(intervals)) {}
 
+  Status SetGraphicsContext(CGraphicsContext*) override { return kOK; }
+  Status SetProperty(const char*, size_t, const void*) override { return kOK; }
+  Status Begin() override { return kOK; }
+  Status End() override { return kOK; }
+  long long GetTimeScale() const override { return 1000; }
   Status SeekToTime(int64_t time) override {
     ++seeks;
     if (failSeek) return kErrFailed;

@@ -1,19 +1,76 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "MediaFixtures.h"
 #include "core/object/DCreate.h"
 #include "media/tracks/MoxClosedCaptionTrack.h"
+#include "media/tracks/MoxSubtitleCursor.h"
 #include "media/tracks/MoxSubtitleTrack.h"
 #include "media/tracks/MoxVideoTrack.h"
+#include "mox/graphics/CGraphicsSurfaceDataReference.h"
+#include "mox/props/CodeBookProperty.h"
 
 using namespace Quillmarsh::Mox;
 using tavrel::test::LoadFixture;
 
 namespace {
+
+// A cursor over the track's converter, set up as the player does it.
+MoxSubtitleCursor CursorOver(MoxSubtitleTrack& track) {
+  MoxSubtitleCursor cursor;
+  cursor.converter = MoxPtr<MoxSubtitleConverter>::FromReturned(track.CreateConverter());
+  if (!cursor.converter) return cursor;
+  const int32_t width = 640, height = 360, channel = 0;
+  const uint8_t xds = 0;
+  EXPECT_EQ(cursor.converter->SetProperty(CodeBookProperty::SubtitleBitmapWidth, 4, &width), kOK);
+  EXPECT_EQ(cursor.converter->SetProperty(CodeBookProperty::SubtitleBitmapHeight, 4, &height), kOK);
+  EXPECT_EQ(cursor.converter->SetProperty(CodeBookProperty::SubtitleCaptionChannel, 4, &channel), kOK);
+  EXPECT_EQ(cursor.converter->SetProperty(CodeBookProperty::SubtitleCaptionXDS, 1, &xds), kOK);
+  EXPECT_EQ(cursor.converter->Begin(), kOK);
+  return cursor;
+}
+
+// The sample at seconds, asked again while the converter's scan has not got there (as the player
+// does on its next frame), within a time-out.
+MoxPtr<CMediaSample> SampleAt(MoxSubtitleCursor& cursor, double seconds) {
+  const int64_t time = int64_t(seconds * double(cursor.converter->GetTimeScale()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  MoxPtr<CMediaSample> sample;
+  while (!cursor.SampleAt(sample, time) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  return sample;
+}
+
+bool HasText(const MoxPtr<CMediaSample>& sample) { return sample && sample->HasDataReference(); }
+
+TEST(MoxSubtitleTrack, ConvertersOfSubtitlesAndCaptionsGiveSamplesAndSurfaces) {
+  auto movie = LoadFixture("quicktime.mov");
+  ASSERT_TRUE(movie.reader);
+  MoxSubtitleCursor subtitles = CursorOver(*movie.asset->subtitleTracks()[0]);
+  ASSERT_TRUE(subtitles.converter);
+  EXPECT_TRUE(HasText(SampleAt(subtitles, 0.5)));  // "Hello" from 0.2 s to 1 s
+  MoxPtr<CMediaSampleDataReference> surface;
+  ASSERT_TRUE(RenderMoxSubtitleSample(subtitles, surface));
+  EXPECT_TRUE(surface->IsType(CGraphicsSurfaceDataReference::kType));
+  MoxPtr<CMediaSample> gap = SampleAt(subtitles, 1.1);
+  ASSERT_TRUE(gap);
+  EXPECT_FALSE(gap->HasDataReference());
+  EXPECT_FALSE(RenderMoxSubtitleSample(subtitles, surface)) << "a gap draws nothing";
+
+  // The video of captions.mov carries no caption data: its captions come from the file's 'c608' track.
+  auto captioned = LoadFixture("captions.mov");
+  ASSERT_TRUE(captioned.reader);
+  auto captions = captioned.asset->videoTrack()->CreateClosedCaptionTrack();
+  MoxSubtitleCursor cc = CursorOver(*captions);
+  ASSERT_TRUE(cc.converter);
+  EXPECT_EQ(cc.converter->GetTimeScale(), captions->timeScale());
+  EXPECT_TRUE(HasText(SampleAt(cc, 1.0)));
+  EXPECT_FALSE(HasText(SampleAt(cc, 1.9)));
+}
 
 TEST(MoxSubtitleTrack, AMovTextTrackLoadsItsDescription) {
   auto loaded = LoadFixture("quicktime.mov");

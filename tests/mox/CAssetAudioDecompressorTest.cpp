@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "MoxFixtures.h"
 #include "mox/reader/CAssetReader2.h"
+#include "mox/sample/CLockedDataReference.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -45,6 +54,102 @@ TEST_P(LateFormatAudio, DecodesEveryFrameAndAfterASeek) {
 INSTANTIATE_TEST_SUITE_P(Codecs, LateFormatAudio,
                          testing::Values(LateFormatCase{"Dts", "tone-dts.mkv"},
                                          LateFormatCase{"TrueHd", "tone-truehd.mkv"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SeekCase {
+  const char* name;
+  const char* file;
+  float tolerance;  // largest difference allowed after a seek (0: the same samples)
+};
+
+// Decoded floats from a position on: at most `frames` audio frames, each sample's time checked to
+// follow the one before.
+std::vector<float> ReadFrom(CAssetAudioDecompressor& reader, int64_t from, int64_t frames, int channels) {
+  std::vector<float> out;
+  int64_t next = from;
+  while (int64_t(out.size()) < frames * channels) {
+    RObject<CAudioSample> sample;
+    if (reader.ReadSample(*&sample) != kOK) break;
+    EXPECT_EQ(sample->GetTime(), next) << "a gap or an overlap in the decoded samples";
+    if (sample->GetTime() != next) break;
+    next += sample->GetPackets();
+    RObject<CMediaSampleDataReference> data(sample->GetDataReference());
+    CLockedDataReference lock(data.get());
+    const auto* values = reinterpret_cast<const float*>(lock.GetData());
+    out.insert(out.end(), values, values + lock.GetLength() / sizeof(float));
+  }
+  if (int64_t(out.size()) > frames * channels) out.resize(size_t(frames * channels));
+  return out;
+}
+
+std::vector<float> ReadReference(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<float> out(bytes.size() / sizeof(float));
+  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+  return out;
+}
+
+// The largest difference between a run of samples and the same run of the straight decode.
+float Difference(const std::vector<float>& run, const std::vector<float>& straight, size_t at) {
+  float worst = 0;
+  for (size_t i = 0; i < run.size(); ++i)
+    worst = std::max(worst, at + i < straight.size() ? std::fabs(run[i] - straight[at + i]) : 1.0f);
+  return worst;
+}
+
+class SampleExactSeek : public testing::TestWithParam<SeekCase> {};
+
+// A straight decode gives the ffmpeg command's samples, and a seek to any sample gives the straight
+// decode's samples from that sample on.
+TEST_P(SampleExactSeek, SeekGivesTheStraightDecodesSamples) {
+  const SeekCase& c = GetParam();
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture(c.file);
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  RObject<CAssetAudioDecompressor> reader(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
+  ASSERT_TRUE(reader);
+  RObject<CAudioProperties> props(reader->GetProperties());
+  const int channels = props->GetChannels();
+  ASSERT_EQ(reader->Begin(), kOK);
+  const std::vector<float> straight = ReadFrom(*reader, 0, INT32_MAX, channels);
+  const std::vector<float> reference = ReadReference(tavrel::test::FixturePath(std::string(c.file) + ".f32"));
+  // The ffmpeg command keeps what follows the end of an edit list (the encoder's padding) in the last
+  // frame; the track ends where its edit ends.
+  ASSERT_FALSE(straight.empty());
+  ASSERT_LE(straight.size(), reference.size());
+  EXPECT_LT(reference.size() - straight.size(), size_t(2048 * channels));
+  EXPECT_EQ(Difference(straight, std::vector<float>(reference.begin(), reference.begin() + straight.size()), 0), 0.0f);
+  // The track's length counts the packets, priming and padding included.
+  EXPECT_NEAR(double(reader->GetEndTime()), double(straight.size() / size_t(channels)), 2048.0);
+
+  const int64_t length = int64_t(straight.size()) / channels;
+  std::vector<int64_t> targets = {1, 479, 1023, 1024, 1025, 1151, 1152, 4096, 12345, 47999, 48000, length - 700};
+  uint64_t state = 21;
+  for (int i = 0; i < 12; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    targets.push_back(int64_t((state >> 33) % uint64_t(length - 1)));
+  }
+  targets.push_back(0);  // back to the start after seeks
+  std::string missed;
+  for (int64_t target : targets) {
+    ASSERT_EQ(reader->Seek(target, true), kOK) << target;
+    const std::vector<float> run = ReadFrom(*reader, target, 2048, channels);
+    ASSERT_EQ(run.size(), size_t(std::min<int64_t>(2048, length - target) * channels)) << target;
+    const float d = Difference(run, straight, size_t(target * channels));
+    if (d > c.tolerance) missed += " " + std::to_string(target) + " (" + std::to_string(d) + ")";
+  }
+  EXPECT_EQ(missed, "") << "seeks whose samples differ from the straight decode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, SampleExactSeek,
+                         testing::Values(SeekCase{"AacInMp4", "seek-aac.m4a", 0},
+                                         SeekCase{"AacInMatroska", "seek-aac.mkv", 0},
+                                         SeekCase{"Mp3", "seek-mp3.mp3", 0}, SeekCase{"Mp3InAvi", "seek-mp3.avi", 0},
+                                         SeekCase{"Vorbis", "seek-vorbis.ogg", 0},
+                                         // Opus decoders converge to within rounding, not to the bit.
+                                         SeekCase{"OpusInOgg", "seek-opus.ogg", 1e-5f},
+                                         SeekCase{"OpusInWebm", "seek-opus.webm", 1e-5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -233,8 +233,8 @@ TEST(CAssetReader2Test, InterlacedMPEG2InTransportStreamIsIndexedByPackets) {
   EXPECT_EQ(video->GetFieldOrder(), 2);
   EXPECT_EQ(video->GetWidth(), 720);
   EXPECT_EQ(video->GetFrameRate(), (Rational<long long>(25, 1)));
-  EXPECT_EQ(video->GetTimeScale(), 25);  // derived from the frame rate: one unit per frame
-  EXPECT_EQ(video->GetFrameDuration(), 1);
+  EXPECT_EQ(video->GetTimeScale(), 90000);  // the stream's own units: frames keep their times
+  EXPECT_EQ(video->GetFrameDuration(), 3600);
   RObject<CAudioIndexer> ai(reader->GetAudioIndexer(0));
   RObject<CAudioProperties> audio(ai->GetProperties());
   EXPECT_EQ(audio->GetFormat(), AudioFormat::AC3);
@@ -244,7 +244,7 @@ TEST(CAssetReader2Test, InterlacedMPEG2InTransportStreamIsIndexedByPackets) {
   EXPECT_TRUE(reader->GetIndexerFinished());
   auto index = vi->GetIndex();
   EXPECT_EQ(index->GetCount(), 25u);
-  EXPECT_EQ(vi->GetDuration(), 25);
+  EXPECT_EQ(vi->GetDuration(), 25 * 3600);
   EXPECT_GT(vi->GetBitRate(), 0);
   EXPECT_EQ(index->CheckEntry(24), kOK);
   EXPECT_EQ(index->CheckEntry(25), kEndOfData);
@@ -291,7 +291,9 @@ TEST_P(UnreadableFile, OpenFailsAndCreateGivesNull) {
   const std::string path = std::strchr(GetParam().path, '/') ? GetParam().path : FixturePath(GetParam().path);
   RObject<CString> s(new CString(path.c_str()));
   RObject<CAssetReader2> reader(new CAssetReader2);
-  EXPECT_LT(reader->Open(s.get()), 0);
+  const Status status = reader->Open(s.get());
+  EXPECT_LT(status, 0);
+  EXPECT_FALSE(IsDataState(status)) << status;  // a failure, not "nothing more" nor "not yet"
   EXPECT_EQ(reader->GetVideoMediaCount(), 0);
   EXPECT_FALSE(RObject<CContainerReader>(reader->GetContainerReader()));
   EXPECT_FALSE(reader->GetIndexerFinished());
@@ -300,6 +302,7 @@ TEST_P(UnreadableFile, OpenFailsAndCreateGivesNull) {
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableFile,
                          testing::Values(Refused{"Empty", "empty.mov"}, Refused{"Truncated", "truncated.mov"},
+                                         Refused{"DamagedOgg", "damaged-vorbis.ogg"},
                                          Refused{"Missing", "no-such-file.mov"}, Refused{"Playlist", "playlist.m3u8"},
                                          Refused{"ConcatList", "list.ffconcat"}, Refused{"Directory", "/tmp/"},
                                          Refused{"Url", "http://127.0.0.1:9/movie.mov"}, Refused{"Pipe", "pipe:0"}),

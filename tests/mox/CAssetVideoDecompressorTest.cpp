@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <random>
 #include <vector>
@@ -30,8 +32,51 @@ RObject<CAssetVideoDecompressor> OpenBegun(const SeekCase& c) {
   return r;
 }
 
+// Frame checksums of a straight decode, by time; every read names the next frame's time as the next
+// position (one frame duration after the last).
+std::map<int64_t, uint64_t> StraightDecode(CAssetVideoDecompressor* reader) {
+  std::map<int64_t, uint64_t> sums;
+  int64_t named = -1;  // the next position after the previous read
+  for (;;) {
+    RObject<CVideoSample> s;
+    const Status st = reader->ReadSample(*&s);
+    if (st == kEndOfData) break;
+    EXPECT_EQ(st, kOK);
+    if (st != kOK || !s) break;
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    EXPECT_TRUE(sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get())).second)
+        << "time repeats " << s->GetTime();
+    if (named >= 0) {
+      EXPECT_EQ(named, s->GetTime());
+    }
+    named = reader->GetNextPosition();
+  }
+  return sums;
+}
+
+// The frame holding a time: the last one that starts at or before it.
+std::map<int64_t, uint64_t>::const_iterator FrameAt(const std::map<int64_t, uint64_t>& sums, int64_t t) {
+  auto it = sums.upper_bound(t);
+  return it == sums.begin() ? sums.end() : std::prev(it);
+}
+
+// Seeks to t and reads: the frame holding t, with the straight decode's picture.
+void ExpectFrameAt(CAssetVideoDecompressor* reader, const std::map<int64_t, uint64_t>& sums, int64_t t,
+                   const char* how) {
+  const auto want = FrameAt(sums, t);
+  ASSERT_NE(want, sums.end());
+  ASSERT_EQ(reader->Seek(t, false), kOK) << how << " " << t;
+  EXPECT_EQ(reader->GetNextPosition(), want->first) << how << " " << t;
+  RObject<CVideoSample> s;
+  ASSERT_EQ(reader->ReadSample(*&s), kOK) << how << " " << t;
+  EXPECT_EQ(s->GetTime(), want->first) << how << " " << t;
+  RObject<CMediaSampleDataReference> data(s->GetDataReference());
+  EXPECT_EQ(MoxTest::PictureChecksum(data.get()), want->second) << how << " " << t << " frame " << want->first;
+}
+
 // FFmpeg's seek test: a checksum per frame time from a straight decode, then random exact seeks must
-// land on the frame containing the time and return the very same picture.
+// land on the frame holding the time and return the very same picture; so must a seek to the start or
+// to any time of the frame just read (the frame on screen), after any of them.
 TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
   ASSERT_TRUE(reader);
@@ -39,64 +84,45 @@ TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
   ASSERT_TRUE(props);
   const int64_t fd = props->GetFrameDuration();
   ASSERT_GT(fd, 0);
-
-  std::map<int64_t, uint64_t> sums;
-  for (;;) {
-    RObject<CVideoSample> s;
-    Status st = reader->ReadSample(*&s);
-    if (st == kEndOfData) break;
-    ASSERT_EQ(st, kOK);
-    ASSERT_TRUE(s);
-    RObject<CMediaSampleDataReference> data(s->GetDataReference());
-    EXPECT_TRUE(sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get())).second)
-        << "time repeats " << s->GetTime();
-    EXPECT_EQ(reader->GetNextPosition(), s->GetTime() + fd);
-  }
+  const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
   ASSERT_GT(sums.size(), 20u);
+  EXPECT_EQ(sums.begin()->first, 0) << "the first frame starts the track";
   const int64_t last = sums.rbegin()->first;
 
   std::mt19937_64 rng(20261215);
   std::uniform_int_distribution<int64_t> pick(0, last + fd - 1);
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 60; ++i) {
     const int64_t target = pick(rng);
-    auto it = sums.upper_bound(target);
-    ASSERT_NE(it, sums.begin());
-    --it;
-    ASSERT_EQ(reader->Seek(target, false), kOK) << "target " << target;
-    EXPECT_EQ(reader->GetNextPosition(), it->first) << "target " << target;
-    RObject<CVideoSample> s;
-    ASSERT_EQ(reader->ReadSample(*&s), kOK);
-    EXPECT_EQ(s->GetTime(), it->first) << "target " << target;
-    RObject<CMediaSampleDataReference> data(s->GetDataReference());
-    EXPECT_EQ(MoxTest::PictureChecksum(data.get()), it->second) << "target " << target;
+    ExpectFrameAt(reader.get(), sums, target, "target");
+    const auto read = FrameAt(sums, target);
+    const auto after = std::next(read);
+    const int64_t end = after == sums.end() ? read->first + fd : after->first;
+    ExpectFrameAt(reader.get(), sums, read->first, "start of the frame just read");
+    ExpectFrameAt(reader.get(), sums, std::uniform_int_distribution<int64_t>(read->first, end - 1)(rng),
+                  "inside the frame just read");
+    if (i % 10 == 0) ExpectFrameAt(reader.get(), sums, 0, "start");
   }
 }
 
 TEST_P(VideoSeekOracle, ReadingBackwardsGivesFramesInReverseOrder) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
   ASSERT_TRUE(reader);
+  const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
+  ASSERT_GT(sums.size(), 20u);
   RObject<CVideoProperties> props(reader->GetProperties());
-  const int64_t fd = props->GetFrameDuration();
-  ASSERT_EQ(reader->Seek(10 * fd), kOK);
+  const Rational<long long> rate = props->GetFrameRate();
+  ASSERT_TRUE(rate.IsValid());
+  auto it = std::next(sums.begin(), 10);
+  ASSERT_EQ(reader->Seek(it->first), kOK);
   ASSERT_EQ(reader->SetDirection(-1), kOK);
-  for (int64_t n = 10; n >= 7; --n) {
+  for (int n = 10; n >= 7; --n, --it) {
     RObject<CVideoSample> s;
     ASSERT_EQ(reader->ReadSample(*&s), kOK);
-    EXPECT_EQ(s->GetTime(), n * fd);
-    EXPECT_EQ(s->GetFrameNumber(), n);
+    EXPECT_EQ(s->GetTime(), it->first);
+    // Frames are numbered at the frame rate: on a variable rate the numbers of left-out frames stay free.
+    const double slot = double(it->first) * double(rate.numerator) / double(rate.denominator * props->GetTimeScale());
+    EXPECT_EQ(s->GetFrameNumber(), std::llround(slot));
   }
-}
-
-// Frame checksums of a straight decode, by time.
-std::map<int64_t, uint64_t> StraightDecode(CAssetVideoDecompressor* reader) {
-  std::map<int64_t, uint64_t> sums;
-  for (;;) {
-    RObject<CVideoSample> s;
-    if (reader->ReadSample(*&s) != kOK || !s) break;
-    RObject<CMediaSampleDataReference> data(s->GetDataReference());
-    sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get()));
-  }
-  return sums;
 }
 
 // Backwards over the whole file (across every GOP, where frames kept from one decoding run serve the
@@ -106,50 +132,64 @@ TEST_P(VideoSeekOracle, BackwardsThroughEveryGopAndForwardAgainGiveTheSamePictur
   ASSERT_TRUE(reader);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
   ASSERT_GT(sums.size(), 20u);
-  RObject<CVideoProperties> props(reader->GetProperties());
-  const int64_t fd = props->GetFrameDuration();
 
-  const int64_t last = sums.rbegin()->first;
-  ASSERT_EQ(reader->Seek(last), kOK);
+  ASSERT_EQ(reader->Seek(sums.rbegin()->first), kOK);
   ASSERT_EQ(reader->SetDirection(-1), kOK);
-  int64_t expect = last;
-  for (;;) {
+  auto expect = sums.rbegin();
+  for (; expect != sums.rend(); ++expect) {
     RObject<CVideoSample> s;
     const Status st = reader->ReadSample(*&s);
     if (st == kEndOfData) break;
-    ASSERT_EQ(st, kOK) << "at " << expect;
-    ASSERT_EQ(s->GetTime(), expect);
+    ASSERT_EQ(st, kOK) << "at " << expect->first;
+    ASSERT_EQ(s->GetTime(), expect->first);
     RObject<CMediaSampleDataReference> data(s->GetDataReference());
-    ASSERT_EQ(MoxTest::PictureChecksum(data.get()), sums.at(expect)) << "frame " << expect / fd;
-    EXPECT_EQ(reader->GetNextPosition(), expect - fd);
-    expect -= fd;
-    if (expect < 0) break;
+    ASSERT_EQ(MoxTest::PictureChecksum(data.get()), expect->second) << "frame " << expect->first;
+    // The next position lies in the frame before (its start, where the frames decoded on the way
+    // tell it).
+    const auto before = std::next(expect);
+    if (before != sums.rend()) {
+      const auto named = FrameAt(sums, reader->GetNextPosition());
+      ASSERT_NE(named, sums.end());
+      EXPECT_EQ(named->first, before->first);
+    }
   }
-  EXPECT_LT(expect, 0) << "backwards reading stopped early";
+  EXPECT_EQ(expect, sums.rend()) << "backwards reading stopped early";
 
   // Halfway back, then forward: reading goes on at the next position the reader named.
-  const int64_t middle = sums.size() / 2 * fd;
-  ASSERT_EQ(reader->Seek(middle), kOK);
+  auto middle = std::next(sums.begin(), long(sums.size() / 2));
+  ASSERT_EQ(reader->Seek(middle->first), kOK);
   for (int i = 0; i < 3; ++i) {
     RObject<CVideoSample> s;
     ASSERT_EQ(reader->ReadSample(*&s), kOK);
   }
-  const int64_t next = reader->GetNextPosition();
-  ASSERT_EQ(next, middle - 3 * fd);
+  auto next = std::prev(middle, 3);
+  ASSERT_EQ(reader->GetNextPosition(), next->first);
   ASSERT_EQ(reader->SetDirection(1), kOK);
-  for (int64_t t = next; t < next + 5 * fd; t += fd) {
+  for (int i = 0; i < 5; ++i, ++next) {
     RObject<CVideoSample> s;
     ASSERT_EQ(reader->ReadSample(*&s), kOK);
-    EXPECT_EQ(s->GetTime(), t);
+    EXPECT_EQ(s->GetTime(), next->first);
     RObject<CMediaSampleDataReference> data(s->GetDataReference());
-    EXPECT_EQ(MoxTest::PictureChecksum(data.get()), sums.at(t)) << "frame " << t / fd;
+    EXPECT_EQ(MoxTest::PictureChecksum(data.get()), next->second) << "frame " << next->first;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle,
-                         ::testing::Values(SeekCase{"H264", "decode-h264.mov", 0},
-                                           SeekCase{"Mpeg2Interlaced", "decode-mpeg2i.ts", 0},
-                                           SeekCase{"ProRes", "decode-prores.mov", 0}),
+// One file of each container kind the fixtures make, and the files that show particular timing.
+const SeekCase kSeekCases[] = {
+    {"QuickTimeH264", "decode-h264.mov", 0},
+    {"QuickTimeProRes", "decode-prores.mov", 0},
+    {"Mp4H264", "seek-h264.mp4", 0},
+    {"MatroskaH264", "seek-h264.mkv", 0},
+    {"WebmVp9", "seek-vp9.webm", 0},
+    {"TransportStreamH264", "seek-h264.ts", 0},
+    {"TransportStreamMpeg2Interlaced", "decode-mpeg2i.ts", 0},
+    {"OggTheora", "seek-theora.ogv", 0},
+    {"MxfMpeg2", "seek-mpeg2.mxf", 0},
+    {"Mp4VariableRate", "seek-vfr.mp4", 0},
+    {"MatroskaVariableRate", "seek-vfr.mkv", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CAssetVideoDecompressor, SeekPastTheEndIsTheEndOfData) {

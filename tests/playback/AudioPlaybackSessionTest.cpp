@@ -46,6 +46,31 @@ int64_t SteadyTicks() {
       .count();
 }
 
+// A clock reading between two readings of the steady clock: a pause of the test thread between the
+// clocks widens the bracket instead of counting as an error of the session's clock.
+struct ClockReading {
+  int64_t before = 0;
+  int64_t position = 0;
+  int64_t after = 0;
+};
+
+ClockReading ReadClock(AudioPlaybackSession& session) {
+  ClockReading reading;
+  reading.before = SteadyTicks();
+  reading.position = session.CurrentPosition();
+  reading.after = SteadyTicks();
+  return reading;
+}
+
+// How far the clock's advance from a to b lies outside the wall time that can have passed between
+// the two readings, at the given speed; 0 when inside.
+int64_t ClockError(const ClockReading& a, const ClockReading& b, double speed = 1.0) {
+  const int64_t advance = b.position - a.position;
+  const auto least = static_cast<int64_t>(speed * double(b.before - a.after));
+  const auto most = static_cast<int64_t>(speed * double(b.after - a.before));
+  return advance < least ? least - advance : advance > most ? advance - most : 0;
+}
+
 RObject<CAudioProperties> StereoFloat() {
   RObject<CAudioProperties> properties(new CAudioProperties());
   properties->SetFormat(FourCC("fl32"));
@@ -291,7 +316,8 @@ TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
   ASSERT_TRUE(secondEnd.WaitForEnd(5s));
   EXPECT_GE(SteadyTicks() - wall0, 24 * 1024 * kTicks / kRate - kTolerance);
   session_->StopIfRunning();
-  EXPECT_NEAR(double(session_->CurrentPosition()), double(24 * 1024 * kTicks / kRate), double(kTolerance));
+  // The stopped clock holds exactly what played since the seek.
+  EXPECT_EQ(session_->CurrentPosition(), 24 * 1024 * kTicks / kRate);
 }
 
 TEST_F(AudioPlaybackSessionTest, SampleLargerThanTheBufferIsRefused) {
@@ -339,23 +365,21 @@ TEST_F(AudioPlaybackSessionTest, ClockFollowsTheWallClockAndNeverGoesBack) {
   int pulls = source.ThreadPulls();
   const int64_t settle = SteadyTicks() + kTicks / 5;
   while (SteadyTicks() < settle) ASSERT_TRUE(source.WaitForThreadPulls(++pulls, 1s));
-  const int64_t wall0 = SteadyTicks();
-  const int64_t position0 = session_->CurrentPosition();
-  int64_t last = position0;
+  const ClockReading start = ReadClock(*session_);
+  int64_t last = start.position;
   int64_t worst = 0;
   int64_t worstAt = 0;
   int reads = 0;
   // Read on every pull of the playback thread for five seconds.
-  while (SteadyTicks() - wall0 < 5 * kTicks) {
+  while (SteadyTicks() - start.after < 5 * kTicks) {
     ASSERT_TRUE(source.WaitForThreadPulls(++pulls, 1s));
-    const int64_t position = session_->CurrentPosition();
-    const int64_t wall = SteadyTicks();
-    ASSERT_GE(position, last) << "after " << reads << " reads";
-    last = position;
-    const int64_t off = std::llabs((position - position0) - (wall - wall0));
+    const ClockReading reading = ReadClock(*session_);
+    ASSERT_GE(reading.position, last) << "after " << reads << " reads";
+    last = reading.position;
+    const int64_t off = ClockError(start, reading);
     if (off > worst) {
       worst = off;
-      worstAt = wall - wall0;
+      worstAt = reading.after - start.after;
     }
     ++reads;
   }
@@ -367,15 +391,18 @@ TEST_F(AudioPlaybackSessionTest, ClockFollowsTheWallClockAndNeverGoesBack) {
 TEST_F(AudioPlaybackSessionTest, DoubleSpeedWritesNothingAndRunsOnTheSystemClock) {
   PullSource source;
   OpenFloat(*session_, source);
-  const int64_t wall0 = SteadyTicks();
+  ClockReading start;
+  start.before = SteadyTicks();
   ASSERT_TRUE(session_->StartAt(2.0));
+  start.after = SteadyTicks();
   EXPECT_EQ(session_->Running(), 1);
   // No pull comes in a whole second: nothing is written.
   EXPECT_FALSE(source.WaitForThreadPulls(1, 1000ms));
-  const int64_t wall = SteadyTicks();
-  const int64_t position = session_->CurrentPosition();
-  EXPECT_NEAR(double(position), double(2 * (wall - wall0)), double(kTolerance));
-  EXPECT_NEAR(double(position), double(2 * kTicks), double(kTolerance));
+  const ClockReading reading = ReadClock(*session_);
+  // A second or a little more has passed; the clock ran twice as fast from 0.
+  EXPECT_GE(reading.after - start.after, kTicks);
+  EXPECT_LE(ClockError(start, reading, 2.0), kTolerance);
+  EXPECT_GE(reading.position, 2 * kTicks - kTolerance);
   session_->StopIfRunning();
   EXPECT_EQ(source.Delivered(), 0);
 }
@@ -387,12 +414,13 @@ TEST_F(AudioPlaybackSessionTest, ResetPositionAndRestartGoOnFromThePlayedTime) {
   EXPECT_EQ(session_->CurrentPosition(), 5 * kTicks);
   ASSERT_TRUE(session_->StartAt(1.0));
   ASSERT_TRUE(source.WaitForThreadPulls(15, 3s));
-  const int64_t wall0 = SteadyTicks();
-  const int64_t before = session_->CurrentPosition();
+  const ClockReading before = ReadClock(*session_);
   session_->StopIfRunning();
-  const int64_t stopped = session_->CurrentPosition();
+  ClockReading atStop = ReadClock(*session_);
+  atStop.before = before.after;  // the clock stopped somewhere within the Stop
+  const int64_t stopped = atStop.position;
   EXPECT_GT(stopped, 5 * kTicks + kTicks / 5);
-  EXPECT_NEAR(double(stopped), double(before + SteadyTicks() - wall0), double(kTolerance));
+  EXPECT_LE(ClockError(before, atStop), kTolerance);
   EXPECT_EQ(session_->CurrentPosition(), stopped);  // a stopped clock stands still
 
   const int64_t wall1 = SteadyTicks();
@@ -461,18 +489,45 @@ TEST_F(AudioPlaybackSessionTest, PcmOnlySinkTakesNoPassThrough) {
   EXPECT_FALSE(session_->IsPassThroughFormat(Ac3Track().get()));
 }
 
-TEST_F(AudioPlaybackSessionTest, Ac3FramesPlayAsBurstsOnASinkThatTakesThem) {
-  // A sink passes bursts through only while nothing else plays on it, and the silence would follow
-  // the default sink there.
-  keeper_.reset();
-  NullSink digital("pcm;ac3-iec61937");
-  ASSERT_TRUE(digital.Loaded());
-  ASSERT_TRUE(digital.MakeDefault());
+// A pass-through session on a default null sink that lists AC-3, configured for a 48 kHz track.
+class PassThroughTest : public AudioPlaybackSessionTest {
+ protected:
+  void SetUp() override {
+    AudioPlaybackSessionTest::SetUp();
+    // A sink passes bursts through only while nothing else plays on it, and the silence would
+    // follow the default sink there.
+    keeper_.reset();
+    ASSERT_TRUE(digital_.Loaded());
+    ASSERT_TRUE(digital_.MakeDefault());
+  }
+  void OpenPassThrough() {
+    ASSERT_TRUE(session_->Open());
+    EXPECT_EQ(session_->DeviceId(), digital_.Name());
+    ASSERT_TRUE(session_->IsPassThroughFormat(Ac3Track().get()));
+    ASSERT_TRUE(session_->DeviceMixFormat());
+    ASSERT_TRUE(session_->Configure(Ac3Track().get()));
+  }
+  // Plays the frames of a new source until it runs dry, then stops; false when it never ends.
+  bool PlayFrames(int frames) {
+    PullSource source(PullSource::Kind::kAc3, frames);
+    EndWatch end;
+    session_->SetBufferRequestCallback(source.Callback());
+    session_->SetPlaybackEndedCallback(end.Callback());
+    if (!session_->StartAt(1.0)) return false;
+    const bool ended = end.WaitForEnd(5s);
+    session_->StopIfRunning();
+    return ended && source.Delivered() == frames && end.Count() == 1;
+  }
+  static constexpr int64_t kBurstTicks = 1536 * kTicks / kRate;  // 32 ms
+
+  NullSink digital_{"pcm;ac3-iec61937"};
+};
+
+TEST_F(PassThroughTest, Ac3TracksPassOnlyAtTheirRates) {
   ASSERT_TRUE(session_->Open());
-  EXPECT_EQ(session_->DeviceId(), digital.Name());
-  RObject<CAudioProperties> at44(new CAudioProperties(Ac3Track().get()));
-  at44->SetSampleRate(22050);
-  EXPECT_FALSE(session_->IsPassThroughFormat(at44.get()));
+  RObject<CAudioProperties> low(new CAudioProperties(Ac3Track().get()));
+  low->SetSampleRate(22050);
+  EXPECT_FALSE(session_->IsPassThroughFormat(low.get()));
   ASSERT_TRUE(session_->IsPassThroughFormat(Ac3Track().get()));
   ASSERT_TRUE(session_->DeviceMixFormat());
   CAudioProperties* raw = nullptr;
@@ -481,20 +536,21 @@ TEST_F(AudioPlaybackSessionTest, Ac3FramesPlayAsBurstsOnASinkThatTakesThem) {
   EXPECT_EQ(output->GetFormat(), FourCC("ac-3"));
   EXPECT_EQ(output->GetChannels(), 2);
   EXPECT_EQ(output->GetBytesPerFrame(), 4);
-  ASSERT_TRUE(session_->Configure(Ac3Track().get()));
+}
 
-  PullSource source(PullSource::Kind::kAc3, 10);
-  EndWatch end;
-  session_->SetBufferRequestCallback(source.Callback());
-  session_->SetPlaybackEndedCallback(end.Callback());
-  ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(end.WaitForEnd(5s));
-  session_->StopIfRunning();
-  EXPECT_EQ(source.Delivered(), 10);
-  EXPECT_EQ(end.Count(), 1);
-  // Ten bursts of 1536 frames: at least 320 ms played (a fresh null sink also plays the silence of
-  // its first one-second block).
-  EXPECT_GE(session_->CurrentPosition(), 10 * 1536 * kTicks / kRate - kTolerance);
+TEST_F(PassThroughTest, TenFramesPlayAsTenBursts) {
+  OpenPassThrough();
+  ASSERT_TRUE(PlayFrames(10));
+  // The clock counts exactly the frames of ten bursts.
+  EXPECT_EQ(session_->CurrentPosition(), 10 * kBurstTicks);
+}
+
+TEST_F(PassThroughTest, BurstsPlayAgainAfterASeek) {
+  OpenPassThrough();
+  ASSERT_TRUE(PlayFrames(10));
+  session_->ResetPosition(5 * kTicks);
+  ASSERT_TRUE(PlayFrames(6));
+  EXPECT_EQ(session_->CurrentPosition(), 5 * kTicks + 6 * kBurstTicks);
 }
 
 // Runs the Qt loop until the predicate holds or the time-out passes.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,13 +12,11 @@
 #include "app/application/DApplication.h"
 #include "app/controller/DAppController.h"
 #include "core/object/DCreate.h"
+#include "support/TemporaryFolder.h"
 
 std::shared_ptr<Zell::DAppController> CreateAppController(std::shared_ptr<Zell::DApplication> application) {
-  static std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-playback-config-XXXXXX").string();
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }();
-  if (!folder.empty()) setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  static const tavrel::test::TemporaryFolder folder("tavrel-playback-config");  // removed at exit
+  if (!folder.Path().empty()) setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
   application->name_ = std::string("Tavrel Playback Tests");
   application->identifier_ = std::string("org.tavrel.playback-tests");
   return Zell::DCreate<Zell::DAppController>();

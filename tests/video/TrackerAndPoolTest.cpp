@@ -8,7 +8,9 @@
 #include "mox/graphics/CGraphicsSurface_Memory.h"
 #include "video/surface/CommonSurfacePool.h"
 #include "video/surface/RendaGraphicsContext.h"
-#include "video/tracker/VSyncTrackerXp.h"
+#include "animation/view/FrameTick.h"
+#include "video/tracker/VSyncTracker.h"
+#include "views/QtApplication.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -36,6 +38,34 @@ TEST(VSyncTrackerXp, IdsCountAcrossTrackers) {
   Tracker a, b;
   const uint32_t first = a.AddCallback([] {}, 0.0f);
   EXPECT_EQ(b.AddCallback([] {}, 0.0f), first + 1);
+}
+
+TEST(VSyncTracker, RunsItsCallbacksOnEveryTickWhileTracking) {
+  tavrel::test::QtApplication();
+  auto& tick = DesktopAnimation::FrameTick::Instance();
+  tick.SetManual(true);
+  ASSERT_FALSE(tick.HasSubscribers());
+  int runs = 0;
+  {
+    Tavrel::VSyncTracker tracker;
+    tracker.AddCallback([&] { ++runs; }, 0.0f);
+    tick.Tick(1.0);
+    EXPECT_EQ(runs, 0);
+    tracker.StartTracking();
+    tracker.StartTracking();
+    tick.Tick(2.0);
+    EXPECT_EQ(runs, 1);  // subscribed once
+    tracker.StopTracking();
+    EXPECT_FALSE(tracker.IsTracking());
+    EXPECT_FALSE(tick.HasSubscribers());
+    tick.Tick(3.0);
+    EXPECT_EQ(runs, 1);
+    tracker.StartTracking();  // left by the destructor
+    EXPECT_GE(tracker.GetRefreshRate(), 1.0);
+  }
+  EXPECT_FALSE(tick.HasSubscribers());
+  tick.Tick(4.0);
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(SurfacePools, BackingHoldMovesItsFlag) {

@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -6,8 +7,12 @@
 #include "core/object/DCreate.h"
 #include "core/util/Log.h"
 #include "VideoFixture.h"
+#include "video/drawing/VideoFormatHooks.h"
 #include "video/drawing/VideoSurface.h"
+#include "mox/base/CValueList.h"
 #include "video/renda/DXVARenda.h"
+#include "video/surface/CommonGraphicsContext.h"
+#include "video/surface/CommonGraphicsSurface.h"
 #include "video/renda/RGBRenda.h"
 #include "video/renda/StretchRectRenda.h"
 
@@ -71,6 +76,56 @@ TEST(VideoSurfaceFormats, CopyRefusesBuffersShorterThanTheirRows) {
   EXPECT_FALSE(VideoSurfaceXp::CopySampleData(whole.get(), props.get(), dst.data(), dst.size(), 16, FourCC("NV12")));
 }
 
+TEST(VideoFormatHooks, NativeFullChromaAsksForBgra) {
+  const std::tuple<int32_t, const char*, uint32_t> table[] = {
+      {Subsampling::k444, "Native 4:4:4 subsampling. Requesting BGRA", FourCC("BGRA")},
+      {Subsampling::k440, "Native 4:4:0 subsampling. Requesting BGRA", FourCC("BGRA")},
+      {Subsampling::k420, nullptr, 0},
+      {Subsampling::k422, nullptr, 0},
+  };
+  for (auto [code, line, format] : table) {
+    LogLines log;
+    auto props = Properties(FourCC("I420"), 16, 16);
+    props->SetSubsampling(code);
+    EXPECT_EQ(Tavrel::VideoFormatHooks::ChooseVideoFormat(props.get()), format) << code;
+    EXPECT_TRUE(line ? log.Has(line) : log.lines.empty()) << code;
+  }
+  EXPECT_EQ(Tavrel::VideoFormatHooks::ChooseVideoFormat(nullptr), 0u);
+}
+
+TEST(VideoFormatHooks, PicksTheReadersFirstFormatTheSurfaceShows) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  auto formats = MoxPtr<CValueList<unsigned int>>::Create();
+  EXPECT_EQ(Tavrel::VideoFormatHooks::PickVideoFormat(surface.get(), formats.get()), 0u);
+  for (const char* code : {"RGBA", "v210", "NV12", "BGRA"}) formats->Add(Code(code));
+  EXPECT_EQ(Tavrel::VideoFormatHooks::PickVideoFormat(surface.get(), formats.get()), FourCC("NV12"));
+  EXPECT_EQ(Tavrel::VideoFormatHooks::PickVideoFormat(nullptr, formats.get()), 0u);
+}
+
+TEST(VideoFormatHooks, ContextsForTheReaderAndTheSubtitles) {
+  CGraphicsContext* context = reinterpret_cast<CGraphicsContext*>(1);
+  EXPECT_TRUE(Tavrel::VideoFormatHooks::GetVideoGraphicsContext(context));
+  EXPECT_EQ(context, nullptr);
+  EXPECT_FALSE(Tavrel::VideoFormatHooks::CreateGraphicsContext(nullptr, context));
+  EXPECT_EQ(context, nullptr);
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(Tavrel::VideoFormatHooks::CreateGraphicsContext(surface.get(), context));
+  auto owned = MoxPtr<CGraphicsContext>::FromReturned(context);
+  ASSERT_NE(owned.get(), nullptr);
+  EXPECT_TRUE(owned->IsType(Tavrel::CommonGraphicsContext::kType));
+  // The context holds the only reference to its pool, and its surfaces are shareable textures.
+  auto pool = MoxPtr<CGraphicsSurfacePool>::FromReturned(owned->GetSurfacePool());
+  EXPECT_NE(pool.get(), nullptr);
+  auto props = Properties(FourCC("BGRA"), 32, 16);
+  CGraphicsSurface* made = nullptr;
+  ASSERT_EQ(owned->CreateSurface(props.get(), made), kOK);
+  auto surfaceMade = MoxPtr<CGraphicsSurface>::FromReturned(made);
+  auto common = surfaceMade.TypeCast<Tavrel::CommonGraphicsSurface>();
+  ASSERT_TRUE(common);
+  EXPECT_TRUE(common->GetTexture());
+  EXPECT_TRUE(common->GetCommonSurface());
+}
+
 TEST(VideoSurfaceRenderers, BgraPicksTheCopyingRendererWithoutConverter) {
   auto surface = Zell::DCreate<VideoSurface>();
   ASSERT_TRUE(surface->SetFormat(Properties(FourCC("BGRA"), 32, 16).get(), nullptr));
@@ -128,6 +183,7 @@ TEST(VideoSurfaceRenderers, ProcessingValuesFromTheProperties) {
 int DrawnValue(const char* format, uint8_t y, bool fullRange) {
   auto surface = Zell::DCreate<VideoSurface>();
   auto props = Properties(Code(format), 16, 16, FourCC("r709"));
+  props->SetSubsampling(Subsampling::k420);  // progressive: sited, through the exact scaler
   props->SetFullRange(fullRange);
   if (!surface->SetFormat(props.get(), nullptr)) return -1;
   Tavrel::VideoSampleSet set;
@@ -148,6 +204,53 @@ TEST(VideoSurfaceColour, TaggedLimitedRangeSpansBlackToWhite) {
     EXPECT_NEAR(DrawnValue(format, 255, true), 255, 2) << format;
     EXPECT_NEAR(DrawnValue(format, 16, true), 16, 2) << format;
   }
+}
+
+// The red of a row of 'I420' grey whose Cr steps from neutral to 170 at chroma column 4, drawn at
+// the given field order (progressive 4:2:0 sites its chroma on the left luma column).
+std::vector<int> RedAcrossAChromaStep(long fieldOrder) {
+  const int width = 16, height = 4;
+  auto surface = Zell::DCreate<VideoSurface>();
+  auto props = Properties(FourCC("I420"), width, height, FourCC("r709"));
+  props->SetSubsampling(Subsampling::k420);
+  props->SetFieldOrder(fieldOrder);
+  if (!surface->SetFormat(props.get(), nullptr)) return {};
+  Tavrel::VideoSampleSet set;
+  set.videoSample = Sample(FourCC("I420"), width, height, width, height * 2);
+  auto ref = MoxPtr<CMediaSampleDataReference>::FromReturned(set.videoSample->GetDataReference());
+  auto* pixels = static_cast<CPixelDataReference*>(ref.get());
+  std::memset(pixels->Plane(0), 126, size_t(width) * height);
+  std::memset(pixels->Plane(1), 128, size_t(width / 2) * (height / 2));
+  for (int row = 0; row < height / 2; ++row)
+    for (int column = 0; column < width / 2; ++column)
+      pixels->Plane(2)[row * (width / 2) + column] = column < 4 ? 128 : 170;
+  surface->DrawSampleSet(set);
+  const QImage* image = surface->Backing();
+  if (!image) return {};
+  std::vector<int> red;
+  for (int x = 0; x < width; ++x) red.push_back(qRed(image->pixel(x, 1)));
+  return red;
+}
+
+TEST(VideoSurfaceColour, ChromaSitingFollowsTheSubsampling) {
+  EXPECT_EQ(Tavrel::DXVARenda::ChromaSiting(7), std::make_pair(0, 0));
+  EXPECT_EQ(Tavrel::DXVARenda::ChromaSiting(4), std::make_pair(0, 128));
+  EXPECT_EQ(Tavrel::DXVARenda::ChromaSiting(0), std::make_pair(-1, -1));
+  const std::vector<int> left = RedAcrossAChromaStep(FieldOrder::kProgressive);
+  const std::vector<int> unknown = RedAcrossAChromaStep(FieldOrder::kUpperFirst);
+  ASSERT_EQ(left.size(), 16u);
+  ASSERT_EQ(unknown.size(), 16u);
+  const int neutral = left[2], full = left[14];
+  ASSERT_GT(full - neutral, 50);
+  ASSERT_LT(full, 250);
+  // Cosited: luma column 6 sits on the last neutral chroma sample, column 8 on the first full one,
+  // and column 7 lies halfway between them.
+  EXPECT_NEAR(left[6], neutral, 3);
+  EXPECT_NEAR(left[7], (neutral + full) / 2, 3);
+  EXPECT_NEAR(left[8], full, 3);
+  // Unknown siting: each chroma sample covers its two luma columns.
+  EXPECT_NEAR(unknown[7], neutral, 3);
+  EXPECT_NEAR(unknown[8], full, 3);
 }
 
 TEST(VideoSurfaceDrawing, EqualSetNotifiesNothingNewSubtitleNotifiesInOrder) {

@@ -257,6 +257,8 @@ void DApplication::SetShutdownMode(ShutdownMode mode) { platform_->mode = mode; 
 
 void DApplication::WindowOpened() { ++platform_->openWindows; }
 
+int DApplication::OpenWindowCount() const { return platform_->openWindows; }
+
 void DApplication::WindowClosed() {
   if (platform_->openWindows > 0) --platform_->openWindows;
   if (platform_->openWindows == 0 && platform_->mode == ShutdownMode::kLastWindowClose) Shutdown();

@@ -54,6 +54,8 @@ class DApplication : public DApplicationXp {
   // The window toolkit reports each window that comes to exist and each that has closed for good.
   void WindowOpened();
   void WindowClosed();
+  // The windows reported open and not yet closed.
+  int OpenWindowCount() const;
 
   bool IsShutdownRequested() const;
   // The folder of the program file.

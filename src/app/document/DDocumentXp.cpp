@@ -20,9 +20,11 @@ DError DDocumentXp::Open(const std::string& path) {
 void DDocumentXp::WillChangeProperty(const DProperty& property) {
   DController::WillChangeProperty(property);
   if (&property != &mainWindowController_) return;
-  // The controller about to be replaced leaves the list; its "Document" stays as it is.
+  // The controller about to be replaced leaves the list and no longer names this document (it would
+  // otherwise route this document's commands from a window that is not the document's any more).
   auto outgoing = mainWindowController_();
   if (!outgoing) return;
+  if (outgoing->document_().get() == this) outgoing->document_ = std::shared_ptr<DDocument>();
   auto controllers = windowControllers_.Get();
   controllers.erase(std::remove(controllers.begin(), controllers.end(), outgoing), controllers.end());
   windowControllers_.Set(controllers);

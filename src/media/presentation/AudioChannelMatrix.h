@@ -4,6 +4,7 @@
 // the gains of its playback mix. UI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct MuteSolo {
   std::string FilePath() const;
 };
 
+// A change of mute and solo flags: given a record, the record as it is to be. The setters make one
+// that owns copies of its key and its new flag value.
+using MuteSoloUpdate = std::function<MuteSolo(const MuteSolo&)>;
+
 class AudioChannelMatrix : public Zell::DObject {
  public:
   using Row = std::vector<MuteSolo>;
@@ -46,11 +51,33 @@ class AudioChannelMatrix : public Zell::DObject {
   // when it is not soloed itself. Mute wins over solo on one record.
   std::vector<std::vector<bool>> MutedChannels() const;
 
+  // A file counts as muted (soloed) while every record whose file path is the path (byte for byte)
+  // has the flag; false when no record comes from the file. Mixed channels come from no file.
+  bool IsFileMuted(const std::string& path) const;
+  bool IsFileSoloed(const std::string& path) const;
+  // A track is the first non-empty row whose first record has the name; muted (soloed) when every
+  // record of that row has the flag. Further rows of the same name are not asked.
+  bool IsTrackMuted(const std::string& name) const;
+  bool IsTrackSoloed(const std::string& name) const;
+  // The flag of the first record of that track's row with the channel index; false without one.
+  bool IsChannelMuted(const std::string& name, int32_t index) const;
+  bool IsChannelSoloed(const std::string& name, int32_t index) const;
+
+  // A new matrix of the same rows with every record passed through the update (copied as it is
+  // without one). The matrix is a value: changes replace the presentation's "ChannelMatrix".
+  std::shared_ptr<AudioChannelMatrix> Transformed(const MuteSoloUpdate& update) const;
+
   // The rows, for finding records and changing their flags in place.
   std::vector<Row>& Rows() { return rows_; }
   const std::vector<Row>& Rows() const { return rows_; }
 
  private:
+  bool IsFileFlagged(const std::string& path, bool MuteSolo::*flag) const;
+  bool IsTrackFlagged(const std::string& name, bool MuteSolo::*flag) const;
+  bool IsChannelFlagged(const std::string& name, int32_t index, bool MuteSolo::*flag) const;
+  // The row that stands for the track of that name; null without one.
+  const Row* TrackRow(const std::string& name) const;
+
   std::vector<Row> rows_;
 };
 

@@ -1,5 +1,7 @@
 #include "media/tracks/MoxClosedCaptionTrack.h"
 
+#include "media/tracks/MoxAssetSubtitleConverter.h"
+
 using namespace Quillmarsh::Mox;
 
 MoxPtr<CMediaIndexer> MoxClosedCaptionTrack::MediaIndexer() const {
@@ -9,8 +11,9 @@ MoxPtr<CMediaIndexer> MoxClosedCaptionTrack::MediaIndexer() const {
 }
 
 MoxSubtitleConverter* MoxClosedCaptionTrack::CreateConverter() {
-  // The media layer's reader offers no caption converter yet; the player then shows no captions.
-  return nullptr;
+  MoxPtr<CAssetReader2> reader = Reader();
+  if (!reader) return nullptr;
+  return MoxAssetSubtitleConverter::Create(reader->CreateCaptionConverter(TrackIndex()));
 }
 
 void MoxClosedCaptionTrack::LoadProperties() {

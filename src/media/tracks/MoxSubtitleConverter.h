@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "mox/base/CObject.h"
+#include "mox/graphics/CGraphicsContext.h"
 #include "mox/sample/CMediaSample.h"
 #include "mox/sample/CMediaSampleDataReference.h"
 #include "mox/sample/CSubtitleGraphicsDataReference.h"
@@ -15,6 +16,15 @@
 class MoxSubtitleConverter : public Quillmarsh::Mox::CObject {
  public:
   static constexpr uint32_t kType = Quillmarsh::Mox::FourCC("sbcv");
+
+  // Set-up before Begin: the context surfaces come from, and the CodeBookProperty settings.
+  virtual Quillmarsh::Mox::Status SetGraphicsContext(Quillmarsh::Mox::CGraphicsContext* context) = 0;
+  virtual Quillmarsh::Mox::Status SetProperty(const char* key, size_t n, const void* bytes) = 0;
+  // Starts reading the track; End stops it (also done when the converter goes).
+  virtual Quillmarsh::Mox::Status Begin() = 0;
+  virtual Quillmarsh::Mox::Status End() = 0;
+  // Units per second of the converter's times.
+  virtual long long GetTimeScale() const = 0;
 
   // 0 when the converter now stands at time (in its own units).
   virtual Quillmarsh::Mox::Status SeekToTime(int64_t time) = 0;

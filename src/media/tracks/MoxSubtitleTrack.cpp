@@ -2,6 +2,7 @@
 
 #include "core/util/DPath.h"
 #include "media/asset/MoxMetadata.h"
+#include "media/tracks/MoxAssetSubtitleConverter.h"
 #include "mox/base/CString.h"
 
 using namespace Quillmarsh::Mox;
@@ -32,8 +33,9 @@ MoxPtr<CMediaProperties> MoxSubtitleTrack::MediaProperties() const {
 }
 
 MoxSubtitleConverter* MoxSubtitleTrack::CreateConverter() {
-  // The media layer's reader offers no subtitle converter yet; the player then shows no subtitles.
-  return nullptr;
+  MoxPtr<CAssetReader2> reader = Reader();
+  if (!reader) return nullptr;
+  return MoxAssetSubtitleConverter::Create(reader->CreateSubtitleConverter(TrackIndex()));
 }
 
 void MoxSubtitleTrack::LoadProperties() {

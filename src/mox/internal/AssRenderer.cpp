@@ -39,18 +39,35 @@ Status AssRenderer::Init() {
 
 Status AssRenderer::Blend(const std::string& header, const std::string& event, int64_t atMs, uint8_t* bgra, int width,
                           int height, int stride) {
+  return Render(header, {{event, atMs}}, bgra, width, height, stride);
+}
+
+Status AssRenderer::Draw(const CSubtitleGraphicsDataReference& subtitle, uint8_t* bgra, int width, int height,
+                         int stride) {
+  return Render(subtitle.GetHeader(), subtitle.GetEvents(), bgra, width, height, stride);
+}
+
+Status AssRenderer::Render(const std::string& header,
+                           const std::vector<CSubtitleGraphicsDataReference::TextEvent>& events, uint8_t* bgra,
+                           int width, int height, int stride) {
   if (!bgra || width <= 0 || height <= 0 || stride < width * 4) return kErrInvalidArg;
+  if (events.empty()) return kOK;
   if (Status st = Init(); st != kOK) return st;
   AssTrackPtr track(ass_new_track(library_.get()));
   if (!track) return kErrOutOfMemory;
   const std::string& script = header.empty() ? std::string(kDefaultHeader) : header;
   ass_process_codec_private(track.get(), const_cast<char*>(script.data()), int(script.size()));
-  ass_process_chunk(track.get(), const_cast<char*>(event.data()), int(event.size()), 0, kEventMs);
+  // One picture time for all events: each starts as long before it as it is to be drawn into.
+  int64_t at = 0;
+  for (const auto& e : events) at = std::max(at, std::clamp<int64_t>(e.atMs, 0, kEventMs));
+  for (const auto& e : events) {
+    const long long start = at - std::clamp<int64_t>(e.atMs, 0, kEventMs);
+    ass_process_chunk(track.get(), const_cast<char*>(e.line.data()), int(e.line.size()), start, kEventMs);
+  }
   ass_set_frame_size(renderer_.get(), width, height);
   ass_set_storage_size(renderer_.get(), width, height);
   int changed = 0;
-  for (ASS_Image* img = ass_render_frame(renderer_.get(), track.get(), std::max<int64_t>(0, atMs), &changed); img;
-       img = img->next) {
+  for (ASS_Image* img = ass_render_frame(renderer_.get(), track.get(), at, &changed); img; img = img->next) {
     const uint32_t c = img->color;
     const uint32_t r = c >> 24, g = (c >> 16) & 0xFF, b = (c >> 8) & 0xFF, opacity = 255 - (c & 0xFF);
     const int x0 = std::max(0, img->dst_x), y0 = std::max(0, img->dst_y);

@@ -8,6 +8,7 @@
 
 #include "mox/base/Status.h"
 #include "mox/internal/AvHandles.h"
+#include "mox/sample/CSubtitleGraphicsDataReference.h"
 
 namespace Quillmarsh::Mox::Av {
 
@@ -23,9 +24,14 @@ class AssRenderer {
   // scaled from the script's play resolution to width × height. At is the time into the event (ms).
   Status Blend(const std::string& header, const std::string& event, int64_t atMs, uint8_t* bgra, int width, int height,
                int stride);
+  // Draws every event of a subtitle sample's data over the picture, each as it looks its own time into
+  // the event: how a shown subtitle and a burnt-in one are drawn alike.
+  Status Draw(const CSubtitleGraphicsDataReference& subtitle, uint8_t* bgra, int width, int height, int stride);
 
  private:
   Status Init();
+  Status Render(const std::string& header, const std::vector<CSubtitleGraphicsDataReference::TextEvent>& events,
+                uint8_t* bgra, int width, int height, int stride);
   AssLibraryPtr library_;
   AssRendererPtr renderer_;
 };

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
@@ -122,6 +123,24 @@ class Dictionary {
 
  private:
   AVDictionary* d_ = nullptr;
+};
+
+// An AVChannelLayout owned by value (a custom order holds an allocated channel map).
+class ChannelLayout {
+ public:
+  ChannelLayout() = default;
+  ~ChannelLayout() { av_channel_layout_uninit(&l_); }
+  ChannelLayout(const ChannelLayout&) = delete;
+  ChannelLayout& operator=(const ChannelLayout&) = delete;
+  // Frees the held layout and hands the structure to a call that fills it.
+  AVChannelLayout* Slot() {
+    av_channel_layout_uninit(&l_);
+    return &l_;
+  }
+  const AVChannelLayout& Get() const { return l_; }
+
+ private:
+  AVChannelLayout l_{};
 };
 
 }  // namespace Quillmarsh::Mox::Av

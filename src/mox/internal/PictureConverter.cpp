@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -26,9 +27,7 @@ Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width
                   frame->linesize, dst, width, height);
     return kOK;
   }
-  sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, src, width, height, dst, SWS_BILINEAR,
-                                  nullptr, nullptr, nullptr));
-  if (!sws_) {
+  if (!EnsureScaler(frame, dst, width, height)) {
     MoxLog("setting up the scaler failed: %dx%d %s to %dx%d %s", frame->width, frame->height,
            av_get_pix_fmt_name(src) ? av_get_pix_fmt_name(src) : "?", width, height,
            av_get_pix_fmt_name(dst) ? av_get_pix_fmt_name(dst) : "?");
@@ -42,14 +41,45 @@ Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width
                                                            : int(frame->colorspace);
     if (colorSpace_ >= 0) space = colorSpace_;
     const int* coeffs = sws_getCoefficients(space);
-    int srcFull = frame->color_range == AVCOL_RANGE_JPEG || src == AV_PIX_FMT_YUVJ420P ||
-                  src == AV_PIX_FMT_YUVJ422P || src == AV_PIX_FMT_YUVJ444P;
+    int srcFull = frame->color_range == AVCOL_RANGE_JPEG || src == AV_PIX_FMT_YUVJ420P || src == AV_PIX_FMT_YUVJ422P ||
+                  src == AV_PIX_FMT_YUVJ444P;
     if (fullRange_ >= 0) srcFull = fullRange_;
     const int dstFull = (dd->flags & AV_PIX_FMT_FLAG_RGB) ? 1 : srcFull;
     sws_setColorspaceDetails(sws_.get(), coeffs, srcFull, coeffs, dstFull, 0, 1 << 16, 1 << 16);
   }
   int h = sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, data, linesize);
   return h > 0 ? kOK : kErrFailed;
+}
+
+bool PictureConverter::EnsureScaler(const AVFrame* frame, AVPixelFormat dst, int width, int height) {
+  const AVPixelFormat src = AVPixelFormat(frame->format);
+  const AVPixFmtDescriptor* sd = av_pix_fmt_desc_get(src);
+  const bool subsampled = sd && !(sd->flags & AV_PIX_FMT_FLAG_RGB) && (sd->log2_chroma_w || sd->log2_chroma_h);
+  if (!subsampled || (chromaH_ < 0 && chromaV_ < 0)) {
+    sited_ = Sited();
+    sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, src, width, height, dst, SWS_BILINEAR,
+                                    nullptr, nullptr, nullptr));
+    return sws_ != nullptr;
+  }
+  const Sited wanted{frame->width, frame->height, int(src), width, height, int(dst), chromaH_, chromaV_};
+  if (sws_ && sited_ == wanted) return true;
+  sited_ = Sited();
+  sws_.reset(sws_alloc_context());
+  if (!sws_) return false;
+  // Full-width chroma and exact rounding keep the scaler off its shortcuts, which ignore the siting.
+  SwsContext* c = sws_.get();
+  if (av_opt_set_int(c, "srcw", frame->width, 0) < 0 || av_opt_set_int(c, "srch", frame->height, 0) < 0 ||
+      av_opt_set_int(c, "src_format", src, 0) < 0 || av_opt_set_int(c, "dstw", width, 0) < 0 ||
+      av_opt_set_int(c, "dsth", height, 0) < 0 || av_opt_set_int(c, "dst_format", dst, 0) < 0 ||
+      av_opt_set_int(c, "sws_flags", SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND, 0) < 0 ||
+      av_opt_set_int(c, "src_h_chr_pos", chromaH_ < 0 ? -513 : chromaH_, 0) < 0 ||
+      av_opt_set_int(c, "src_v_chr_pos", chromaV_ < 0 ? -513 : chromaV_, 0) < 0 ||
+      sws_init_context(c, nullptr, nullptr) < 0) {
+    sws_.reset();
+    return false;
+  }
+  sited_ = wanted;
+  return true;
 }
 
 Status PictureConverter::ToReference(const AVFrame* frame, uint32_t code, int width, int height,

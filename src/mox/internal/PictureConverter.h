@@ -36,15 +36,29 @@ class PictureConverter {
     colorSpace_ = colorSpace;
     fullRange_ = fullRange;
   }
+  // Where subsampled input carries its first chroma sample, in 1/256 of a luma sample right of and
+  // below the first luma sample (0 cosited, 128 centred); -1 keeps the scaler's centred default.
+  void SetChromaSiting(int horizontal, int vertical) {
+    chromaH_ = horizontal;
+    chromaV_ = vertical;
+  }
 
  private:
   Status PooledMemory(const CPixelDataReference::Layout& layout, std::shared_ptr<void>& out);
+  // The scaler for a conversion; remade only when the conversion changes.
+  bool EnsureScaler(const AVFrame* frame, AVPixelFormat dst, int width, int height);
 
   SwsPtr sws_;
   RObject<CGraphicsSurfacePool> surfacePool_;
   std::shared_ptr<BufferPool> pool_;
   int colorSpace_ = -1;
   int fullRange_ = -1;
+  int chromaH_ = -1;
+  int chromaV_ = -1;
+  struct Sited {
+    int srcWidth = 0, srcHeight = 0, srcFormat = -1, width = 0, height = 0, format = -1, h = -1, v = -1;
+    bool operator==(const Sited&) const = default;
+  } sited_;  // what sws_ was made for when a siting applies
 };
 
 }  // namespace Quillmarsh::Mox::Av

@@ -37,6 +37,13 @@ bool IsRefused(const AVInputFormat* format) {
   return false;
 }
 
+// The status of a failed open or probe. A damaged file may end while its header is read (AVERROR_EOF):
+// that is an error of the open, never the end-of-data state callers read as "nothing more".
+Status OpenFailure(int e) {
+  const Status st = StatusFromAv(e);
+  return st == kErrFailed || IsDataState(st) ? kErrDecoder : st;
+}
+
 }  // namespace
 
 bool HasHeaderIndex(const AVInputFormat* format) {
@@ -62,14 +69,14 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
   ioOptions.Set("protocol_whitelist", "file");
   AVIOContext* io = nullptr;
   int e = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, ioOptions.Slot());
-  if (e < 0) return StatusFromAv(e);
+  if (e < 0) return OpenFailure(e);
   out.io.reset(io);
   out.fileSize = avio_size(io);
   if (out.fileSize <= 0) return kErrDecoder;  // empty files have nothing to read
 
   const AVInputFormat* format = nullptr;
   e = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
-  if (e < 0 || !format) return e < 0 ? StatusFromAv(e) : kErrUnsupported;
+  if (e < 0 || !format) return e < 0 ? OpenFailure(e) : kErrUnsupported;
   if (IsRefused(format)) {
     MoxLog("refused to read \"%s\": the %s demuxer follows other files", path, format->name);
     return kErrUnsupported;
@@ -91,26 +98,41 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
   // avformat_open_input takes the context, and frees it on failure.
   ctx = owned.release();
   e = avformat_open_input(&ctx, url.c_str(), format, options.Slot());
-  if (e < 0) return StatusFromAv(e) == kErrFailed ? kErrDecoder : StatusFromAv(e);
+  if (e < 0) return OpenFailure(e);
   out.format.reset(ctx);
   return kOK;
+}
+
+bool StreamsIncomplete(const AVFormatContext* ctx) {
+  if (ctx->nb_streams == 0 || (ctx->ctx_flags & AVFMTCTX_NOHEADER)) return true;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    const AVCodecParameters* par = ctx->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_UNKNOWN) return true;
+    if ((par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO) &&
+        par->codec_id == AV_CODEC_ID_NONE)
+      return true;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width <= 0 &&
+        !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+      return true;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0))
+      return true;
+  }
+  return false;
+}
+
+Status ProbeStreams(AVFormatContext* ctx) {
+  ctx->probesize = kProbeBytes;
+  ctx->max_analyze_duration = int64_t(kProbeSeconds) * AV_TIME_BASE;
+  const int e = avformat_find_stream_info(ctx, nullptr);
+  return e >= 0 ? kOK : OpenFailure(e);
 }
 
 Status OpenInput(const char* path, SafeInput& out) {
   if (!path) return kErrInvalidArg;
   Status st = OpenSafeInput(path, nullptr, out);
   if (st != kOK) return st;
-  AVFormatContext* ctx = out.format.get();
-  bool complete = true;
-  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-    const AVCodecParameters* par = ctx->streams[i]->codecpar;
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width <= 0) complete = false;
-    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0))
-      complete = false;
-  }
   // Containers with a full header (QuickTime, MP4, Matroska) need no probing decode; others do.
-  if (!complete && avformat_find_stream_info(ctx, nullptr) < 0) return kErrDecoder;
-  return kOK;
+  return StreamsIncomplete(out.format.get()) ? ProbeStreams(out.format.get()) : kOK;
 }
 
 }  // namespace Quillmarsh::Mox::Av

@@ -32,8 +32,19 @@ struct SafeInput {
 Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput& out);
 
 // OpenSafeInput without a stop flag, with the streams' parameters filled by probing when the header
-// does not give them.
+// does not give them (StreamsIncomplete), as the asset reader opened the file: the same streams at the
+// same indices.
 Status OpenInput(const char* path, SafeInput& out);
+
+// True when the header leaves streams or their parameters to the packets: streams that appear only as
+// packets arrive (FLV, MPEG program streams), streams of no known codec (LATM AAC in MPEG-TS before
+// its first packet), pictures without a size, sound without a rate or channels.
+bool StreamsIncomplete(const AVFormatContext* ctx);
+// Reads and decodes the start of the file to learn what the header does not say, bounded by
+// kProbeBytes and kProbeSeconds; a failure is kErrDecoder (or the stop).
+inline constexpr int64_t kProbeBytes = int64_t(16) << 20;
+inline constexpr int kProbeSeconds = 5;
+Status ProbeStreams(AVFormatContext* ctx);
 
 // True for demuxers that keep a full sample table in the header (the index is ready after the open).
 bool HasHeaderIndex(const AVInputFormat* format);

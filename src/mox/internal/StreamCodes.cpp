@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "mox/format/AudioFormat.h"
+#include "mox/internal/AvHandles.h"
 #include "mox/format/ContainerFormat.h"
 #include "mox/format/SubtitleFormat.h"
 #include "mox/format/VideoFormat.h"
@@ -316,6 +317,18 @@ AVFieldOrder FieldOrderFromCode(long code) {
 
 Rational<long> PixelAspectRatio(AVRational ratio) {
   return ratio.num > 0 && ratio.den > 0 ? Rational<long>(ratio.num, ratio.den) : Rational<long>();
+}
+
+bool DecoderAudioFormat(const AVCodecParameters* par, int& sampleRate, AVChannelLayout& layout) {
+  if (par->codec_type != AVMEDIA_TYPE_AUDIO || !par->extradata || par->extradata_size <= 0) return false;
+  const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+  if (!decoder) return false;
+  CodecContextPtr c(avcodec_alloc_context3(decoder));
+  if (!c || avcodec_parameters_to_context(c.get(), par) < 0) return false;
+  c->thread_count = 1;
+  if (avcodec_open2(c.get(), decoder, nullptr) < 0) return false;
+  sampleRate = c->sample_rate;
+  return av_channel_layout_copy(&layout, &c->ch_layout) >= 0;
 }
 
 int32_t ChannelLabel(AVChannel c) {

@@ -40,6 +40,11 @@ AVFieldOrder FieldOrderFromCode(long code);
 // A stream's pixel aspect ratio; 0:0 when the file does not say, which callers test before applying it.
 Rational<long> PixelAspectRatio(AVRational ratio);
 
+// The rate and channel layout an audio decoder takes from the codec's own configuration (the stream's
+// extradata) when it opens, without decoding; false when there is none or the decoder cannot open.
+// The layout is the caller's to uninit.
+bool DecoderAudioFormat(const AVCodecParameters* par, int& sampleRate, AVChannelLayout& layout);
+
 // Channel-label number of a channel position (0 for unknown positions).
 int32_t ChannelLabel(AVChannel channel);
 

@@ -51,6 +51,7 @@ Status StreamDecoder::Feed() {
       const bool skip =
           packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
       codec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+      if (skip && (lastDroppable_ == AV_NOPTS_VALUE || packet_->pts > lastDroppable_)) lastDroppable_ = packet_->pts;
     }
     err = avcodec_send_packet(codec_.get(), packet_.get());
     av_packet_unref(packet_.get());

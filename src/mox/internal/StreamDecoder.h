@@ -23,7 +23,13 @@ class StreamDecoder {
   Status SeekTo(int64_t pts, bool toStart = false);
   // While set, packets whose timestamp the predicate calls droppable are decoded with non-reference
   // frames skipped (they would be dropped anyway): exact seeking costs only the reference frames.
-  void SetDroppable(std::function<bool(int64_t pts)> droppable) { droppable_ = std::move(droppable); }
+  void SetDroppable(std::function<bool(int64_t pts)> droppable) {
+    droppable_ = std::move(droppable);
+    lastDroppable_ = AV_NOPTS_VALUE;
+  }
+  // The latest timestamp of a packet decoded with non-reference frames skipped since SetDroppable
+  // (AV_NOPTS_VALUE: none).
+  int64_t LastDroppablePts() const { return lastDroppable_; }
 
  private:
   Status Feed();
@@ -35,6 +41,7 @@ class StreamDecoder {
   bool draining_ = false;
   int badPackets_ = 0;
   std::function<bool(int64_t)> droppable_;
+  int64_t lastDroppable_ = AV_NOPTS_VALUE;
 };
 
 }  // namespace Quillmarsh::Mox::Av

@@ -1,5 +1,7 @@
 #include "mox/internal/TrackClock.h"
 
+#include "mox/internal/VideoTiming.h"
+
 namespace Quillmarsh::Mox::Av {
 
 void TrackClock::Init(const AVStream* st, long long trackScale, int64_t trackFrameDuration, bool video) {
@@ -15,16 +17,10 @@ void TrackClock::Init(const AVStream* st, long long trackScale, int64_t trackFra
     frameDuration = 1;
     return;
   }
-  AVRational rate = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : st->r_frame_rate;
-  if (rate.num <= 0 || rate.den <= 0) rate = {25, 1};
-  // The container's own units when a frame is a whole number of them, else a scale from the frame rate.
-  if (timeBase.num == 1 && (int64_t(timeBase.den) * rate.den) % rate.num == 0) {
-    scale = timeBase.den;
-    frameDuration = int64_t(timeBase.den) * rate.den / rate.num;
-  } else {
-    scale = rate.num;
-    frameDuration = rate.den;
-  }
+  const VideoTiming timing = TimingOf(timeBase, st->r_frame_rate, st->avg_frame_rate, {}, {});
+  scale = timing.scale;
+  frameDuration = timing.frameDuration;
+  frameRate = timing.frameRate;
 }
 
 int64_t TrackClock::ToUnits(int64_t pts) const {
@@ -38,11 +34,10 @@ int64_t TrackClock::ToPts(int64_t units) const {
                                   AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
-int64_t TrackClock::Snap(int64_t units) const {
-  if (frameDuration <= 1) return units;
-  const int64_t half = frameDuration / 2;
-  const int64_t n = units >= 0 ? (units + half) / frameDuration : -((-units + half) / frameDuration);
-  return n * frameDuration;
+int64_t TrackClock::FrameNumber(int64_t units) const {
+  if (frameRate.num > 0 && frameRate.den > 0)
+    return av_rescale_rnd(units, frameRate.num, int64_t(frameRate.den) * scale, AV_ROUND_NEAR_INF);
+  return frameDuration > 0 ? units / frameDuration : 0;
 }
 
 }  // namespace Quillmarsh::Mox::Av

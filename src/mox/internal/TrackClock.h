@@ -1,5 +1,5 @@
 // Internal to the media layer, not part of its interface.
-// Converts stream timestamps to track units (the track time scale) on the frame grid, and back.
+// Converts stream timestamps to track units (the track time scale), and back.
 #pragma once
 
 #include "mox/internal/AvHandles.h"
@@ -11,13 +11,15 @@ struct TrackClock {
   int64_t start = 0;    // stream timestamp of track time 0
   long long scale = 1;  // track units per second
   int64_t frameDuration = 1;
+  AVRational frameRate{0, 1};  // video: frames per second, for frame numbers
 
   // scale and frameDuration as the indexer reports them; 0 derives them from the stream.
   void Init(const AVStream* stream, long long trackScale, int64_t trackFrameDuration, bool video);
   int64_t ToUnits(int64_t pts) const;
   int64_t ToPts(int64_t units) const;
-  // Nearest point of the frame grid.
-  int64_t Snap(int64_t units) const;
+  // The number of the frame at a track time, counted at the frame rate (frames keep their own times,
+  // which need not lie on a grid).
+  int64_t FrameNumber(int64_t units) const;
 };
 
 }  // namespace Quillmarsh::Mox::Av

@@ -4,9 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "mox/time/CTimeCode.h"
+
+namespace Quillmarsh::Mox {
+class MediaIndex;
+}
 
 namespace Quillmarsh::Mox::Av {
 
@@ -20,6 +25,8 @@ struct TrackSource {
   std::function<int64_t()> indexedLength;
   std::function<bool()> indexingFinished;
   bool IndexingFinished() const { return !indexingFinished || indexingFinished(); }
+  // The track's packet index as the asset reader reads it, straight through (null: none).
+  std::shared_ptr<const MediaIndex> index;
   // Audio: the label of a channel as the indexer reports it (empty: every label 0).
   std::function<int32_t(int32_t channel)> channelLabel;
   // Video: the time code of the frame at a track time (empty or a failure: the track has none).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/BufferPool.h"
@@ -9,6 +11,7 @@
 #include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
+#include "mox/reader/MediaIndex.h"
 #include "mox/sample/CBufferDataReference.h"
 
 extern "C" {
@@ -18,13 +21,28 @@ extern "C" {
 namespace Quillmarsh::Mox {
 
 namespace {
-// Input frames decoded before a seek target so that transform codecs (AAC, AC-3) have converged.
+// Input frames decoded before a seek target so that codecs with state across packets have converged:
+// overlapping transforms (AAC, AC-3, Vorbis), MP3's bit reservoir and filter bank. Codecs that say
+// they need more (Opus: 80 ms) get four times what they ask for on top: Opus's state takes that long
+// to come within rounding of a decode from the start.
 constexpr int64_t kPrerollFrames = 4096;
+// Frames held after a seek while none has a timestamp (an Ogg page holds a few dozen).
+constexpr size_t kMaxUnplacedFrames = 512;
+// Frames after a seek whose packets are looked up in the index together (one packet size alone is
+// seldom unique within an Ogg page).
+constexpr size_t kMatchedFrames = 3;
+
+// The smallest step between packet boundaries of a codec, in its own samples, where the container's
+// clock is too coarse to place packets on single samples (Matroska's milliseconds); 0 when unknown.
+int PacketGrid(const AVCodecContext* c) {
+  if (c->codec_id == AV_CODEC_ID_OPUS) return c->sample_rate / 400;  // 2.5 ms, the shortest Opus frame
+  return c->frame_size > 0 ? c->frame_size : 0;
+}
 }  // namespace
 
 struct CAssetAudioDecompressor::Impl {
   Av::TrackSource source;
-  Av::StreamDecoder decoder;
+  std::unique_ptr<Av::StreamDecoder> decoder;  // replaced by a fresh one for a decode from the start
   Av::SwrPtr swr;
   Av::FramePtr frame;
   uint32_t code = 0;
@@ -40,15 +58,103 @@ struct CAssetAudioDecompressor::Impl {
   int64_t dropUntil = -1;   // output frames before this are discarded (after a seek)
   bool positioned = false;  // position follows the timestamps of the next decoded frame
   bool flushed = false;     // the resampler has been drained at the end
+  // Time 0 is the first sample a decode from the start delivers (after the encoder's priming, which
+  // the decoder drops): the timestamp of that decode's first frame, in the stream's time base.
+  int64_t origin = 0;
+  bool pending = false;  // `frame` holds that first frame, not yet converted
+  // Where the clock is coarser than a sample: packet boundaries lie on multiples of grid input
+  // samples, offset by phase (the first frame ends on one), counted from time 0.
+  int grid = 0;
+  int64_t phase = 0;
+  // After a seek, frames decoded before the first one with a timestamp (Ogg gives none to the
+  // packets of the page a seek lands in): they lie just before it, back to back.
+  std::deque<Av::FramePtr> unplaced;
+  std::deque<Av::FramePtr> ready;  // placed frames, converted in order
+  // FFmpeg 5.1's Ogg demuxer misdates the packets of the page a seek lands in (by thousands of
+  // samples); after a seek into an Ogg stream the frames are placed by their packets' times in the
+  // index, read straight. (A decode from the start keeps the timestamps: its first frame lacks the
+  // priming its packet starts with.)
+  bool ogg = false;
+  bool placeByIndex = false;
+
+  // The input sample, counted from time 0, of the packet that gave the first held frame: the index
+  // entries at the frames' byte position (their page) whose sizes follow the frames' packets' sizes
+  // in order, when exactly one run does. False otherwise.
+  bool IndexedStart(int64_t& out) const {
+    const MediaIndex* index = source.index.get();
+    if (!index || unplaced.empty()) return false;
+    const int64_t pos = unplaced.front()->pkt_pos;
+    if (pos < 0) return false;
+    std::vector<MediaIndexEntry> page;
+    const size_t count = index->GetCount();
+    MediaIndexEntry e;
+    for (size_t i = 0; i < count && index->GetEntry(i, e); ++i)
+      if (e.position == pos) page.push_back(e);
+    size_t matches = 0, at = 0;
+    for (size_t j = 0; j < page.size(); ++j) {
+      bool match = j + unplaced.size() <= page.size();
+      for (size_t k = 0; match && k < unplaced.size(); ++k)
+        match = unplaced[k]->pkt_pos == pos && unplaced[k]->pkt_size == page[j + k].size;
+      if (match) ++matches, at = j;
+    }
+    if (matches != 1) return false;
+    const AVStream* st = decoder->Stream();
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    const int inRate = decoder->Codec()->sample_rate;
+    out = av_rescale(page[at].pts, inRate, index->GetTimeScale()) +
+          av_rescale_q(start - origin, st->time_base, AVRational{1, inRate});
+    return true;
+  }
+
+  // Puts the output on the timeline from the first frame with a timestamp (null: none came, the
+  // frames are taken to start at the seek target), and queues the frames held before it.
+  void Place(Av::FramePtr timed) {
+    const int inRate = decoder->Codec()->sample_rate;
+    int64_t held = 0;
+    for (const Av::FramePtr& f : unplaced) held += f->nb_samples;
+    int64_t indexed = 0;
+    if (placeByIndex && IndexedStart(indexed))
+      position = av_rescale(indexed, outRate, inRate);
+    else if (timed)
+      position = av_rescale(FrameStart(timed.get()) - held, outRate, inRate);
+    else if (!unplaced.empty() && unplaced.front()->best_effort_timestamp != AV_NOPTS_VALUE)
+      position = av_rescale(FrameStart(unplaced.front().get()), outRate, inRate);
+    positioned = true;
+    while (!unplaced.empty()) {
+      ready.push_back(std::move(unplaced.front()));
+      unplaced.pop_front();
+    }
+    if (timed) ready.push_back(std::move(timed));
+  }
 
   ~Impl() {
     av_channel_layout_uninit(&layout);
     av_channel_layout_uninit(&inLayout);
   }
 
-  int64_t InputStart() const {
-    const AVStream* st = decoder.Stream();
-    return st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+  // Reads the first frame of the stream, which places time 0 (kept to be converted first).
+  void FindOrigin() {
+    const AVStream* st = decoder->Stream();
+    origin = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    if (decoder->Receive(frame.get()) != kOK) return;
+    pending = true;
+    if (frame->best_effort_timestamp != AV_NOPTS_VALUE) origin = frame->best_effort_timestamp;
+    const AVCodecContext* c = decoder->Codec();
+    if (av_cmp_q(st->time_base, AVRational{1, c->sample_rate}) > 0 && (grid = PacketGrid(c)) > 0)
+      phase = frame->nb_samples % grid;
+  }
+
+  // The input sample at which a decoded frame starts, counted from time 0. Frames' timestamps are
+  // exact where the clock counts samples; elsewhere the frame's end is put on the nearest packet
+  // boundary (a decoder may have dropped priming from the frame's start, never from its end).
+  int64_t FrameStart(const AVFrame* f) const {
+    const AVStream* st = decoder->Stream();
+    const int inRate = decoder->Codec()->sample_rate;
+    const int64_t start = av_rescale_q(f->best_effort_timestamp - origin, st->time_base, AVRational{1, inRate});
+    if (grid <= 0) return start;
+    const int64_t end = start + f->nb_samples - phase;
+    const int64_t snapped = (end >= 0 ? end + grid / 2 : end - grid / 2 + 1) / grid * grid;
+    return snapped + phase - f->nb_samples;
   }
 
   // The resampler is built from the first decoded frame and rebuilt whenever a frame's format, rate or
@@ -90,12 +196,12 @@ struct CAssetAudioDecompressor::Impl {
   }
 
   int64_t Length() const {
-    const AVStream* st = decoder.Stream();
-    const int rate = decoder.Codec()->sample_rate > 0 ? decoder.Codec()->sample_rate : outRate;
+    const AVStream* st = decoder->Stream();
+    const int rate = decoder->Codec()->sample_rate > 0 ? decoder->Codec()->sample_rate : outRate;
     if (source.indexedLength) return av_rescale(source.indexedLength(), outRate, rate);
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
       return av_rescale_q(st->duration, st->time_base, AVRational{1, outRate});
-    const AVFormatContext* fmt = decoder.Format();
+    const AVFormatContext* fmt = decoder->Format();
     if (fmt->duration > 0) return av_rescale(fmt->duration, outRate, AV_TIME_BASE);
     return INT64_MAX;
   }
@@ -155,8 +261,9 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     r->impl_ = std::make_unique<Impl>();
     Impl& m = *r->impl_;
     m.source = source;
-    if (m.decoder.Open(source.path.c_str(), source.streamIndex, false) != kOK) return nullptr;
-    const AVCodecContext* c = m.decoder.Codec();
+    m.decoder = std::make_unique<Av::StreamDecoder>();
+    if (m.decoder->Open(source.path.c_str(), source.streamIndex, false) != kOK) return nullptr;
+    const AVCodecContext* c = m.decoder->Codec();
     if (c->codec_type != AVMEDIA_TYPE_AUDIO || c->sample_rate <= 0 || c->ch_layout.nb_channels <= 0) return nullptr;
     m.code = format;
     m.outFormat = outFormat;
@@ -176,6 +283,8 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     p->SetDuration(m.Length());
     for (int ch = 0; ch < m.channels && source.channelLabel; ++ch) p->SetChannelLabel(ch, source.channelLabel(ch));
     m.props = p;
+    m.ogg = std::strcmp(m.decoder->Format()->iformat->name, "ogg") == 0;
+    m.FindOrigin();
     return r.Detach();
   } catch (...) {
     return nullptr;
@@ -189,11 +298,28 @@ Status CAssetAudioDecompressor::OnEnd() { return kOK; }
 Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
   if (time >= m.Length()) return EndStatus(m.source.IndexingFinished());
-  const AVStream* st = m.decoder.Stream();
-  const int inRate = m.decoder.Codec()->sample_rate;
-  const int64_t from = std::max<int64_t>(0, av_rescale(time, inRate, m.outRate) - kPrerollFrames);
-  m.decoder.SeekTo(m.InputStart() + av_rescale_q(from, AVRational{1, inRate}, st->time_base), from == 0);
+  const AVStream* st = m.decoder->Stream();
+  const int inRate = m.decoder->Codec()->sample_rate;
+  const int64_t preroll = kPrerollFrames + 4 * std::max(0, st->codecpar->seek_preroll);
+  const int64_t from = av_rescale(time, inRate, m.outRate) - preroll;
+  m.placeByIndex = m.ogg && from > 0;
+  if (from <= 0) {
+    // Near the start the decode begins as a decode from the start does, with a fresh decoder: a
+    // flushed one keeps state a fresh one has not (AAC's window shapes) and drops no priming.
+    auto fresh = std::make_unique<Av::StreamDecoder>();
+    if (fresh->Open(m.source.path.c_str(), m.source.streamIndex, false) == kOK &&
+        fresh->Codec()->sample_rate == inRate) {
+      m.decoder = std::move(fresh);
+    } else {
+      m.decoder->SeekTo(INT64_MIN, true);
+    }
+  } else {
+    m.decoder->SeekTo(m.origin + av_rescale_q(from, AVRational{1, inRate}, st->time_base));
+  }
   m.swr.reset();  // samples held from before the seek must not come out after it
+  m.pending = false;
+  m.unplaced.clear();
+  m.ready.clear();
   m.dropUntil = time;
   m.positioned = false;
   m.flushed = false;
@@ -209,22 +335,42 @@ int64_t CAssetAudioDecompressor::GetIndexedSampleCount() const { return impl_->L
 Status CAssetAudioDecompressor::OnReadSample(CAudioSample*& out) {
   Impl& m = *impl_;
   for (;;) {
-    if (m.flushed) return kEndOfData;
-    Status st = m.decoder.Receive(m.frame.get());
     RObject<CAudioSample> sample;
-    if (st == kEndOfData) {
-      m.flushed = true;
-      st = m.Convert(nullptr, sample);
-    } else if (st == kOK) {
-      if (!m.positioned) {
-        // The first frame after a seek places the output on the timeline.
-        const int64_t pts = m.frame->best_effort_timestamp;
-        if (pts != AV_NOPTS_VALUE)
-          m.position = av_rescale_q(pts - m.InputStart(), m.decoder.Stream()->time_base, AVRational{1, m.outRate});
-        m.positioned = true;
+    Status st = kOK;
+    if (!m.ready.empty()) {
+      Av::FramePtr f = std::move(m.ready.front());
+      m.ready.pop_front();
+      st = m.Convert(f.get(), sample);
+    } else {
+      if (m.flushed) return kEndOfData;
+      st = m.pending ? kOK : m.decoder->Receive(m.frame.get());
+      m.pending = false;
+      if (st == kEndOfData) {
+        if (!m.unplaced.empty()) {
+          m.Place(nullptr);  // no timestamp came: they follow the seek target
+          continue;
+        }
+        m.flushed = true;
+        st = m.Convert(nullptr, sample);
+      } else if (st == kOK) {
+        Av::FramePtr f(av_frame_clone(m.frame.get()));
+        av_frame_unref(m.frame.get());
+        if (!f) return kErrOutOfMemory;
+        if (m.positioned) {
+          st = m.Convert(f.get(), sample);
+        } else if (m.placeByIndex) {
+          m.unplaced.push_back(std::move(f));
+          if (m.unplaced.size() >= kMatchedFrames) m.Place(nullptr);
+          continue;
+        } else if (f->best_effort_timestamp == AV_NOPTS_VALUE) {
+          m.unplaced.push_back(std::move(f));
+          if (m.unplaced.size() > kMaxUnplacedFrames) m.Place(nullptr);
+          continue;
+        } else {
+          m.Place(std::move(f));
+          continue;
+        }
       }
-      st = m.Convert(m.frame.get(), sample);
-      av_frame_unref(m.frame.get());
     }
     if (st != kOK) return st;
     if (sample) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
 }
@@ -24,6 +25,7 @@ extern "C" {
 #include "mox/internal/SafeInput.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/internal/TimeCodeTracks.h"
+#include "mox/internal/VideoTiming.h"
 #include "mox/format/AudioFormat.h"
 #include "mox/format/ContainerFormat.h"
 #include "mox/format/SubtitleFormat.h"
@@ -41,18 +43,16 @@ struct Track {
   AVRational timeBase{0, 1};  // the stream's
   int64_t start = 0;          // the stream's start time (track time 0), in its time base
   long long scale = 0;        // the track's units per second
-  int64_t grid = 0;           // frame duration to snap video times to, 0 = no snapping
+  int64_t frameDuration = 0;  // video: the duration of a packet that carries none
   std::shared_ptr<MediaIndex> index;
 };
 
 // A stream timestamp as track time: units of the track's scale from the stream's start (the time of
-// its first presented sample, as decoded frames count it), snapped to the frame grid.
+// its first presented sample, as decoded frames count it).
 int64_t ToTrackUnits(const Track& t, int64_t ts) {
   if (ts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
-  int64_t u = av_rescale_q_rnd(ts - t.start, t.timeBase, AVRational{1, int(t.scale)},
-                               static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-  if (t.grid > 1) u = (u >= 0 ? (u + t.grid / 2) : (u - t.grid / 2)) / t.grid * t.grid;
-  return u;
+  return av_rescale_q_rnd(ts - t.start, t.timeBase, AVRational{1, int(t.scale)},
+                          static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
 int64_t ToTrackDuration(const Track& t, int64_t d) {
@@ -125,8 +125,23 @@ AVRational FrameRate(const AVStream* st) {
   return AVRational{0, 1};
 }
 
+// False for a picture or sound stream of no known codec, which nothing can read (said in the log); a
+// known codec without a decoder is listed for its description and pass-through, and the log says so.
+bool IsReadable(const AVStream* st) {
+  const AVCodecParameters* par = st->codecpar;
+  const char* kind = av_get_media_type_string(par->codec_type);
+  if (par->codec_id == AV_CODEC_ID_NONE) {
+    MoxLog("ignored %s stream %d: no known codec", kind ? kind : "", st->index);
+    return false;
+  }
+  if (!avcodec_find_decoder(par->codec_id))
+    MoxLog("%s stream %d (%s): no decoder, read as packets only", kind ? kind : "", st->index,
+           avcodec_get_name(par->codec_id));
+  return true;
+}
+
 bool NeedsProbe(const AVFormatContext* ctx) {
-  if (!Av::HasHeaderIndex(ctx->iformat)) return true;
+  if (!Av::HasHeaderIndex(ctx->iformat) || Av::StreamsIncomplete(ctx)) return true;
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVCodecParameters* par = ctx->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
@@ -208,7 +223,7 @@ void CAssetReader2::State::AppendPacket(const Track& t, const AVPacket& packet) 
   if (entry.pts == AV_NOPTS_VALUE) return;
   const int64_t d = ToTrackDuration(t, packet.duration);
   entry.duration = static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
-  if (entry.duration == 0 && t.grid > 0) entry.duration = static_cast<int32_t>(t.grid);
+  if (entry.duration == 0 && t.frameDuration > 0) entry.duration = static_cast<int32_t>(t.frameDuration);
   entry.size = packet.size;
   entry.position = packet.pos;
   entry.key = (packet.flags & AV_PKT_FLAG_KEY) != 0;
@@ -346,20 +361,13 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
     MoxLog("ignored video stream %u: no usable picture size", i);
     return kOK;
   }
-  const AVRational fr = FrameRate(st);
   t.kind = CAssetReader2::kVideo;
-  int64_t frameDuration = 0;
-  if (quickTime && st->time_base.num == 1 && fr.num > 0 && (int64_t(st->time_base.den) * fr.den) % fr.num == 0) {
-    t.scale = st->time_base.den;  // the track's own time scale: frames lie on its grid
-    frameDuration = int64_t(st->time_base.den) * fr.den / fr.num;
-  } else if (fr.num > 0) {
-    t.scale = fr.num;  // a grid derived from the frame rate
-    frameDuration = fr.den;
-    t.grid = frameDuration;
-  } else {
-    t.scale = st->time_base.num == 1 ? st->time_base.den : 90000;
-    frameDuration = 1;
-  }
+  // Frames keep their own presentation times in the stream's units; the frame duration is the typical
+  // one of the first packets (average rates mislead on variable-rate files and millisecond clocks).
+  const Av::VideoTiming timing = Av::ReadVideoTiming(path, int(i));
+  t.scale = timing.scale;
+  t.frameDuration = timing.frameDuration;
+  const int64_t frameDuration = timing.frameDuration;
   RObject<CVideoProperties> p(new CVideoProperties);
   if (!p) return kErrOutOfMemory;
   const uint32_t code = Av::VideoCode(par, quickTime);
@@ -369,9 +377,7 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   p->SetWidth(par->width);
   p->SetHeight(par->height);
   p->SetFrameDuration(std::max<int64_t>(frameDuration, 1));
-  AVRational reduced{0, 0};
-  if (fr.num > 0) av_reduce(&reduced.num, &reduced.den, fr.num, fr.den, INT32_MAX);
-  p->SetFrameRate(Rational<long long>(reduced.num, reduced.den));
+  p->SetFrameRate(Rational<long long>(timing.frameRate.num, timing.frameRate.den));
   p->SetSubsampling(pix != AV_PIX_FMT_NONE ? Av::Subsampling(pix) : 0);
   p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
   p->SetColorSpace(Av::ColorSpaceCode(par));
@@ -427,14 +433,27 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     MoxLog("ignored audio stream %u: %d channels at %d Hz", i, channels, par->sample_rate);
     return kOK;
   }
+  // The codec's own configuration says what some containers leave out or get wrong: the layout of AAC
+  // in MP4 (whose sample entry holds a channel count alone), the rate of Opus (decoded at 48 kHz
+  // whatever rate the sample entry gives). The decoding readers take the same from their decoder.
+  int rate = par->sample_rate;
+  const AVChannelLayout* layout = &par->ch_layout;
+  Av::ChannelLayout configured;
+  int configuredRate = 0;
+  if (Av::DecoderAudioFormat(par, configuredRate, *configured.Slot())) {
+    if (configuredRate > 0) rate = configuredRate;
+    if (layout->order == AV_CHANNEL_ORDER_UNSPEC && configured.Get().order != AV_CHANNEL_ORDER_UNSPEC &&
+        configured.Get().nb_channels == channels)
+      layout = &configured.Get();
+  }
   t.kind = CAssetReader2::kAudio;
-  t.scale = par->sample_rate;
+  t.scale = rate;
   RObject<CAudioProperties> p(new CAudioProperties);
   if (!p) return kErrOutOfMemory;
   const uint32_t code = Av::AudioCode(par, quickTime);
   p->SetFormat(code);
   p->SetTimeScale(t.scale);
-  p->SetSampleRate(par->sample_rate);
+  p->SetSampleRate(rate);
   p->SetChannels(channels);
   int bits = AudioFormat::GetPCMBits(code);
   if (!bits) bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 0;
@@ -444,9 +463,9 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     p->SetBytesPerPacket(channels * bits / 8);
   }
   for (int c = 0; c < channels; ++c) {
-    const AVChannel ch = par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+    const AVChannel ch = layout->order == AV_CHANNEL_ORDER_UNSPEC
                              ? AV_CHAN_NONE
-                             : av_channel_layout_channel_from_index(&par->ch_layout, unsigned(c));
+                             : av_channel_layout_channel_from_index(layout, unsigned(c));
     p->SetChannelLabel(c, Av::ChannelLabel(ch));
   }
   // Channel descriptions name what no layout can (dual mono, unused channels, any order).
@@ -500,9 +519,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
     AVFormatContext* ctx = input.format.get();
     if (NeedsProbe(ctx)) {
       // Decoding a little is the only way to learn some streams' parameters (MPEG-TS, raw streams).
-      ctx->max_analyze_duration = 5 * AV_TIME_BASE;
-      const int e = avformat_find_stream_info(ctx, nullptr);
-      if (e < 0) return Av::StatusFromAv(e) == kErrFailed ? kErrDecoder : Av::StatusFromAv(e);
+      if (Status probed = Av::ProbeStreams(ctx); probed != kOK) return probed;
     }
     OpenedFile file;
     file.ctx = ctx;
@@ -529,6 +546,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
       // Data, time-code and attachment streams are no media.
       Status added = kOK;
       const AVMediaType type = st->codecpar->codec_type;
+      if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !IsReadable(st)) continue;
       if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
         added = file.AddVideo(st, std::move(t));
       else if (type == AVMEDIA_TYPE_AUDIO)

@@ -20,6 +20,7 @@ class CAssetVideoDecompressor;
 class CAssetAudioDecompressor;
 class CAssetVideoIndexer;
 class CAssetAudioIndexer;
+class CAssetSubtitleConverter;
 
 class CAssetReader2 : public CObject {
  public:
@@ -73,6 +74,12 @@ class CAssetReader2 : public CObject {
   // A new compressed (pass-through) reader of a media on every call (+1), or null; any thread.
   CAssetVideoIndexer* CreateCompressedVideoReader(long media) const noexcept;
   CAssetAudioIndexer* CreateCompressedAudioReader(long media) const noexcept;
+  // A new converter of a subtitle media on every call (+1), or null; any thread.
+  CAssetSubtitleConverter* CreateSubtitleConverter(long media) const noexcept;
+  // A new converter of the captions a video media carries (+1), or null when there is no such media.
+  // Without caption data in its pictures, the file's 'c608' track is read; without either, the
+  // converter gives gaps only.
+  CAssetSubtitleConverter* CreateCaptionConverter(long videoMedia) const noexcept;
   // Fills up to 16 channel labels of properties (0 = unknown) and their count.
   static Status GetLabelsForProperties(int8_t labels[16], int32_t& count, const CAudioProperties* properties) noexcept;
 

@@ -20,6 +20,7 @@ bool FillSource(const CAssetReader2& reader, CMediaIndexer* indexer, uint32_t ki
   s.path = path->GetChars();
   s.streamIndex = reader.GetStreamIndex(kind, media);
   if (s.streamIndex < 0) return false;
+  s.index = indexer->GetIndex();
   RObject<CMediaIndexer> held(AddRef(indexer));
   s.indexedLength = [held] { return held->GetDuration(); };
   s.indexingFinished = [held] {

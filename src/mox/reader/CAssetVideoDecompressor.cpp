@@ -9,6 +9,7 @@
 #include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
+#include "mox/internal/VideoTiming.h"
 #include "mox/time/CTimeCodeMetadata.h"
 
 extern "C" {
@@ -30,7 +31,7 @@ constexpr size_t kBehindBytes = size_t(192) << 20;
 
 struct Decoded {
   Av::FramePtr frame;
-  int64_t time = 0;  // track units, on the frame grid
+  int64_t time = 0;  // track units: the frame's own presentation time
 };
 }  // namespace
 
@@ -41,6 +42,7 @@ struct CAssetVideoDecompressor::Impl {
   Av::PictureConverter converter;
   std::deque<Decoded> queue;   // decoded frames not yet handed out, in presentation order
   std::deque<Decoded> behind;  // backwards: frames before the last target, ascending
+  Decoded shown;               // the frame read last: a seek into it gives it again
   size_t behindBytes = 0;
   RObject<CVideoProperties> props;
   RObject<CVideoProperties> track;  // the indexer's description, base of props
@@ -86,12 +88,15 @@ struct CAssetVideoDecompressor::Impl {
     behind.clear();
     behindBytes = 0;
   }
-  // Backwards: a kept frame that contains t becomes the next one read (the later ones go).
+  // Backwards: a kept frame that holds t becomes the next one read (the later ones go). A kept frame
+  // ends where the next kept one starts; the last where the frame read after it starts.
   bool TakeBehind(int64_t t) {
-    const int64_t fd = FrameDuration();
     for (size_t i = behind.size(); i-- > 0;) {
       if (behind[i].time > t) continue;
-      if (t >= behind[i].time + fd) return false;
+      const int64_t end = i + 1 < behind.size()                        ? behind[i + 1].time
+                          : shown.frame && shown.time > behind[i].time ? shown.time
+                                                                       : behind[i].time + FrameDuration();
+      if (t >= end) return false;
       queue.clear();
       queue.push_back(std::move(behind[i]));
       while (behind.size() > i) behind.pop_back();
@@ -110,7 +115,7 @@ struct CAssetVideoDecompressor::Impl {
     if (source.indexedLength) return source.indexedLength();
     const AVStream* st = decoder.Stream();
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-      return clock.Snap(clock.ToUnits(st->start_time != AV_NOPTS_VALUE ? st->start_time + st->duration : st->duration));
+      return clock.ToUnits(st->start_time != AV_NOPTS_VALUE ? st->start_time + st->duration : st->duration);
     if (st->nb_frames > 0) return st->nb_frames * clock.frameDuration;
     const AVFormatContext* fmt = decoder.Format();
     if (fmt->duration > 0) return av_rescale(fmt->duration, clock.scale, AV_TIME_BASE);
@@ -118,7 +123,7 @@ struct CAssetVideoDecompressor::Impl {
   }
   bool IndexingFinished() const { return source.IndexingFinished(); }
 
-  // Next decoded frame with its grid time.
+  // Next decoded frame with its own time.
   Status DecodeOne(Decoded& out) {
     Av::FramePtr frame = Av::NewFrame();
     if (!frame) return kErrOutOfMemory;
@@ -128,7 +133,7 @@ struct CAssetVideoDecompressor::Impl {
       return st;
     }
     int64_t pts = frame->best_effort_timestamp;
-    int64_t t = pts != AV_NOPTS_VALUE ? clock.Snap(clock.ToUnits(pts)) : lastDecoded + FrameDuration();
+    int64_t t = pts != AV_NOPTS_VALUE ? clock.ToUnits(pts) : lastDecoded + FrameDuration();
     if (lastDecoded >= 0 && t <= lastDecoded && pts == AV_NOPTS_VALUE) t = lastDecoded + FrameDuration();
     lastDecoded = t;
     out.frame = std::move(frame);
@@ -136,22 +141,22 @@ struct CAssetVideoDecompressor::Impl {
     return kOK;
   }
 
-  // Decodes forward until the frame containing t is at the queue front. tooLate: the first frame
-  // decoded already lies after t.
-  Status DecodeTo(int64_t t, bool& tooLate) {
+  // Decodes forward until the frame holding t (the last one starting at or before it) is at the queue
+  // front, followed by the frame after it when there is one: frames end where the next one starts.
+  // from: a decoded frame at or before t to go on from. tooLate: the first frame decoded already lies
+  // after t.
+  Status DecodeTo(int64_t t, bool& tooLate, Decoded from = {}) {
     tooLate = false;
-    Decoded candidate;
-    bool first = true;
+    Decoded candidate = std::move(from);
+    bool first = !candidate.frame;
     for (;;) {
       Decoded d;
       Status st = DecodeOne(d);
       if (st == kEndOfData) {
-        if (candidate.frame) {
-          nextPos = candidate.time;
-          queue.push_back(std::move(candidate));
-          return kOK;
-        }
-        return kEndOfData;
+        if (!candidate.frame) return kEndOfData;
+        nextPos = candidate.time;
+        queue.push_back(std::move(candidate));
+        return kOK;
       }
       if (st != kOK) return st;
       if (first && d.time > t) {
@@ -161,43 +166,81 @@ struct CAssetVideoDecompressor::Impl {
         return kOK;
       }
       first = false;
-      if (d.time + FrameDuration() <= t) {
+      if (d.time <= t) {
         if (direction < 0 && candidate.frame) KeepBehind(std::move(candidate));
         candidate = std::move(d);  // the older candidate is dropped (or kept behind)
         continue;
       }
-      if (d.time > t && candidate.frame) {
-        // t lies in a gap between frames: the earlier frame covers it.
-        queue.push_back(std::move(candidate));
-      } else if (direction < 0 && candidate.frame) {
-        KeepBehind(std::move(candidate));  // the frame read right after this one
-      }
+      queue.push_back(std::move(candidate));
       queue.push_back(std::move(d));
       nextPos = queue.front().time;
       return kOK;
     }
   }
 
+  // A frame ends where the next one starts: decodes that one when the decoder stands right after the
+  // frame at time (it gave nothing since) and nothing is queued after it. False when the end is not
+  // known that way.
+  bool DecodeNextAfter(int64_t time) {
+    if (atEnd || lastDecoded != time) return false;
+    Decoded d;
+    if (DecodeOne(d) != kOK) return atEnd;  // at the end: the frame lasts to the end of the track
+    queue.push_back(std::move(d));
+    return true;
+  }
+
+  // The queue front holds t: it starts at or before t and the frame after it starts after t.
+  bool FrontHolds(int64_t t) {
+    if (queue.empty() || t < queue.front().time) return false;
+    if (queue.size() < 2 && !DecodeNextAfter(queue.front().time)) return t < queue.front().time + FrameDuration();
+    return queue.size() < 2 || t < queue[1].time;
+  }
+
+  // The frame just read holds t (the player seeks to the frame on screen): it is read again.
+  bool TakeShown(int64_t t) {
+    if (!shown.frame || t < shown.time) return false;
+    const bool known = queue.empty() && !resync && DecodeNextAfter(shown.time);
+    int64_t end = shown.time + FrameDuration();
+    if (!queue.empty() && queue.front().time > shown.time)
+      end = queue.front().time;
+    else if (known)
+      end = INT64_MAX;  // the last frame of the track
+    if (t >= end) return false;
+    Decoded again;
+    again.frame.reset(av_frame_clone(shown.frame.get()));
+    if (!again.frame) return false;
+    again.time = shown.time;
+    if (!queue.empty() && queue.front().time < shown.time) queue.clear();  // backwards: an earlier frame
+    queue.push_front(std::move(again));
+    nextPos = shown.time;
+    return true;
+  }
+
   Status SeekExact(int64_t t) {
     const int64_t fd = FrameDuration();
-    if (!queue.empty() && queue.front().time <= t && t < queue.front().time + fd) {
-      nextPos = queue.front().time;
-      return kOK;
-    }
-    if (direction < 0 && TakeBehind(t)) return kOK;
-    // Reading on: decode forward from where the decoder stands.
-    if (!atEnd && lastDecoded >= 0 && t > lastDecoded && t < lastDecoded + kShortHopFrames * fd) {
-      while (!queue.empty() && queue.front().time + fd <= t) queue.pop_front();
-      if (!queue.empty()) {
+    // Reading on inside what is decoded: queued frames that end before t go.
+    if (!resync) {
+      while (queue.size() >= 2 && queue[1].time <= t && queue.front().time <= t) queue.pop_front();
+      if (FrontHolds(t)) {
         nextPos = queue.front().time;
         return kOK;
       }
+    }
+    if (TakeShown(t)) return kOK;
+    if (direction < 0 && TakeBehind(t)) return kOK;
+    // Reading on: decode forward from where the decoder stands (the last queued frame is the earliest
+    // that may hold t).
+    if (!resync && !atEnd && lastDecoded >= 0 && t > lastDecoded && t < lastDecoded + kShortHopFrames * fd) {
+      Decoded from;
+      if (!queue.empty()) from = std::move(queue.back());
+      queue.clear();
       bool tooLate = false;
-      return DecodeTo(t, tooLate);
+      return DecodeTo(t, tooLate, std::move(from));
     }
     queue.clear();
     int64_t backoff = 0;
     Status st = kOK;
+    bool dropping = true;
     for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
       const int64_t from = t - backoff > 0 ? t - backoff : 0;
       queue.clear();
@@ -207,10 +250,21 @@ struct CAssetVideoDecompressor::Impl {
       decoder.SeekTo(clock.ToPts(from), from == 0);
       // Backwards, the frames just before the target are wanted too (they are read next).
       const int64_t wanted = direction < 0 ? t - int64_t(kBehindFrames) * fd : t;
-      decoder.SetDroppable([this, wanted, fd](int64_t pts) { return clock.Snap(clock.ToUnits(pts)) + fd <= wanted; });
+      if (dropping) decoder.SetDroppable([this, wanted, fd](int64_t pts) { return clock.ToUnits(pts) + fd <= wanted; });
       bool tooLate = false;
       st = DecodeTo(t, tooLate);
+      const int64_t dropped = decoder.LastDroppablePts();
       decoder.SetDroppable(nullptr);
+      // Frames are dropped by the typical frame duration; where they run longer (a variable rate) a
+      // dropped one may have held t: decode that run again whole.
+      if (st == kOK && !tooLate && dropping && dropped != AV_NOPTS_VALUE) {
+        const int64_t at = clock.ToUnits(dropped);
+        if (at > queue.front().time && at <= t) {
+          dropping = false;
+          --attempt;
+          continue;
+        }
+      }
       // Landing at the end with nothing decoded also means the demuxer's seek overshot.
       if (st == kEndOfData && from > 0)
         tooLate = true;
@@ -231,8 +285,11 @@ struct CAssetVideoDecompressor::Impl {
     p->SetHeight(par->height);
     p->SetTimeScale(clock.scale);
     p->SetFrameDuration(clock.frameDuration);
-    if (!track || !p->GetFrameRate().IsValid())
-      p->SetFrameRate(Rational<long>{long(clock.scale), long(clock.frameDuration)});
+    if (!track || !p->GetFrameRate().IsValid()) {
+      const bool known = clock.frameRate.num > 0 && clock.frameRate.den > 0;
+      p->SetFrameRate(known ? Rational<long>{long(clock.frameRate.num), long(clock.frameRate.den)}
+                            : Rational<long>{long(clock.scale), long(clock.frameDuration)});
+    }
     p->SetFormat(code);
     p->SetStride(Av::ContiguousLayout(code, par->width, par->height).stride[0]);
     p->SetDuration(EndTime());
@@ -259,7 +316,17 @@ CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& 
     if (track) m.track.Adopt(new CVideoProperties(track));
     if (m.decoder.Open(source.path.c_str(), source.streamIndex, true) != kOK) return nullptr;
     if (m.decoder.Stream()->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
-    m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true);
+    if (source.timeScale > 0 && source.frameDuration > 0) {
+      m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true);
+    } else {
+      const Av::VideoTiming timing = Av::ReadVideoTiming(source.path, source.streamIndex);
+      m.clock.Init(m.decoder.Stream(), timing.scale, timing.frameDuration, true);
+      m.clock.frameRate = timing.frameRate;
+    }
+    if (track && track->GetFrameRate().IsValid()) {
+      const Rational<long long> rate = track->GetFrameRate();
+      av_reduce(&m.clock.frameRate.num, &m.clock.frameRate.den, rate.numerator, rate.denominator, INT32_MAX);
+    }
     CAssetVideoDecompressor* out = r.get();
     out->Acquire();
     return out;
@@ -319,6 +386,7 @@ Status CAssetVideoDecompressor::OnBegin() {
 
 Status CAssetVideoDecompressor::OnEnd() {
   impl_->queue.clear();
+  impl_->shown = {};
   impl_->ClearBehind();
   return kOK;
 }
@@ -357,21 +425,32 @@ Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
   // A full surface pool: the frame stays first in line for the next read.
   if (st == kNotYetAvailable) return st;
   const int64_t time = d.time;
+  m.shown = std::move(d);
   m.queue.pop_front();
   if (st != kOK) return st;
   RObject<CPixelDataReference> held(ref);
   RObject<CVideoSample> sample(new CVideoSample());
   if (!sample) return kErrOutOfMemory;
+  // Forward, the next position is the next frame's own time (decoded now when none is queued).
+  int64_t next = time + fd;
+  if (m.direction > 0) {
+    if (m.queue.empty()) m.DecodeNextAfter(time);
+    if (!m.queue.empty() && m.queue.front().time > time) next = m.queue.front().time;
+  }
   sample->SetTime(time);
-  sample->SetDuration(int32_t(fd));
-  sample->SetFrameNumber(int32_t(time / fd));
+  sample->SetDuration(int32_t(std::clamp<int64_t>(next - time, 1, INT32_MAX)));
+  sample->SetFrameNumber(int32_t(m.clock.FrameNumber(time)));
   sample->SetDataReference(ref);
   CTimeCode code;
   if (m.timeCodes && m.source.timeCodeAt(time, code) == kOK) {
     RObject<CTimeCodeMetadata> metadata(new CTimeCodeMetadata(code));
     sample->SetMetadata(metadata.get());
   }
-  m.nextPos = m.direction < 0 ? time - fd : time + fd;
+  if (m.direction < 0) {
+    next = m.behind.empty() ? time - fd : m.behind.back().time;
+    if (next < 0 && time > 0) next = 0;
+  }
+  m.nextPos = next;
   out = sample.get();
   out->Acquire();
   return kOK;

@@ -65,8 +65,7 @@ struct CAssetVideoProcessor::Impl {
       return kErrOutOfMemory;
     av_frame_unref(frame.get());
     frame = std::move(copy);
-    return ass.Blend(sub.GetHeader(), sub.GetEvent(), 0, frame->data[0], frame->width, frame->height,
-                     frame->linesize[0]);
+    return ass.Draw(sub, frame->data[0], frame->width, frame->height, frame->linesize[0]);
   }
 
   long long InputScale() const { return input && input->GetTimeScale() > 0 ? input->GetTimeScale() : 600; }

@@ -43,6 +43,13 @@ Status CVideoFormatConverter::SetOutputFormat(uint32_t fourcc) {
   return kOK;
 }
 
+Status CVideoFormatConverter::SetChromaSiting(int horizontal, int vertical) {
+  if (!impl_) return kErrNotInitialized;
+  if (horizontal < -1 || horizontal > 512 || vertical < -1 || vertical > 512) return kErrInvalidArg;
+  impl_->converter.SetChromaSiting(horizontal, vertical);
+  return kOK;
+}
+
 Status CVideoFormatConverter::Begin() {
   if (!impl_) return kErrNotInitialized;
   impl_->begun = true;

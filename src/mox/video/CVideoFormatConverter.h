@@ -17,6 +17,9 @@ class CVideoFormatConverter : public CVideoFilter {
   CVideoFormatConverter() noexcept;
   Status SetInputProperties(const CVideoProperties* props);
   Status SetOutputFormat(uint32_t fourcc);
+  // Where subsampled input sites its chroma: the first chroma sample's offset from the first luma
+  // sample in 1/256 of a luma sample (0 cosited, 128 centred), each -1 for the centred default.
+  Status SetChromaSiting(int horizontal, int vertical);
   Status Begin() override;
   Status End() override;
   // flags: none defined, pass 0. The output keeps the input's time, duration and frame number.

@@ -98,7 +98,10 @@ struct AudioPlaybackSession::Pulse {
   int64_t counterFrequency = 0;
   // The clock, UI thread only: stream times in microseconds, the steady time of the last read in 100 ns.
   bool deviceStarted = false;
+  // The estimated stream time at StartAt, which positions while running are counted from, and the
+  // exact one, which Stop counts the played time from.
   uint64_t deviceBasePosition = 0;
+  uint64_t exactBasePosition = 0;
   uint64_t lastDevicePosition = 0;
   uint64_t lastPositionTime = 0;
   int64_t lastReturned = 0;
@@ -184,6 +187,7 @@ void AudioPlaybackSession::Shutdown() {
   pulse_->clockFrequency = 0;
   pulse_->counterFrequency = 0;
   pulse_->deviceBasePosition = 0;
+  pulse_->exactBasePosition = 0;
   pulse_->lastDevicePosition = 0;
   pulse_->lastPositionTime = 0;
   AudioPlaybackSessionXp::Shutdown();
@@ -293,7 +297,12 @@ bool AudioPlaybackSession::InitializeDevice(const AudioMixFormat& format) {
   attributes.prebuf = 4 * periodBytes;
   attributes.minreq = periodBytes;
   attributes.fragsize = static_cast<uint32_t>(-1);
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+  // libpulse's estimate of the time runs on while the stream stalls (after the source ran dry, or
+  // before a seek) and would hold the next run back if it had to stay monotonic: each run keeps its
+  // own positions monotonic instead, and Stop and Start read the exact time.
+  // The stream starts corked, so that the prefill cannot start it before Start reads the time.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                    PA_STREAM_NOT_MONOTONIC | PA_STREAM_START_CORKED);
   if (pa_stream_connect_playback(stream, deviceId_.c_str(), &attributes, flags, nullptr, nullptr) < 0) {
     Zell::Log("failed to initialize WASAPI device: 0x%x", static_cast<unsigned>(pa_context_errno(context)));
     return false;
@@ -437,6 +446,19 @@ bool AudioPlaybackSession::FillBuffer(uint32_t* framesWritten) {
   return true;
 }
 
+bool AudioPlaybackSession::ExactStreamTime(uint64_t& time) {
+  Pulse& pulse = *pulse_;
+  if (pulse.stream == nullptr ||
+      !pulse.server.Wait(pa_stream_update_timing_info(pulse.stream, PulseServer::SignalStream, pulse.server.Loop())))
+    return false;
+  const pa_timing_info* timing = pa_stream_get_timing_info(pulse.stream);
+  if (timing == nullptr || timing->read_index_corrupt) return false;
+  // Nothing plays from the device buffer now, so the read index is the time played.
+  time = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->read_index, 0)),
+                          pa_stream_get_sample_spec(pulse.stream));
+  return true;
+}
+
 uint64_t AudioPlaybackSession::StreamTime() {
   PulseServer::ScopedLock lock(pulse_->server);
   pa_usec_t time = 0;
@@ -494,6 +516,7 @@ bool AudioPlaybackSession::Start() {
   PulseServer::ScopedLock lock(pulse.server);
   pa_usec_t now = 0;
   pulse.deviceBasePosition = pa_stream_get_time(pulse.stream, &now) == 0 ? now : 0;
+  if (!ExactStreamTime(pulse.exactBasePosition)) pulse.exactBasePosition = pulse.deviceBasePosition;
   if (!pulse.server.Wait(pa_stream_cork(pulse.stream, 0, PulseServer::SignalStream, pulse.server.Loop()))) {
     Zell::Log("failed start audio client: 0x%x", static_cast<unsigned>(pa_context_errno(pulse.server.Context())));
     return false;
@@ -574,16 +597,16 @@ void AudioPlaybackSession::Stop() {
   }
   pulse.lastReturned = 0;
   if (deviceStarted && pulse.clockFrequency != 0) {
-    pa_usec_t position = 0;
-    int result = -1;
+    uint64_t position = 0;
+    bool exact = false;
     {
       PulseServer::ScopedLock lock(pulse.server);
-      result = pa_stream_get_time(pulse.stream, &position);
+      exact = ExactStreamTime(position);
     }
-    if (result == 0) {
-      if (position > pulse.deviceBasePosition)
-        playedTime_ += StreamTicks(static_cast<int64_t>(position - pulse.deviceBasePosition));
-      pulse.deviceBasePosition = position;
+    if (exact) {
+      if (position > pulse.exactBasePosition)
+        playedTime_ += StreamTicks(static_cast<int64_t>(position - pulse.exactBasePosition));
+      pulse.exactBasePosition = position;
       return;
     }
     Zell::Log("failed to get audio device position after stop");
@@ -602,6 +625,7 @@ void AudioPlaybackSession::ResetPosition(int64_t position) {
   basePosition_ = position;
   playedTime_ = 0;
   pulse.deviceBasePosition = 0;
+  pulse.exactBasePosition = 0;
   pulse.lastDevicePosition = 0;
   pulse.lastPositionTime = 0;
   pulse.lastReturned = 0;

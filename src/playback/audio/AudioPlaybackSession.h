@@ -49,6 +49,9 @@ class AudioPlaybackSession : public AudioPlaybackSessionXp, public std::enable_s
   bool CurrentPadding(uint64_t& padding);
   // The stream's playback time in microseconds; 0 when it cannot tell.
   uint64_t StreamTime();
+  // With the stream corked or not yet playing: the time of the data the server has taken, from fresh
+  // timing data and without the estimate libpulse runs on between updates. Needs the loop lock.
+  bool ExactStreamTime(uint64_t& time);
   void PlaybackThread();
   bool PackPassThrough(CAudioSample& sample, uint8_t* destination, size_t size);
   // From the server's thread: hands the event to the UI thread, where DispatchDeviceEvent runs it

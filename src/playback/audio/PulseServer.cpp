@@ -141,8 +141,14 @@ bool PulseServer::SubscribeLocked() {
 
 bool PulseServer::Wait(pa_operation* operation) {
   if (operation == nullptr) return false;
+  // Also an operation cancelled with its stream, which runs no success callback, ends the wait.
+  pa_operation_set_state_callback(
+      operation,
+      [](pa_operation*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+      loop_);
   while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
   const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
+  pa_operation_set_state_callback(operation, nullptr, nullptr);
   pa_operation_unref(operation);
   return done;
 }

@@ -132,8 +132,12 @@ bool VideoSurface::DrawSubtitleSample(Mox::CGraphicsSurfaceDataReference* render
   return true;
 }
 
+std::shared_ptr<CommonSurface> VideoSurface::BackingSurface() const {
+  return pool_ ? pool_->GetBackingHold() : nullptr;
+}
+
 const QImage* VideoSurface::Backing() const {
-  std::shared_ptr<CommonSurface> hold = pool_ ? pool_->GetBackingHold() : nullptr;
+  std::shared_ptr<CommonSurface> hold = BackingSurface();
   return hold ? hold->Image() : nullptr;
 }
 

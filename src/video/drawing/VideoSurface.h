@@ -28,6 +28,8 @@ class VideoSurface : public VideoSurfaceXp {
   // The frame and the subtitle to paint, null when none.
   const QImage* Backing() const;
   const QImage* SubtitleBacking() const;
+  // The surface whose pixels Backing shows; whoever paints them keeps it.
+  std::shared_ptr<CommonSurface> BackingSurface() const;
 
   Renda* Renderer() const { return renda_.get(); }
   CommonSurfacePool* Pool() const { return pool_.get(); }

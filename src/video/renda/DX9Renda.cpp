@@ -46,6 +46,10 @@ bool DX9Renda::InitFormatConverter(const Mox::CVideoProperties* converterInput) 
     Zell::Log("failed to set video surface format converter input properties");
     return false;
   }
+  if (converter->SetChromaSiting(chromaH_, chromaV_) != Mox::kOK) {
+    Zell::Log("failed to set video surface format converter chroma siting");
+    return false;
+  }
   if (!context_) context_ = MoxPtr<RendaGraphicsContext>::Create();
   if (!context_) return false;
   converter->SetGraphicsContext(context_.get());

@@ -29,6 +29,9 @@ class DX9Renda : public Renda {
                      Quillmarsh::DXTools::IDisplayTexture* destination);
 
   ComPtr<Quillmarsh::DXTools::IDisplayDevice> device_;
+  // The chroma siting handed to the converter (1/256 luma sample; -1 the converter's default).
+  int chromaH_ = -1;
+  int chromaV_ = -1;
   std::shared_ptr<CommonSurface> target_;
   MoxPtr<Quillmarsh::Mox::CVideoFormatConverter> converter_;
   MoxPtr<RendaGraphicsContext> context_;

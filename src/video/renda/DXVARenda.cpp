@@ -1,5 +1,7 @@
 #include "video/renda/DXVARenda.h"
 
+#include <tuple>
+
 #include "core/util/Log.h"
 #include "mox/base/FourCC.h"
 
@@ -24,6 +26,12 @@ uint32_t DXVARenda::DxSubsampling(int32_t subsampling, long fieldOrder) {
   }
 }
 
+std::pair<int, int> DXVARenda::ChromaSiting(uint32_t dxSubsampling) {
+  if (dxSubsampling == 0) return {-1, -1};
+  return {dxSubsampling & kSubsamplingHorizontallyCosited ? 0 : 128,
+          dxSubsampling & kSubsamplingVerticallyCosited ? 0 : 128};
+}
+
 uint32_t DXVARenda::DxNominalRange(uint32_t colorSpace, bool fullRange) {
   switch (colorSpace) {
     case Mox::ColorSpace::kRec2020:
@@ -46,6 +54,7 @@ bool DXVARenda::Init(DXTools::IDisplayDevice* device, uint32_t format, const Mox
   subsampling_ = DxSubsampling(properties->GetSubsampling(), properties->GetFieldOrder());
   rateNumerator_ = uint32_t(properties->GetTimeScale());
   rateDenominator_ = uint32_t(properties->GetFrameDuration());
+  std::tie(chromaH_, chromaV_) = ChromaSiting(subsampling_);
   nominalRange_ = DxNominalRange(properties->GetColorSpace(), properties->IsFullRange());
   // The converter reads the range from the full-range mark of its input.
   auto tagged = MoxPtr<Mox::CVideoProperties>::Create(properties);

@@ -1,6 +1,8 @@
 #pragma once
 // The colour-converting renderer: Y'CbCr to BGRA with the matrix of the frame's colour-space tag, its
 // nominal range and its chroma siting, in one conversion into the target. UI thread only.
+#include <utility>
+
 #include "video/renda/DX9Renda.h"
 
 namespace Tavrel {
@@ -8,7 +10,8 @@ namespace Tavrel {
 class DXVARenda : public DX9Renda {
  public:
   // Values of the processing description.
-  static constexpr uint32_t kSubsamplingCosited = 7, kSubsamplingHorizontallyCosited = 4;
+  static constexpr uint32_t kSubsamplingCosited = 7, kSubsamplingHorizontallyCosited = 4,
+                            kSubsamplingVerticallyCosited = 2;
   static constexpr uint32_t kNominalRangeUnknown = 0, kNominalRange0_255 = 1, kNominalRange16_235 = 2;
 
   bool Init(Quillmarsh::DXTools::IDisplayDevice* device, uint32_t format,
@@ -17,6 +20,9 @@ class DXVARenda : public DX9Renda {
 
   // Chroma siting of a subsampling code; 4:2:0 is horizontally cosited only when progressive.
   static uint32_t DxSubsampling(int32_t subsampling, long fieldOrder);
+  // The converter's chroma siting of those values: 0 on a cosited axis, else 128 (centred); -1 for
+  // both when the siting is unknown.
+  static std::pair<int, int> ChromaSiting(uint32_t dxSubsampling);
   // Limited range for the Y'CbCr colour spaces unless the frame is marked full range; full for sRGB.
   static uint32_t DxNominalRange(uint32_t colorSpace, bool fullRange);
   // Frame duration in 100 ns units (0 without a time scale).

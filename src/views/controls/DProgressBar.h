@@ -1,17 +1,34 @@
 #pragma once
-// A progress bar. The class the object factory creates for "ProgressBar" elements of view templates; the
-// control's own properties and its Qt widget belong to the control itself. UI thread only.
+// The progress bar ("ProgressBar" in a view template): a Qt progress bar without text, 10 units
+// high, as wide as its size hint at least. UI thread only.
 
-#include <string>
+#include "views/controls/DProgressBarXp.h"
 
-#include "views/view/DBaseView.h"
+class QProgressBar;
 
 namespace Zell {
 
-class DProgressBar : public DBaseView {
+class DProgressBar : public DProgressBarXp {
  public:
-  static const char* StaticType() { return "ProgressBar"; }
-  std::string Type() const override { return StaticType(); }
+  // The steps of the Qt bar that stand for the whole fraction.
+  static constexpr int kSteps = 10000;
+
+  DProgressBar();
+  ~DProgressBar() override;
+
+  // The view's Init, the "Hand" cursor, then the bar.
+  void Init() override;
+  void DidChangeProperty(const DProperty& property) override;
+  // The size hint's width, kHeight high whatever the bar measures.
+  bool DoMinMaxCalculation() override;
+
+  QProgressBar* Widget() const { return bar_; }
+
+ private:
+  void ShowProgress();
+
+  // Owned by the view's element slot.
+  QProgressBar* bar_ = nullptr;
 };
 
 }  // namespace Zell

@@ -1,17 +1,34 @@
 #pragma once
-// A pair of up and down arrows. The class the object factory creates for "Stepper" elements of view templates; the
-// control's own properties and its Qt widget belong to the control itself. UI thread only.
+// The stepper ("Stepper" in a view template): two small arrow buttons, up over down, that step
+// "Value". It shows no number; a view that does binds to "Value". Its size is the arrow panel's
+// size hint, its arrows 9, 7 or 5 units for the Normal, Small and Mini control sizes. UI thread only.
 
-#include <string>
+#include <memory>
 
-#include "views/view/DBaseView.h"
+#include "views/controls/DStepperXp.h"
 
 namespace Zell {
 
-class DStepper : public DBaseView {
+class DStepperPanel;
+
+class DStepper : public DStepperXp {
  public:
-  static const char* StaticType() { return "Stepper"; }
-  std::string Type() const override { return StaticType(); }
+  DStepper();
+  ~DStepper() override;
+
+  // The view's Init, the "Hand" cursor, then the arrow panel with its link back to this stepper.
+  void Init() override;
+  void DidChangeProperty(const DProperty& property) override;
+  // The panel's size hint; only as high as that.
+  bool DoMinMaxCalculation() override;
+
+  // The arrows' size for a control size text.
+  static int ArrowSizeFor(const std::string& controlSize);
+  DStepperPanel* Widget() const { return panel_; }
+
+ private:
+  // Owned by the view's element slot.
+  DStepperPanel* panel_ = nullptr;
 };
 
 }  // namespace Zell

@@ -52,6 +52,7 @@ void DQtWin::closeEvent(QCloseEvent* event) {
   Handling handling(*this);
   auto owner = owner_.Lock();
   event->setAccepted(!owner || owner->TryToClose());
+  if (owner && event->isAccepted()) owner->NativeWindowClosed();
 }
 
 }  // namespace Zell

@@ -1,5 +1,6 @@
 #include "views/window/DWindow.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -10,11 +11,18 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/command/DCommand.h"
+#include "app/controller/DAppController.h"
 #include "app/controller/DWindowController.h"
 #include "app/resources/DAppResources.h"
+#include "app/screens/DScreen.h"
+#include "app/screens/DScreenSet.h"
 #include "core/util/Log.h"
 #include "core/xml/DObjectFactory.h"
 #include "core/xml/DXml.h"
+#include "views/menu/DMenuBar.h"
+#include "views/menu/DMenuItem.h"
+#include "views/menu/KeyGesture.h"
 #include "views/view/DBaseView.h"
 #include "views/window/DQtWin.h"
 
@@ -45,6 +53,7 @@ bool TemplateMakesItsView(const std::shared_ptr<DXml>& element) {
 DWindow::DWindow() = default;
 
 DWindow::~DWindow() {
+  ReportWindowClosed();
   if (!window_) return;
   window_->SetOwner(nullptr);
   if (window_->IsHandlingEvent()) {
@@ -63,7 +72,20 @@ void DWindow::Init() {
   layout->setSpacing(0);
   canvas_ = new QWidget;
   layout->addWidget(canvas_, 1);
+  // The application's loop may end when its last window has closed; hidden windows count.
+  if (auto application = DAppIfCreated()) {
+    application->WindowOpened();
+    counted_ = true;
+  }
 }
+
+void DWindow::ReportWindowClosed() {
+  if (!counted_) return;
+  counted_ = false;
+  if (auto application = DAppIfCreated()) application->WindowClosed();
+}
+
+void DWindow::NativeWindowClosed() { ReportWindowClosed(); }
 
 std::shared_ptr<DWindow> DWindow::CreateFromTemplate(const std::string& name) {
   // Never makes the application object for a look-up; without one there are no resources.
@@ -94,8 +116,15 @@ std::shared_ptr<DWindow> DWindow::CreateFromXml(std::shared_ptr<DXml> element) {
 
 bool DWindow::Deserialize(std::shared_ptr<DXml> element) {
   if (element && types::convert<bool>(element->Attribute(kIsToolWindow))) {
+    // A tool window stays out of the task bar (Qt::Tool) and on top.
     window_->setWindowFlag(Qt::Tool, true);
     topmost_ = true;
+    std::weak_ptr<DWindow> weak = As<DWindow>();
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, window_.data(),
+                     [weak](Qt::ApplicationState state) {
+                       if (auto window = weak.lock())
+                         window->ApplicationActivationChanged(state == Qt::ApplicationActive);
+                     });
   }
   return DWindowXp::Deserialize(element);
 }
@@ -105,16 +134,33 @@ void DWindow::DidChangeProperty(const DProperty& property) {
   DWindowXp::DidChangeProperty(property);
   if (!window_) return;
   if (&property == &topmost_) {
-    const bool shown = window_->isVisible();
-    window_->setWindowFlag(Qt::WindowStaysOnTopHint, topmost_());
-    // Changing the flags hides a shown widget.
-    if (shown) window_->show();
+    SetWindowFlags(Qt::WindowStaysOnTopHint, topmost_());
+  } else if (&property == &chrome_) {
+    OnChromeChanged();
+  } else if (&property == &fullscreen_) {
+    OnFullscreenChanged();
+  } else if (&property == &menuHidden_) {
+    if (menuStrip_) {
+      menuStrip_->setVisible(!menuHidden_());
+      WindowSizeChanged();
+    }
+  } else if (&property == &keyBindings_) {
+    OnKeyBindingsChanged();
   } else if (&property == &title_) {
     window_->setWindowTitle(QString::fromStdString(title_()));
   } else if (&property == &contentSize_) {
     if (loaded_ && !IsMaximized() && !IsMinimized()) ApplySize(contentSize_());
+  } else if (&property == &hasMenu_) {
+    if (hasMenu_() != 0) {
+      CreateMenu();
+    } else if (menuStrip_) {
+      delete menuStrip_.data();
+      WindowSizeChanged();
+    }
   } else if (&property == &currentMinSize_ || &property == &currentMaxSize_) {
     if (loaded_) ResetMinMaxWindowSize();
+  } else if (&property == &menuBarName_) {
+    OnMenuBarNameChanged();
   } else if (&property == &frontmost_) {
     if (frontmost_()) Activate();
   }
@@ -172,7 +218,11 @@ void DWindow::SetView(std::shared_ptr<DBaseView> view) {
   }
 }
 
-bool DWindow::TryAttachToWindow() { return attached_ && DWindowXp::TryAttachToWindow(); }
+bool DWindow::TryAttachToWindow() {
+  if (!attached_ || !DWindowXp::TryAttachToWindow()) return false;
+  if (menuBar_ && menuBar_->GetWindow().get() != this) menuBar_->AttachToWindow(As<DWindow>());
+  return true;
+}
 
 void DWindow::NativeWindowAttached() {
   attached_ = true;
@@ -196,7 +246,8 @@ void DWindow::NativeWindowLoaded() {
 }
 
 void DWindow::WindowSizeChanged() {
-  if (!window_) return;
+  // Before the first show the platform window's size means nothing yet.
+  if (!window_ || !loaded_) return;
   const DSize size(window_->width(), window_->height() - MenuHeight());
   contentSize_ = size;
   SetContentSize(size);
@@ -230,7 +281,183 @@ void DWindow::SetBounds(const DRect& frame) {
 }
 
 void DWindow::MoveTo(const DPoint& point) {
-  if (window_) window_->move(static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y)));
+  // The origin of Frame (the content's, as Qt's geometry), not that of the frame around it.
+  if (window_)
+    window_->setGeometry(DBaseView::GeometryForFrame(DRect(point.x, point.y, Frame().size.width, Frame().size.height)));
+}
+
+void DWindow::Center() {
+  auto screens = DScreens();
+  auto screen = screens ? screens->ScreenForWindow(As<DWindow>()) : nullptr;
+  if (!screen) return;
+  const DRect usable = screen->usableFrame_();
+  const DSize size = Frame().size;
+  MoveTo(DPoint(usable.origin.x + (usable.size.width - size.width) / 2,
+                usable.origin.y + (usable.size.height - size.height) / 2));
+}
+
+void DWindow::ResizeContentAndPosition(const DSize& size, bool /*animate*/,
+                                       const std::function<DPoint(DRect, DSize)>& positioner) {
+  contentSize_ = size;
+  auto screens = DScreens();
+  auto screen = screens ? screens->ScreenForWindow(As<DWindow>()) : nullptr;
+  if (!screen) return;
+  DRect frame = Frame();
+  if (positioner) frame.origin = positioner(screen->frame_(), frame.size);
+  frame = screen->EnsureRectOnScreen(frame);
+  MoveTo(frame.origin);
+}
+
+void DWindow::SetWindowFlags(Qt::WindowFlags flags, bool on) {
+  if (!window_ || window_->windowFlags().testFlags(flags) == on) return;
+  const bool shown = window_->isVisible();
+  window_->setWindowFlags(on ? window_->windowFlags() | flags : window_->windowFlags() & ~flags);
+  if (shown) window_->show();
+}
+
+void DWindow::OnChromeChanged() {
+  // Without a frame the window cannot be resized by it either.
+  if (chrome_() == kChromeDefault) {
+    SetWindowFlags(Qt::FramelessWindowHint, false);
+  } else if (chrome_() == kChromeNone) {
+    SetWindowFlags(Qt::FramelessWindowHint, true);
+  }
+  WindowSizeChanged();
+}
+
+void DWindow::OnFullscreenChanged() {
+  // Leaving a full screen that was never entered changes nothing.
+  if (!window_ || fullscreen_() == inFullscreen_) return;
+  window_->hide();
+  if (fullscreen_()) {
+    auto screens = DScreens();
+    auto screen = screens ? screens->ScreenForWindow(As<DWindow>()) : nullptr;
+    if (!screen) {
+      // Nothing to fill: the window stays as it was and says so.
+      Log("DWindow: no screen holds the window; full screen is not entered");
+      window_->show();
+      // Read back as false at once: a property refuses a second write while it is being set.
+      fullscreen_.Clear();
+      return;
+    }
+    saved_.state = window_->windowState();
+    window_->setWindowState(Qt::WindowNoState);
+    saved_.frame = Frame();
+    saved_.chrome = chrome_();
+    saved_.topmost = topmost_();
+    saved_.menuHidden = menuHidden_();
+    chrome_ = std::string(kChromeNone);
+    menuHidden_ = true;
+    SetBounds(screen->frame_());  // the whole monitor, not its usable part
+    topmost_ = true;
+    if (!exitFullscreen_) {
+      exitFullscreen_ = new QAction(window_);
+      exitFullscreen_->setShortcut(QKeySequence(Qt::Key_Escape));
+      exitFullscreen_->setShortcutContext(Qt::WindowShortcut);
+      std::weak_ptr<DWindow> weak = As<DWindow>();
+      QObject::connect(exitFullscreen_.data(), &QAction::triggered, exitFullscreen_.data(), [weak] {
+        if (auto window = weak.lock()) window->fullscreen_ = false;
+      });
+      window_->addAction(exitFullscreen_);
+    }
+    inFullscreen_ = true;
+  } else {
+    inFullscreen_ = false;
+    if (exitFullscreen_) {
+      // Possibly inside its own trigger: out of the window now, deleted later.
+      window_->removeAction(exitFullscreen_);
+      exitFullscreen_->deleteLater();
+      exitFullscreen_ = nullptr;
+    }
+    topmost_ = saved_.topmost;
+    menuHidden_ = saved_.menuHidden;
+    if (!saved_.chrome.empty()) chrome_ = saved_.chrome;
+    // The frame last: Qt moves the content when the window frame comes back.
+    if (!saved_.frame.size.IsEmpty()) SetBounds(saved_.frame);
+    window_->setWindowState(saved_.state);
+  }
+  window_->show();
+}
+
+void DWindow::CreateMenu() {
+  if (menuStrip_ || !window_) return;
+  menuStrip_ = new QMenuBar;
+  // The strip stays inside the window on every platform, above the content canvas.
+  menuStrip_->setNativeMenuBar(false);
+  static_cast<QVBoxLayout*>(window_->layout())->insertWidget(0, menuStrip_);
+  menuStrip_->setVisible(!menuHidden_());
+  WindowSizeChanged();
+}
+
+void DWindow::AddMenu(std::shared_ptr<DMenuItem> menu) {
+  if (!menu) return;
+  if (!menuBar_) menuBar_ = DCreate<DMenuBar>();
+  CreateMenu();
+  menuBar_->AddMenu(menu);
+  if (menuStrip_ && menu->PlatformMenuItem()) menuStrip_->addAction(menu->PlatformMenuItem());
+}
+
+void DWindow::OnMenuBarNameChanged() {
+  auto application = DAppIfCreated();
+  auto controller = application ? application->Controller() : nullptr;
+  std::shared_ptr<DXml> element;
+  if (controller) {
+    element = controller->FindMenuBarByName(menuBarName_());
+  } else if (auto resources = application ? application->Resources() : nullptr) {
+    element = resources->FindXmlByTagAndName(DMenuBarXp::kMenuBarTag, menuBarName_());
+  }
+  if (!element) return;
+  // The earlier bar's menus leave the strip; its bindings go with its items.
+  if (menuStrip_) menuStrip_->clear();
+  menuBar_ = DCreate<DMenuBar>();
+  menuBar_->Deserialize(element);
+  CreateMenu();
+  for (const auto& menu : menuBar_->Menus()) {
+    if (menuStrip_ && menu->PlatformMenuItem()) menuStrip_->addAction(menu->PlatformMenuItem());
+  }
+  TryAttachToWindow();
+  WindowSizeChanged();
+}
+
+void DWindow::OnKeyBindingsChanged() {
+  // The bindings of an earlier value go first: their actions are deleted with their commands.
+  keyBindingCommands_.clear();
+  auto application = DAppIfCreated();
+  auto resources = application ? application->Resources() : nullptr;
+  auto element = resources ? resources->FindXmlByTagAndName(kKeyBindingsTag, keyBindings_()) : nullptr;
+  if (!element || !window_) return;
+  for (int index = 0;; ++index) {
+    auto child = element->ChildByIndex(index);
+    if (!child) break;
+    const std::string command = child->Attribute("Command");
+    const std::string keys = child->Attribute("Keys");
+    if (command.empty() || keys.empty()) continue;
+    std::string error;
+    const QKeySequence sequence = KeyGesture::FromText(keys, error);
+    if (sequence.isEmpty()) {
+      Log("DWindow::KeyBindings : %s (key:%s)", error.c_str(), keys.c_str());
+      continue;
+    }
+    auto binding = std::make_shared<DCommand>()->InitWithCommand(command);
+    QAction* action = binding->GetRoutedCommand();
+    if (!action) continue;
+    action->setShortcut(sequence);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window_->addAction(action);
+    keyBindingCommands_.push_back(binding);
+  }
+}
+
+void DWindow::ApplicationActivationChanged(bool active) {
+  if (!window_ || !window_->windowFlags().testFlag(Qt::Tool)) return;
+  if (!active) {
+    if (!window_->isVisible()) return;
+    hiddenWithApplication_ = true;
+    window_->hide();
+  } else if (hiddenWithApplication_) {
+    hiddenWithApplication_ = false;
+    window_->show();
+  }
 }
 
 DRect DWindow::Frame() const {
@@ -250,5 +477,7 @@ bool DWindow::IsMaximized() const { return window_ && window_->isMaximized(); }
 bool DWindow::IsMinimized() const { return window_ && window_->isMinimized(); }
 
 QWidget* DWindow::GetPlatformWindow() const { return window_.data(); }
+
+QMenuBar* DWindow::GetPlatformMenu() const { return menuStrip_.data(); }
 
 }  // namespace Zell

@@ -5,23 +5,32 @@
 // Windows are built from named "Window" templates. UI thread only.
 
 #include <QPointer>
+#include <qnamespace.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/values/DRect.h"
 #include "views/window/DWindowXp.h"
 
+class QAction;
 class QMenuBar;
 class QWidget;
 
 namespace Zell {
 
+class DCommand;
 class DQtWin;
 
 class DWindow : public DWindowXp {
  public:
   static constexpr const char* kIsToolWindow = "IsToolWindow";
+  static constexpr const char* kMenuHidden = "MenuHidden";
+  static constexpr const char* kKeyBindingsTag = "KeyBindings";
+  static constexpr const char* kChromeDefault = "Default";
+  static constexpr const char* kChromeNone = "None";
   using LoadHook = std::function<void(std::shared_ptr<DWindow>)>;
 
   DWindow();
@@ -53,11 +62,30 @@ class DWindow : public DWindowXp {
   void SetBounds(const DRect& frame);
   void MoveTo(const DPoint& point);
   DRect Frame() const;
-  // The platform window's size less the content canvas (the menu strip's band).
+  // Centred in the usable frame of the screen that shows most of the window; nothing without one.
+  void Center();
+  // "ContentSize" = size; then, on the window's screen, the frame's origin from the positioner
+  // (given the screen's frame and the window's size) when there is one, kept on the screen.
+  void ResizeContentAndPosition(const DSize& size, bool animate, const std::function<DPoint(DRect, DSize)>& positioner);
+  // The platform window's size less the content canvas (the menu strip's band). Qt's geometry
+  // excludes the frame, which the window manager draws.
   DSize ChromeSize() const;
+  // The frame drawn around the root panel: none on this platform, see ChromeSize.
+  DSize BorderSize() const { return DSize(); }
   double MenuHeight() const;
   bool IsMaximized() const;
   bool IsMinimized() const;
+
+  // The menu strip, made when there is none.
+  void CreateMenu();
+  std::shared_ptr<DMenuBar> GetMenuBar() const override { return menuBar_; }
+  // Adds the menu to the menu bar (made empty when there is none) and to the menu strip.
+  void AddMenu(std::shared_ptr<DMenuItem> menu) override;
+  QMenuBar* GetPlatformMenu() const;
+  // The shortcuts the "KeyBindings" resource installed, in its order.
+  const std::vector<std::shared_ptr<DCommand>>& KeyBindingCommands() const { return keyBindingCommands_; }
+  // A tool window hides while another application is active and comes back with the program.
+  void ApplicationActivationChanged(bool active);
 
   // Asks the controller's closing protocol, once: a close the protocol itself starts passes.
   bool TryToClose();
@@ -71,20 +99,50 @@ class DWindow : public DWindowXp {
   void NativeWindowAttached();
   void NativeWindowLoaded();
   void WindowSizeChanged();
+  // The platform window has closed for good.
+  void NativeWindowClosed();
+
+  // True collapses the menu strip.
+  DPropertyT<bool> menuHidden_{this, kMenuHidden};
 
  private:
+  // What entering full screen changes, to put back on leaving.
+  struct SavedFrame {
+    Qt::WindowStates state;
+    DRect frame;
+    std::string chrome;
+    bool topmost = false;
+    bool menuHidden = false;
+  };
+
   void ResetMinMaxWindowSize();
   // The platform window's size for a content size.
   void ApplySize(const DSize& content);
+  // Changes Qt window flags; Qt hides a shown window when they change, so it is shown again.
+  void SetWindowFlags(Qt::WindowFlags flags, bool on);
+  void OnChromeChanged();
+  void OnFullscreenChanged();
+  void OnMenuBarNameChanged();
+  void OnKeyBindingsChanged();
+  void ReportWindowClosed();
 
   QPointer<DQtWin> window_;
   QPointer<QWidget> canvas_;
   QPointer<QMenuBar> menuStrip_;
+  std::shared_ptr<DMenuBar> menuBar_;
+  std::vector<std::shared_ptr<DCommand>> keyBindingCommands_;
+  // The Escape binding that leaves full screen, while the window is in full screen.
+  QPointer<QAction> exitFullscreen_;
+  SavedFrame saved_;
   LoadHook beforeLoad_;
   LoadHook afterLoad_;
   bool attached_ = false;
   bool loaded_ = false;
   bool closing_ = false;
+  // Whether the application counts this window among its open ones.
+  bool counted_ = false;
+  bool hiddenWithApplication_ = false;
+  bool inFullscreen_ = false;
   DSize pendingContentSize_;
 };
 

@@ -20,6 +20,8 @@ namespace Zell {
 
 class DBaseView;
 class DGuideLine;
+class DMenuBar;
+class DMenuItem;
 class DXml;
 
 class DWindowXp : public DWindowBase {
@@ -79,6 +81,9 @@ class DWindowXp : public DWindowBase {
   // guide line moved.
   virtual void EndGuideLineLayout();
   virtual void EditorRedrawGuidelines() {}
+  // The portable half has no menu bar; the Qt half shows it in its menu strip.
+  virtual std::shared_ptr<DMenuBar> GetMenuBar() const { return nullptr; }
+  virtual void AddMenu(std::shared_ptr<DMenuItem> /*menu*/) {}
 
   // Alerts with this window as their parent (it owns them while it is visible); the completion
   // receives the title of the button pressed.

@@ -1,0 +1,25 @@
+#pragma once
+// The pictures a document shows in place of video, which the application controller loads from the
+// image sets. The application controller sits above the document, so it registers itself here and
+// the document asks through this interface. UI thread only.
+
+#include <memory>
+
+#include "views/images/DImageXp.h"
+
+namespace Tavrel {
+
+class IPlaceholderImages {
+ public:
+  virtual ~IPlaceholderImages() = default;
+
+  // The "AudioOnly" picture; empty when it cannot be loaded.
+  virtual std::shared_ptr<Zell::DImageXp> AudioOnlyImage() = 0;
+
+  // The registered provider, held weakly; empty when none is registered or it has gone.
+  static std::shared_ptr<IPlaceholderImages> Instance();
+  // Replaces the registration; an empty pointer removes it.
+  static void SetInstance(std::weak_ptr<IPlaceholderImages> instance);
+};
+
+}  // namespace Tavrel

@@ -1,0 +1,120 @@
+#pragma once
+// One open media file: its presentations, its view and listening state (the document model), its
+// chapters and the commands that act on them. This part of the document composes the list of
+// subtitle entries, builds the chapters menu, computes the display geometry once per change batch,
+// and answers and changes the mute and solo state of the current presentation, with the menus that
+// list files, tracks and channels for it. The player is the main window controller. UI thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/command/DMenuItemBase.h"
+#include "app/document/DDocument.h"
+#include "core/object/DAction.h"
+#include "core/properties/DPropertyObjectT.h"
+#include "core/properties/DPropertyT.h"
+#include "core/properties/DPropertyVectorT.h"
+#include "core/util/DDataController.h"
+#include "core/util/DModelContext.h"
+#include "document/model/SChapter.h"
+#include "document/model/SDocumentModel.h"
+#include "media/presentation/AudioChannelMatrix.h"
+#include "media/presentation/SPresentation.h"
+#include "mox/base/FourCC.h"
+#include "views/player/IDocumentPlayer.h"
+
+class SDocument : public Zell::DDocument {
+ public:
+  // "EditMode" in inspect mode; any other code is edit mode.
+  static constexpr uint32_t kInspectMode = Quillmarsh::Mox::FourCC("insp");
+  // The commands of the chapters menu's entries are this followed by the chapter's index.
+  static inline const std::string kJumpToChapterCommandPrefix = "cmd_jump_to_chapter_";
+  // What the mute and solo menus' entries carry for their commands: a file path, a track name and a
+  // channel index.
+  static inline const std::string kMuteSoloFileKey = "mutesolo_file";
+  static inline const std::string kMuteSoloTrackKey = "mutesolo_track";
+  static inline const std::string kMuteSoloChannelKey = "mutesolo_channel";
+
+  SDocument();
+  ~SDocument() override;
+
+  // The model with its observers, then the document's own key-path observers.
+  void Init() override;
+  // A new "Chapters" list becomes the chapters controller's arranged objects.
+  void DidChangeProperty(const Zell::DProperty& property) override;
+  // The player window controller comes with opening a file, which this document does not do yet.
+  void MakeWindowControllers() override {}
+
+  // The main window controller as a player; empty without one.
+  std::shared_ptr<Tavrel::IDocumentPlayer> PlayerController() const;
+  // The current presentation's asset, its video track, and whether the asset has audio tracks;
+  // empty or false when a link is missing.
+  std::shared_ptr<MoxAsset> CurrentAsset() const;
+  std::shared_ptr<MoxVideoTrack> CurrentVideoTrack() const;
+  bool HasAudio() const;
+
+  // Subtitles. The entries: the caption track when a caption channel is chosen, then fresh copies
+  // of the subtitle tracks of the current asset and of each added subtitle file, lettered in order.
+  void RebuildSubtitleTracks();
+  // Rebuilds the entries and keeps the shown one valid: shows the first entry when none is shown,
+  // and shows none when the shown entry is no longer listed.
+  void UpdateSecondarySubtitles();
+  // "A" to "Z" for 0 to 25, "a" to "z" for 26 to 51, "α" and "β" for 52 and 53, "*" otherwise.
+  static std::string SubtitleTrackLabel(int index);
+
+  // Refills the submenu with one entry per chapter (or "No Chapters"); each entry's command seeks
+  // the player to the chapter's start as it is now.
+  void BuildChaptersMenu(std::shared_ptr<Zell::DMenuItemBase> menu);
+
+  // Stores the display geometry of the current video track (or of the audio-only picture) in the
+  // model and announces "DisplayMetricsChanged" when any value changed since the last announcement.
+  void UpdateDisplayMetrics();
+  // One UpdateDisplayMetrics when the current change batch ends, however often it is asked for.
+  void ScheduleDisplayMetricsUpdate();
+
+  // Mute and solo of the current presentation's channel matrix; false without one.
+  bool IsFileMuted(const std::string& path) const;
+  bool IsFileSoloed(const std::string& path) const;
+  bool IsTrackMuted(const std::string& name) const;
+  bool IsTrackSoloed(const std::string& name) const;
+  bool IsChannelMuted(const std::string& name, int32_t index) const;
+  bool IsChannelSoloed(const std::string& name, int32_t index) const;
+  // Each replaces the matrix by one in which the records of the file, of every track of the name, or
+  // of that channel of every track of the name have the flag set to the value.
+  void SetFileMuted(const std::string& path, bool muted);
+  void SetFileSoloed(const std::string& path, bool soloed);
+  void SetTrackMuted(const std::string& name, bool muted);
+  void SetTrackSoloed(const std::string& name, bool soloed);
+  void SetChannelMuted(const std::string& name, int32_t index, bool muted);
+  void SetChannelSoloed(const std::string& name, int32_t index, bool soloed);
+  // Refill the menu with one entry per file with audio, per audio track or per channel, each
+  // running the command and carrying its key values; "No Audio ..." when there is nothing to list.
+  void FillFileMuteSoloMenu(std::shared_ptr<Zell::DMenuItemBase> menu, const std::string& command);
+  void FillTrackMuteSoloMenu(std::shared_ptr<Zell::DMenuItemBase> menu, const std::string& command);
+  void FillChannelMuteSoloMenu(std::shared_ptr<Zell::DMenuItemBase> menu, const std::string& command);
+
+  Zell::DPropertyObjectT<Zell::DModelContext> modelContext{this, "ModelContext"};
+  Zell::DPropertyObjectT<SDocumentModel> documentModel{this, "DocumentModel"};
+  Zell::DPropertyT<unsigned int> editMode{this, "EditMode", kInspectMode};
+  // The inspect presentation in inspect mode, else the edit presentation.
+  Zell::DPropertyObjectT<SPresentation> presentation{this, "Presentation"};
+  Zell::DPropertyObjectT<SPresentation> inspectPresentation{this, "InspectPresentation"};
+  Zell::DPropertyObjectT<SPresentation> editPresentation{this, "EditPresentation"};
+  Zell::DAction editModeChanging{this, "EditModeChanging"};
+  Zell::DAction editModeChanged{this, "EditModeChanged"};
+  Zell::DAction audioLayoutChanged{this, "AudioLayoutChanged"};
+  Zell::DPropertyObjectT<Zell::DDataController> chaptersController{this, "ChaptersController"};
+  // In playback order.
+  Zell::DPropertyVectorT<SChapter> chapters{this, "Chapters"};
+
+ private:
+  std::shared_ptr<Tavrel::AudioChannelMatrix> ChannelMatrix() const;
+  // Stores the matrix with the flag of every record that matches set to the value.
+  void ChangeMuteSolo(std::function<bool(const Tavrel::MuteSolo&)> matches, bool Tavrel::MuteSolo::*flag, bool value);
+
+  // Set by every change of the four display values, cleared when "DisplayMetricsChanged" is
+  // announced; true at first, so that the first computation always announces.
+  bool displayChanged_ = true;
+};

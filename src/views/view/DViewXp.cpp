@@ -1,0 +1,9 @@
+#include "views/view/DViewXp.h"
+
+namespace Zell {
+
+DViewXp::DViewXp() = default;
+
+DViewXp::~DViewXp() = default;
+
+}  // namespace Zell

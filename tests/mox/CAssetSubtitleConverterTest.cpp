@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "MoxFixtures.h"
+#include "mox/graphics/CGraphicsSurfaceDataReference.h"
+#include "mox/props/CodeBookProperty.h"
+#include "mox/subtitle/CAssetSubtitleConverter.h"
+
+using namespace Quillmarsh::Mox;
+using tavrel::test::FixturePath;
+using tavrel::test::OpenFixture;
+
+namespace {
+
+constexpr int64_t kScanTimeoutMs = 60000;
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr);
+  if (f) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+RObject<CAssetReader2> Open(const std::string& path) {
+  RObject<CString> s(new CString(path.c_str()));
+  return RObject<CAssetReader2>(CAssetReader2::Create(s.get()));
+}
+
+Status SetInt(CAssetSubtitleConverter& c, const char* key, int32_t value) {
+  return c.SetProperty(key, sizeof value, &value);
+}
+
+// A converter set up the way the player does it, scanned to the end.
+RObject<CAssetSubtitleConverter> Begun(CAssetSubtitleConverter* made, int32_t channel = 0) {
+  RObject<CAssetSubtitleConverter> c(made);
+  if (!c) return c;
+  EXPECT_EQ(SetInt(*c, CodeBookProperty::SubtitleBitmapWidth, 640), kOK);
+  EXPECT_EQ(SetInt(*c, CodeBookProperty::SubtitleBitmapHeight, 360), kOK);
+  EXPECT_EQ(SetInt(*c, CodeBookProperty::SubtitleCaptionChannel, channel), kOK);
+  const uint8_t xds = 0;
+  EXPECT_EQ(c->SetProperty(CodeBookProperty::SubtitleCaptionXDS, 1, &xds), kOK);
+  EXPECT_EQ(c->Begin(), kOK);
+  EXPECT_EQ(c->WaitForScan(kScanTimeoutMs), kOK);
+  return c;
+}
+
+RObject<CSubtitleSample> SampleAt(CAssetSubtitleConverter& c, double seconds) {
+  EXPECT_EQ(c.SeekToTime(int64_t(seconds * double(c.GetTimeScale()) + 0.5)), kOK);
+  CSubtitleSample* sample = nullptr;
+  EXPECT_EQ(c.ReadSample(sample), kOK);
+  return RObject<CSubtitleSample>(sample);
+}
+
+// The text the sample shows: its events' Text fields without override blocks, joined by "|".
+std::string TextOf(const CSubtitleSample* sample) {
+  if (!sample) return "<none>";
+  RObject<CMediaSampleDataReference> data(sample->GetDataReference());
+  if (!data) return "";
+  if (!data->IsType(CSubtitleGraphicsDataReference::kType)) return "<not sgdr>";
+  std::string all;
+  for (const auto& e : static_cast<CSubtitleGraphicsDataReference*>(data.get())->GetEvents()) {
+    size_t field = 0;
+    for (int commas = 0; commas < 8 && field != std::string::npos; ++commas) field = e.line.find(',', field) + 1;
+    std::string text = e.line.substr(field);
+    for (size_t open; (open = text.find('{')) != std::string::npos;) text.erase(open, text.find('}', open) - open + 1);
+    if (!all.empty()) all += "|";
+    all += text;
+  }
+  return all;
+}
+
+std::string TextAt(CAssetSubtitleConverter& c, double seconds) { return TextOf(SampleAt(c, seconds).get()); }
+
+// Pixels with any coverage in rows [y0, y1) of a BGRA surface.
+int InkRows(CGraphicsSurface& s, int y0, int y1) {
+  int ink = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < s.width; ++x) ink += s.data[size_t(y) * size_t(s.stride) + size_t(x) * 4 + 3] != 0;
+  return ink;
+}
+
+}  // namespace
+
+TEST(CAssetSubtitleConverter, MovTextSampleCoversItsCueAndGapsBetween) {
+  RObject<CAssetReader2> reader = OpenFixture("quicktime.mov");
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> c = Begun(reader->CreateSubtitleConverter(0));
+  ASSERT_TRUE(c);
+  const long long scale = c->GetTimeScale();
+  ASSERT_GT(scale, 0);
+
+  // "Hello" from 0.2 s to 1 s, "World" from 1.2 s to 1.8 s.
+  RObject<CSubtitleSample> hello = SampleAt(*c, 0.5);
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->GetCompositionTime(), scale / 5);
+  EXPECT_EQ(hello->GetDuration(), int32_t(scale * 4 / 5));
+  EXPECT_EQ(TextOf(hello.get()), "Hello");
+
+  RObject<CSubtitleSample> gap = SampleAt(*c, 0.1);
+  ASSERT_TRUE(gap);
+  EXPECT_EQ(gap->GetCompositionTime(), 0);
+  EXPECT_EQ(gap->GetDuration(), int32_t(scale / 5));
+  EXPECT_FALSE(gap->HasDataReference());
+  EXPECT_EQ(TextAt(*c, 1.1), "");
+  EXPECT_EQ(TextAt(*c, 1.5), "World");
+
+  // Past the track: gaps still, never an empty answer.
+  RObject<CSubtitleSample> after = SampleAt(*c, 100);
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->HasDataReference());
+  EXPECT_LE(after->GetCompositionTime(), 100 * scale);
+  EXPECT_GT(after->GetCompositionTime() + after->GetDuration(), 100 * scale);
+}
+
+TEST(CAssetSubtitleConverter, RendersTextInTheLowerThirdAtTheBitmapSize) {
+  RObject<CAssetReader2> reader = OpenFixture("quicktime.mov");
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> c = Begun(reader->CreateSubtitleConverter(0));
+  ASSERT_TRUE(c);
+  RObject<CSubtitleSample> hello = SampleAt(*c, 0.5);
+  ASSERT_TRUE(hello);
+  RObject<CMediaSampleDataReference> data(hello->GetDataReference());
+  ASSERT_TRUE(data && data->IsType(CSubtitleGraphicsDataReference::kType));
+  CMediaSampleDataReference* out = nullptr;
+  ASSERT_EQ(c->Render(static_cast<CSubtitleGraphicsDataReference*>(data.get()), out), kOK);
+  RObject<CMediaSampleDataReference> rendered(out);
+  ASSERT_TRUE(rendered && rendered->IsType(CGraphicsSurfaceDataReference::kType));
+  RObject<CGraphicsSurface> surface(static_cast<CGraphicsSurfaceDataReference*>(rendered.get())->GetSurface());
+  ASSERT_EQ(surface->Lock(), kOK);
+  EXPECT_EQ(surface->width, 640);
+  EXPECT_EQ(surface->height, 360);
+  EXPECT_EQ(surface->format, FourCC("BGRA"));
+  EXPECT_GT(InkRows(*surface, 240, 360), 50);
+  EXPECT_EQ(InkRows(*surface, 0, 120), 0);
+  surface->Unlock();
+}
+
+TEST(CAssetSubtitleConverter, TakesTheFourSettingsAtTheirSizesOnly) {
+  RObject<CAssetReader2> reader = OpenFixture("quicktime.mov");
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> c(reader->CreateSubtitleConverter(0));
+  ASSERT_TRUE(c);
+  const int16_t narrow = 640;
+  EXPECT_EQ(c->SetProperty(CodeBookProperty::SubtitleBitmapWidth, 2, &narrow), kErrInvalidArg);
+  const int32_t wide = 1280;
+  EXPECT_EQ(c->SetProperty(CodeBookProperty::SubtitleCaptionXDS, 4, &wide), kErrInvalidArg);
+  EXPECT_EQ(SetInt(*c, CodeBookProperty::SubtitleBitmapHeight, 0), kErrInvalidArg);
+  EXPECT_EQ(SetInt(*c, CodeBookProperty::SubtitleCaptionChannel, 4), kErrInvalidArg);
+  EXPECT_EQ(SetInt(*c, "SubtitleSomethingElse", 1), kErrUnsupported);
+  // The defaults stand until set.
+  int32_t value = 0;
+  ASSERT_EQ(c->GetProperty(CodeBookProperty::SubtitleBitmapWidth, 4, &value), kOK);
+  EXPECT_EQ(value, 640);
+  ASSERT_EQ(c->GetProperty(CodeBookProperty::SubtitleBitmapHeight, 4, &value), kOK);
+  EXPECT_EQ(value, 360);
+  EXPECT_EQ(SetInt(*c, CodeBookProperty::SubtitleCaptionChannel, 11), kOK);
+  ASSERT_EQ(c->GetProperty(CodeBookProperty::SubtitleCaptionChannel, 4, &value), kOK);
+  EXPECT_EQ(value, 11);
+  // Before Begin there is nothing to read; after it, settings are fixed.
+  CSubtitleSample* sample = nullptr;
+  EXPECT_EQ(c->ReadSample(sample), kErrNotInitialized);
+  ASSERT_EQ(c->Begin(), kOK);
+  EXPECT_EQ(SetInt(*c, CodeBookProperty::SubtitleBitmapWidth, 320), kErrWrongState);
+}
+
+TEST(CAssetSubtitleConverter, SecondaryTextFilesGiveTheirCueAtItsTime) {
+  const struct {
+    const char* name;
+    const char* text;
+  } files[] = {
+      {"conv-hello.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n"},
+      {"conv-hello.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n"},
+      {"conv-hello.txt", "{1}{1}25\n{25}{50}Hello\n{75}{80}Bye\n"},
+      {"conv-hello.scc",
+       "Scenario_V1.0\n\n00:00:00:20\t9420 9420 94ae 94ae c8e5 ecec ef80\n\n00:00:01:00\t942f 942f\n\n"
+       "00:00:02:00\t942c 942c\n\n"},
+  };
+  for (const auto& f : files) {
+    RObject<CAssetReader2> reader = Open(WriteFile(f.name, f.text));
+    ASSERT_TRUE(reader) << f.name;
+    ASSERT_EQ(reader->GetSubtitleMediaCount(), 1) << f.name;
+    RObject<CAssetSubtitleConverter> c = Begun(reader->CreateSubtitleConverter(0));
+    ASSERT_TRUE(c) << f.name;
+    EXPECT_EQ(TextAt(*c, 1.5), "Hello") << f.name;
+    EXPECT_EQ(TextAt(*c, 0.5), "") << f.name;
+    EXPECT_EQ(TextAt(*c, 2.2), "") << f.name;
+  }
+}
+
+TEST(CAssetSubtitleConverter, C608TrackIsSubtitleMediaAndTheVideosCaptions) {
+  RObject<CAssetReader2> reader = OpenFixture("captions.mov");
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> track = Begun(reader->CreateSubtitleConverter(0));
+  ASSERT_TRUE(track);
+  EXPECT_EQ(TextAt(*track, 0.5), "Hello");
+  EXPECT_EQ(TextAt(*track, 1.6), "");
+  // The pictures carry no caption data: the video's captions come from the 'c608' track.
+  RObject<CAssetSubtitleConverter> captions = Begun(reader->CreateCaptionConverter(0));
+  ASSERT_TRUE(captions);
+  EXPECT_EQ(TextAt(*captions, 0.5), "Hello");
+  EXPECT_EQ(TextAt(*captions, 1.6), "");
+  // CC2 of the same track holds nothing; 708 services are not in a 608 track.
+  EXPECT_EQ(TextAt(*Begun(reader->CreateCaptionConverter(0), 1), 0.5), "");
+  EXPECT_EQ(TextAt(*Begun(reader->CreateCaptionConverter(0), 10), 0.5), "");
+}
+
+TEST(CAssetSubtitleConverter, VideoWithoutCaptionsGivesGapsOnly) {
+  RObject<CAssetReader2> reader = OpenFixture("prores.mov");
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> c = Begun(reader->CreateCaptionConverter(0));
+  ASSERT_TRUE(c);
+  RObject<CSubtitleSample> gap = SampleAt(*c, 0.5);
+  ASSERT_TRUE(gap);
+  EXPECT_FALSE(gap->HasDataReference());
+  EXPECT_FALSE(RObject<CAssetSubtitleConverter>(reader->CreateCaptionConverter(1)));
+  EXPECT_FALSE(RObject<CAssetSubtitleConverter>(reader->CreateSubtitleConverter(0)));
+}
+
+TEST(CAssetSubtitleConverter, EndingWhileScanningJoinsTheScan) {
+  RObject<CAssetReader2> reader = OpenFixture("quicktime.mov");
+  ASSERT_TRUE(reader);
+  for (int i = 0; i < 20; ++i) {
+    RObject<CAssetSubtitleConverter> c(reader->CreateCaptionConverter(0));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->Begin(), kOK);
+    if (i % 2) {
+      EXPECT_EQ(c->End(), kOK);  // else the last release ends it
+    }
+  }
+}

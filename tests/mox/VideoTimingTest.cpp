@@ -1,0 +1,104 @@
+#include "mox/internal/VideoTiming.h"
+
+#include <gtest/gtest.h>
+
+#include "MoxFixtures.h"
+#include "mox/reader/CAssetReader2.h"
+
+using namespace Quillmarsh::Mox;
+
+namespace {
+
+constexpr int64_t kNone = AV_NOPTS_VALUE;
+
+struct TimingCase {
+  const char* name;
+  AVRational timeBase, realRate, averageRate;
+  std::vector<int64_t> pts, durations;
+  long long scale;
+  int64_t frameDuration;
+  AVRational frameRate;
+};
+
+class VideoTimingCases : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(VideoTimingCases, FrameDurationFromThePacketsAndTheRateOnlyWhereItAgrees) {
+  const TimingCase& c = GetParam();
+  const Av::VideoTiming t = Av::TimingOf(c.timeBase, c.realRate, c.averageRate, c.pts, c.durations);
+  EXPECT_EQ(t.scale, c.scale);
+  EXPECT_EQ(t.frameDuration, c.frameDuration);
+  EXPECT_EQ(t.frameRate.num, c.frameRate.num);
+  EXPECT_EQ(t.frameRate.den, c.frameRate.den);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, VideoTimingCases,
+    ::testing::Values(
+        // Matroska with B-frames, 29.97 fps on a millisecond clock: the real rate agrees with 33 ms.
+        TimingCase{"MillisecondClock",
+                   {1, 1000},
+                   {30000, 1001},
+                   {30000, 1001},
+                   {0, 100, 33, 67, 200, 133, 167},
+                   {33, 33, 33, 33, 33, 33, 33},
+                   1000,
+                   33,
+                   {30000, 1001}},
+        // Placeholder 1 ms durations and a 1000 fps rate: the presentation times say 40 ms.
+        TimingCase{"PlaceholderDurations",
+                   {1, 1000},
+                   {1000, 1},
+                   {1000, 1},
+                   {0, 120, 40, 80, 240, 160, 200},
+                   {1, 1, 1, 1, 1, 1, 1},
+                   1000,
+                   40,
+                   {25, 1}},
+        // Variable rate (frames 40 and 80 ms apart): the base step, not the average rate.
+        TimingCase{"VariableRate",
+                   {1, 12800},
+                   {25, 1},
+                   {625, 37},
+                   {0, 512, 1536, 2048, 3072, 3584},
+                   {512, 512, 512, 512, 512, 512},
+                   12800,
+                   512,
+                   {25, 1}},
+        // Without times (AVI): the stored durations, in a time base whose unit is a frame.
+        TimingCase{"FrameUnits", {1, 25}, {0, 0}, {25, 1}, {kNone, kNone, 2, 3}, {1, 1, 1, 1}, 25, 1, {25, 1}},
+        // A time base of several units: every time stays exact in units of 1/30000.
+        TimingCase{"NtscTimeBase",
+                   {1001, 30000},
+                   {30000, 1001},
+                   {0, 0},
+                   {0, 1, 2, 3},
+                   {0, 0, 0, 0},
+                   30000,
+                   1001,
+                   {30000, 1001}},
+        // Nothing read: the real rate, else the average.
+        TimingCase{"NoPackets", {1, 90000}, {0, 0}, {50, 1}, {}, {}, 90000, 1800, {50, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoTiming, AVariableRateFileKeepsItsFramesOwnTimesInTheStreamsUnits) {
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture("seek-vfr.mp4");
+  ASSERT_TRUE(asset);
+  RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+  RObject<CVideoProperties> props(indexer->GetProperties());
+  EXPECT_EQ(props->GetTimeScale(), 12800);
+  EXPECT_EQ(props->GetFrameDuration(), 512);
+  EXPECT_EQ(props->GetFrameRate(), (Rational<long long>(25, 1)));
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  auto index = indexer->GetIndex();
+  std::vector<int64_t> times;
+  for (size_t i = 0; i < index->GetCount(); ++i) {
+    MediaIndexEntry e;
+    ASSERT_TRUE(index->GetEntry(i, e));
+    times.push_back(e.pts);
+  }
+  std::sort(times.begin(), times.end());
+  ASSERT_EQ(times.size(), 50u);
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], int64_t(i / 2 * 3 + i % 2) * 512) << i;
+}
+
+}  // namespace
