@@ -38,7 +38,8 @@ void PlayerControllerXp::Init() {
     endMarker_->SetFrameNumber(-1);
   }
   ResetFpsWindow();
-  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
+  weakSelf_ = As<PlayerControllerXp>();
+  std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
   transportModel_->playingToPaused.AddObserver(Sharable(), [weak] {
     if (auto player = weak.lock()) player->ResetFpsWindow();
   });
@@ -301,7 +302,9 @@ void PlayerControllerXp::EndOfStream(int which) {
 }
 
 void PlayerControllerXp::PostEndOfStream(int which) {
-  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
+  // The render thread may call this while the player goes: it only copies the weak reference made
+  // at initialisation.
+  std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
   const std::shared_ptr<Zell::DApplication> application = Zell::DApp();
   if (!application) return;
   application->PerformOnMainThread([weak, which] {

@@ -265,4 +265,5 @@ class PlayerControllerXp : public Zell::DWindowController {
   double lastPointerTime_ = 0.0;
   std::shared_ptr<Tavrel::IPlayerPointerTracker> pointerTracker_;
   SystemClock systemClock_;
+  std::weak_ptr<PlayerControllerXp> weakSelf_;  // set once by Init, read by any thread
 };

@@ -13,7 +13,7 @@ void PlayerControllerXp::EnsureRefreshTracker() {
   if (refreshTracker_) return;
   refreshTracker_ = CreateRefreshTracker();
   if (!refreshTracker_) return;
-  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
+  std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
   refreshTracker_->AddCallback(
       [weak] {
         if (auto player = weak.lock()) player->DispatchTickClients();
@@ -134,7 +134,7 @@ void PlayerControllerXp::ShowFullScreenControls() {
   if (AddTickClient(kTickFullScreenIdle) && videoView_) {
     if (!pointerTracker_) {
       pointerTracker_ = CreatePointerTracker();
-      std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
+      std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
       if (pointerTracker_)
         pointerTracker_->SetMovedCallback([weak] {
           if (auto player = weak.lock(); player && player->IsFullScreen()) player->ShowFullScreenControls();

@@ -21,7 +21,8 @@ class CachingReader : public ::testing::Test {
     inner = MoxPtr<SyntheticVideoReader>::Create(100, kFrame, 3000);
     ASSERT_EQ(inner->Begin(), kOK);
     cache = MoxPtr<CachingVideoReader>::FromReturned(CachingVideoReader::Create(
-        inner.get(), [](int64_t t) { return t / (kGop * kFrame) * (kGop * kFrame); }, frames * sizeof(CVideoSample)));
+        inner.get(), [](int64_t t) { return t / (kGop * kFrame) * (kGop * kFrame); },
+        frames * (sizeof(CVideoSample) + 32)));
     ASSERT_TRUE(cache);
     ASSERT_EQ(cache->Begin(), kOK);
   }

@@ -2,7 +2,12 @@
 // stream, looping, run refusals and the measured frame rate.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <thread>
 #include <vector>
+
+#include "app/application/DApp.h"
 
 #include "PlayerTestKit.h"
 #include "support/LogCapture.h"
@@ -122,6 +127,19 @@ TEST_F(PlayerPlayback, VideoEndTwiceWhileAudioPlaysKeepsPlaying) {
   player->EndOfStream(PlayerControllerXp::kVideoStream);
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Playing);
   player->EndOfStream(PlayerControllerXp::kAudioStream);
+  EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
+}
+
+TEST_F(PlayerPlayback, AnAudioEndFromAnotherThreadArrivesOnTheUiThread) {
+  ASSERT_TRUE(Zell::DApp());
+  SetUpPlayer(30, /*withAudio=*/true);
+  player->Run(1.0);
+  player->EndOfStream(PlayerControllerXp::kVideoStream);
+  std::thread([p = player] { p->PostEndOfStream(PlayerControllerXp::kAudioStream); }).join();
+  EXPECT_EQ(player->CurrentPlayState(), PlayState::Playing);  // posted, not run on the caller
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (player->CurrentPlayState() == PlayState::Playing && std::chrono::steady_clock::now() < end)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
 }
 

@@ -42,8 +42,8 @@ TEST_F(PlayerSeek, ASeekDuringASeekDrawsOnlyTheNewerFrame) {
   LogCapture log;
   player->Seek(FrameTicks(5));
   player->Seek(FrameTicks(12));
-  EXPECT_TRUE(log.Contains("attempt to seek while seeking\n"));
   ASSERT_TRUE(FinishSeeking());
+  EXPECT_TRUE(log.Contains("attempt to seek while seeking\n"));
   ASSERT_EQ(surface->drawn.size(), 1u);
   EXPECT_EQ(surface->drawn[0].time, 12 * kFrameUnits);
   EXPECT_EQ(player->TransportModel()->positionTicks(), FrameTicks(12));

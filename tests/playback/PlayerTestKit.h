@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "mox/MoxTestMedia.h"
 #include "mox/reader/CAssetAudioReader.h"
 #include "mox/reader/CAssetVideoReader.h"
+#include "mox/sample/CPixelDataReference.h"
 #include "playback/PlayerControllerXp.h"
 #include "playback/audio/AudioPlaybackSessionXp.h"
 #include "video/drawing/VideoSurfaceXp.h"
@@ -108,6 +110,19 @@ class SyntheticVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
     if (endOfDataFrames.count(frame)) return kEndOfData;
     if (failingFrames.count(frame)) return kErrDecoder;
     out = new CVideoSample();
+    // A 4x2 picture whose first byte is the frame number, so that pictures tell frames apart.
+    CPixelDataReference::Layout layout;
+    layout.format = FourCC("BGRA");
+    layout.width = 4;
+    layout.height = 2;
+    layout.planes = 1;
+    layout.stride[0] = 16;
+    layout.length = 32;
+    RObject<CPixelDataReference> data(CPixelDataReference::Allocate(layout));
+    if (data) {
+      std::fill(data->Plane(0), data->Plane(0) + layout.length, uint8_t(frame));
+      out->SetDataReference(data.get());
+    }
     out->SetTime(time);
     out->SetDuration(int32_t(duration_));
     out->SetFrameNumber(int32_t(frame));
