@@ -191,3 +191,6 @@ make seek-mpeg2.mxf "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mxf
 # 16.7 fps, is no frame's duration); the same frames in Matroska, whose header then names 59 ms.
 make seek-vfr.mp4 "${seekv[@]}" -vf "select='not(eq(mod(n\,3)\,2))'" -fps_mode vfr "${x264[@]}" -f mp4
 make seek-vfr.mkv -i seek-vfr.mp4 -c copy -f matroska
+# An MP4 cut by stream copy in the middle of a GOP: its edit starts on frames whose key frame is not in
+# the file, the first key frame follows the edit's start.
+make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4

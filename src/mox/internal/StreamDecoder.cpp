@@ -85,10 +85,15 @@ Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
   int err = -1;
   if (toStart && !(input_.format->iformat->flags & AVFMT_NO_BYTE_SEEK) && input_.format->iformat->read_timestamp)
     err = av_seek_frame(input_.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
+  // The start: a time far before the first packet. Aiming at the first packet's own time fails where
+  // an edit starts ahead of the first key frame, and the demuxer then stays where it stood.
+  if (err < 0 && toStart)
+    err = av_seek_frame(input_.format.get(), stream_->index, pts - (int64_t(1) << 40), AVSEEK_FLAG_BACKWARD);
   if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, pts, AVSEEK_FLAG_BACKWARD);
   if (err < 0) {
-    // Before the first key frame, or a container without an index: back to the start.
-    err = avformat_seek_file(input_.format.get(), stream_->index, INT64_MIN, INT64_MIN, pts, 0);
+    // Before the first key frame, or a container without an index: the key frame nearest the time,
+    // else the first byte.
+    err = avformat_seek_file(input_.format.get(), stream_->index, INT64_MIN, pts, INT64_MAX, 0);
     if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
   }
   avcodec_flush_buffers(codec_.get());
