@@ -194,3 +194,7 @@ make seek-vfr.mkv -i seek-vfr.mp4 -c copy -f matroska
 # An MP4 cut by stream copy in the middle of a GOP: its edit starts on frames whose key frame is not in
 # the file, the first key frame follows the edit's start.
 make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
+# MPEG-TS whose packets' key flags cannot be trusted for seeking: HEVC with open GOPs (leading
+# pictures after each recovery point) and MPEG-4 part 2 with B-frames.
+make seek-hevc.ts "${seekv[@]}" -c:v libx265 -preset ultrafast -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -f mpegts
+make seek-mpeg4.ts "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f mpegts

@@ -189,6 +189,8 @@ const SeekCase kSeekCases[] = {
     {"Mp4VariableRate", "seek-vfr.mp4", 0},
     {"MatroskaVariableRate", "seek-vfr.mkv", 0},
     {"Mp4EditBeforeTheFirstKeyFrame", "seek-edit-before-key.mp4", 0, 512},
+    {"TransportStreamHevcOpenGop", "seek-hevc.ts", 0},
+    {"TransportStreamMpeg4", "seek-mpeg4.ts", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),

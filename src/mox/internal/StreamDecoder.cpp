@@ -43,10 +43,11 @@ Status StreamDecoder::Feed() {
       avcodec_send_packet(codec_.get(), nullptr);
       return err == AVERROR_EOF || err == AVERROR_INVALIDDATA || err == AVERROR(EIO) ? kOK : StatusFromAv(err);
     }
-    if (packet_->stream_index != stream_->index) {
+    if (packet_->stream_index != stream_->index || (awaitingKey_ && !(packet_->flags & AV_PKT_FLAG_KEY))) {
       av_packet_unref(packet_.get());
       continue;
     }
+    awaitingKey_ = false;
     if (droppable_) {
       const bool skip =
           packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
@@ -100,6 +101,7 @@ Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
   codec_->skip_frame = AVDISCARD_DEFAULT;
   draining_ = false;
   badPackets_ = 0;
+  awaitingKey_ = startAtKey_ && !toStart;
   return err < 0 ? StatusFromAv(err) : kOK;
 }
 

@@ -321,6 +321,7 @@ CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& 
     if (track) m.track.Adopt(new CVideoProperties(track));
     if (m.decoder.Open(source.path.c_str(), source.streamIndex, true) != kOK) return nullptr;
     if (m.decoder.Stream()->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
+    m.decoder.SetStartAtKeyFrames(true);
     if (source.timeScale > 0 && source.frameDuration > 0) {
       m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true);
     } else {
