@@ -191,6 +191,7 @@ const SeekCase kSeekCases[] = {
     {"Mp4EditBeforeTheFirstKeyFrame", "seek-edit-before-key.mp4", 0, 512},
     {"TransportStreamHevcOpenGop", "seek-hevc.ts", 0},
     {"TransportStreamMpeg4", "seek-mpeg4.ts", 0},
+    {"AviMpeg4", "seek-mpeg4.avi", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),

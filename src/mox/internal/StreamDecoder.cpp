@@ -48,6 +48,7 @@ Status StreamDecoder::Feed() {
       continue;
     }
     awaitingKey_ = false;
+    if (packet_->pts == AV_NOPTS_VALUE && packet_->dts != AV_NOPTS_VALUE) decodeTimesOnly_ = true;
     if (droppable_) {
       const bool skip =
           packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);

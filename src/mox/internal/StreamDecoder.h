@@ -34,6 +34,9 @@ class StreamDecoder {
   // The latest timestamp of a packet decoded with non-reference frames skipped since SetDroppable
   // (AV_NOPTS_VALUE: none).
   int64_t LastDroppablePts() const { return lastDroppable_; }
+  // True once a packet came with a decode time only (AVI): the frames' times are then decode times,
+  // late by the decoder's reordering delay.
+  bool DecodeTimesOnly() const { return decodeTimesOnly_; }
 
  private:
   Status Feed();
@@ -47,6 +50,7 @@ class StreamDecoder {
   std::function<bool(int64_t)> droppable_;
   int64_t lastDroppable_ = AV_NOPTS_VALUE;
   bool startAtKey_ = false;
+  bool decodeTimesOnly_ = false;
   bool awaitingKey_ = false;  // since the last seek no key frame came
 };
 

@@ -135,6 +135,9 @@ struct CAssetVideoDecompressor::Impl {
       }
       int64_t pts = frame->best_effort_timestamp;
       int64_t t = pts != AV_NOPTS_VALUE ? clock.ToUnits(pts) : lastDecoded + FrameDuration();
+      // Times taken from decode times come as late as the frames the decoder holds back to reorder.
+      if (pts != AV_NOPTS_VALUE && decoder.DecodeTimesOnly())
+        t -= int64_t(decoder.Codec()->has_b_frames) * FrameDuration();
       if (lastDecoded >= 0 && t <= lastDecoded && pts == AV_NOPTS_VALUE) t = lastDecoded + FrameDuration();
       // Frames before the track's start are cut by its edit (decoding starts at the key frame before it).
       if (t < 0) continue;
