@@ -1,5 +1,7 @@
 #include "mox/internal/StreamDecoder.h"
 
+#include <cstring>
+
 #include "mox/internal/AvStatus.h"
 
 namespace Quillmarsh::Mox::Av {
@@ -25,7 +27,10 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
   codec_->thread_count = 0;
-  codec_->thread_type = frameThreads ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
+  // AVI gives decode times only, which the reordering delay corrects; frame threads would publish that
+  // delay only after the first frames are out.
+  const bool decodeTimes = std::strcmp(fmt->iformat->name, "avi") == 0;
+  codec_->thread_type = frameThreads && !decodeTimes ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   const int err = avcodec_open2(codec_.get(), dec, nullptr);
   if (err < 0) {
     LogError("opening the decoder", err);
