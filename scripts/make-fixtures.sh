@@ -229,3 +229,10 @@ make seek-mpeg2.mxf "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mxf
 # 16.7 fps, is no frame's duration); the same frames in Matroska, whose header then names 59 ms.
 make seek-vfr.mp4 "${seekv[@]}" -vf "select='not(eq(mod(n\,3)\,2))'" -fps_mode vfr "${x264[@]}" -f mp4
 make seek-vfr.mkv -i seek-vfr.mp4 -c copy -f matroska
+# An MP4 cut by stream copy in the middle of a GOP: its edit starts on frames whose key frame is not in
+# the file, the first key frame follows the edit's start.
+make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
+# MPEG-TS whose packets' key flags cannot be trusted for seeking: HEVC with open GOPs (leading
+# pictures after each recovery point) and MPEG-4 part 2 with B-frames.
+make seek-hevc.ts "${seekv[@]}" -c:v libx265 -preset ultrafast -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -f mpegts
+make seek-mpeg4.ts "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f mpegts

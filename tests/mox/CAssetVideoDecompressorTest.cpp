@@ -19,6 +19,7 @@ struct SeekCase {
   const char* name;
   const char* fixture;
   int stream;
+  int64_t firstTime = 0;  // of the first frame: the track's start, or its first key frame after an edit
 };
 
 class VideoSeekOracle : public ::testing::TestWithParam<SeekCase> {};
@@ -54,10 +55,10 @@ std::map<int64_t, uint64_t> StraightDecode(CAssetVideoDecompressor* reader) {
   return sums;
 }
 
-// The frame holding a time: the last one that starts at or before it.
+// The frame holding a time: the last one that starts at or before it (the first before that).
 std::map<int64_t, uint64_t>::const_iterator FrameAt(const std::map<int64_t, uint64_t>& sums, int64_t t) {
   auto it = sums.upper_bound(t);
-  return it == sums.begin() ? sums.end() : std::prev(it);
+  return it == sums.begin() ? it : std::prev(it);
 }
 
 // Seeks to t and reads: the frame holding t, with the straight decode's picture.
@@ -86,7 +87,7 @@ TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
   ASSERT_GT(fd, 0);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
   ASSERT_GT(sums.size(), 20u);
-  EXPECT_EQ(sums.begin()->first, 0) << "the first frame starts the track";
+  EXPECT_EQ(sums.begin()->first, GetParam().firstTime) << "the first frame's time";
   const int64_t last = sums.rbegin()->first;
 
   std::mt19937_64 rng(20261215);
@@ -187,6 +188,10 @@ const SeekCase kSeekCases[] = {
     {"MxfMpeg2", "seek-mpeg2.mxf", 0},
     {"Mp4VariableRate", "seek-vfr.mp4", 0},
     {"MatroskaVariableRate", "seek-vfr.mkv", 0},
+    {"Mp4EditBeforeTheFirstKeyFrame", "seek-edit-before-key.mp4", 0, 512},
+    {"TransportStreamHevcOpenGop", "seek-hevc.ts", 0},
+    {"TransportStreamMpeg4", "seek-mpeg4.ts", 0},
+    {"AviMpeg4", "seek-mpeg4.avi", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),

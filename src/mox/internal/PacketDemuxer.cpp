@@ -28,7 +28,8 @@ Status PacketDemuxer::Read(AVPacket* packet) {
 
 Status PacketDemuxer::SeekTo(int64_t pts) {
   int err = av_seek_frame(input_.format.get(), stream_->index, pts, AVSEEK_FLAG_BACKWARD);
-  if (err < 0) err = avformat_seek_file(input_.format.get(), stream_->index, INT64_MIN, INT64_MIN, pts, 0);
+  // Before the first key frame: the key frame nearest the time.
+  if (err < 0) err = avformat_seek_file(input_.format.get(), stream_->index, INT64_MIN, pts, INT64_MAX, 0);
   if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
   return err < 0 ? StatusFromAv(err) : kOK;
 }

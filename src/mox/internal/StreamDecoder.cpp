@@ -1,5 +1,7 @@
 #include "mox/internal/StreamDecoder.h"
 
+#include <cstring>
+
 #include "mox/internal/AvStatus.h"
 
 namespace Quillmarsh::Mox::Av {
@@ -25,7 +27,10 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
   codec_->thread_count = 0;
-  codec_->thread_type = frameThreads ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
+  // AVI gives decode times only, which the reordering delay corrects; frame threads would publish that
+  // delay only after the first frames are out.
+  const bool decodeTimes = std::strcmp(fmt->iformat->name, "avi") == 0;
+  codec_->thread_type = frameThreads && !decodeTimes ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   const int err = avcodec_open2(codec_.get(), dec, nullptr);
   if (err < 0) {
     LogError("opening the decoder", err);
@@ -43,10 +48,12 @@ Status StreamDecoder::Feed() {
       avcodec_send_packet(codec_.get(), nullptr);
       return err == AVERROR_EOF || err == AVERROR_INVALIDDATA || err == AVERROR(EIO) ? kOK : StatusFromAv(err);
     }
-    if (packet_->stream_index != stream_->index) {
+    if (packet_->stream_index != stream_->index || (awaitingKey_ && !(packet_->flags & AV_PKT_FLAG_KEY))) {
       av_packet_unref(packet_.get());
       continue;
     }
+    awaitingKey_ = false;
+    if (packet_->pts == AV_NOPTS_VALUE && packet_->dts != AV_NOPTS_VALUE) decodeTimesOnly_ = true;
     if (droppable_) {
       const bool skip =
           packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
@@ -85,16 +92,22 @@ Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
   int err = -1;
   if (toStart && !(input_.format->iformat->flags & AVFMT_NO_BYTE_SEEK) && input_.format->iformat->read_timestamp)
     err = av_seek_frame(input_.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
+  // The start: a time far before the first packet. Aiming at the first packet's own time fails where
+  // an edit starts ahead of the first key frame, and the demuxer then stays where it stood.
+  if (err < 0 && toStart)
+    err = av_seek_frame(input_.format.get(), stream_->index, pts - (int64_t(1) << 40), AVSEEK_FLAG_BACKWARD);
   if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, pts, AVSEEK_FLAG_BACKWARD);
   if (err < 0) {
-    // Before the first key frame, or a container without an index: back to the start.
-    err = avformat_seek_file(input_.format.get(), stream_->index, INT64_MIN, INT64_MIN, pts, 0);
+    // Before the first key frame, or a container without an index: the key frame nearest the time,
+    // else the first byte.
+    err = avformat_seek_file(input_.format.get(), stream_->index, INT64_MIN, pts, INT64_MAX, 0);
     if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
   }
   avcodec_flush_buffers(codec_.get());
   codec_->skip_frame = AVDISCARD_DEFAULT;
   draining_ = false;
   badPackets_ = 0;
+  awaitingKey_ = startAtKey_ && !toStart;
   return err < 0 ? StatusFromAv(err) : kOK;
 }
 

@@ -21,6 +21,10 @@ class StreamDecoder {
   // Seeks to the key frame at or before the stream timestamp and flushes the decoder; toStart goes to
   // the first byte where the container allows it (timestamp searches in MPEG-TS may skip the first GOP).
   Status SeekTo(int64_t pts, bool toStart = false);
+  // Video: after a seek (not to the start) packets are dropped up to the first that the demuxer's
+  // parser marks as a key frame, so that no picture is decoded from missing references (MPEG-TS seeks
+  // land on the packet nearest the time, whatever it holds).
+  void SetStartAtKeyFrames(bool on) { startAtKey_ = on; }
   // While set, packets whose timestamp the predicate calls droppable are decoded with non-reference
   // frames skipped (they would be dropped anyway): exact seeking costs only the reference frames.
   void SetDroppable(std::function<bool(int64_t pts)> droppable) {
@@ -30,6 +34,9 @@ class StreamDecoder {
   // The latest timestamp of a packet decoded with non-reference frames skipped since SetDroppable
   // (AV_NOPTS_VALUE: none).
   int64_t LastDroppablePts() const { return lastDroppable_; }
+  // True once a packet came with a decode time only (AVI): the frames' times are then decode times,
+  // late by the decoder's reordering delay.
+  bool DecodeTimesOnly() const { return decodeTimesOnly_; }
 
  private:
   Status Feed();
@@ -42,6 +49,9 @@ class StreamDecoder {
   int badPackets_ = 0;
   std::function<bool(int64_t)> droppable_;
   int64_t lastDroppable_ = AV_NOPTS_VALUE;
+  bool startAtKey_ = false;
+  bool decodeTimesOnly_ = false;
+  bool awaitingKey_ = false;  // since the last seek no key frame came
 };
 
 }  // namespace Quillmarsh::Mox::Av

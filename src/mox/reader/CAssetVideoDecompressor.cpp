@@ -125,20 +125,27 @@ struct CAssetVideoDecompressor::Impl {
 
   // Next decoded frame with its own time.
   Status DecodeOne(Decoded& out) {
-    Av::FramePtr frame = Av::NewFrame();
-    if (!frame) return kErrOutOfMemory;
-    Status st = decoder.Receive(frame.get());
-    if (st != kOK) {
-      if (st == kEndOfData) atEnd = true;
-      return st;
+    for (;;) {
+      Av::FramePtr frame = Av::NewFrame();
+      if (!frame) return kErrOutOfMemory;
+      Status st = decoder.Receive(frame.get());
+      if (st != kOK) {
+        if (st == kEndOfData) atEnd = true;
+        return st;
+      }
+      int64_t pts = frame->best_effort_timestamp;
+      int64_t t = pts != AV_NOPTS_VALUE ? clock.ToUnits(pts) : lastDecoded + FrameDuration();
+      // Times taken from decode times come as late as the frames the decoder holds back to reorder.
+      if (pts != AV_NOPTS_VALUE && decoder.DecodeTimesOnly())
+        t -= int64_t(decoder.Codec()->has_b_frames) * FrameDuration();
+      if (lastDecoded >= 0 && t <= lastDecoded && pts == AV_NOPTS_VALUE) t = lastDecoded + FrameDuration();
+      // Frames before the track's start are cut by its edit (decoding starts at the key frame before it).
+      if (t < 0) continue;
+      lastDecoded = t;
+      out.frame = std::move(frame);
+      out.time = t;
+      return kOK;
     }
-    int64_t pts = frame->best_effort_timestamp;
-    int64_t t = pts != AV_NOPTS_VALUE ? clock.ToUnits(pts) : lastDecoded + FrameDuration();
-    if (lastDecoded >= 0 && t <= lastDecoded && pts == AV_NOPTS_VALUE) t = lastDecoded + FrameDuration();
-    lastDecoded = t;
-    out.frame = std::move(frame);
-    out.time = t;
-    return kOK;
   }
 
   // Decodes forward until the frame holding t (the last one starting at or before it) is at the queue
@@ -247,7 +254,8 @@ struct CAssetVideoDecompressor::Impl {
       ClearBehind();
       lastDecoded = -1;
       atEnd = false;
-      decoder.SeekTo(clock.ToPts(from), from == 0);
+      st = decoder.SeekTo(clock.ToPts(from), from == 0);
+      if (st != kOK) break;  // decoding on from where the demuxer stands would give the wrong frames
       // Backwards, the frames just before the target are wanted too (they are read next).
       const int64_t wanted = direction < 0 ? t - int64_t(kBehindFrames) * fd : t;
       if (dropping) decoder.SetDroppable([this, wanted, fd](int64_t pts) { return clock.ToUnits(pts) + fd <= wanted; });
@@ -316,6 +324,7 @@ CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& 
     if (track) m.track.Adopt(new CVideoProperties(track));
     if (m.decoder.Open(source.path.c_str(), source.streamIndex, true) != kOK) return nullptr;
     if (m.decoder.Stream()->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
+    m.decoder.SetStartAtKeyFrames(true);
     if (source.timeScale > 0 && source.frameDuration > 0) {
       m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true);
     } else {
