@@ -9,6 +9,7 @@
 #include "views/controls/DRadioButton.h"
 #include "views/view/DStandardViewTypes.h"
 #include "views/view/DView.h"
+#include "QtApplication.h"
 #include "ViewStandIns.h"
 
 namespace {
@@ -20,6 +21,7 @@ std::shared_ptr<DXml> Element(const std::string& text) { return DXml::Create(tex
 class CreateViewTest : public testing::Test {
  protected:
   void SetUp() override {
+    tavrel::test::QtApplication();  // the controls make their widgets
     DStandardViewTypes::Install();
     DObjectFactory::RegisterStandardTypes();
   }
@@ -87,10 +89,11 @@ TEST_F(CreateViewTest, PlainAndScrollViewsTakeChildrenControlsDoNot) {
   EXPECT_TRUE(button->ChildObjects().empty());
 }
 
-TEST_F(CreateViewTest, RadioButtonHasAnIntegerValue) {
+TEST_F(CreateViewTest, RadioButtonValueReadsAsAnInteger) {
   auto button = DCast<DRadioButton>(DObjectFactory::CreateView(Element(R"(<RadioButton Value="1"/>)")));
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->value_(), 1);
+  EXPECT_TRUE(button->value_());
+  EXPECT_EQ(button->AsInt32ForKeyPath("Value"), 1);  // as the radio behaviours read it
   EXPECT_FALSE(button->IsVariantForKeyPath("Value"));
 }
 

@@ -1,23 +1,33 @@
 #pragma once
-// A titled radio button, the class the object factory creates for "RadioButton" elements. Its
-// integer "Value" is 1 while it is on; keeping a group exclusive is the radio behaviour's work.
-// UI thread only.
+// The radio button ("RadioButton" in a view template): a Qt radio button that shows "Value" (off
+// over disagreeing bound objects) with its "Title", measured from its size hint. UI thread only.
 
-#include <string>
+#include <memory>
 
-#include "core/properties/DPropertyT.h"
-#include "views/view/DBaseView.h"
+#include "views/controls/DRadioButtonXp.h"
 
 namespace Zell {
 
-class DRadioButton : public DBaseView {
+class DSysRadioButton;
+
+class DRadioButton : public DRadioButtonXp {
  public:
-  static constexpr const char* kValue = "Value";
+  DRadioButton();
+  ~DRadioButton() override;
 
-  static const char* StaticType() { return "RadioButton"; }
-  std::string Type() const override { return StaticType(); }
+  // The view's Init, the "Hand" cursor, then the widget with its link back to this view.
+  void Init() override;
+  void DidChangeProperty(const DProperty& property) override;
+  // The size hint, 14 wider with a title.
+  bool DoMinMaxCalculation() override;
 
-  DPropertyT<int> value_{this, kValue};
+  // Puts "Value" on the widget; a radio button has no undetermined look, so disagreement shows off.
+  void ShowValue();
+  DSysRadioButton* Widget() const { return button_; }
+
+ private:
+  // Owned by the view's element slot.
+  DSysRadioButton* button_ = nullptr;
 };
 
 }  // namespace Zell

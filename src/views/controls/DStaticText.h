@@ -1,17 +1,36 @@
 #pragma once
-// A text label. The class the object factory creates for "StaticText" elements of view templates; the
-// control's own properties and its Qt widget belong to the control itself. UI thread only.
+// The label ("StaticText" in a view template): a Qt label showing the formatted "Text" (or the grey
+// placeholder over disagreeing bound objects), exactly as high as its text and as wide unless it
+// may truncate, with the whole text as tool tip while it does not fit. UI thread only.
 
-#include <string>
+#include <memory>
 
-#include "views/view/DBaseView.h"
+#include "views/controls/DStaticTextXp.h"
 
 namespace Zell {
 
-class DStaticText : public DBaseView {
+class DSysText;
+
+class DStaticText : public DStaticTextXp {
  public:
-  static const char* StaticType() { return "StaticText"; }
-  std::string Type() const override { return StaticType(); }
+  DStaticText();
+  ~DStaticText() override;
+
+  // The portable Init, the widget with its link back to this label, then the first sizes.
+  void Init() override;
+  void DidChangeProperty(const DProperty& property) override;
+  // The measured text: wrapped within "MaxWidth" with "Wrap", on its lines otherwise; no minimum
+  // width with a "TruncateStyle".
+  bool DoMinMaxCalculation() override;
+
+  DSysText* Widget() const { return label_; }
+
+ private:
+  void ShowText();
+  void RebuildTooltip();
+
+  // Owned by the view's element slot.
+  DSysText* label_ = nullptr;
 };
 
 }  // namespace Zell

@@ -75,6 +75,14 @@ void DFont::DidChangeProperty(const DProperty& property) {
   }
 }
 
+QFont DFont::PlatformFont() const {
+  QFont font(PlatformFontFamily());
+  if (size_() > 0.0) font.setPointSizeF(size_() * 72.0 / 96.0);
+  font.setBold((styleFlags_() & kBold) != 0);
+  font.setItalic((styleFlags_() & kItalic) != 0);
+  return font;
+}
+
 QString DFont::PlatformFontFamily() const {
   if (family_() == kControlFamily) return MessageFontFamily();
   return ToQString(family_());

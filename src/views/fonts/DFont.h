@@ -3,6 +3,7 @@
 // controls apply. The message font is Qt's application font unless SetMessageFont replaced it.
 // UI thread only.
 
+#include <QFont>
 #include <QString>
 
 #include "views/fonts/DFontXp.h"
@@ -22,6 +23,9 @@ class DFont : public DFontXp {
 
   // The message font's family when "Family" is exactly "Control", else the family named by it.
   QString PlatformFontFamily() const;
+  // The Qt font of that family at "Size" (device-independent units, 3/4 of a point each), bold and
+  // italic as "StyleFlags" say.
+  QFont PlatformFont() const;
 
   // The system's message font: its family, and its size in device-independent units (a point is
   // 4/3 of a unit).

@@ -4,6 +4,8 @@
 #include "app/resources/DAppResources.h"
 #include "core/object/DCreate.h"
 #include "core/util/DSingleton.h"
+#include "core/util/Log.h"
+#include "core/values/Convert.h"
 #include "core/xml/DXml.h"
 
 namespace Zell {
@@ -33,6 +35,15 @@ bool DFontManager::ReadFonts(const std::shared_ptr<DXml>& document) {
 std::shared_ptr<DFont> DFontManager::FontByName(const std::string& name) const {
   auto found = namedFonts_.find(name);
   return found == namedFonts_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<DFont> DFontManager::ControlTextFont(bool named, const std::string& name,
+                                                     const std::string& controlSize) {
+  if (named) {
+    if (auto font = FontByName(name)) return font;
+    if (missingLogged_.insert(name).second) Log("Cannot find font %s; using the control font", name.c_str());
+  }
+  return ControlFont(types::convert<DControlSize>(controlSize));
 }
 
 std::shared_ptr<DFont> DFontManager::ControlFont(DControlSize size) {

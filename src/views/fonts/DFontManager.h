@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/object/DSharable.h"
@@ -36,6 +37,10 @@ class DFontManager : public DSharable {
   std::shared_ptr<DFont> ControlFont(DControlSize size);
   // A Normal control font of its own.
   std::shared_ptr<DFont> DefaultFont();
+  // The font a text control shows: the one read under the name when the control names one, else
+  // the control font of the size text ("Normal", "Small", "Mini"). A name never read falls back to
+  // the control font too, and is logged the first time it is asked for.
+  std::shared_ptr<DFont> ControlTextFont(bool named, const std::string& name, const std::string& controlSize);
 
  private:
   static std::shared_ptr<DFont>& CreateControlFont(std::shared_ptr<DFont>& field, DControlSize size);
@@ -45,6 +50,7 @@ class DFontManager : public DSharable {
   std::shared_ptr<DFont> smallFont_;
   std::shared_ptr<DFont> miniFont_;
   std::map<std::string, std::shared_ptr<DFont>> namedFonts_;
+  std::set<std::string> missingLogged_;
 };
 
 // The process-wide manager: made and registered with the singleton manager on the first call;

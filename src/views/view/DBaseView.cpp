@@ -107,7 +107,7 @@ void DBaseView::ApplyBackground() {
 
 bool DBaseView::GetDropFiles(std::vector<std::string>& files) {
   if (!proxy_ || proxy_->DropFiles().empty()) return false;
-  files = proxy_->DropFiles();
+  files.insert(files.end(), proxy_->DropFiles().begin(), proxy_->DropFiles().end());
   return true;
 }
 
@@ -128,7 +128,8 @@ void DBaseView::PlaceWidget(QWidget* widget, const DRect& frame) {
 std::optional<QCursor> DBaseView::CursorForName(const std::string& name) {
   if (name.empty()) return std::nullopt;
   if (name == "Arrow") return QCursor(Qt::ArrowCursor);
-  if (name == "PointingHand") return QCursor(Qt::PointingHandCursor);
+  // Controls ask for "Hand", the name clickable controls share.
+  if (name == "PointingHand" || name == "Hand") return QCursor(Qt::PointingHandCursor);
   if (name == "None") return QCursor(Qt::BlankCursor);
   DBreak();
   return std::nullopt;

@@ -34,6 +34,8 @@ class DBaseView : public DBaseViewXp {
   void RemoveChild(std::shared_ptr<DObject> child) override;
   void DidChangeProperty(const DProperty& property) override;
   DPlatformView GetPlatformView() override { return DPlatformView(element_.data()); }
+  // Appends the local file paths of the drop in progress; true when the drop brought at least one.
+  // Outside a drop there are none.
   bool GetDropFiles(std::vector<std::string>& files) override;
   void SetDropHandled(bool handled) override;
 
@@ -41,7 +43,7 @@ class DBaseView : public DBaseViewXp {
   // The widget a platform handle carries, or null.
   static QWidget* WidgetOf(const DPlatformView& view);
 
-  // "Arrow", "PointingHand" and "None"; the empty name gives none (the widget's default); any
+  // "Arrow", "PointingHand" (also "Hand") and "None"; the empty name gives none (the widget's default); any
   // other name is unexpected and gives none too.
   static std::optional<QCursor> CursorForName(const std::string& name);
   // By the first character: l/n left, r right, c centre, j justify; anything else left.

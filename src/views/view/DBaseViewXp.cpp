@@ -4,6 +4,7 @@
 
 #include "core/xml/DObjectFactory.h"
 #include "core/xml/DXml.h"
+#include "views/images/DImageSet.h"
 #include "views/layout/DLayout.h"
 #include "views/view/DBaseView.h"
 #include "views/window/DWindowXp.h"
@@ -191,6 +192,30 @@ void DBaseViewXp::PinSizesToMinMax(DSize& minimum, DSize& maximum) {
   if (minWidth_() > maximum.width) maximum.width = maxWidth_();
   maximum.height = std::min(maximum.height, maxHeight_());
   if (minHeight_() > maximum.height) maximum.height = maxHeight_();
+}
+
+bool DBaseViewXp::StoreMeasuredSizes(DSize minimum, DSize maximum) {
+  PinSizesToMinMax(minimum, maximum);
+  if (minimum == calculatedMinSize_() && maximum == calculatedMaxSize_()) return false;
+  calculatedMinSize_ = minimum;
+  calculatedMaxSize_ = maximum;
+  return true;
+}
+
+bool DBaseViewXp::SetMinMaxFromImageSet(const std::shared_ptr<DImageSet>& set) {
+  if (!set) return false;
+  const DSize size = set->Size();
+  if (set->fixedWidth_()) {
+    width_.Set(size.width);
+    minWidth_ = size.width;
+    maxWidth_ = size.width;
+  }
+  if (set->fixedHeight_()) {
+    height_.Set(size.height);
+    minHeight_ = size.height;
+    maxHeight_ = size.height;
+  }
+  return set->fixedWidth_() || set->fixedHeight_();
 }
 
 std::shared_ptr<DBaseView> DBaseViewXp::AsView() { return DCast<DBaseView>(Sharable()); }

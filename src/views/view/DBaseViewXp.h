@@ -23,6 +23,7 @@
 namespace Zell {
 
 class DBaseView;
+class DImageSet;
 class DLayout;
 class DWindowXp;
 class DXml;
@@ -137,6 +138,12 @@ class DBaseViewXp : public DObject {
   void CalculateMinMax();
   // Clamps a measured pair of sizes to the view's own limits.
   void PinSizesToMinMax(DSize& minimum, DSize& maximum);
+  // The last step of a control's own min/max step: the measured pair, clamped to the view's limits,
+  // becomes "CalculatedMinSize" and "CalculatedMaxSize"; true when either changed.
+  bool StoreMeasuredSizes(DSize minimum, DSize maximum);
+  // Pins "Width" (and the width limits) to the set's width when the set has "FixedWidth", the same
+  // for the height; true when either was pinned. False without a set.
+  bool SetMinMaxFromImageSet(const std::shared_ptr<DImageSet>& set);
   std::shared_ptr<DLayout> Layout() const { return layout_; }
   DRect& LayoutFrame() { return layoutFrame_; }
   bool IsLayoutArmed() const { return layoutArmed_; }

@@ -16,6 +16,21 @@ DViewQtEventProxy::DViewQtEventProxy(std::shared_ptr<DBaseView> owner, QWidget* 
 
 DViewQtEventProxy::~DViewQtEventProxy() = default;
 
+DViewQtEventProxy::EventScope::EventScope(QWidget* element) {
+  if (!element) return;
+  for (QObject* child : element->children()) {
+    if (auto* proxy = dynamic_cast<DViewQtEventProxy*>(child)) {
+      proxy_ = proxy;
+      ++proxy->handling_;
+      return;
+    }
+  }
+}
+
+DViewQtEventProxy::EventScope::~EventScope() {
+  if (proxy_) --proxy_->handling_;
+}
+
 void DViewQtEventProxy::SetDropHandled(bool handled) {
   if (currentDrop_ && handled) currentDrop_->acceptProposedAction();
 }
@@ -51,6 +66,8 @@ bool DViewQtEventProxy::HandleDrop(QDropEvent* event) {
       currentDrop_ = event;
       owner->drop_.NotifyObservers();
       currentDrop_ = nullptr;
+      // A drop's paths are only for the observers of that drop.
+      dropFiles_.clear();
       handled = true;
     }
     // An observer may have released the view: its last reference goes here, while the proxy still

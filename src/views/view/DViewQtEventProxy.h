@@ -25,9 +25,23 @@ class DViewQtEventProxy : public QObject {
   DViewQtEventProxy(std::shared_ptr<DBaseView> owner, QWidget* element);
   ~DViewQtEventProxy() override;
 
+  // Counts a handler of the widget itself (a control's click) as one of the proxy's for its
+  // lifetime, so that a view released inside it deletes its widget later. Make it before locking
+  // the owner: the lock's reference goes first. Harmless on a widget without a proxy.
+  class EventScope {
+   public:
+    explicit EventScope(QWidget* element);
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+   private:
+    QPointer<DViewQtEventProxy> proxy_;
+  };
+
   // True while the proxy is inside one of its handlers: the widget must then not be deleted at once.
   bool IsHandlingEvent() const { return handling_ > 0; }
-  // The local file paths of the drop in progress (of the last drop once it has ended).
+  // The local file paths (UTF-8) of the drop in progress; none outside a drop.
   const std::vector<std::string>& DropFiles() const { return dropFiles_; }
   // Accepts the drop in progress; nothing outside a drop.
   void SetDropHandled(bool handled);
