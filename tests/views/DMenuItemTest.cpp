@@ -222,10 +222,13 @@ TEST_F(DMenuItemTest, AContextMenuShowsTheAttachedEntriesWithCommandsOneLevelDee
   std::unique_ptr<QMenu> before(menu->CreateContextMenu());
   EXPECT_TRUE(before->actions().isEmpty());  // nothing attached yet
   menu->AttachToWindow(active.window);
+  ASSERT_TRUE(active.Show());
   std::unique_ptr<QMenu> context(menu->CreateContextMenu());
   EXPECT_EQ(Texts(context.get()), (QStringList{"A", "B"}));
   EXPECT_EQ(context->actions()[1]->menu(), nullptr);
-  ASSERT_TRUE(active.Show());
+  // Enabled as the responder chain answers when the menu is made.
+  EXPECT_FALSE(context->actions()[0]->isEnabled());
+  EXPECT_TRUE(context->actions()[1]->isEnabled());
   context->actions()[1]->trigger();
   EXPECT_EQ(active.controller->performed, std::vector<std::string>{"cmd_b"});
 }

@@ -1,9 +1,13 @@
 #include "views/alert/DAlertXp.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/util/Log.h"
 #include "views/alert/DAlert.h"
+#include "views/alert/DDialogController.h"
+#include "views/view/DBaseView.h"
+#include "views/window/DWindow.h"
 
 namespace Zell {
 
@@ -27,6 +31,49 @@ void DAlertXp::ThrowWarningAlert(const std::string& title, const std::string& me
 void DAlertXp::ShowAlert(const std::string& title, const std::string& message, const std::string& informative,
                          std::vector<std::string> buttons, Completion completion) {
   std::make_shared<DAlert>()->Show(title, message, informative, std::move(buttons), std::move(completion));
+}
+
+void DAlertXp::RunDialogController(const std::string& title, std::shared_ptr<DWindow> parent,
+                                   std::shared_ptr<DDialogController> controller, Completion completion) {
+  if (!controller) return;
+  auto alert = std::make_shared<DAlert>();
+  alert->SetTitle(title);
+  controller->SetAlert(alert);
+  if (parent) {
+    alert->SetParentWindow(parent);
+    alert->SetOption(0);
+  }
+  auto answered = std::make_shared<bool>(false);
+  std::weak_ptr<DDialogController> weak = controller;
+  const bool shown = alert->RunDialog(controller, [weak, completion, answered](std::string name) {
+    *answered = true;
+    if (completion) completion(name);
+    if (auto running = weak.lock()) {
+      running->SetAlert(nullptr);
+      running->SetCompletion(nullptr);
+    }
+  });
+  // Closed without a button: the caller still hears of it, with no name.
+  if (shown && !*answered && !AlertsAreDisabled() && completion) completion(std::string());
+  controller->SetAlert(nullptr);
+  controller->SetCompletion(nullptr);
+}
+
+bool DAlertXp::RunDialog(std::shared_ptr<DDialogController> controller, Completion completion) {
+  if (!controller) return false;
+  controller->SetCompletion([completion](std::string name) {
+    if (completion) completion(name);
+  });
+  auto view = controller->View();
+  if (view) {
+    DRect frame = view->frame_();
+    const DSize minimum = view->calculatedMinSize_();
+    frame.size.width = std::max(frame.size.width, minimum.width);
+    frame.size.height = std::max(frame.size.height, minimum.height);
+    view->frame_ = frame;
+    view->LayoutIfNeeded();
+  }
+  return RunCustom(view);
 }
 
 void DAlertXp::Show(const std::string& title, const std::string& message, const std::string& informative,

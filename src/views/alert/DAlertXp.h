@@ -15,6 +15,7 @@
 namespace Zell {
 
 class DBaseView;
+class DDialogController;
 class DWindow;
 
 class DAlertXp : public DSharable {
@@ -33,6 +34,12 @@ class DAlertXp : public DSharable {
   static void ThrowWarningAlert(const std::string& title, const std::string& message, const std::string& informative);
   static void ShowAlert(const std::string& title, const std::string& message, const std::string& informative,
                         std::vector<std::string> buttons, Completion completion);
+  // Runs the controller's content view in a new alert with the title, owned by the parent while it
+  // is visible. The completion receives the name of the button that ended the dialog, or the empty
+  // text when it was closed otherwise (its close box, Escape); afterwards the controller has no
+  // alert and no completion, ready to run again.
+  static void RunDialogController(const std::string& title, std::shared_ptr<DWindow> parent,
+                                  std::shared_ptr<DDialogController> controller, Completion completion);
 
   void Show(const std::string& title, const std::string& message, const std::string& informative,
             std::vector<std::string> buttons, Completion completion);
@@ -48,6 +55,9 @@ class DAlertXp : public DSharable {
   // One "OK" button when there are none, the log line, then Run.
   void RunWithDefaults();
   bool CloseCustom() { return StopCustom(); }
+  // Gives the controller a completion that passes names on, grows its view to at least its
+  // calculated minimum and runs it; false without a controller.
+  bool RunDialog(std::shared_ptr<DDialogController> controller, Completion completion);
 
   // Shows the alert and returns once it has been answered (or at once when alerts are disabled).
   virtual void Run() = 0;

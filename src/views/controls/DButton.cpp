@@ -1,5 +1,7 @@
 #include "views/controls/DButton.h"
 
+#include <QMenu>
+
 #include <algorithm>
 
 #include "app/application/DApp.h"
@@ -7,6 +9,8 @@
 #include "app/resources/DAppResources.h"
 #include "views/controls/DSysButton.h"
 #include "views/images/DImageSet.h"
+#include "views/menu/DMenuItem.h"
+#include "views/window/DWindow.h"
 
 namespace Zell {
 
@@ -22,6 +26,22 @@ void DButton::Init() {
   SetElement(button_);
   // A button whose template sets nothing that measures it still has its widget's size.
   CalculateMinMax();
+}
+
+void DButton::AttachToWindow(std::shared_ptr<DWindowXp> window) {
+  DButtonXp::AttachToWindow(window);
+  if (auto menu = DCast<DMenuItem>(actionMenu_())) menu->AttachToWindow(DCast<DWindow>(window));
+}
+
+bool DButton::OpenActionMenu() {
+  auto menu = DCast<DMenuItem>(actionMenu_());
+  if (style_() != kActionStyle || !menu || !button_) return false;
+  QMenu* context = menu->CreateContextMenu();
+  if (!context) return false;
+  QObject::connect(context, &QMenu::aboutToHide, context, &QObject::deleteLater);
+  button_->ShowPressedWhile(context);
+  context->popup(button_->mapToGlobal(QPoint(0, button_->height())));
+  return true;
 }
 
 bool DButton::Deserialize(std::shared_ptr<DXml> element) {

@@ -26,6 +26,11 @@ class DButton : public DButtonXp {
   // The size hint, 14 wider for a title on a standard or sliced button, never smaller than the
   // image set plus "Margin"; the maximum width is fixed with the set's "FixedWidth".
   bool DoMinMaxCalculation() override;
+  // The base, then the action menu is attached to the same window.
+  void AttachToWindow(std::shared_ptr<DWindowXp> window) override;
+  // Opens the action menu under an "Action" button and shows the button pressed until it closes;
+  // false (a plain press) for other styles or without a menu.
+  bool OpenActionMenu();
 
   DSysButton* Widget() const { return button_; }
   std::shared_ptr<DImageSet> ImageSet() const { return imageSet_; }

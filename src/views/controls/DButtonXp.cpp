@@ -2,8 +2,10 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "core/xml/DXml.h"
 #include "views/fonts/DFontManager.h"
 #include "views/images/DImageSet.h"
+#include "views/menu/DMenuItem.h"
 
 namespace Zell {
 
@@ -14,6 +16,28 @@ std::string DButtonXp::ImageNameForLook(const std::string& look) {
   if (look == "Add") return "PlusButton";
   if (look == "Remove") return "MinusButton";
   return std::string();
+}
+
+bool DButtonXp::Deserialize(std::shared_ptr<DXml> element) {
+  const bool read = DBaseView::Deserialize(element);
+  auto child = element ? element->ChildByTag(kActionMenu) : nullptr;
+  if (!child) return read;
+  auto menu = DCreate<DMenuItem>();
+  menu->Deserialize(child);
+  // Holds the button weakly: the button owns its menu.
+  std::weak_ptr<DButtonXp> weak = As<DButtonXp>();
+  menu->SetActionHandler([weak](std::shared_ptr<DMenuItem> item, DMenuItemXp::Action action) {
+    auto button = weak.lock();
+    auto application = DAppIfCreated();
+    if (!button || !item || !application) return;
+    if (action == DMenuItemXp::Validate) {
+      application->ValidateMenuItem(item);
+    } else if (action == DMenuItemXp::Perform) {
+      application->PerformCommand(button, item->command_());
+    }
+  });
+  actionMenu_ = menu;
+  return read;
 }
 
 void DButtonXp::ButtonClicked() {

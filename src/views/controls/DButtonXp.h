@@ -8,8 +8,10 @@
 #include <string>
 
 #include "core/object/DAction.h"
+#include "core/properties/DPropertyObjectT.h"
 #include "core/properties/DPropertyT.h"
 #include "core/values/DColor.h"
+#include "views/menu/DMenuItemXp.h"
 #include "views/view/DBaseView.h"
 
 namespace Zell {
@@ -33,6 +35,7 @@ class DButtonXp : public DBaseView {
   static constexpr const char* kEnabled = "Enabled";
   static constexpr const char* kDrawFocusRing = "DrawFocusRing";
   static constexpr const char* kClick = "Click";
+  static constexpr const char* kActionMenu = "ActionMenu";
   // Values of "Style" and "TitlePosition".
   static constexpr const char* kPushStyle = "Push";
   static constexpr const char* kToggleStyle = "Toggle";
@@ -44,6 +47,10 @@ class DButtonXp : public DBaseView {
 
   // The image set a "Look" selects; empty for a look that leaves "ImageName" alone ("Push").
   static std::string ImageNameForLook(const std::string& look);
+
+  // The base reading, then the first "ActionMenu" child element as the action menu, whose entries
+  // the application validates and performs with this button as sender.
+  bool Deserialize(std::shared_ptr<DXml> element) override;
 
   // A click accepted from the widget: nothing while disabled; else "Click", then the command with
   // this button as sender, then a toggle button's new "Value".
@@ -68,6 +75,8 @@ class DButtonXp : public DBaseView {
   DPropertyT<bool> enabled_{this, kEnabled, true};
   // For templates and bindings; the button draws no focus ring of its own.
   DPropertyT<bool> drawFocusRing_{this, kDrawFocusRing, true};
+  // The drop-down menu of an "Action" button.
+  DPropertyObjectT<DMenuItemXp> actionMenu_{this, kActionMenu};
   DAction click_{this, kClick};
 };
 

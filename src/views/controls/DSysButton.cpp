@@ -1,6 +1,7 @@
 #include "views/controls/DSysButton.h"
 
 #include <QFontMetrics>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -158,9 +159,27 @@ void DSysButton::paintEvent(QPaintEvent* event) {
 }
 
 void DSysButton::mousePressEvent(QMouseEvent* event) {
+  // Either mouse button opens an action button's menu, in place of a click.
+  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+    if (auto owner = owner_.Lock(); owner && owner->OpenActionMenu()) {
+      event->accept();
+      return;
+    }
+  }
   captured_ = true;
   update();
   QPushButton::mousePressEvent(event);
+}
+
+void DSysButton::ShowPressedWhile(QMenu* menu) {
+  captured_ = true;
+  setDown(true);
+  update();
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    captured_ = false;
+    setDown(false);
+    update();
+  });
 }
 
 void DSysButton::mouseReleaseEvent(QMouseEvent* event) {

@@ -14,6 +14,8 @@
 #include "views/images/DImageBrush.h"
 #include "views/view/DManagedWPtr.h"
 
+class QMenu;
+
 namespace Zell {
 
 class DButton;
@@ -57,6 +59,8 @@ class DSysButton : public QPushButton {
   // The picture the button shows now: disabled above all, then pressed, then under the mouse, up
   // otherwise; a state without a picture shows the up picture.
   const StateImage& CurrentImage() const;
+  // Shows the button pressed until the menu hides.
+  void ShowPressedWhile(QMenu* menu);
   // Pressed with the mouse and not yet released, wherever the mouse went meanwhile.
   bool IsMouseCaptured() const { return captured_; }
 

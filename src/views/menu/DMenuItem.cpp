@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
 #include "app/application/QStringConversion.h"
 #include "app/command/DCommand.h"
 #include "app/command/DQtCmdRouter.h"
@@ -151,6 +153,9 @@ QMenu* DMenuItem::CreateContextMenu() {
   for (const auto& child : MenuItems()) {
     if (!child->binding_) continue;
     QAction* action = menu->addAction(MenuText(child->title_()));
+    // Asked now, as the menu opens; the entry's own action is not consulted.
+    auto application = DAppIfCreated();
+    action->setEnabled(application && application->CanPerformCommand(child->command_()));
     std::weak_ptr<DMenuItem> weak = child;
     QObject::connect(action, &QAction::triggered, action, [weak] {
       auto item = weak.lock();

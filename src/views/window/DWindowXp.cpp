@@ -137,6 +137,11 @@ void DWindowXp::RunAlertWithButtons(const std::string& title, const std::string&
   AlertOf(*this)->Show(title, message, informative, std::move(buttons), std::move(completion));
 }
 
+void DWindowXp::RunCustomAlert(const std::string& title, std::shared_ptr<DDialogController> controller,
+                               std::function<void(std::string)> completion) {
+  DAlertXp::RunDialogController(title, As<DWindow>(), std::move(controller), std::move(completion));
+}
+
 void DWindowXp::ShowWarning(const std::string& message, const std::string& informative) {
   AlertOf(*this)->ShowWarning(Localize("Warning"), message, informative, nullptr);
 }

@@ -19,6 +19,7 @@
 namespace Zell {
 
 class DBaseView;
+class DDialogController;
 class DGuideLine;
 class DMenuBar;
 class DMenuItem;
@@ -94,6 +95,10 @@ class DWindowXp : public DWindowBase {
   virtual void ShowErrorWithRecovery(const std::string& message, const std::string& recovery);
   virtual void RunAlertWithButtons(const std::string& title, const std::string& message, const std::string& informative,
                                    std::vector<std::string> buttons, std::function<void(std::string)> completion);
+  // Runs the dialog controller's content modally; the completion receives the name of the button
+  // that ended it.
+  virtual void RunCustomAlert(const std::string& title, std::shared_ptr<DDialogController> controller,
+                              std::function<void(std::string)> completion);
 
   std::shared_ptr<DBaseView> FindViewByName(const std::string& name);
   std::shared_ptr<DBaseView> FindViewByProperty(const std::string& key, const std::string& text);
