@@ -36,12 +36,13 @@ ctest --test-dir build --output-on-failure -L '^playback$'
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   # label:filter of the tests each sanitizer build runs; an empty filter runs the whole label.
-  asan_runs=(core: mox: media: views: animation: video: document:)
+  asan_runs=(core: mox: media: views: animation: video: document: playback:^Player)
   tsan_runs=(
     "app:^(DWorkerThreadTest|DMainThreadDispatcherTest|DHttpSessionTest|SendHttpRequestAsyncTest)\."
     "animation:^(CSurfaceQueueThreadsTest|DXCentralTest\.GetDevice11|CSurfaceQueueTest\.MultithreadedQueue)"
     "mox:^CAssetSubtitleConverter\."
     "playback:^(AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|ResetPositionAndRestartGoOnFromThePlayedTime)|PassThroughTest\.(TenFramesPlayAsTenBursts|BurstsPlayAgainAfterASeek))$"
+    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|CachingReader)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed)"
   )
 
   # sanitized_pass <folder> <sanitizers> <environment assignments> <label:filter>...
