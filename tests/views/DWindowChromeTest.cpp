@@ -46,7 +46,11 @@ void AddResources() {
 
 class DWindowChromeTest : public testing::Test {
  protected:
-  void SetUp() override { AddResources(); }
+  // The test Qt application first: the application object would otherwise make its own.
+  void SetUp() override {
+    tavrel::test::QtApplication();
+    AddResources();
+  }
 };
 
 TEST_F(DWindowChromeTest, AMenuBarResourceFillsTheMenuStripAboveTheContent) {
