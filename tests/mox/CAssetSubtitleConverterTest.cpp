@@ -14,20 +14,11 @@ using namespace Quillmarsh::Mox;
 using tavrel::test::FixturePath;
 using tavrel::test::OpenFixture;
 
+using tavrel::test::WriteFile;
+
 namespace {
 
 constexpr int64_t kScanTimeoutMs = 60000;
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  if (f) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  return path;
-}
 
 RObject<CAssetReader2> Open(const std::string& path) {
   RObject<CString> s(new CString(path.c_str()));

@@ -9,19 +9,9 @@
 using namespace Quillmarsh::Mox;
 using namespace Quillmarsh::Mox::Av;
 using tavrel::test::FixturePath;
+using tavrel::test::WriteFile;
 
 namespace {
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  if (f) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  return path;
-}
 
 // The text of the event showing at ms without its override blocks, or empty.
 std::string TextAt(const TextSubtitleTrack& track, int64_t ms) {
@@ -50,8 +40,9 @@ TEST(TextSubtitleFile, ReadsEachTextFormatThroughItsDemuxer) {
       {"hello.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n", "webvtt"},
       {"hello.txt", "{1}{1}25\n{25}{50}Hello\n{75}{80}Bye\n", "microdvd"},  // the probe wants three lines
       // Pop-on 608: load "Hello", show it at 1 s (frame 30 at 30 fps), erase it at 2 s.
-      {"hello.scc", "Scenario_V1.0\n\n00:00:00:20\t9420 9420 94ae 94ae c8e5 ecec ef80\n\n00:00:01:00\t942f 942f\n\n"
-                    "00:00:02:00\t942c 942c\n\n",
+      {"hello.scc",
+       "Scenario_V1.0\n\n00:00:00:20\t9420 9420 94ae 94ae c8e5 ecec ef80\n\n00:00:01:00\t942f 942f\n\n"
+       "00:00:02:00\t942c 942c\n\n",
        "scc"},
   };
   for (const auto& f : files) {
