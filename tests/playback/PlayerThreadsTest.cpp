@@ -27,6 +27,9 @@ size_t ThreadCount() {
 class PlayerThreads : public PlayerFixture {};
 
 TEST_F(PlayerThreads, ShortRunsStopPromptlyAndLeaveNoThreadBehind) {
+  // A sanitizer runtime starts its helper thread with the process's first new thread: make one
+  // before counting, so that the helper is in the count before as well as after.
+  std::thread([] {}).join();
   const size_t threadsBefore = ThreadCount();
   SetUpPlayer(100000);
   std::chrono::steady_clock::duration slowest{};
