@@ -49,6 +49,7 @@ void PlayerControllerXp::Init() {
   transportModel_->AddObserver(Sharable(), STransportModel::kPlayerState, [weak] {
     if (auto player = weak.lock()) player->ShowFullScreenControls();
   });
+  InitTransportOperations();
 }
 
 void PlayerControllerXp::SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session) {
@@ -116,7 +117,8 @@ bool PlayerControllerXp::AudioOutlastsVideo() const {
 
 int64_t PlayerControllerXp::LastSeekableTicks() const {
   if (IsDocumentIndexing() || AudioOutlastsVideo()) return EndTicks();
-  return std::max<int64_t>(0, EndTicks() - VideoFrameTicks());
+  // The last frame's start, so that a seek to it shows the last frame.
+  return std::max<int64_t>(0, FramesAfter(EndTicks(), -1));
 }
 
 // --- Play states ---
@@ -381,6 +383,8 @@ bool PlayerControllerXp::TogglePlay() {
 }
 
 bool PlayerControllerXp::SeekToTicks(int64_t ticks) {
+  // A seek to a time replaces whatever was asked before it.
+  transportModel_->ClearActions();
   return transportModel_->PerformWhenReady([this, ticks] { Seek(ticks); });
 }
 

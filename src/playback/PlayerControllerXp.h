@@ -19,6 +19,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,8 +42,9 @@
 #include "video/drawing/VideoSampleSet.h"
 #include "video/drawing/VideoSurfaceXp.h"
 #include "video/tracker/VSyncTrackerXp.h"
+#include "views/player/IDocumentPlayer.h"
 
-class PlayerControllerXp : public Zell::DWindowController {
+class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocumentPlayer {
  public:
   using PlayState = Tavrel::PlayState;
   // A monotonic clock in 100-nanosecond units.
@@ -118,8 +120,42 @@ class PlayerControllerXp : public Zell::DWindowController {
   bool Pause();
   bool PlayAtSpeed(double speed);
   bool TogglePlay();
-  // Seeks once the transport is ready; true when it was deferred.
-  bool SeekToTicks(int64_t ticks);
+  // Drops the deferred actions, then seeks once the transport is ready; true when it was deferred.
+  bool SeekToTicks(int64_t ticks) override;
+
+  // --- Transport operations (PlayerControllerXpTransport.cpp) ---
+  // The edit mode whose trim points the marks and the trim handles change.
+  static constexpr uint32_t kEditMode = Quillmarsh::Mox::FourCC("edit");
+  static inline const std::string kChapters = "Chapters";
+  static inline const std::string kChapterTime = "Time";
+  enum class TrimHandle { In, Out };
+  // The queued operations return true when they were deferred. Shuttle: 0 pauses, +-1 plays at the
+  // next whole speed in that direction (at most 16 times normal speed either way).
+  bool Shuttle(int step);
+  // Pauses and moves by frames; without video by seconds.
+  bool StepFrames(int frames);
+  // Skips pressed while a seek runs collapse into one seek by their sum.
+  bool SkipSeconds(double seconds);
+  // False when there is nowhere to go in that direction; otherwise seeks to the adjacent chapter
+  // (or the end, or 0) of the document's "Chapters".
+  bool GoToAdjacentChapter(int direction);
+  bool CanGoToAdjacentChapter(int direction) const;
+  // In edit mode: the trim in or out point at the frame shown (or the clock), the other point kept
+  // at least one frame away.
+  void MarkIn();
+  void MarkOut();
+  int64_t CurrentPositionTicks() const { return transportModel_->positionTicks(); }
+  // The presentation's "TrimOut" when set (in any edit mode), else the duration; ticks.
+  int64_t TrimOutOrDuration() const;
+  // The scrubber's pointer, and its press, drag and release; the window binds them.
+  void SetScrubberTracker(std::shared_ptr<Tavrel::IPlayerPointerTracker> tracker);
+  void BeginScrub();
+  void DragScrub();
+  void ReleaseScrub();
+  int32_t PendingSkipCount() const { return pendingSkipCount_; }
+  double PendingSkipSeconds() const { return pendingSkipSeconds_; }
+  bool ResumesAfterSkip() const { return resumeAfterSkip_; }
+  bool IsDraggingTrimHandle() const { return draggingTrimIn_ || draggingTrimOut_; }
 
   // Sizes the queue from the video properties and the preferences.
   void VideoQueueCapacity();
@@ -187,9 +223,22 @@ class PlayerControllerXp : public Zell::DWindowController {
   virtual void UpdateSessionMute() {}
   // The preferences the queue is sized with; the defaults without preferences.
   virtual int PreferenceInt(const std::string& key, int fallback) const;
+  // Whether the scrubber press lies on the trim handle; on a hit, the grab offset (scrubber pixels
+  // added to the pointer's x) that keeps the handle from jumping. The window does the hit test.
+  virtual std::optional<double> HitTrimHandle(TrimHandle) { return std::nullopt; }
 
  private:
   void WritePlayState(PlayState state);
+  void InitTransportOperations();
+  void RunSkip(double seconds);
+  void ResumeAfterSkip();
+  void ScrubToPointer();
+  void EndScrub();
+  bool HasShownFrame() const { return currentFrameTime_ >= 0 && currentFrameDuration_ >= 0; }
+  int64_t AudioClockTicks() const { return audioSession_ ? audioSession_->CurrentPosition() : 0; }
+  // Ticks moved by whole frames on the video's grid (unchanged without video). Subtracting
+  // VideoFrameTicks instead can land a tick before a frame's start: frame times in ticks round up.
+  int64_t FramesAfter(int64_t ticks, int64_t frames) const;
   void CollectTask(std::future<bool>& task);
   void CollectSeekTask();
   void UnloadMedia();
@@ -206,6 +255,10 @@ class PlayerControllerXp : public Zell::DWindowController {
 
   std::shared_ptr<SPresentation> presentation_;
   uint32_t editMode_ = 0;
+  // The skip accumulator: skips queued and not yet run, and the seconds the run ones left to add.
+  int32_t pendingSkipCount_ = 0;
+  double pendingSkipSeconds_ = 0.0;
+  bool resumeAfterSkip_ = false;
   // In the audio and the video time scale; 0 without media.
   int64_t videoLength_ = 0;
   int64_t audioLength_ = 0;
@@ -213,6 +266,14 @@ class PlayerControllerXp : public Zell::DWindowController {
   // Source frames handed to the audio session since the last audio seek; guarded by audioMutex_.
   int64_t pullPosition_ = 0;
   std::shared_ptr<Tavrel::SubtitleSamplePicker> subtitlePicker_;
+  // The scrub, from its press to the end queued at its release.
+  std::shared_ptr<Tavrel::IPlayerPointerTracker> scrubberTracker_;
+  bool busyAtPress_ = false;
+  bool draggingTrimIn_ = false;
+  bool draggingTrimOut_ = false;
+  bool trimHandleMoved_ = false;
+  double grabOffset_ = 0.0;
+  int64_t lastScrubTarget_ = -1;
 
   // Held while "PlayerState" is written; recursive because the state's observers run inside the write
   // and may ask the player again. Never held while waiting for a worker or taking the queue's mutex.
