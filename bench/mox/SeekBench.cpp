@@ -7,11 +7,12 @@
 //   backstep  from 31.5 s, 30 steps back as the player makes them (reading backwards, a seek one unit
 //             before the frame on screen, one BGRA frame read), one every 40 ms as a held key repeats
 //             them, in one process; the slowest step                      goal: at most 40 ms
-//   prores    decode a 10 s 1080p ProRes 422 HQ file to BGRA, vs `ffmpeg -i f -pix_fmt bgra -f null -`
-//                                                                         goal: at least 1.0x ffmpeg's speed
+//   decode    decode the H.264 file to BGRA (playback), vs `ffmpeg -i f -pix_fmt bgra -f null -`
+//   prores    decode a 10 s 1080p ProRes 422 HQ file to BGRA, the same way
+//                                                                         goals: at least 1.0x ffmpeg's speed
 // The media are generated with ffmpeg into a temporary folder, removed at the end.
 //
-//   tavrel_mox_seek_bench [seek|backstep|prores ...]       (all without arguments)
+//   tavrel_mox_seek_bench [seek|backstep|decode|prores ...]  (all without arguments)
 //   tavrel_mox_seek_bench --seek FILE SECONDS | --decode FILE   (one side of a run, then exit)
 // Exit status 1 when a goal is missed.
 
@@ -186,15 +187,15 @@ bool BenchBackStep(const std::string& file) {
   return met;
 }
 
-bool BenchProRes(const std::string& file) {
+// Every frame of the file in BGRA; speed is the inverse of the time for the same frames.
+bool BenchDecode(const char* what, const std::string& file) {
   double ours = 0, ffmpeg = 0;
-  std::printf("ProRes 422 HQ decode to BGRA, whole processes:\n");
+  std::printf("%s decode to BGRA, whole processes:\n", what);
   if (!Alternate(Quote(Self()) + " --decode " + Quote(file),
                  "ffmpeg -nostdin -v error -i " + Quote(file) + " -pix_fmt bgra -f null -", ours, ffmpeg))
-    return Report("prores", -1, -1, -1, ">= 1.0 speed", false);
-  // Speed is the inverse of the time for the same frames.
+    return Report(what, -1, -1, -1, ">= 1.0 speed", false);
   const double ratio = ffmpeg / ours;
-  return Report("prores", ours, ffmpeg, ratio, ">= 1.0 speed", ratio >= 1.0);
+  return Report(what, ours, ffmpeg, ratio, ">= 1.0 speed", ratio >= 1.0);
 }
 
 }  // namespace
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "--seek") return CommandSeek(args[1], std::atof(args[2].c_str()));
   if (args.size() == 2 && args[0] == "--decode") return CommandDecode(args[1]);
-  if (args.empty()) args = {"seek", "backstep", "prores"};
+  if (args.empty()) args = {"seek", "backstep", "decode", "prores"};
   char pattern[] = "/tmp/tavrel-seek-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   const std::string folder = pattern;
@@ -229,8 +230,10 @@ int main(int argc, char** argv) {
       r = BenchSeek(h264);
     else if (w == "backstep")
       r = BenchBackStep(h264);
+    else if (w == "decode")
+      r = BenchDecode("decode", h264);
     else if (w == "prores")
-      r = BenchProRes(prores);
+      r = BenchDecode("prores", prores);
     else
       std::fprintf(stderr, "unknown benchmark %s\n", w.c_str());
     met = met && r;
