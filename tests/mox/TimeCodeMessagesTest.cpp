@@ -52,34 +52,23 @@ struct Code {
 // An SEI unit (start code, header, one message, trailing bits) with emulation prevention.
 std::vector<uint8_t> SeiUnit(bool hevc, const Code& c) {
   BitWriter w;
-  if (hevc) {
+  if (hevc)
     w.Put(1, 2);  // one clock timestamp
-    w.Put(1, 1);
-    w.Put(0, 1);
-    w.Put(0, 5);
-    w.Put(1, 1);  // full
-    w.Put(0, 1);
-    w.Put(c.drop, 1);
-    w.Put(c.ff, 9);
-    w.Put(c.ss, 6);
-    w.Put(c.mm, 6);
-    w.Put(c.hh, 5);
-    w.Put(0, 5);  // no time offset
-  } else {
+  else
     w.Put(0, 4);  // a frame: one clock timestamp (the stream has no HRD delays)
-    w.Put(1, 1);
-    w.Put(0, 2);
-    w.Put(0, 1);
-    w.Put(0, 5);
-    w.Put(1, 1);  // full
-    w.Put(0, 1);
-    w.Put(c.drop, 1);
-    w.Put(c.ff, 8);
-    w.Put(c.ss, 6);
-    w.Put(c.mm, 6);
-    w.Put(c.hh, 5);
-    w.Put(0, 24);  // the time offset, 24 bits without HRD parameters
-  }
+  w.Put(1, 1);
+  if (!hevc) w.Put(0, 2);  // ct_type
+  w.Put(0, 1);
+  w.Put(0, 5);
+  w.Put(1, 1);  // full
+  w.Put(0, 1);
+  w.Put(c.drop, 1);
+  w.Put(c.ff, hevc ? 9 : 8);
+  w.Put(c.ss, 6);
+  w.Put(c.mm, 6);
+  w.Put(c.hh, 5);
+  // No time offset: HEVC says its length (0); H.264 without HRD parameters has 24 bits of it.
+  w.Put(0, hevc ? 5 : 24);
   const std::vector<uint8_t> payload = w.Aligned();
   std::vector<uint8_t> rbsp = {uint8_t(hevc ? 136 : 1), uint8_t(payload.size())};
   rbsp.insert(rbsp.end(), payload.begin(), payload.end());

@@ -1,5 +1,7 @@
 #include "mox/internal/TimeCodeMessages.h"
 
+#include "mox/internal/NalUnits.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -48,19 +50,9 @@ class BitReader {
   size_t pos_ = 0;
 };
 
-// The payload of a unit without its emulation prevention bytes (00 00 03).
 std::vector<uint8_t> Unescape(const uint8_t* p, size_t n) {
   std::vector<uint8_t> out;
-  out.reserve(n);
-  int zeros = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (zeros >= 2 && p[i] == 3) {
-      zeros = 0;
-      continue;
-    }
-    zeros = p[i] == 0 ? zeros + 1 : 0;
-    out.push_back(p[i]);
-  }
+  UnescapeRbsp(p, n, out);
   return out;
 }
 
