@@ -236,3 +236,11 @@ make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
 # pictures after each recovery point) and MPEG-4 part 2 with B-frames.
 make seek-hevc.ts "${seekv[@]}" -c:v libx265 -preset ultrafast -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -f mpegts
 make seek-mpeg4.ts "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f mpegts
+
+# Raw H.264 and HEVC streams for the time-code message tests, which write a message into the first
+# picture (no encoder here writes a clock timestamp): the H.264 stream's parameters announce the picture
+# structure, as the picture timing message needs.
+make sei-base.h264 -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -c:v libx264 -preset ultrafast -x264-params "keyint=10:pic-struct=1" -pix_fmt yuv420p -f h264
+make sei-base.hevc -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -c:v libx265 -preset ultrafast -x265-params "keyint=10:bframes=0:log-level=error" -pix_fmt yuv420p -f hevc

@@ -217,6 +217,7 @@ const SeekCase kSeekCases[] = {
     {"TransportStreamMpeg4", "seek-mpeg4.ts", 0},
     {"AviMpeg4", "seek-mpeg4.avi", 0},
     {"FlvH264", "seek-h264.flv", 0},
+    {"ProgramStreamMpeg2", "seek-mpeg2.mpg", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),

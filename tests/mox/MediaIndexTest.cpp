@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MoxTestMedia.h"
+#include "mox/internal/FileReader.h"
+#include "mox/internal/HeaderIndex.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/time/CTimeScale.h"
 
@@ -144,5 +147,100 @@ TEST(HeaderIndex, DecodedFrameTimesAreThoseOfTheIndex) {
   EXPECT_EQ(decoded, indexed);
   EXPECT_EQ(video->GetEndTime(), vi->GetDuration());
 }
+
+// The index a movie's header gives, walked without reading sample data, against a read of every packet
+// (the index of files without a header index): the same tables and figures for every track.
+struct WalkCase {
+  const char* name;
+  const char* fixture;
+  bool walked;  // the header holds the whole index (else both opens scan)
+};
+
+class IndexFromHeader : public ::testing::TestWithParam<WalkCase> {
+ protected:
+  void TearDown() override { Av::SetHeaderIndexEnabled(true); }
+};
+
+struct Opened {
+  RObject<CAssetReader2> reader;
+  int64_t bytes = 0;  // read by the open and the indexing
+};
+
+Opened OpenAndIndex(const char* fixture, bool header) {
+  Av::SetHeaderIndexEnabled(header);
+  Opened o;
+  const int64_t before = Av::FileReader::ProcessBytesRead();
+  o.reader = tavrel::test::OpenFixture(fixture);
+  if (o.reader) EXPECT_EQ(o.reader->WaitForIndexer(30000), kOK);
+  o.bytes = Av::FileReader::ProcessBytesRead() - before;
+  return o;
+}
+
+void ExpectSameTrack(CMediaIndexer* scanned, CMediaIndexer* walked) {
+  ASSERT_TRUE(scanned && walked);
+  const std::vector<MediaIndexEntry> a = Entries(*scanned->GetIndex()), b = Entries(*walked->GetIndex());
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].pts, b[i].pts) << "entry " << i;
+    EXPECT_EQ(a[i].dts, b[i].dts) << "entry " << i;
+    EXPECT_EQ(a[i].position, b[i].position) << "entry " << i;
+    EXPECT_EQ(a[i].duration, b[i].duration) << "entry " << i;
+    EXPECT_EQ(a[i].size, b[i].size) << "entry " << i;
+    EXPECT_EQ(a[i].key, b[i].key) << "entry " << i;
+  }
+  EXPECT_EQ(scanned->GetDuration(), walked->GetDuration());
+  EXPECT_EQ(scanned->GetBitRate(), walked->GetBitRate());
+  EXPECT_EQ(scanned->GetIndex()->GetKeyFrameCount(), walked->GetIndex()->GetKeyFrameCount());
+  RObject<CMediaProperties> pa(scanned->GetMediaProperties()), pb(walked->GetMediaProperties());
+  EXPECT_EQ(pa->GetTimeScale(), pb->GetTimeScale());
+  EXPECT_EQ(pa->GetDuration(), pb->GetDuration());
+}
+
+TEST_P(IndexFromHeader, GivesTheTablesOfAReadOfEveryPacket) {
+  const WalkCase& c = GetParam();
+  const Opened scanned = OpenAndIndex(c.fixture, false);
+  const Opened walked = OpenAndIndex(c.fixture, true);
+  ASSERT_TRUE(scanned.reader && walked.reader);
+  ASSERT_EQ(scanned.reader->GetVideoMediaCount(), walked.reader->GetVideoMediaCount());
+  ASSERT_EQ(scanned.reader->GetAudioMediaCount(), walked.reader->GetAudioMediaCount());
+  ASSERT_EQ(scanned.reader->GetSubtitleMediaCount(), walked.reader->GetSubtitleMediaCount());
+  for (long i = 0; i < walked.reader->GetVideoMediaCount(); ++i) {
+    RObject<CVideoIndexer> a(scanned.reader->GetVideoIndexer(i)), b(walked.reader->GetVideoIndexer(i));
+    ExpectSameTrack(a.get(), b.get());
+    RObject<CVideoProperties> pa(a->GetProperties()), pb(b->GetProperties());
+    EXPECT_EQ(pa->GetFrameDuration(), pb->GetFrameDuration());
+    EXPECT_EQ(pa->GetFrameRate(), pb->GetFrameRate());
+  }
+  for (long i = 0; i < walked.reader->GetAudioMediaCount(); ++i) {
+    RObject<CAudioIndexer> a(scanned.reader->GetAudioIndexer(i)), b(walked.reader->GetAudioIndexer(i));
+    ExpectSameTrack(a.get(), b.get());
+  }
+  for (long i = 0; i < walked.reader->GetSubtitleMediaCount(); ++i) {
+    RObject<CSubtitleIndexer> a(scanned.reader->GetSubtitleIndexer(i)), b(walked.reader->GetSubtitleIndexer(i));
+    ExpectSameTrack(a.get(), b.get());
+  }
+  // The walk reads the header and the first packets (a few blocks), not the samples.
+  const auto size = int64_t(std::filesystem::file_size(MoxTest::Fixture(c.fixture)));
+  EXPECT_GE(scanned.bytes, size * 9 / 10);
+  if (c.walked)
+    EXPECT_LT(walked.bytes, (int64_t(128) << 10) + size / 10) << "of " << size;
+  else
+    EXPECT_GE(walked.bytes, size * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, IndexFromHeader,
+    ::testing::Values(WalkCase{"H264BFramesPcmTimeCode", "decode-h264.mov", true},
+                      WalkCase{"H264AacText", "quicktime.mov", true}, WalkCase{"ProRes", "decode-prores.mov", true},
+                      WalkCase{"ProResPcm", "prores.mov", true},
+                      WalkCase{"Ac3ParsedByItsData", "passthrough.mov", false},
+                      WalkCase{"Mp4H264", "seek-h264.mp4", true}, WalkCase{"Mp4VariableRate", "seek-vfr.mp4", true},
+                      WalkCase{"Mp4EditBeforeKey", "seek-edit-before-key.mp4", true},
+                      WalkCase{"M4aAac", "seek-aac.m4a", true}, WalkCase{"Mp4Surround", "layout-51.mp4", true},
+                      WalkCase{"ManyAudioTracks", "media-audio30.mov", true},
+                      WalkCase{"FragmentedOpus", "opus-16k.mp4", false}, WalkCase{"Captions608", "captions.mov", false},
+                      WalkCase{"MatroskaH264", "seek-h264.mkv", false},
+                      WalkCase{"TransportStream", "seek-h264.ts", false}, WalkCase{"Mxf", "seek-mpeg2.mxf", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

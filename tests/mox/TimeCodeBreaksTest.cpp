@@ -176,4 +176,29 @@ TEST(TimeCodeBreaks, SingleSampleTrackCountsOnFromItsStart) {
   EXPECT_EQ(Text(code), "01:00:03:24");
 }
 
+// Frame times on a clock that cannot hold them exactly (29.97 fps in milliseconds) still name their own
+// frame, and a time inside a frame names the frame holding it.
+TEST(TimeCodeBreaks, TimesCountTheFrameThatHoldsThem) {
+  struct Clock {
+    long long scale;
+    int64_t frame;  // the clock's frame duration
+  };
+  for (const Clock c : {Clock{1000, 33}, Clock{30000, 1001}, Clock{90000, 3003}}) {
+    RObject<CVideoProperties> p(new CVideoProperties);
+    p->SetTimeScale(c.scale);
+    p->SetFrameDuration(c.frame);
+    RObject<CVideoIndexer> vi(new CVideoIndexer(p.get(), nullptr, 0));
+    vi->SetFirstSampleTimeCode(CTimeCode(30000, 1001, 30, false));
+    for (int64_t n = 0; n < 2000; ++n) {
+      const int64_t start = (n * 1001 * c.scale + 15000) / 30000;  // the frame's time, rounded to the clock
+      const int64_t next = ((n + 1) * 1001 * c.scale + 15000) / 30000;
+      for (const int64_t t : {start, (start + next) / 2, next - 1}) {
+        CTimeCode code;
+        ASSERT_EQ(vi->GetTimeCodeAt(t, code), kOK);
+        EXPECT_EQ(code.GetTotalFrames(), n) << "scale " << c.scale << " frame " << n << " at " << t;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // Internal to the media layer, not part of its interface.
 #pragma once
-// The time code that the first decoded frame of a video stream carries (MPEG-1/2 GOP headers, H.264 and
-// HEVC picture-timing messages), for files whose container names none.
+// The time code that the first frame of a video stream carries (MPEG-1/2 GOP headers, H.264 and HEVC
+// timing messages), for files whose container names none: read from its packet, without decoding.
 
 #include <atomic>
 #include <string>
@@ -16,8 +16,8 @@ namespace Quillmarsh::Mox::Av {
 bool MayCarryFrameTimeCodes(AVCodecID codec);
 
 // The first frame's time-code text ("10:00:00:00"; ';' before the frames for drop-frame), or empty when
-// the frame carries none or the stream cannot be read. Reads a bounded number of packets; stop (may be
-// null) ends it early.
+// the frame carries none or the stream cannot be read. Reads packets up to the first key frame's (a
+// bounded number); stop (may be null) ends it early.
 std::string ReadFirstFrameTimeCode(const std::string& path, int streamIndex, const std::atomic<bool>* stop);
 
 }  // namespace Quillmarsh::Mox::Av

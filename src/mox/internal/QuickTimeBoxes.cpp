@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "mox/internal/FileReader.h"
+
 namespace Quillmarsh::Mox::Av::qt {
 
 File::File(const char* path, bool writable)
@@ -21,7 +23,10 @@ uint64_t File::Size() const {
 }
 
 bool File::Read(uint64_t pos, void* to, size_t n) const {
-  return fd_ >= 0 && ::pread(fd_, to, n, off_t(pos)) == ssize_t(n);
+  if (fd_ < 0) return false;
+  const ssize_t got = ::pread(fd_, to, n, off_t(pos));
+  FileReader::CountRead(got);
+  return got == ssize_t(n);
 }
 
 bool File::Write(uint64_t pos, const void* from, size_t n) const {

@@ -61,21 +61,17 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
     // No single buffer we need comes near this bound (an 8K RGBA64 frame is 265 MB).
     av_max_alloc(kMaxAllocation);
   });
-  // "file:" makes FFmpeg treat the whole text as a path, whatever it looks like ("http://x", "pipe:").
+  // The file is read through our own I/O context (no protocol is opened); "file:" keeps FFmpeg from
+  // reading anything into the name it is given for messages.
   const std::string url = std::string("file:") + path;
   const AVIOInterruptCB interrupt{InterruptCallback, const_cast<std::atomic<bool>*>(stop)};
-
-  Dictionary ioOptions;
-  ioOptions.Set("protocol_whitelist", "file");
-  AVIOContext* io = nullptr;
-  int e = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, ioOptions.Slot());
-  if (e < 0) return OpenFailure(e);
-  out.io.reset(io);
-  out.fileSize = avio_size(io);
+  if (Status st = FileReader::Open(path, stop, out.file); st != kOK) return st;
+  AVIOContext* io = out.file->Context();
+  out.fileSize = out.file->Size();
   if (out.fileSize <= 0) return kErrDecoder;  // empty files have nothing to read
 
   const AVInputFormat* format = nullptr;
-  e = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
+  int e = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
   if (e < 0 || !format) return e < 0 ? OpenFailure(e) : kErrUnsupported;
   if (IsRefused(format)) {
     MoxLog("refused to read \"%s\": the %s demuxer follows other files", path, format->name);

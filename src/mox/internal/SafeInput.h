@@ -12,6 +12,7 @@
 
 #include "mox/base/Status.h"
 #include "mox/internal/AvHandles.h"
+#include "mox/internal/FileReader.h"
 
 namespace Quillmarsh::Mox::Av {
 
@@ -23,7 +24,7 @@ inline constexpr size_t kMaxAllocation = size_t(512) << 20;
 // Owns the demuxer and the file it reads (the demuxer does not own our I/O context). Members are
 // declared so that the demuxer is closed before the file.
 struct SafeInput {
-  IOContextPtr io;
+  std::unique_ptr<FileReader> file;
   FormatContextPtr format;
   int64_t fileSize = 0;
 };

@@ -29,8 +29,8 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   codec_->thread_count = 0;
   // AVI gives decode times only, which the reordering delay corrects; frame threads would publish that
   // delay only after the first frames are out.
-  const bool decodeTimes = std::strcmp(fmt->iformat->name, "avi") == 0;
-  codec_->thread_type = frameThreads && !decodeTimes ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
+  decodeTimeContainer_ = std::strcmp(fmt->iformat->name, "avi") == 0;
+  codec_->thread_type = frameThreads && !decodeTimeContainer_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   const int err = avcodec_open2(codec_.get(), dec, nullptr);
   if (err < 0) {
     LogError("opening the decoder", err);
@@ -53,7 +53,8 @@ Status StreamDecoder::Feed() {
       continue;
     }
     awaitingKey_ = false;
-    if (packet_->pts == AV_NOPTS_VALUE && packet_->dts != AV_NOPTS_VALUE) decodeTimesOnly_ = true;
+    if (decodeTimeContainer_ && packet_->pts == AV_NOPTS_VALUE && packet_->dts != AV_NOPTS_VALUE)
+      decodeTimesOnly_ = true;
     if (droppable_) {
       const bool skip =
           packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);

@@ -34,8 +34,9 @@ class StreamDecoder {
   // The latest timestamp of a packet decoded with non-reference frames skipped since SetDroppable
   // (AV_NOPTS_VALUE: none).
   int64_t LastDroppablePts() const { return lastDroppable_; }
-  // True once a packet came with a decode time only (AVI): the frames' times are then decode times,
-  // late by the decoder's reordering delay.
+  // True once a packet of a container that stores decode times (AVI) came without a presentation time:
+  // the frames' times are then decode times, late by the decoder's reordering delay. Elsewhere a packet
+  // without one (MPEG program streams leave some out) says nothing of the others.
   bool DecodeTimesOnly() const { return decodeTimesOnly_; }
 
  private:
@@ -51,6 +52,7 @@ class StreamDecoder {
   int64_t lastDroppable_ = AV_NOPTS_VALUE;
   bool startAtKey_ = false;
   bool decodeTimesOnly_ = false;
+  bool decodeTimeContainer_ = false;
   bool awaitingKey_ = false;  // since the last seek no key frame came
 };
 

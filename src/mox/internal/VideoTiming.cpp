@@ -9,9 +9,6 @@
 namespace Quillmarsh::Mox::Av {
 
 namespace {
-// Packets read for the typical frame duration: a few GOPs of reordered frames.
-constexpr int kTimingPackets = 96;
-
 // The most common positive value; ties go to the smallest (the base step of a variable rate).
 int64_t MostCommon(const std::vector<int64_t>& values) {
   std::map<int64_t, int> counts;

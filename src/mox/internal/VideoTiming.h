@@ -12,6 +12,9 @@
 
 namespace Quillmarsh::Mox::Av {
 
+// Packets read for the typical frame duration: a few GOPs of reordered frames.
+inline constexpr int kTimingPackets = 96;
+
 struct VideoTiming {
   long long scale = 1;  // track units per second
   int64_t frameDuration = 1;
@@ -23,7 +26,8 @@ struct VideoTiming {
 VideoTiming TimingOf(AVRational timeBase, AVRational realRate, AVRational averageRate, const std::vector<int64_t>& pts,
                      const std::vector<int64_t>& durations);
 
-// Reads the first packets of the stream from a demuxer of its own.
+// Reads the first packets of the stream from a demuxer of its own (for a reader made without the asset,
+// which has read them already).
 VideoTiming ReadVideoTiming(const std::string& path, int streamIndex);
 
 }  // namespace Quillmarsh::Mox::Av

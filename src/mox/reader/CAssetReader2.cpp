@@ -23,6 +23,7 @@ extern "C" {
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/CleanAperture.h"
 #include "mox/internal/FrameTimeCode.h"
+#include "mox/internal/HeaderIndex.h"
 #include "mox/internal/SafeInput.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/internal/TimeCodeTracks.h"
@@ -48,6 +49,54 @@ struct Track {
   int64_t frameDuration = 0;  // video: the duration of a packet that carries none
   std::shared_ptr<MediaIndex> index;
 };
+
+// What the index keeps of a packet (read at the open, before the tracks' timing is known).
+struct PacketInfo {
+  int stream = -1;
+  int64_t pts = AV_NOPTS_VALUE, dts = AV_NOPTS_VALUE, duration = 0, position = -1;
+  int size = 0;
+  int flags = 0;
+};
+
+PacketInfo InfoOf(const AVPacket& p) {
+  return PacketInfo{p.stream_index, p.pts, p.dts, p.duration, p.pos, p.size, p.flags};
+}
+
+// The first packets of the file, until every video stream has given the packets its timing is taken
+// from (or the end, or the stop). They are kept for the index, which starts with them.
+struct FirstPackets {
+  std::vector<PacketInfo> packets;
+  bool ended = false;  // nothing more to read: the end, an error or the stop
+};
+
+// Packets and bytes the open reads for the timing at most (a video stream that has almost no packets).
+constexpr size_t kMaxFirstPackets = size_t(1) << 18;
+constexpr int64_t kMaxFirstBytes = int64_t(256) << 20;
+
+FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& video, const std::atomic<bool>& stop) {
+  FirstPackets out;
+  std::vector<int> wanted(ctx->nb_streams, 0);
+  int streams = 0;
+  for (int i : video) {
+    wanted[size_t(i)] = Av::kTimingPackets;
+    ++streams;
+  }
+  Av::PacketPtr packet(av_packet_alloc());
+  if (!packet) return out;
+  int64_t bytes = 0;
+  while (streams > 0 && out.packets.size() < kMaxFirstPackets && bytes < kMaxFirstBytes) {
+    if (stop.load(std::memory_order_relaxed) || av_read_frame(ctx, packet.get()) < 0) {
+      out.ended = true;
+      break;
+    }
+    out.packets.push_back(InfoOf(*packet));
+    bytes += packet->size;
+    const int i = packet->stream_index;
+    if (i >= 0 && unsigned(i) < wanted.size() && wanted[size_t(i)] > 0 && --wanted[size_t(i)] == 0) --streams;
+    av_packet_unref(packet.get());
+  }
+  return out;
+}
 
 // A stream timestamp as track time: units of the track's scale from the stream's start (the time of
 // its first presented sample, as decoded frames count it).
@@ -182,6 +231,7 @@ struct CAssetReader2::State {
   bool finished = false;  // guarded by finishMutex
   std::thread thread;
   Av::SafeInput input;  // owned by the indexing thread once it runs
+  FirstPackets first;   // read by Open, indexed first by the indexing thread
 
   void Report(double fraction, int32_t state) {
     std::lock_guard lock(progressMutex);
@@ -207,16 +257,16 @@ struct CAssetReader2::State {
   }
 
   void IndexPackets();
-  static void AppendPacket(const Track& t, const AVPacket& packet);
+  static void AppendPacket(const Track& t, const PacketInfo& packet);
   void RunIndexer() {
     IndexPackets();
     input.format.reset();
-    input.io.reset();
+    input.file.reset();
     Finish();
   }
 };
 
-void CAssetReader2::State::AppendPacket(const Track& t, const AVPacket& packet) {
+void CAssetReader2::State::AppendPacket(const Track& t, const PacketInfo& packet) {
   MediaIndexEntry entry;
   entry.dts = ToTrackUnits(t, packet.dts);
   entry.pts = ToTrackUnits(t, packet.pts);
@@ -227,24 +277,30 @@ void CAssetReader2::State::AppendPacket(const Track& t, const AVPacket& packet) 
   entry.duration = static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
   if (entry.duration == 0 && t.frameDuration > 0) entry.duration = static_cast<int32_t>(t.frameDuration);
   entry.size = packet.size;
-  entry.position = packet.pos;
+  entry.position = packet.position;
   entry.key = (packet.flags & AV_PKT_FLAG_KEY) != 0;
   t.index->Append(entry);
 }
 
-// Reads every packet once. QuickTime and MP4 headers hold the whole sample table, but the demuxer
-// exposes only its decode times; its packets carry the presentation times (composition offsets and
-// edit lists applied), so those files are walked like any other. Streams that are no media are skipped
-// without reading their data.
+// Indexes every packet once, starting with those the open read. A file whose header holds its whole
+// sample table (HasCompleteHeaderIndex) is walked without reading sample data: its packets come from
+// the table, with the times, sizes and flags a read of the file would give; others are read through in
+// large blocks. Streams that are no media are skipped without reading their data.
 void CAssetReader2::State::IndexPackets() {
   AVFormatContext* ctx = input.format.get();
   std::vector<int> trackOfStream(ctx->nb_streams, -1);
   for (size_t i = 0; i < tracks.size(); ++i) trackOfStream[tracks[i].streamIndex] = int(i);
   for (unsigned i = 0; i < ctx->nb_streams; ++i)
     if (trackOfStream[i] < 0) ctx->streams[i]->discard = AVDISCARD_ALL;
+  const auto append = [&](const PacketInfo& p) {
+    const int ti = p.stream >= 0 && unsigned(p.stream) < trackOfStream.size() ? trackOfStream[p.stream] : -1;
+    if (ti >= 0 && !(p.flags & AV_PKT_FLAG_DISCARD)) AppendPacket(tracks[ti], p);
+  };
+  for (const PacketInfo& p : first.packets) append(p);
+  first.packets = {};
+  if (first.ended) return;
   Av::PacketPtr packet(av_packet_alloc());
   if (!packet) return;
-  // Packets that probing read stay buffered in the demuxer and come first.
   auto lastReport = std::chrono::steady_clock::now();
   const int64_t size = input.fileSize;
   while (!stop.load(std::memory_order_relaxed)) {
@@ -253,15 +309,12 @@ void CAssetReader2::State::IndexPackets() {
       if (e != AVERROR_EOF && e != AVERROR_EXIT) MoxLog("indexing stopped: %s", Av::ErrorText(e).c_str());
       break;
     }
-    const int ti = packet->stream_index >= 0 && unsigned(packet->stream_index) < trackOfStream.size()
-                       ? trackOfStream[packet->stream_index]
-                       : -1;
-    if (ti >= 0 && !(packet->flags & AV_PKT_FLAG_DISCARD)) AppendPacket(tracks[ti], *packet);
+    append(InfoOf(*packet));
     av_packet_unref(packet.get());
     const auto now = std::chrono::steady_clock::now();
     if (size > 0 && now - lastReport > std::chrono::milliseconds(100)) {
       lastReport = now;
-      const int64_t at = avio_tell(input.io.get());
+      const int64_t at = avio_tell(ctx->pb);
       Report(std::clamp(double(at) / double(size), 0.0, 0.999), kProgressRunning);
     }
   }
@@ -315,6 +368,7 @@ struct OpenedFile {
   std::vector<Av::TrackCleanAperture> apertures;
   std::vector<Av::TimeCodeTrack> timeCodeTracks;
   std::vector<Av::TrackChannelLabels> channelLabels;
+  std::vector<Av::VideoTiming> timing;  // by stream number: of the first packets the open read
   RObject<CContainerReader> container;
   std::vector<Track> tracks;
   std::vector<RObject<CVideoIndexer>> video;
@@ -366,7 +420,7 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   t.kind = CAssetReader2::kVideo;
   // Frames keep their own presentation times in the stream's units; the frame duration is the typical
   // one of the first packets (average rates mislead on variable-rate files and millisecond clocks).
-  const Av::VideoTiming timing = Av::ReadVideoTiming(path, int(i));
+  const Av::VideoTiming timing = this->timing[i];
   t.scale = timing.scale;
   t.frameDuration = timing.frameDuration;
   const int64_t frameDuration = timing.frameDuration;
@@ -587,6 +641,34 @@ Status CAssetReader2::Open(CString* path) noexcept {
       file.timeCodeTracks = Av::ReadTimeCodeTracks(file.path);
       file.channelLabels = Av::ReadChannelLabels(file.path);
     }
+    // The streams that may become tracks. Their index comes from the header where it holds the whole
+    // sample table; else the file is read through (in large blocks).
+    std::vector<int> media, video;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+      const AVStream* st = ctx->streams[i];
+      const AVMediaType type = st->codecpar->codec_type;
+      if (st->time_base.num <= 0 || st->time_base.den <= 0) continue;
+      if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) video.push_back(int(i));
+      if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE)
+        media.push_back(int(i));
+      else
+        ctx->streams[i]->discard = AVDISCARD_ALL;
+    }
+    Av::WalkHeaderIndex(ctx, file.path, media, *input.file);
+    // The video tracks' timing is that of their first packets, which the index then starts with.
+    FirstPackets first = ReadFirstPackets(ctx, video, s.stop);
+    file.timing.resize(ctx->nb_streams);
+    for (int i : video) {
+      std::vector<int64_t> pts, durations;
+      for (const PacketInfo& p : first.packets) {
+        if (p.stream != i) continue;
+        pts.push_back(p.pts);
+        durations.push_back(p.duration);
+        if (pts.size() >= size_t(Av::kTimingPackets)) break;
+      }
+      const AVStream* st = ctx->streams[i];
+      file.timing[size_t(i)] = Av::TimingOf(st->time_base, st->r_frame_rate, st->avg_frame_rate, pts, durations);
+    }
     file.container.Adopt(new CContainerReader(Av::ContainerCode(ctx, file.path)));
     if (!file.container) return kErrOutOfMemory;
     CopyMetadata(file.container->Metadata(), ctx->metadata, file.quickTime);
@@ -621,6 +703,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
     s.subtitles = std::move(file.subtitles);
     s.tracks = std::move(file.tracks);
     s.input = std::move(input);
+    s.first = std::move(first);
     s.opened = true;
   } catch (...) {
     return kErrOutOfMemory;

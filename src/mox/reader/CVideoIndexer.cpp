@@ -51,12 +51,15 @@ void CVideoIndexer::SetTimeCodeBreaks(const CTimeCode& format, std::vector<TimeC
 }
 
 namespace {
-// Whole frames of a code's rate in units of a track scale (floor; 0 for times before the start).
+// The number of the frame of a code's rate that holds a time (units of a track scale from the start).
+// Track times are whole units rounded from the frames' real times (a millisecond clock puts the second
+// frame of 29.97 fps at 33 of its 33.37 ms): the frame holding t is the last whose real start lies
+// before t + 1/2 unit.
 int64_t FramesIn(int64_t units, long long trackScale, const CTimeCode& code) {
   if (units <= 0 || trackScale <= 0 || code.GetTimeScale() <= 0 || code.GetDuration() <= 0) return 0;
-  const __int128 num = __int128(units) * code.GetTimeScale();
-  const __int128 den = __int128(trackScale) * code.GetDuration();
-  return int64_t(num / den);
+  const __int128 num = (__int128(units) * 2 + 1) * code.GetTimeScale();
+  const __int128 den = __int128(trackScale) * code.GetDuration() * 2;
+  return int64_t((num + den - 1) / den) - 1;
 }
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mox/internal/NalUnits.h"
+
 namespace Quillmarsh::Mox::Av {
 
 namespace {
@@ -60,23 +62,7 @@ void ReadSeiMessages(const uint8_t* p, size_t size, Budget& budget) {
   }
 }
 
-// Removes the emulation prevention bytes (00 00 03 -> 00 00) of a NAL unit's payload.
-void UnescapeRbsp(const uint8_t* p, size_t size, std::vector<uint8_t>& rbsp) {
-  rbsp.clear();
-  rbsp.reserve(size);
-  int zeros = 0;
-  for (size_t i = 0; i < size; ++i) {
-    if (zeros >= 2 && p[i] == 0x03) {
-      zeros = 0;
-      continue;
-    }
-    zeros = p[i] == 0 ? zeros + 1 : 0;
-    rbsp.push_back(p[i]);
-  }
-}
-
-void ReadNal(CaptionCarrier carrier, const uint8_t* p, size_t size, std::vector<uint8_t>& rbsp,
-             Budget& budget) {
+void ReadNal(CaptionCarrier carrier, const uint8_t* p, size_t size, std::vector<uint8_t>& rbsp, Budget& budget) {
   size_t header = 0;
   if (carrier == CaptionCarrier::kH264) {
     if (size < 1 || (p[0] & 0x1F) != 6) return;
@@ -102,7 +88,6 @@ size_t FindStartCode(const uint8_t* p, size_t size, size_t from) {
   }
   return size;
 }
-
 
 }  // namespace
 
