@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Generates the small media files the media-layer tests read, into the folder given as $1.
-# Everything is made with the ffmpeg command from synthetic sources; nothing is downloaded.
+# Everything is made from synthetic sources with the ffmpeg command and, for what it cannot write, the
+# program given as $2 (the build's subtitle fixture maker); nothing is downloaded.
 # Re-running regenerates only what is missing (delete the folder to start over).
 set -euo pipefail
-out=${1:?usage: make-fixtures.sh <folder>}
+out=${1:?usage: make-fixtures.sh <folder> [subtitle-fixture-maker]}
+maker=${2:-}
 mkdir -p "$out"
 cd "$out"
 
@@ -236,3 +238,19 @@ make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
 # pictures after each recovery point) and MPEG-4 part 2 with B-frames.
 make seek-hevc.ts "${seekv[@]}" -c:v libx265 -preset ultrafast -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -f mpegts
 make seek-mpeg4.ts "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f mpegts
+# Captions in the pictures (CC1-CC4 and 708 services 1 and 2) and a 2,000-event DVD subtitle track, from
+# the build's own program: the ffmpeg command attaches no A/53 data and encodes DVD subtitles only from
+# bitmaps. MPEG-2 in MPEG-TS as broadcast carries it; H.264 with B-frames in MP4.
+if [[ -n $maker ]]; then
+  made() {  # made <file> <maker arguments...>: as make, through the program
+    local file=$1; shift
+    [[ -s $file ]] && return 0
+    "$maker" "$1" "tmp-$file" "${@:2}"
+    mv "tmp-$file" "$file"
+  }
+  made captions-h264.mp4 captions h264 10
+  made captions-mpeg2.ts captions mpeg2 10
+  made dvdsub-2000.mkv dvdsub 2000
+  # FFmpeg's own 608 decoder over the same data, CC1 as SRT: what the converter's CC1 must equal.
+  make captions-h264.cc1.srt -f lavfi -i "movie=captions-h264.mp4[out0+subcc]" -map 0:1 -c:s srt -f srt
+fi
