@@ -254,3 +254,8 @@ if [[ -n $maker ]]; then
   # FFmpeg's own 608 decoder over the same data, CC1 as SRT: what the converter's CC1 must equal.
   make captions-h264.cc1.srt -f lavfi -i "movie=captions-h264.mp4[out0+subcc]" -map 0:1 -c:s srt -f srt
 fi
+# AAC in MP4 whose edit ends 864 samples into the last frame (59,232 samples), beside the ffmpeg
+# command's decode, which keeps the whole frame.
+make aac-edit-end.m4a -f lavfi -i "anoisesrc=color=pink:sample_rate=48000:amplitude=0.5:seed=21:duration=1.234" \
+  -c:a aac -aac_pns 0 -b:a 96k -f mp4
+make aac-edit-end.m4a.f32 -i aac-edit-end.m4a -map 0:a:0 -c:a pcm_f32le -f f32le
