@@ -5,8 +5,6 @@
 //
 //   tavrel_mox_open_bench [file.mov]     (without a file one is generated into ./bench-media/)
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,32 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "BenchTools.h"
 #include "mox/reader/CAssetReader2.h"
 
 using namespace Quillmarsh::Mox;
-using Clock = std::chrono::steady_clock;
+using tavrel::bench::Clock;
+using tavrel::bench::Exists;
+using tavrel::bench::Median;
+using tavrel::bench::TimeCommand;
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && st.st_size > 0;
-}
-
-double TimeCommand(const std::string& command, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) return -1.0;
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return Median(times);
-}
 
 // Everything the asset model reads when a file is loaded.
 bool FillModel(CString* path) {
