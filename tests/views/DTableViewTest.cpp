@@ -56,6 +56,15 @@ class TableFixture {
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       List()->visualRect(List()->Rows()->index(row, 0)).center());
   }
+  // Hosts the list shows: old ones stay hidden until they are deleted.
+  int VisibleHosts() const {
+    int count = 0;
+    for (QObject* child : List()->viewport()->children()) {
+      auto* host = dynamic_cast<ShimCanvas*>(child);
+      if (host && host->isVisible()) ++count;
+    }
+    return count;
+  }
   // The texts the first column's cells show, row by row.
   std::vector<std::string> CellTexts() const {
     std::vector<std::string> texts;
@@ -83,6 +92,7 @@ TEST(DTableViewTest, RowsFollowTheArrangedObjectsAndAddingClearsTheSelection) {
   EXPECT_TRUE(fixture.SelectedRows().empty());
   EXPECT_EQ(fixture.controller->selectionCount(), 0);
   EXPECT_EQ(fixture.CellTexts(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(fixture.VisibleHosts(), 4);
   fixture.controller->Remove(fixture.controller->ArrangedObjectByIndex(0));
   EXPECT_EQ(fixture.Rows(), 3);
   EXPECT_EQ(fixture.CellTexts(), (std::vector<std::string>{"b", "c", "d"}));

@@ -128,6 +128,12 @@ void DTableView::RowCountChanged() {
 }
 
 void DTableView::RefreshItems() {
+  DTableRowModel* rows = list_->Rows();
+  // Unregistered from the list before anything asks for a layout, which would show them again.
+  for (int row = 0; row < rows->rowCount(); ++row) {
+    for (int column = 0; column < rows->columnCount(); ++column)
+      list_->setIndexWidget(rows->index(row, column), nullptr);
+  }
   for (const auto& host : hosts_) {
     if (!host) continue;
     host->Release();
@@ -135,14 +141,11 @@ void DTableView::RefreshItems() {
     host->deleteLater();
   }
   hosts_.clear();
-  DTableRowModel* rows = list_->Rows();
   auto self = As<DTableView>();
   for (int row = 0; row < rows->rowCount(); ++row) {
     for (int column = 0; column < rows->columnCount(); ++column) {
-      const QModelIndex index = rows->index(row, column);
       auto* host = new ShimCanvas(self, column);
-      host->resize(list_->visualRect(index).size());
-      list_->setIndexWidget(index, host);
+      list_->setIndexWidget(rows->index(row, column), host);
       host->LoadCellView(row);
       hosts_.push_back(host);
     }
