@@ -21,6 +21,7 @@
 #include "views/controls/DTableRowModel.h"
 #include "views/controls/ShimCanvas.h"
 #include "ControlTesting.h"
+#include "WindowStandIns.h"
 
 namespace {
 
@@ -178,6 +179,29 @@ TEST(DTableViewTest, RefreshedCellsAreReleasedAndUnboundAndNothingGrows) {
   label.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(oldCell.expired());
+}
+
+class RowsController : public tavrel::test::StandInController {
+ public:
+  DPropertyObjectT<DDataController> rows{this, "Rows"};
+};
+
+TEST(DTableViewTest, AttachingToAWindowBindsTheContentAndAttachesEveryCellOnce) {
+  tavrel::test::QtApplication();
+  DStandardViewTypes::Register();
+  auto controller = DCreate<RowsController>();
+  auto data = DCreate<DDataController>();
+  for (const char* name : {"a", "b"}) data->Add(Named(name));
+  controller->rows = data;
+  auto window = tavrel::test::AttachedWindow(R"(<Window><TableView Name="table" Content="{Rows}"><Column>
+    <StaticText Text="{^Name}"/></Column></TableView></Window>)",
+                                             controller);
+  auto table = DCast<DTableView>(window->FindViewByName("table"));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->Widget()->Rows()->rowCount(), 2);
+  ASSERT_EQ(table->CellViews().size(), 2u);
+  for (const auto& cell : table->CellViews()) EXPECT_EQ(cell->Window(), window);
+  EXPECT_EQ(data->ArrangedObjectByIndex(0)->ObserverCount("Name"), 1u);
 }
 
 TEST(DTableViewTest, ATallCellRaisesEveryRowToItsHeight) {

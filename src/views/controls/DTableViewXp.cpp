@@ -104,7 +104,9 @@ void DTableViewXp::DidChangeProperty(const DProperty& property) {
 void DTableViewXp::AttachToWindow(std::shared_ptr<DWindowXp> window) {
   DBaseView::AttachToWindow(window);
   for (const auto& cell : CellViews()) {
-    cell->AttachToWindow(window);
+    // Cells made while this table was being attached have their window already; attaching again
+    // would bind them twice.
+    if (cell->Window() != window) cell->AttachToWindow(window);
     cell->LayoutIfNeeded();
   }
 }
@@ -132,7 +134,7 @@ void DTableViewXp::AddCellView(const std::shared_ptr<DBaseView>& cell) {
   DObject::RemoveChild(cell);
   std::erase_if(cellViews_, [](const std::weak_ptr<DBaseView>& weak) { return weak.expired(); });
   cellViews_.push_back(cell);
-  if (auto window = Window()) cell->AttachToWindow(window);
+  if (auto window = Window(); window && cell->Window() != window) cell->AttachToWindow(window);
   cell->SetNeedsLayout();
 }
 
