@@ -21,6 +21,7 @@
 #include "views/images/DImageSet.h"
 #include "views/view/DBaseView.h"
 #include "views/view/DView.h"
+#include "views/window/DPreferencesWindow.h"
 
 namespace Zell {
 
@@ -49,6 +50,7 @@ void DStandardViewTypes::Install() {
   DObjectFactory::SetViewTypeRegistration(&DStandardViewTypes::Register);
   DImageSet::InstallInResources();
   DObjectFactory::SetViewCreator(&DObjectFactory::CreateLaidOutView<DBaseView>);
+  DPreferencesWindow::InstallAsPreferencesWindow();
 }
 
 }  // namespace Zell
