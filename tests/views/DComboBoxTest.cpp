@@ -16,35 +16,13 @@
 #include "views/fonts/DFont.h"
 #include "views/menu/DMenuItem.h"
 #include "ControlTesting.h"
+#include "TextStandIns.h"
 
 namespace {
 
 using namespace Zell;
 using tavrel::test::ShownControl;
-
-// Shows the value in brackets and reads it back without them.
-class ComboBracketFormatter : public DFormatter {
- public:
-  std::string FormatValue(std::shared_ptr<DObject> object, const std::string& keyPath) override {
-    return "[" + object->AsStringForKeyPath(keyPath) + "]";
-  }
-  bool SetValueFromString(std::shared_ptr<DObject> object, const std::string& keyPath, std::string text) override {
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
-    return object->SetStringForKeyPath(keyPath, text);
-  }
-};
-
-// The object the box's "Text" is bound to; it counts the writes it receives.
-class Source : public DObject {
- public:
-  void DidChangeProperty(const DProperty& property) override {
-    DObject::DidChangeProperty(property);
-    if (&property == &name) ++writes;
-  }
-
-  DPropertyT<std::string> name{this, "Name"};
-  int writes = 0;
-};
+using Source = tavrel::test::CountingSource;
 
 DObjectVector Suggestions(std::initializer_list<const char*> titles) {
   DObjectVector items;
@@ -60,7 +38,7 @@ class DComboBoxTest : public testing::Test {
  protected:
   void SetUp() override {
     tavrel::test::QtApplication();
-    DFormatters()->Register("TestComboBrackets", [] { return DCreate<ComboBracketFormatter>(); });
+    DFormatters()->Register("TestComboBrackets", [] { return DCreate<tavrel::test::BracketFormatter>(); });
   }
 
   std::unique_ptr<ShownControl<DComboBox>> Bound(const std::string& initial, const std::string& attributes = "") {

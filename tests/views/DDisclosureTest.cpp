@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "views/controls/DOSDisclosure.h"
+#include "views/view/DAnimationStack.h"
 #include "views/view/DStandardViewTypes.h"
 #include "QtApplication.h"
 #include "ViewStandIns.h"
@@ -56,6 +57,20 @@ TEST_F(DDisclosureTest, ABoundValueTurnsTheTriangleAndShowsTheTarget) {
   controller_->busy = true;
   EXPECT_TRUE(disclosure->Widget()->IsExpanded());
   EXPECT_TRUE(window->FindViewByName("details")->visible_());
+}
+
+TEST_F(DDisclosureTest, AnAnimationDurationShowsTheTargetInsideAGroup) {
+  for (const char* duration : {"0.25", "0"}) {
+    auto window = Window(std::string(R"(TargetView="details" TargetViewAnimation=")") + duration + "\"");
+    auto details = window->FindViewByName("details");
+    size_t groupsAtChange = 99;
+    auto observer = DCreate<DObject>();
+    details->AddObserver(observer, DBaseViewXp::kVisible, [&] { groupsAtChange = DAnimationStack::OpenGroups(); });
+    DCast<DDisclosure>(window->FindViewByName("d"))->value_ = true;
+    EXPECT_EQ(groupsAtChange, std::string(duration) == "0" ? 0u : 1u) << duration;
+    EXPECT_TRUE(details->visible_()) << duration;
+    EXPECT_EQ(DAnimationStack::OpenGroups(), 0u);
+  }
 }
 
 TEST_F(DDisclosureTest, WithoutATargetOnlyTheTriangleTurns) {

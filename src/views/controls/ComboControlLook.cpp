@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "views/fonts/DFont.h"
+#include "views/fonts/DFontManager.h"
 #include "views/view/DBaseViewXp.h"
 
 namespace Zell {
@@ -23,6 +24,11 @@ void ApplyComboBorder(QComboBox* box, bool border) {
   palette.setColor(QPalette::Window, nearlyClear);
   box->setPalette(palette);
   box->setAutoFillBackground(true);
+}
+
+std::shared_ptr<DFont> ComboControlFont(const std::string& controlSize) {
+  auto fonts = DFonts();
+  return fonts ? fonts->ControlTextFont(false, std::string(), controlSize) : nullptr;
 }
 
 double ApplyComboFont(QComboBox* box, const std::shared_ptr<DFont>& font) {

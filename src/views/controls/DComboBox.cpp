@@ -11,7 +11,6 @@
 #include "views/controls/ComboControlLook.h"
 #include "views/controls/DSysComboBox.h"
 #include "views/controls/TextControlLook.h"
-#include "views/fonts/DFontManager.h"
 #include "views/images/DImageSet.h"
 
 namespace Zell {
@@ -27,8 +26,7 @@ void DComboBox::Init() {
   box_->SetOwner(As<DComboBox>());
   SetElement(box_);
   numberOfVisibleItems_ = box_->maxVisibleItems();
-  auto fonts = DFonts();
-  SetControlFont(fonts ? fonts->ControlTextFont(false, std::string(), controlSize_()) : nullptr);
+  SetControlFont(ComboControlFont(controlSize_()));
   ShowText();
 }
 
@@ -113,8 +111,7 @@ void DComboBox::DidChangeProperty(const DProperty& property) {
   } else if (&property == &text_) {
     ShowText();
   } else if (&property == &controlSize_) {
-    auto fonts = DFonts();
-    SetControlFont(fonts ? fonts->ControlTextFont(false, std::string(), controlSize_()) : nullptr);
+    SetControlFont(ComboControlFont(controlSize_()));
   } else if (&property == &enabled_) {
     box_->setEnabled(enabled_());
   }

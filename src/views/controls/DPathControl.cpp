@@ -7,7 +7,6 @@
 #include "views/controls/ComboControlLook.h"
 #include "views/controls/DSysPathPopup.h"
 #include "views/controls/TextControlLook.h"
-#include "views/fonts/DFontManager.h"
 
 namespace Zell {
 
@@ -20,8 +19,7 @@ void DPathControl::Init() {
   box_ = new DSysPathPopup;
   box_->SetOwner(As<DPathControl>());
   SetElement(box_);
-  auto fonts = DFonts();
-  SetControlFont(fonts ? fonts->ControlTextFont(false, std::string(), controlSize_()) : nullptr);
+  SetControlFont(ComboControlFont(controlSize_()));
 }
 
 void DPathControl::SetControlFont(const std::shared_ptr<DFont>& font) {
@@ -48,8 +46,7 @@ void DPathControl::DidChangeProperty(const DProperty& property) {
   if (&property == &path_) {
     RebuildLevels();
   } else if (&property == &controlSize_) {
-    auto fonts = DFonts();
-    SetControlFont(fonts ? fonts->ControlTextFont(false, std::string(), controlSize_()) : nullptr);
+    SetControlFont(ComboControlFont(controlSize_()));
   } else if (&property == &border_) {
     // Applied on every change, so that a later "Border" takes effect too.
     ApplyComboBorder(box_, border_());

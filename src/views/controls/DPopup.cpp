@@ -12,7 +12,6 @@
 #include "views/controls/DSysPopup.h"
 #include "views/controls/TextControlLook.h"
 #include "views/fonts/DFont.h"
-#include "views/fonts/DFontManager.h"
 #include "views/images/DImageSet.h"
 
 namespace Zell {
@@ -27,8 +26,7 @@ void DPopup::Init() {
   box_ = new DSysPopup;
   box_->SetOwner(As<DPopup>());
   SetElement(box_);
-  auto fonts = DFonts();
-  SetControlFont(fonts ? fonts->ControlTextFont(false, std::string(), controlSize_()) : nullptr);
+  SetControlFont(ComboControlFont(controlSize_()));
 }
 
 void DPopup::SetControlFont(const std::shared_ptr<DFont>& font) {
@@ -105,8 +103,7 @@ void DPopup::DidChangeProperty(const DProperty& property) {
   } else if (&property == &border_) {
     ApplyComboBorder(box_, border_());
   } else if (&property == &controlSize_) {
-    auto fonts = DFonts();
-    SetControlFont(fonts ? fonts->ControlTextFont(false, std::string(), controlSize_()) : nullptr);
+    SetControlFont(ComboControlFont(controlSize_()));
   } else if (&property == &title_ || &property == &look_) {
     RebuildMenuFromContent();
   } else if (&property == &value_) {
