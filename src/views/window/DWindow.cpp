@@ -251,6 +251,7 @@ void DWindow::WindowSizeChanged() {
   const DSize size(window_->width(), window_->height() - MenuHeight());
   contentSize_ = size;
   SetContentSize(size);
+  if (QWidget* overlay = EditorOverlay()) overlay->resize(Whole(size.width), Whole(size.height));
 }
 
 void DWindow::ApplySize(const DSize& content) {
