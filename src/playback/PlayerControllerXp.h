@@ -305,7 +305,7 @@ class PlayerControllerXp : public Zell::DWindowController {
   static std::vector<AudioMixerMapping> AudioMixerMappings(std::vector<int32_t> inputLabels,
                                                            const std::vector<int32_t>& outputLabels);
   static MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> CreateAudioMixer(const Quillmarsh::Mox::CAudioProperties* input,
-                                                                     const Quillmarsh::Mox::CAudioProperties* output);
+                                                                    const Quillmarsh::Mox::CAudioProperties* output);
   void LoadVideo();
   bool LoadSubtitles();
   bool HasAudioTracks() const;
@@ -372,8 +372,8 @@ class PlayerControllerXp : public Zell::DWindowController {
   std::shared_ptr<MoxSubtitleTrack> ShownSubtitleTrack() const;
   bool SessionShouldMute() const;
   void ReloadAudioPath();
-  void CommitAudio(MoxPtr<Quillmarsh::Mox::CAssetAudioReader> reader,
-                   MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> mixer, long long timeScale);
+  void CommitAudio(MoxPtr<Quillmarsh::Mox::CAssetAudioReader> reader, MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> mixer,
+                   long long timeScale);
   // Turns the frame cache off while playing (frames pass straight through) and on again after.
   void SetFrameCaching(bool on);
 

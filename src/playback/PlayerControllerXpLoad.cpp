@@ -134,8 +134,9 @@ bool PlayerControllerXp::CreateAudioSession() {
     return player ? player->PullAudioSample(out) : false;
   });
   audioSession_->SetPlaybackEndedCallback([weak] {
-    // Posted without taking the player here: the playback thread must never hold its last reference.
-    const std::shared_ptr<Zell::DApplication> application = Zell::DApp();
+    // Posted without taking the player here: the playback thread must never hold its last reference,
+    // nor make the application (it belongs to the UI thread).
+    const std::shared_ptr<Zell::DApplication> application = Zell::DAppIfCreated();
     if (!application) return;
     application->PerformOnMainThread([weak] {
       if (auto player = weak.lock()) player->EndOfStream(kAudioStream);
