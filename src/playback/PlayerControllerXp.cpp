@@ -177,6 +177,7 @@ void PlayerControllerXp::Run(double speed) {
   audioEnded_ = false;
 
   if (videoReader_) {
+    SetFrameCaching(false);
     SetFrameStep(speed);
     const int32_t direction = speed < 0 ? -1 : 1;
     if (direction != readerDirection_) {
@@ -252,6 +253,7 @@ void PlayerControllerXp::Stop(int mode, PlayState next) {
     // Both tasks are collected before a deferred action may touch the reader again.
     CollectSeekTask();
     CollectTask(decoderFuture_);
+    SetFrameCaching(true);
     if (transportModel_) transportModel_->RunPendingAction();
   }
   if (mode >= kStopClosing) UnloadMedia();
@@ -261,12 +263,8 @@ void PlayerControllerXp::UnloadMedia() {
   FlushVideoQueue();
   RemoveTickClient(kTickDisplayRefresh);
   if (audioSession_) audioSession_->Shutdown();
-  {
-    std::lock_guard<std::mutex> lock(audioMutex_);
-    audioReader_.Release();
-    audioTimeScale_ = CTimeScale();
-    pullPosition_ = 0;
-  }
+  CloseAudioReaders();
+  ResetMeterLevels();
   videoReader_.Release();
   videoProperties_.Release();
   videoTimeScale_ = CTimeScale();
