@@ -236,3 +236,13 @@ make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
 # pictures after each recovery point) and MPEG-4 part 2 with B-frames.
 make seek-hevc.ts "${seekv[@]}" -c:v libx265 -preset ultrafast -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -f mpegts
 make seek-mpeg4.ts "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f mpegts
+# Store delivery packages: a movie that meets the store's rules (ProRes 422 HQ, 24-bit 48 kHz PCM), a
+# secondary audio file, and NTSC-rate clips whose time code is drop-frame and non-drop.
+make store-prores-hq.mov -f lavfi -i testsrc=size=320x240:rate=24:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 \
+  -c:v prores_ks -profile:v 3 -c:a pcm_s24le -f mov
+make store-audio.wav -f lavfi -i sine=frequency=660:sample_rate=48000:duration=1 -c:a pcm_s16le -f wav
+make store-drop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
+  -c:v mpeg4 -q:v 6 -timecode "01:00:00;00" -f mov
+make store-nondrop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
+  -c:v mpeg4 -q:v 6 -timecode "01:00:00:00" -f mov
