@@ -76,7 +76,8 @@ void SiTunesStorePackageValidationController::Validate() {
   }
   for (const auto& track : current->audioTracks()) {
     if (!track) continue;
-    const char* label = track->trackLabel().c_str();
+    const std::string text = track->trackLabel();
+    const char* label = text.c_str();
     if (static_cast<uint32_t>(track->canonicalFormat()) != kLinearPCM)
       list->Add(MakeError(LocalizeFormat("The audio codec for track %1$s must be Linear PCM.", label)));
     if (!IsStoreSampleFormat(static_cast<uint32_t>(track->format())))
