@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PackageTestSupport.h"
@@ -283,6 +284,20 @@ TEST_F(PackageFilesTest, APreviewNamesItsTerritoryAndListsOnlyTheMovie) {
   EXPECT_TRUE(CommentsOf(asset->ChildByTag("data_file")).empty());
   EXPECT_FALSE(fs::exists(InPackage("a.wav")));
   EXPECT_FALSE(fs::exists(InPackage("chapter1.jpg")));
+}
+
+TEST_F(PackageFilesTest, ThePackagingThreadWritesThePackage) {
+  settings->secondaryFiles = {DataFile(DataFileType::Captions, SourceFile("film.scc", "Scenario_V1.0\n"), "en_US")};
+  settings->chapters = {Chapter("One", 0, ChapterImage(Qt::green))};
+  MakePackage("Threaded_Film", "the movie");
+  auto owner = Zell::DCreate<Zell::DObject>();
+  writer->AttachSession(owner, [](double, bool&) {});
+  bool written = false;
+  std::thread packaging([&] { written = writer->WriteMetadata(); });
+  packaging.join();
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(fs::exists(InPackage("metadata.xml")));
+  EXPECT_EQ(Md5Sum(InPackage("film.scc")), Md5Sum(root.At("sources/film.scc")));
 }
 
 // --- Failures ---

@@ -60,6 +60,12 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
+  // False when closing reports an error (a write that did not reach the file).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
 
  private:
   int fd_;
@@ -184,6 +190,42 @@ bool SiTunesStorePackager::RemoveOldPackageFolder() {
   if (!Zell::DPath::RemoveFolderRecursively(folder))
     Zell::Log("An error occurred while trying to remove the old iTunes Store Package folder.");
   return Zell::DPath::CreateFolder(folder);
+}
+
+bool SiTunesStorePackager::CopyNewFile(const std::string& source, const std::string& destination) {
+  FileDescriptor in(Zell::RetryOnInterrupt([&] { return open(source.c_str(), O_RDONLY | O_CLOEXEC); }));
+  struct stat status {};
+  if (in.get() < 0 || fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  bool copied = true;
+  {
+    FileDescriptor out(Zell::RetryOnInterrupt(
+        [&] { return open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644); }));
+    if (out.get() < 0) return false;
+    std::vector<char> buffer(kHashReadSize);
+    off_t total = 0;
+    for (;;) {
+      const ssize_t n = Zell::RetryOnInterrupt([&] { return read(in.get(), buffer.data(), buffer.size()); });
+      if (n < 0) copied = false;
+      if (n <= 0) break;
+      if (!Zell::WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
+        copied = false;
+        break;
+      }
+      total += n;
+    }
+    copied = out.Close() && copied && total == status.st_size;
+  }
+  if (!copied) unlink(destination.c_str());
+  return copied;
+}
+
+bool SiTunesStorePackager::WriteWholeFile(const std::string& path, const std::string& text) {
+  FileDescriptor file(Zell::RetryOnInterrupt(
+      [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644); }));
+  if (file.get() < 0) return false;
+  const bool written = Zell::WriteAll(file.get(), text.data(), text.size()) && file.Close();
+  if (!written) unlink(path.c_str());
+  return written;
 }
 
 bool SiTunesStorePackager::CreateHashForFilePath(const std::string& path, std::string* digest) {

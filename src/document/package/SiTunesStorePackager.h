@@ -78,6 +78,11 @@ class SiTunesStorePackager : public SPackager {
   bool BuildAssets(Quillmarsh::Mox::CIpfsAssets* assets);
   bool BuildDataFiles(const SiTunesStorePackageAsset& entry, Quillmarsh::Mox::CIpfsAsset* asset);
   bool BuildChapters(Quillmarsh::Mox::CIpfsChapters* chapters);
+  // Copies the source byte for byte to a new file at destination, which must not exist yet (a link
+  // there is not followed); a copy that fails or comes out shorter than the source is removed.
+  static bool CopyNewFile(const std::string& source, const std::string& destination);
+  // Writes the text as the file's new contents; false (and no file) when it cannot be written whole.
+  static bool WriteWholeFile(const std::string& path, const std::string& text);
   // True when the folder is, or lies above, a file of the export.
   bool HoldsSource(const std::string& folder) const;
 

@@ -1,10 +1,6 @@
 // The package writer's "metadata.xml" and the files it lists: the additional data files copied into
 // the package and the chapter images.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,7 +11,6 @@
 #include "app/controller/DAppController.h"
 #include "core/util/DPath.h"
 #include "core/util/Log.h"
-#include "core/util/RetryOnInterrupt.h"
 #include "core/xml/DXml.h"
 #include "document/package/SiTunesStorePackager.h"
 #include "mox/base/RObject.h"
@@ -42,51 +37,6 @@ std::string ApplicationVersion() {
   auto application = Zell::DAppIfCreated();
   auto controller = application ? application->Controller() : nullptr;
   return controller ? controller->version_() : std::string();
-}
-
-// Copies the source byte for byte to a new file at destination, which must not exist yet (a link
-// there is not followed). A copy that fails or comes out shorter than the source is removed.
-bool CopyNewFile(const std::string& source, const std::string& destination) {
-  const int in = Zell::RetryOnInterrupt([&] { return open(source.c_str(), O_RDONLY | O_CLOEXEC); });
-  if (in < 0) return false;
-  struct stat status {};
-  bool copied = fstat(in, &status) == 0 && S_ISREG(status.st_mode);
-  const int out = copied ? Zell::RetryOnInterrupt([&] {
-    return open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  })
-                         : -1;
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  std::vector<char> buffer(SiTunesStorePackager::kHashReadSize);
-  off_t total = 0;
-  for (;;) {
-    const ssize_t n = Zell::RetryOnInterrupt([&] { return read(in, buffer.data(), buffer.size()); });
-    if (n < 0) copied = false;
-    if (n <= 0) break;
-    if (!Zell::WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
-      copied = false;
-      break;
-    }
-    total += n;
-  }
-  close(in);
-  if (close(out) != 0) copied = false;
-  if (total != status.st_size) copied = false;
-  if (!copied) unlink(destination.c_str());
-  return copied;
-}
-
-// Writes the text as a new version of the file; false (and no file) when it cannot be written whole.
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-  const int fd = Zell::RetryOnInterrupt(
-      [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644); });
-  if (fd < 0) return false;
-  bool written = Zell::WriteAll(fd, text.data(), text.size());
-  if (close(fd) != 0) written = false;
-  if (!written) unlink(path.c_str());
-  return written;
 }
 
 Mox::CTimeCode TargetTimeCode(int type, const Mox::CTimeCode& source) {
