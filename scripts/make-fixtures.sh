@@ -268,3 +268,14 @@ fi
 make aac-edit-end.m4a -f lavfi -i "anoisesrc=color=pink:sample_rate=48000:amplitude=0.5:seed=21:duration=1.234" \
   -c:a aac -aac_pns 0 -b:a 96k -f mp4
 make aac-edit-end.m4a.f32 -i aac-edit-end.m4a -map 0:a:0 -c:a pcm_f32le -f f32le
+
+# Store delivery packages: a movie that meets the store's rules (ProRes 422 HQ, 24-bit 48 kHz PCM), a
+# secondary audio file, and NTSC-rate clips whose time code is drop-frame and non-drop.
+make store-prores-hq.mov -f lavfi -i testsrc=size=320x240:rate=24:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 \
+  -c:v prores_ks -profile:v 3 -c:a pcm_s24le -f mov
+make store-audio.wav -f lavfi -i sine=frequency=660:sample_rate=48000:duration=1 -c:a pcm_s16le -f wav
+make store-drop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
+  -c:v mpeg4 -q:v 6 -timecode "01:00:00;00" -f mov
+make store-nondrop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
+  -c:v mpeg4 -q:v 6 -timecode "01:00:00:00" -f mov
