@@ -438,7 +438,8 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // Turns the frame cache off while playing (frames pass straight through) and on again after.
   void SetFrameCaching(bool on);
 
-  std::weak_ptr<Zell::DObject> document_;
+  // The document as the loader was given it (the window controller's own document_ is a DDocument).
+  std::weak_ptr<Zell::DObject> documentObject_;
   std::weak_ptr<Zell::DObject> documentModel_;
   MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> audioMixer_;  // guarded by audioMutex_
   std::atomic<bool> metering_{false};

@@ -109,7 +109,7 @@ bool PlayerControllerXp::GetMeterLevels(std::vector<double>& out) {
 }
 
 bool PlayerControllerXp::IsFrontmostDocument() const {
-  const std::shared_ptr<Zell::DObject> document = document_.lock();
+  const std::shared_ptr<Zell::DObject> document = documentObject_.lock();
   const std::shared_ptr<Zell::DApplication> application = Zell::DApp();
   if (!document || !application) return false;
   return application->AsObjectForKeyPath(Zell::DApplicationXp::kFrontmostDocument) == document;

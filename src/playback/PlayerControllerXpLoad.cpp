@@ -72,7 +72,7 @@ Tavrel::CachingVideoReader::KeyFrameBefore KeyFramesOf(const std::shared_ptr<SPr
 }  // namespace
 
 void PlayerControllerXp::SetDocument(std::shared_ptr<Zell::DObject> document, std::shared_ptr<Zell::DObject> model) {
-  document_ = document;
+  documentObject_ = document;
   documentModel_ = model;
 }
 
