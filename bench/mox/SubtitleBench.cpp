@@ -1,8 +1,8 @@
 // Subtitle converter benchmark: the scan that builds the CC1 timeline of a 60 s 1080p H.264 file
-// captioned on every frame, beside `ffmpeg -f lavfi -i "movie=F[out0+subcc]" -map 0:1 -f null -`
-// (which decodes the video to get at the captions), and the scan of a two-hour DVD subtitle track;
-// then the time to render one caption and one DVD subtitle at 640 x 360. Target: the caption scan
-// takes at most 0.1 times the ffmpeg command. Exit status 1 when it is missed.
+// captioned on every frame, beside `ffmpeg -f lavfi -i "movie=F[out0+subcc]" -map 0:1 -c:s ass -f null -`
+// (which decodes the video to get at the captions; the null muxer needs a named subtitle encoder), and the scan of a
+// two-hour DVD subtitle track; then the time to render one caption and one DVD subtitle at 640 x 360. Target: the
+// caption scan takes at most 0.1 times the ffmpeg command. Exit status 1 when it is missed.
 //
 //   tavrel_subtitle_bench      (its files are generated into ./bench-media/ on the first run)
 
@@ -109,7 +109,7 @@ int main() {
     return 2;
   }
   const double ffmpeg = TimeCommand("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i 'movie=" + captions +
-                                        "[out0+subcc]' -map 0:1 -f null -",
+                                        "[out0+subcc]' -map 0:1 -c:s ass -f null -",
                                     3);
   const double renderCaption = TimeRender(*cc1, 1.5, 200);
   const double renderDvd = TimeRender(*dvdConverter, 1000 * 3.6 + 1.5, 200);
