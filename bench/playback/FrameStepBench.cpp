@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "MpvSocket.h"
 #include "core/object/DCreate.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
@@ -124,21 +125,10 @@ Figures BenchOurs(const std::string& file) {
   RObject<CAssetReader2> asset(CAssetReader2::Create(path.get()));
   if (!asset || asset->WaitForIndexer(120000) != kOK) return {};
   RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
-  std::vector<int64_t> keys;
-  if (indexer && indexer->GetIndex()) {
-    const auto index = indexer->GetIndex();
-    MediaIndexEntry entry;
-    for (size_t i = 0; index->GetEntry(i, entry); ++i)
-      if (entry.key) keys.push_back(entry.pts);
-    std::sort(keys.begin(), keys.end());
-  }
   RObject<CAssetVideoDecompressor> decoded(asset->CreateDecompressedVideoReader(0));
   if (!decoded || decoded->Begin() != kOK) return {};
-  MoxPtr<CAssetVideoReader> reader =
-      MoxPtr<CAssetVideoReader>::FromReturned(Tavrel::CachingVideoReader::Create(decoded.get(), [keys](int64_t t) {
-        auto it = std::upper_bound(keys.begin(), keys.end(), t);
-        return it == keys.begin() ? t : *std::prev(it);
-      }));
+  MoxPtr<CAssetVideoReader> reader = MoxPtr<CAssetVideoReader>::FromReturned(
+      Tavrel::CachingVideoReader::Create(decoded.get(), Tavrel::CachingVideoReader::KeyFramesOf(indexer.get())));
   if (!reader || reader->Begin() != kOK) return {};
 
   auto player = Zell::DCreate<BenchPlayer>();
@@ -168,54 +158,6 @@ Figures BenchOurs(const std::string& file) {
   return Summarise(steps);
 }
 
-// One JSON line to mpv, then the lines it sends until one holds the fragment (or the time-out).
-class MpvSocket {
- public:
-  bool Connect(const std::string& path) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
-      if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return true;
-      close(fd_);
-      fd_ = -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  ~MpvSocket() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Send(const std::string& line) {
-    const std::string text = line + "\n";
-    return write(fd_, text.data(), text.size()) == ssize_t(text.size());
-  }
-  bool WaitFor(const std::string& fragment, int timeoutMs = 20000) {
-    const auto limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      size_t newline;
-      while ((newline = buffer_.find('\n')) != std::string::npos) {
-        const std::string line = buffer_.substr(0, newline);
-        buffer_.erase(0, newline + 1);
-        if (line.find(fragment) != std::string::npos) return true;
-      }
-      const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count());
-      if (left <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, left) <= 0) return false;
-      char chunk[4096];
-      const ssize_t n = read(fd_, chunk, sizeof(chunk));
-      if (n <= 0) return false;
-      buffer_.append(chunk, size_t(n));
-    }
-  }
-
- private:
-  int fd_ = -1;
-  std::string buffer_;
-};
-
 Figures BenchMpv(const std::string& file, const std::filesystem::path& folder) {
   const std::string socketPath = (folder / "mpv.sock").string();
   const std::string command =
@@ -223,7 +165,7 @@ Figures BenchMpv(const std::string& file, const std::filesystem::path& folder) {
       "--input-ipc-server='" +
       socketPath + "' '" + file + "' >/dev/null 2>&1 &";
   if (std::system(command.c_str()) != 0) return {};
-  MpvSocket mpv;
+  tavrel::bench::MpvSocket mpv;
   if (!mpv.Connect(socketPath)) return {};
   mpv.WaitFor("\"file-loaded\"", 10000);
   char seek[160];

@@ -1,6 +1,8 @@
 #include "playback/CachingVideoReader.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <utility>
 
 #include "mox/sample/CPixelDataReference.h"
@@ -8,6 +10,21 @@
 using namespace Quillmarsh::Mox;
 
 namespace Tavrel {
+
+CachingVideoReader::KeyFrameBefore CachingVideoReader::KeyFramesOf(CVideoIndexer* indexer) {
+  std::vector<int64_t> keys;
+  if (indexer && indexer->GetIndex()) {
+    const auto index = indexer->GetIndex();
+    MediaIndexEntry entry;
+    for (size_t i = 0; index->GetEntry(i, entry); ++i)
+      if (entry.key) keys.push_back(entry.pts);
+    std::sort(keys.begin(), keys.end());
+  }
+  return [keys = std::move(keys)](int64_t time) {
+    auto it = std::upper_bound(keys.begin(), keys.end(), time);
+    return it == keys.begin() ? time : *std::prev(it);
+  };
+}
 
 CachingVideoReader* CachingVideoReader::Create(CAssetVideoReader* inner, KeyFrameBefore keyFrameBefore,
                                                size_t byteLimit) {

@@ -13,6 +13,7 @@
 
 #include "media/base/MoxPtr.h"
 #include "mox/reader/CAssetVideoReader.h"
+#include "mox/reader/CVideoIndexer.h"
 
 namespace Tavrel {
 
@@ -23,6 +24,9 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   // The time of the key frame at or before a time (in the reader's units); the time itself when
   // unknown.
   using KeyFrameBefore = std::function<int64_t(int64_t time)>;
+
+  // The key frames of an indexer's index; without one, every time is its own key frame.
+  static KeyFrameBefore KeyFramesOf(Quillmarsh::Mox::CVideoIndexer* indexer);
 
   // Over a begun reader; null without one.
   static CachingVideoReader* Create(Quillmarsh::Mox::CAssetVideoReader* inner, KeyFrameBefore keyFrameBefore,

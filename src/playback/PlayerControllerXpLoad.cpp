@@ -9,6 +9,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "core/util/Log.h"
+#include "media/tables/AudioChannelLabels.h"
 #include "mox/base/FourCC.h"
 #include "mox/props/CodeBookProperty.h"
 #include "mox/reader/CAssetReader2.h"
@@ -29,14 +30,14 @@ namespace {
 constexpr uint32_t kAc3 = FourCC("ac-3");
 
 // Channel labels of the down-mix table.
-constexpr int32_t kLeft = 1;
-constexpr int32_t kRight = 2;
-constexpr int32_t kCenter = 3;
-constexpr int32_t kLfe = 4;
-constexpr int32_t kLeftBack = 5;
-constexpr int32_t kRightBack = 6;
-constexpr int32_t kLeftSide = 10;
-constexpr int32_t kRightSide = 11;
+constexpr int32_t kLeft = int32_t(MoxAudioLabel::Left);
+constexpr int32_t kRight = int32_t(MoxAudioLabel::Right);
+constexpr int32_t kCenter = int32_t(MoxAudioLabel::Center);
+constexpr int32_t kLfe = int32_t(MoxAudioLabel::LFE);
+constexpr int32_t kLeftBack = int32_t(MoxAudioLabel::LeftBack);
+constexpr int32_t kRightBack = int32_t(MoxAudioLabel::RightBack);
+constexpr int32_t kLeftSide = int32_t(MoxAudioLabel::LeftSide);
+constexpr int32_t kRightSide = int32_t(MoxAudioLabel::RightSide);
 
 // The labels of the properties, one per channel (at most 16); false when they cannot be read.
 bool LabelsOf(const CAudioProperties* properties, std::vector<int32_t>& labels) {
@@ -49,24 +50,6 @@ bool LabelsOf(const CAudioProperties* properties, std::vector<int32_t>& labels) 
 
 bool AllUnlabelled(const std::vector<int32_t>& labels) {
   return std::all_of(labels.begin(), labels.end(), [](int32_t label) { return label == 0; });
-}
-
-// The key frames of the video track, for the frame cache's decoding back to one.
-Tavrel::CachingVideoReader::KeyFrameBefore KeyFramesOf(const std::shared_ptr<SPresentation>& presentation) {
-  std::vector<int64_t> keys;
-  const std::shared_ptr<MoxVideoTrack> track = presentation ? presentation->VideoTrack() : nullptr;
-  MoxPtr<CVideoIndexer> indexer = track ? track->VideoIndexer() : MoxPtr<CVideoIndexer>();
-  if (indexer && indexer->GetIndex()) {
-    const auto index = indexer->GetIndex();
-    MediaIndexEntry entry;
-    for (size_t i = 0; index->GetEntry(i, entry); ++i)
-      if (entry.key) keys.push_back(entry.pts);
-    std::sort(keys.begin(), keys.end());
-  }
-  return [keys = std::move(keys)](int64_t time) {
-    auto it = std::upper_bound(keys.begin(), keys.end(), time);
-    return it == keys.begin() ? time : *std::prev(it);
-  };
 }
 
 }  // namespace
@@ -477,8 +460,10 @@ void PlayerControllerXp::LoadVideo() {
   }
   UpdateDeinterlace();
   // Backward steps take frames from the cache; playback turns it off (see SetFrameCaching).
+  const std::shared_ptr<MoxVideoTrack> videoTrack = presentation_->VideoTrack();
+  MoxPtr<CVideoIndexer> videoIndexer = videoTrack ? videoTrack->VideoIndexer() : MoxPtr<CVideoIndexer>();
   MoxPtr<CAssetVideoReader> cached = MoxPtr<CAssetVideoReader>::FromReturned(
-      Tavrel::CachingVideoReader::Create(reader.get(), KeyFramesOf(presentation_)));
+      Tavrel::CachingVideoReader::Create(reader.get(), Tavrel::CachingVideoReader::KeyFramesOf(videoIndexer.get())));
   if (cached && cached->Begin() == kOK) reader = cached;
   SetVideoReader(reader);
 }

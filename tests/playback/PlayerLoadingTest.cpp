@@ -54,6 +54,34 @@ TEST_F(PulseLoading, IdenticalStereoLabelsPlayWithoutAMixer) {
   EXPECT_GT(rig.player->VideoExtent(), 0);
 }
 
+TEST_F(PulseLoading, ReopeningTheAudioBuildsANewReaderAndSeeksBack) {
+  ShownFile file("decode-h264.mov");
+  ASSERT_TRUE(file.Opened());
+  LoadingRig rig;
+  rig.Load(file.presentation);
+  rig.player->TransportModel()->durationTicks = file.presentation->durationTicks();
+  const MoxPtr<CAssetAudioReader> first = rig.player->CurrentAudioReader();
+  ASSERT_TRUE(first);
+  rig.player->ReopenAudio();
+  const MoxPtr<CAssetAudioReader> second = rig.player->CurrentAudioReader();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second.get(), first.get());
+  std::vector<double> levels;
+  ASSERT_TRUE(rig.player->GetMeterLevels(levels));
+  EXPECT_EQ(levels.size(), 2u);
+  // The seek back to the clock's position draws its frame on the seek tick.
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (rig.player->CurrentPlayState() == PlayState::Seeking && std::chrono::steady_clock::now() < end)
+    rig.player->tracker->InvokeCallbacks();
+  EXPECT_EQ(rig.player->CurrentPlayState(), PlayState::Paused);
+  EXPECT_EQ(rig.player->CurrentFrameTime(), 0);
+
+  // A partial reload of the audio does the same through the transport's queue.
+  rig.player->ReloadParts(true, false);
+  EXPECT_NE(rig.player->CurrentAudioReader().get(), second.get());
+  EXPECT_TRUE(rig.player->CurrentAudioReader());
+}
+
 TEST_F(PulseLoading, FivePointOneGetsAMixerOntoStereo) {
   ShownFile file("prores.mov");
   ASSERT_TRUE(file.Opened());
