@@ -40,9 +40,9 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   tsan_runs=(
     "app:^(DWorkerThreadTest|DMainThreadDispatcherTest|DHttpSessionTest|SendHttpRequestAsyncTest)\."
     "animation:^(CSurfaceQueueThreadsTest|DXCentralTest\.GetDevice11|CSurfaceQueueTest\.MultithreadedQueue)"
-    "mox:^CAssetSubtitleConverter\."
+    "mox:^CAssetSubtitleConverter[./]"
     "playback:^(AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|ResetPositionAndRestartGoOnFromThePlayedTime)|PassThroughTest\.(TenFramesPlayAsTenBursts|BurstsPlayAgainAfterASeek))$"
-    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|CachingReader)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed)"
+    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|CachingReader)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed)"
   )
 
   # sanitized_pass <folder> <sanitizers> <environment assignments> <label:filter>...

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Generates the small media files the media-layer tests read, into the folder given as $1.
-# Everything is made with the ffmpeg command from synthetic sources; nothing is downloaded.
+# Everything is made from synthetic sources with the ffmpeg command and, for what it cannot write, the
+# program given as $2 (the build's subtitle fixture maker); nothing is downloaded.
 # Re-running regenerates only what is missing (delete the folder to start over).
 set -euo pipefail
-out=${1:?usage: make-fixtures.sh <folder>}
+out=${1:?usage: make-fixtures.sh <folder> [subtitle-fixture-maker]}
+maker=${2:-}
 mkdir -p "$out"
 cd "$out"
 
@@ -248,3 +250,36 @@ make sei-base.hevc -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
 # AAC in an M4A with a cover picture (a stream without packets): still indexed from the sample table.
 make cover.m4a -f lavfi -i sine=frequency=440:sample_rate=48000:duration=20 -f lavfi -i color=c=red:size=64x64:duration=1 \
   -map 0 -map 1 -frames:v 1 -c:a aac -c:v png -disposition:v:0 attached_pic -f ipod
+
+# Captions in the pictures (CC1-CC4 and 708 services 1 and 2) and a 2,000-event DVD subtitle track, from
+# the build's own program: the ffmpeg command attaches no A/53 data and encodes DVD subtitles only from
+# bitmaps. MPEG-2 in MPEG-TS as broadcast carries it; H.264 with B-frames in MP4.
+if [[ -n $maker ]]; then
+  made() {  # made <file> <maker arguments...>: as make, through the program
+    local file=$1; shift
+    [[ -s $file ]] && return 0
+    "$maker" "$1" "tmp-$file" "${@:2}"
+    mv "tmp-$file" "$file"
+  }
+  made captions-h264.mp4 captions h264 10
+  made captions-mpeg2.ts captions mpeg2 10
+  made dvdsub-2000.mkv dvdsub 2000
+  # FFmpeg's own 608 decoder over the same data, CC1 as SRT: what the converter's CC1 must equal.
+  make captions-h264.cc1.srt -f lavfi -i "movie=captions-h264.mp4[out0+subcc]" -map 0:1 -c:s srt -f srt
+fi
+# AAC in MP4 whose edit ends 864 samples into the last frame (59,232 samples), beside the ffmpeg
+# command's decode, which keeps the whole frame.
+make aac-edit-end.m4a -f lavfi -i "anoisesrc=color=pink:sample_rate=48000:amplitude=0.5:seed=21:duration=1.234" \
+  -c:a aac -aac_pns 0 -b:a 96k -f mp4
+make aac-edit-end.m4a.f32 -i aac-edit-end.m4a -map 0:a:0 -c:a pcm_f32le -f f32le
+
+# Store delivery packages: a movie that meets the store's rules (ProRes 422 HQ, 24-bit 48 kHz PCM), a
+# secondary audio file, and NTSC-rate clips whose time code is drop-frame and non-drop.
+make store-prores-hq.mov -f lavfi -i testsrc=size=320x240:rate=24:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 \
+  -c:v prores_ks -profile:v 3 -c:a pcm_s24le -f mov
+make store-audio.wav -f lavfi -i sine=frequency=660:sample_rate=48000:duration=1 -c:a pcm_s16le -f wav
+make store-drop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
+  -c:v mpeg4 -q:v 6 -timecode "01:00:00;00" -f mov
+make store-nondrop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
+  -c:v mpeg4 -q:v 6 -timecode "01:00:00:00" -f mov

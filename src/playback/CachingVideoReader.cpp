@@ -32,7 +32,17 @@ int64_t CachingVideoReader::GetIndexedLength() const { return inner_->GetIndexed
 Status CachingVideoReader::SetDirection(int32_t direction) {
   if (direction != 1 && direction != -1) return kErrInvalidArg;
   direction_ = direction;
-  return kOK;
+  return caching_ ? kOK : inner_->SetDirection(direction);
+}
+
+void CachingVideoReader::SetCaching(bool on) {
+  if (on == caching_) return;
+  caching_ = on;
+  frames_.clear();
+  bytes_ = 0;
+  next_ = inner_->GetNextPosition();
+  // The inner reader reads forwards whenever the cache serves the steps.
+  inner_->SetDirection(on ? 1 : direction_);
 }
 
 bool CachingVideoReader::IsType(uint32_t type) const noexcept {
@@ -100,7 +110,12 @@ Status CachingVideoReader::Fill(int64_t time) {
   }
 }
 
-Status CachingVideoReader::OnSeek(int64_t time, bool) {
+Status CachingVideoReader::OnSeek(int64_t time, bool exact) {
+  if (!caching_) {
+    const Status status = inner_->Seek(time, exact);
+    next_ = inner_->GetNextPosition();
+    return status;
+  }
   if (time >= GetEndTime()) {
     next_ = GetEndTime();
     return inner_->Seek(time, false);
@@ -117,6 +132,12 @@ Status CachingVideoReader::OnSeek(int64_t time, bool) {
 }
 
 Status CachingVideoReader::OnReadSample(CVideoSample*& out) {
+  if (!caching_) {
+    const Status status = inner_->ReadSample(out);
+    ++innerReads_;
+    next_ = inner_->GetNextPosition();
+    return status;
+  }
   if (next_ < 0 || next_ >= GetEndTime()) return kEndOfData;
   auto it = Find(next_);
   if (it == frames_.end()) {

@@ -35,6 +35,11 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   Quillmarsh::Mox::Status SetDirection(int32_t direction) override;
   bool IsType(uint32_t type) const noexcept override;
 
+  // Off: every call goes straight to the inner reader and nothing is kept (playback, whose frames
+  // would only crowd the cache); the cache is emptied. On by default.
+  void SetCaching(bool on);
+  bool Caching() const { return caching_; }
+
   size_t CachedFrames() const { return frames_.size(); }
   size_t CachedBytes() const { return bytes_; }
   // Reads the inner reader has made (for tests and benchmarks).
@@ -67,6 +72,7 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   int64_t next_ = 0;
   int32_t direction_ = 1;
   int64_t innerReads_ = 0;
+  bool caching_ = true;
 };
 
 }  // namespace Tavrel

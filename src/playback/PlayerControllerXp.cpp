@@ -49,6 +49,7 @@ void PlayerControllerXp::Init() {
   transportModel_->AddObserver(Sharable(), STransportModel::kPlayerState, [weak] {
     if (auto player = weak.lock()) player->ShowFullScreenControls();
   });
+  InitTransportOperations();
 }
 
 void PlayerControllerXp::SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session) {
@@ -116,7 +117,8 @@ bool PlayerControllerXp::AudioOutlastsVideo() const {
 
 int64_t PlayerControllerXp::LastSeekableTicks() const {
   if (IsDocumentIndexing() || AudioOutlastsVideo()) return EndTicks();
-  return std::max<int64_t>(0, EndTicks() - VideoFrameTicks());
+  // The last frame's start, so that a seek to it shows the last frame.
+  return std::max<int64_t>(0, FramesAfter(EndTicks(), -1));
 }
 
 // --- Play states ---
@@ -175,6 +177,7 @@ void PlayerControllerXp::Run(double speed) {
   audioEnded_ = false;
 
   if (videoReader_) {
+    SetFrameCaching(false);
     SetFrameStep(speed);
     const int32_t direction = speed < 0 ? -1 : 1;
     if (direction != readerDirection_) {
@@ -250,6 +253,7 @@ void PlayerControllerXp::Stop(int mode, PlayState next) {
     // Both tasks are collected before a deferred action may touch the reader again.
     CollectSeekTask();
     CollectTask(decoderFuture_);
+    SetFrameCaching(true);
     if (transportModel_) transportModel_->RunPendingAction();
   }
   if (mode >= kStopClosing) UnloadMedia();
@@ -259,12 +263,8 @@ void PlayerControllerXp::UnloadMedia() {
   FlushVideoQueue();
   RemoveTickClient(kTickDisplayRefresh);
   if (audioSession_) audioSession_->Shutdown();
-  {
-    std::lock_guard<std::mutex> lock(audioMutex_);
-    audioReader_.Release();
-    audioTimeScale_ = CTimeScale();
-    pullPosition_ = 0;
-  }
+  CloseAudioReaders();
+  ResetMeterLevels();
   videoReader_.Release();
   videoProperties_.Release();
   videoTimeScale_ = CTimeScale();
@@ -381,6 +381,8 @@ bool PlayerControllerXp::TogglePlay() {
 }
 
 bool PlayerControllerXp::SeekToTicks(int64_t ticks) {
+  // A seek to a time replaces whatever was asked before it.
+  transportModel_->ClearActions();
   return transportModel_->PerformWhenReady([this, ticks] { Seek(ticks); });
 }
 

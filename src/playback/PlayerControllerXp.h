@@ -19,12 +19,20 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include <vector>
 
 #include "app/controller/DWindowController.h"
 #include "media/base/MoxPtr.h"
 #include "media/presentation/SPresentation.h"
+#include "media/tracks/MoxSubtitleTrack.h"
+#include "mox/audio/CAssetAudioComposition.h"
+#include "mox/audio/CAssetAudioMixer.h"
+#include "mox/base/CValueList.h"
+#include "mox/graphics/CGraphicsContext.h"
 #include "mox/props/CVideoProperties.h"
 #include "mox/reader/CAssetAudioReader.h"
 #include "mox/reader/CAssetVideoReader.h"
@@ -41,8 +49,9 @@
 #include "video/drawing/VideoSampleSet.h"
 #include "video/drawing/VideoSurfaceXp.h"
 #include "video/tracker/VSyncTrackerXp.h"
+#include "views/player/IDocumentPlayer.h"
 
-class PlayerControllerXp : public Zell::DWindowController {
+class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocumentPlayer {
  public:
   using PlayState = Tavrel::PlayState;
   // A monotonic clock in 100-nanosecond units.
@@ -118,8 +127,42 @@ class PlayerControllerXp : public Zell::DWindowController {
   bool Pause();
   bool PlayAtSpeed(double speed);
   bool TogglePlay();
-  // Seeks once the transport is ready; true when it was deferred.
-  bool SeekToTicks(int64_t ticks);
+  // Drops the deferred actions, then seeks once the transport is ready; true when it was deferred.
+  bool SeekToTicks(int64_t ticks) override;
+
+  // --- Transport operations (PlayerControllerXpTransport.cpp) ---
+  // The edit mode whose trim points the marks and the trim handles change.
+  static constexpr uint32_t kEditMode = Quillmarsh::Mox::FourCC("edit");
+  static inline const std::string kChapters = "Chapters";
+  static inline const std::string kChapterTime = "Time";
+  enum class TrimHandle { In, Out };
+  // The queued operations return true when they were deferred. Shuttle: 0 pauses, +-1 plays at the
+  // next whole speed in that direction (at most 16 times normal speed either way).
+  bool Shuttle(int step);
+  // Pauses and moves by frames; without video by seconds.
+  bool StepFrames(int frames);
+  // Skips pressed while a seek runs collapse into one seek by their sum.
+  bool SkipSeconds(double seconds);
+  // False when there is nowhere to go in that direction; otherwise seeks to the adjacent chapter
+  // (or the end, or 0) of the document's "Chapters".
+  bool GoToAdjacentChapter(int direction);
+  bool CanGoToAdjacentChapter(int direction) const;
+  // In edit mode: the trim in or out point at the frame shown (or the clock), the other point kept
+  // at least one frame away.
+  void MarkIn();
+  void MarkOut();
+  int64_t CurrentPositionTicks() const { return transportModel_->positionTicks(); }
+  // The presentation's "TrimOut" when set (in any edit mode), else the duration; ticks.
+  int64_t TrimOutOrDuration() const;
+  // The scrubber's pointer, and its press, drag and release; the window binds them.
+  void SetScrubberTracker(std::shared_ptr<Tavrel::IPlayerPointerTracker> tracker);
+  void BeginScrub();
+  void DragScrub();
+  void ReleaseScrub();
+  int32_t PendingSkipCount() const { return pendingSkipCount_; }
+  double PendingSkipSeconds() const { return pendingSkipSeconds_; }
+  bool ResumesAfterSkip() const { return resumeAfterSkip_; }
+  bool IsDraggingTrimHandle() const { return draggingTrimIn_ || draggingTrimOut_; }
 
   // Sizes the queue from the video properties and the preferences.
   void VideoQueueCapacity();
@@ -183,13 +226,26 @@ class PlayerControllerXp : public Zell::DWindowController {
   // Tick client 1: the window's display refresh.
   virtual void DisplayRefreshTick() {}
   // The meters after each playback tick, and the muting of inactive players before each run.
-  virtual void RefreshMeters() {}
-  virtual void UpdateSessionMute() {}
+  virtual void RefreshMeters();
+  virtual void UpdateSessionMute();
   // The preferences the queue is sized with; the defaults without preferences.
   virtual int PreferenceInt(const std::string& key, int fallback) const;
+  // Whether the scrubber press lies on the trim handle; on a hit, the grab offset (scrubber pixels
+  // added to the pointer's x) that keeps the handle from jumping. The window does the hit test.
+  virtual std::optional<double> HitTrimHandle(TrimHandle) { return std::nullopt; }
 
  private:
   void WritePlayState(PlayState state);
+  void InitTransportOperations();
+  void RunSkip(double seconds);
+  void ResumeAfterSkip();
+  void ScrubToPointer();
+  void EndScrub();
+  bool HasShownFrame() const { return currentFrameTime_ >= 0 && currentFrameDuration_ >= 0; }
+  int64_t AudioClockTicks() const { return audioSession_ ? audioSession_->CurrentPosition() : 0; }
+  // Ticks moved by whole frames on the video's grid (unchanged without video). Subtracting
+  // VideoFrameTicks instead can land a tick before a frame's start: frame times in ticks round up.
+  int64_t FramesAfter(int64_t ticks, int64_t frames) const;
   void CollectTask(std::future<bool>& task);
   void CollectSeekTask();
   void UnloadMedia();
@@ -206,6 +262,10 @@ class PlayerControllerXp : public Zell::DWindowController {
 
   std::shared_ptr<SPresentation> presentation_;
   uint32_t editMode_ = 0;
+  // The skip accumulator: skips queued and not yet run, and the seconds the run ones left to add.
+  int32_t pendingSkipCount_ = 0;
+  double pendingSkipSeconds_ = 0.0;
+  bool resumeAfterSkip_ = false;
   // In the audio and the video time scale; 0 without media.
   int64_t videoLength_ = 0;
   int64_t audioLength_ = 0;
@@ -213,6 +273,14 @@ class PlayerControllerXp : public Zell::DWindowController {
   // Source frames handed to the audio session since the last audio seek; guarded by audioMutex_.
   int64_t pullPosition_ = 0;
   std::shared_ptr<Tavrel::SubtitleSamplePicker> subtitlePicker_;
+  // The scrub, from its press to the end queued at its release.
+  std::shared_ptr<Tavrel::IPlayerPointerTracker> scrubberTracker_;
+  bool busyAtPress_ = false;
+  bool draggingTrimIn_ = false;
+  bool draggingTrimOut_ = false;
+  bool trimHandleMoved_ = false;
+  double grabOffset_ = 0.0;
+  int64_t lastScrubTarget_ = -1;
 
   // Held while "PlayerState" is written; recursive because the state's observers run inside the write
   // and may ask the player again. Never held while waiting for a worker or taking the queue's mutex.
@@ -266,4 +334,120 @@ class PlayerControllerXp : public Zell::DWindowController {
   std::shared_ptr<Tavrel::IPlayerPointerTracker> pointerTracker_;
   SystemClock systemClock_;
   std::weak_ptr<PlayerControllerXp> weakSelf_;  // set once by Init, read by any thread
+
+  // --- Media loading and the audio path (PlayerControllerXpLoad.cpp, PlayerControllerXpAudio.cpp) ---
+ public:
+  // One mapping of a source channel onto an output channel; gain linear, phase in degrees.
+  struct AudioMixerMapping {
+    int32_t inChannel;
+    int32_t outChannel;
+    float gain;
+    float phase;
+    bool operator==(const AudioMixerMapping&) const = default;
+  };
+  static constexpr double kMeterFloor = -72.0;  // dB: silence, or no level yet
+  // The preference that mutes the players of documents that are not frontmost.
+  static inline const std::string kMuteInactives = "MuteInactives";
+
+  // The document's model ("Volume", "Mute", "DisplaySize", "ClosedCaptionChannel",
+  // "ShowSubtitleTrack") and the document itself (compared with the application's
+  // "FrontmostDocument"); both held weakly.
+  void SetDocument(std::shared_ptr<Zell::DObject> document, std::shared_ptr<Zell::DObject> model);
+  // Stops and unloads, takes the presentation and edit mode, loads and seeks to "PositionTicks".
+  void PresentationChanged(std::shared_ptr<SPresentation> presentation, uint32_t editMode);
+  void LoadMedia();
+  bool CreateAudioSession();
+  bool OpenAudioSession();
+  bool LoadAudio();
+  static bool NeedsAudioMixer(const Quillmarsh::Mox::CAudioProperties* input,
+                              const Quillmarsh::Mox::CAudioProperties* output);
+  // The down-mix table: for the labels of the input and of the output channels, the mappings in
+  // the order they are set.
+  static std::vector<AudioMixerMapping> AudioMixerMappings(std::vector<int32_t> inputLabels,
+                                                           const std::vector<int32_t>& outputLabels);
+  static MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> CreateAudioMixer(const Quillmarsh::Mox::CAudioProperties* input,
+                                                                    const Quillmarsh::Mox::CAudioProperties* output);
+  void LoadVideo();
+  bool LoadSubtitles();
+  bool HasAudioTracks() const;
+  bool HasVideoTrack() const;
+  bool HasSubtitleTrack() const;
+  void UpdateDeinterlace();
+  void CacheReaderExtents();
+  void CloseAudioReaders();
+  // After a change of the default output device: queued until no transient state runs.
+  void ReopenAudio();
+  // Rebuilds the audio path and/or the subtitle reader, queued like a restart.
+  void ReloadParts(bool audio, bool subtitles);
+
+  // The session's pull, on its playback thread (once on the UI thread while it prefills).
+  bool PullAudioSample(Quillmarsh::Mox::CAudioSample*& out);
+  void FeedMeters(Quillmarsh::Mox::CAudioSample* sample);
+  void ResetMeterLevels();
+  bool SetMetering(bool on);
+  bool GetMeterLevels(std::vector<double>& out);
+  void UpdateMeterLevels();
+  void ApplyMasterGain();
+  // Mutes the session when the rule says so; a change while playing restarts playback.
+  void ApplySessionMute();
+  void ApplyChannelMutes();
+  // The audio reader when it is a composition.
+  MoxPtr<Quillmarsh::Mox::CAssetAudioComposition> AudioComposition();
+
+  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> AudioSession() const { return audioSession_; }
+  MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CurrentAudioReader();
+  MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> CurrentAudioMixer();
+  MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CurrentVideoReader() const { return videoReader_; }
+  std::shared_ptr<Tavrel::SubtitleSamplePicker> SubtitlePicker() const { return subtitlePicker_; }
+  std::shared_ptr<Tavrel::VideoSurfaceXp> VideoSurface() const { return videoSurface_; }
+  int64_t AudioExtent() const { return audioExtent_; }
+  int64_t VideoExtent() const { return videoExtent_; }
+  // The subtitle bitmap size of the last subtitle load.
+  int32_t SubtitleBitmapWidth() const { return subtitleBitmapWidth_; }
+  int32_t SubtitleBitmapHeight() const { return subtitleBitmapHeight_; }
+
+ protected:
+  // The session made on first use: the PulseAudio session here.
+  virtual std::shared_ptr<Tavrel::AudioPlaybackSessionXp> NewAudioSession();
+  // The video surface made on first video load; none here (the Qt half makes one).
+  virtual std::shared_ptr<Tavrel::VideoSurfaceXp> CreateVideoSurface() { return nullptr; }
+  // The decoded reader of the presentation's video.
+  virtual MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CreateDecompressedVideoReader();
+  // The format negotiation and the contexts; these answer through the shared hooks because no
+  // platform type is needed for them here.
+  virtual uint32_t ChooseVideoFormat(const Quillmarsh::Mox::CVideoProperties* native);
+  virtual uint32_t PickVideoFormat(Quillmarsh::Mox::CValueList<unsigned int>* formats);
+  virtual bool GetVideoGraphicsContext(Quillmarsh::Mox::CGraphicsContext*& out);
+  virtual bool CreateGraphicsContext(Quillmarsh::Mox::CGraphicsContext*& out);
+  // Alerts on the player's window; logged without one.
+  virtual void ShowErrorAlert(const std::string& message, const std::string& informative);
+  virtual void ShowWarningAlert(const std::string& message, const std::string& informative);
+  virtual void ShowErrorMessage(const std::string& message);
+  // The window's height that is not video (controls, read-outs); 0 here.
+  virtual double NonVideoHeight() const { return 0.0; }
+  virtual bool IsFrontmostDocument() const;
+  virtual bool PreferenceBool(const std::string& key) const;
+
+ private:
+  std::shared_ptr<Zell::DObject> DocumentModel() const;
+  std::shared_ptr<MoxSubtitleTrack> ShownSubtitleTrack() const;
+  bool SessionShouldMute() const;
+  void ReloadAudioPath();
+  void CommitAudio(MoxPtr<Quillmarsh::Mox::CAssetAudioReader> reader, MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> mixer,
+                   long long timeScale);
+  // Turns the frame cache off while playing (frames pass straight through) and on again after.
+  void SetFrameCaching(bool on);
+
+  // The document as the loader was given it (the window controller's own document_ is a DDocument).
+  std::weak_ptr<Zell::DObject> documentObject_;
+  std::weak_ptr<Zell::DObject> documentModel_;
+  MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> audioMixer_;  // guarded by audioMutex_
+  std::atomic<bool> metering_{false};
+  // Taken inside audioMutex_ by the pull; never the other way round.
+  std::mutex meterMutex_;
+  std::vector<double> levels_;  // guarded by meterMutex_
+  int64_t audioExtent_ = 0;
+  int64_t videoExtent_ = 0;
+  int32_t subtitleBitmapWidth_ = 0;
+  int32_t subtitleBitmapHeight_ = 0;
 };

@@ -152,4 +152,38 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SampleExactSeek,
                                          SeekCase{"OpusInWebm", "seek-opus.webm", 1e-5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct EditEndCase {
+  const char* name;
+  const char* file;
+  int64_t end;  // audio frames: where the edit ends the track
+};
+
+class EditEnd : public testing::TestWithParam<EditEndCase> {};
+
+// An MP4 edit that ends inside the last AAC frame ends the decode there, from the start and after a
+// seek close to the end; the samples before it are the ffmpeg command's (which decodes the frame
+// whole).
+TEST_P(EditEnd, EndsTheDecodeInsideTheLastFrame) {
+  const EditEndCase& c = GetParam();
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture(c.file);
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  RObject<CAssetAudioDecompressor> reader(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->Begin(), kOK);
+  EXPECT_EQ(reader->GetEndTime(), c.end);
+  const std::vector<float> straight = ReadFrom(*reader, 0, INT32_MAX, 1);
+  EXPECT_EQ(int64_t(straight.size()), c.end);
+  const std::vector<float> reference = ReadReference(tavrel::test::FixturePath(std::string(c.file) + ".f32"));
+  ASSERT_GT(int64_t(reference.size()), c.end) << "the fixture's last frame passes the edit";
+  EXPECT_EQ(Difference(straight, reference, 0), 0.0f);
+  ASSERT_EQ(reader->Seek(c.end - 100, true), kOK);
+  EXPECT_EQ(ReadFrom(*reader, c.end - 100, 4096, 1).size(), 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mp4, EditEnd,
+                         testing::Values(EditEndCase{"TwoSeconds", "seek-aac.m4a", 96000},
+                                         EditEndCase{"OddLength", "aac-edit-end.m4a", 59232}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

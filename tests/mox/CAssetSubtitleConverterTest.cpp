@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -290,4 +291,170 @@ TEST(CAssetSubtitleConverter, DrawsBitmapRectanglesScaledFromTheirPicture) {
   EXPECT_EQ(InkRows(*surface, 0, 180), 0);
   EXPECT_EQ(InkRows(*surface, 180, 216), 32 * 36);
   surface->Unlock();
+}
+
+namespace {
+
+struct CaptionCase {
+  const char* name;
+  int32_t channel;
+  const char* text;
+  double start, end;  // seconds, within the fixture's 5 s cycle
+};
+
+// What the fixture maker puts in the pictures: each channel's own text at its own times.
+const CaptionCase kCaptionCases[] = {
+    {"CC1", 0, "CC one", 1.0, 2.0},
+    {"CC2", 1, "CC two", 3.0, 4.0},
+    {"CC3", 2, "CC three", 1.5, 2.5},
+    {"CC4", 3, "CC four", 3.5, 4.5},
+    {"Service1", 10, "Service one", 0.5, 1.5},
+    {"Service2", 11, "Service two", 2.5, 3.5},
+};
+
+class CaptionChannels : public ::testing::TestWithParam<std::tuple<const char*, CaptionCase>> {};
+
+// Cues of an SRT file: start and end in milliseconds and the text without tags.
+struct SrtCue {
+  int64_t startMs, endMs;
+  std::string text;
+};
+
+std::vector<SrtCue> ReadSrt(const std::string& path) {
+  std::vector<SrtCue> cues;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return cues;
+  char line[512];
+  SrtCue* cue = nullptr;
+  while (std::fgets(line, sizeof line, f)) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    int h1, m1, s1, ms1, h2, m2, s2, ms2;
+    if (std::sscanf(s.c_str(), "%d:%d:%d,%d --> %d:%d:%d,%d", &h1, &m1, &s1, &ms1, &h2, &m2, &s2, &ms2) == 8) {
+      cues.push_back({((h1 * 60 + m1) * 60 + s1) * 1000LL + ms1, ((h2 * 60 + m2) * 60 + s2) * 1000LL + ms2, ""});
+      cue = &cues.back();
+    } else if (s.empty()) {
+      cue = nullptr;
+    } else if (cue) {
+      for (size_t open; (open = s.find('<')) != std::string::npos;) s.erase(open, s.find('>', open) - open + 1);
+      for (size_t open; (open = s.find('{')) != std::string::npos;) s.erase(open, s.find('}', open) - open + 1);
+      cue->text += cue->text.empty() ? s : "|" + s;
+    }
+  }
+  std::fclose(f);
+  return cues;
+}
+
+}  // namespace
+
+// Each 608 channel and 708 service of the pictures gives its own text, from the picture that shows it
+// to the one that clears it, in both 5 s cycles of the file, and draws it in the lower third.
+TEST_P(CaptionChannels, GiveTheirOwnTextAtItsTimes) {
+  const auto& [file, want] = GetParam();
+  RObject<CAssetReader2> reader = OpenFixture(file);
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> c = Begun(reader->CreateCaptionConverter(0), want.channel);
+  ASSERT_TRUE(c);
+  const long long scale = c->GetTimeScale();
+  const long long frame = scale / 30;
+  for (double cycle : {0.0, 5.0}) {
+    const double start = cycle + want.start, end = cycle + want.end;
+    RObject<CSubtitleSample> shown = SampleAt(*c, (start + end) / 2);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(TextOf(shown.get()), want.text) << "at " << start;
+    EXPECT_NEAR(double(shown->GetCompositionTime()), start * double(scale), double(frame) / 2) << "at " << start;
+    EXPECT_NEAR(double(shown->GetDuration()), (end - start) * double(scale), double(frame) / 2) << "at " << start;
+    EXPECT_EQ(TextAt(*c, start - 0.1), "");
+    EXPECT_EQ(TextAt(*c, end + 0.1), "");
+
+    RObject<CMediaSampleDataReference> data(shown->GetDataReference());
+    ASSERT_TRUE(data && data->IsType(CSubtitleGraphicsDataReference::kType));
+    CMediaSampleDataReference* out = nullptr;
+    ASSERT_EQ(c->Render(static_cast<CSubtitleGraphicsDataReference*>(data.get()), out), kOK);
+    RObject<CMediaSampleDataReference> rendered(out);
+    RObject<CGraphicsSurface> surface(static_cast<CGraphicsSurfaceDataReference*>(rendered.get())->GetSurface());
+    ASSERT_EQ(surface->Lock(), kOK);
+    EXPECT_GT(InkRows(*surface, 240, 360), 50);
+    EXPECT_EQ(InkRows(*surface, 0, 120), 0);
+    surface->Unlock();
+  }
+  // The other channels' texts never show on this one.
+  for (const CaptionCase& other : kCaptionCases)
+    if (other.channel != want.channel) EXPECT_NE(TextAt(*c, (other.start + other.end) / 2), other.text) << other.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CAssetSubtitleConverter, CaptionChannels,
+                         ::testing::Combine(::testing::Values("captions-h264.mp4", "captions-mpeg2.ts"),
+                                            ::testing::ValuesIn(kCaptionCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)).substr(9, 4) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// FFmpeg's own 608 decoder over the whole of field 1 (it does not part CC1 from CC2) gives exactly
+// the cues of our CC1 and CC2 together, with the same times.
+TEST(CAssetSubtitleConverter, Field1CaptionsMatchFFmpegsDecoder) {
+  const std::vector<SrtCue> oracle = ReadSrt(FixturePath("captions-h264.cc1.srt"));
+  ASSERT_GE(oracle.size(), 2u);
+  RObject<CAssetReader2> reader = OpenFixture("captions-h264.mp4");
+  ASSERT_TRUE(reader);
+  RObject<CAssetSubtitleConverter> cc1 = Begun(reader->CreateCaptionConverter(0), 0);
+  RObject<CAssetSubtitleConverter> cc2 = Begun(reader->CreateCaptionConverter(0), 1);
+  ASSERT_TRUE(cc1 && cc2);
+  const long long scale = cc1->GetTimeScale();
+  for (const SrtCue& cue : oracle) {
+    const double middle = double(cue.startMs + cue.endMs) / 2000.0;
+    RObject<CSubtitleSample> one = SampleAt(*cc1, middle), two = SampleAt(*cc2, middle);
+    ASSERT_TRUE(one && two);
+    const bool onOne = one->HasDataReference();
+    EXPECT_NE(onOne, two->HasDataReference()) << cue.text << ": on one channel";
+    CSubtitleSample* ours = onOne ? one.get() : two.get();
+    EXPECT_EQ(TextOf(ours), cue.text);
+    EXPECT_EQ(ours->GetCompositionTime() * 1000 / scale, cue.startMs) << cue.text;
+    EXPECT_EQ((ours->GetCompositionTime() + ours->GetDuration()) * 1000 / scale, cue.endMs) << cue.text;
+  }
+}
+
+// Two hours of DVD subtitles, 2,000 events of 720 x 96 (each 69 KB unpacked, 138 MB in all): the scan
+// keeps every event run-length packed within the memory bound, and any of them draws in place at the
+// bitmap size.
+TEST(CAssetSubtitleConverter, ThousandsOfDvdSubtitlesStayPackedAndDrawInPlace) {
+  RObject<CAssetReader2> reader = OpenFixture("dvdsub-2000.mkv");
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->GetSubtitleMediaCount(), 1);
+  RObject<CAssetSubtitleConverter> c = Begun(reader->CreateSubtitleConverter(0));
+  ASSERT_TRUE(c);
+  const size_t kept = c->GetScannedBytes();
+  RecordProperty("ScannedBytes", std::to_string(kept));
+  EXPECT_LT(kept, size_t(64) << 20);
+  EXPECT_GT(kept, 2000u * 2000u) << "every event's runs are counted";
+  const long long scale = c->GetTimeScale();
+  for (int event : {0, 1, 999, 1998, 1999}) {
+    const int64_t start = int64_t(event) * 3600 * scale / 1000;
+    RObject<CSubtitleSample> shown = SampleAt(*c, event * 3.6 + 1.5);
+    ASSERT_TRUE(shown) << event;
+    EXPECT_EQ(shown->GetCompositionTime(), start) << event;
+    // DVD subtitles time their end in steps of 1024/90000 s: 3 s is stored as 2.992 s.
+    EXPECT_NEAR(double(shown->GetDuration()), 3.0 * double(scale), 0.012 * double(scale)) << event;
+    RObject<CSubtitleSample> gap = SampleAt(*c, event * 3.6 + 3.3);
+    ASSERT_TRUE(gap);
+    EXPECT_FALSE(gap->HasDataReference()) << event;
+
+    RObject<CMediaSampleDataReference> data(shown->GetDataReference());
+    ASSERT_TRUE(data && data->IsType(CSubtitleGraphicsDataReference::kType)) << event;
+    CMediaSampleDataReference* out = nullptr;
+    ASSERT_EQ(c->Render(static_cast<CSubtitleGraphicsDataReference*>(data.get()), out), kOK);
+    RObject<CMediaSampleDataReference> rendered(out);
+    RObject<CGraphicsSurface> surface(static_cast<CGraphicsSurfaceDataReference*>(rendered.get())->GetSurface());
+    ASSERT_EQ(surface->Lock(), kOK);
+    EXPECT_EQ(surface->width, 640);
+    EXPECT_EQ(surface->height, 360);
+    // y 460-556 of 576 is y 287-348 of 360.
+    EXPECT_GT(InkRows(*surface, 290, 346), 640 * 56 / 4) << event;
+    EXPECT_EQ(InkRows(*surface, 0, 286), 0) << event;
+    EXPECT_EQ(InkRows(*surface, 349, 360), 0) << event;
+    surface->Unlock();
+  }
+  // Drawing them all added nothing to what the scan keeps.
+  EXPECT_EQ(c->GetScannedBytes(), kept);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MoxTestMedia.h"
+#include "SingleThreadDecode.h"
 #include "mox/reader/CAssetReader2.h"
 
 using namespace Quillmarsh::Mox;
@@ -175,6 +176,29 @@ TEST_P(VideoSeekOracle, BackwardsThroughEveryGopAndForwardAgainGiveTheSamePictur
   }
 }
 
+// Back steps as the player makes them (reading backwards, a seek one unit before the frame on screen,
+// one read) from near the end over 30 frames and more, across key frames, where the frames before the
+// kept ones come from the decoding worker: every picture is the straight decode's.
+TEST_P(VideoSeekOracle, PlayerBackStepsAcrossKeyFramesGiveTheStraightDecode) {
+  RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
+  ASSERT_TRUE(reader);
+  const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
+  ASSERT_GT(sums.size(), 40u);
+  ASSERT_EQ(reader->SetDirection(-1), kOK);
+  auto expect = std::prev(sums.end(), 3);
+  ExpectFrameAt(reader.get(), sums, expect->first, "first");
+  for (int step = 0; step < 40 && expect != sums.begin(); ++step) {
+    const int64_t shown = expect->first;
+    --expect;
+    ExpectFrameAt(reader.get(), sums, shown - 1, "step back");
+    if (HasFatalFailure() || HasFailure()) return;
+  }
+  // Forward again from there: the decoder streams on with the same pictures.
+  ASSERT_EQ(reader->SetDirection(1), kOK);
+  for (int i = 0; i < 3 && std::next(expect) != sums.end(); ++i)
+    ExpectFrameAt(reader.get(), sums, (++expect)->first, "forward");
+}
+
 // One file of each container kind the fixtures make, and the files that show particular timing.
 const SeekCase kSeekCases[] = {
     {"QuickTimeH264", "decode-h264.mov", 0},
@@ -198,6 +222,29 @@ const SeekCase kSeekCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The reader decodes on frame threads with non-reference frames before a target skipped: its straight
+// decode and its exact seeks give the pictures of a decode on one thread with nothing skipped.
+TEST(CAssetVideoDecompressor, FrameThreadedSeeksGiveThePicturesOfASingleThreadDecode) {
+  for (const char* fixture : {"seek-h264.mp4", "seek-hevc.ts", "seek-vp9.webm", "decode-mpeg2i.ts"}) {
+    SCOPED_TRACE(fixture);
+    const MoxTest::StraightFrames single = MoxTest::SingleThreadDecode(MoxTest::Fixture(fixture), 0);
+    RObject<CAssetVideoDecompressor> reader = OpenBegun({"", fixture, 0});
+    ASSERT_TRUE(reader);
+    const std::map<int64_t, uint64_t> threaded = StraightDecode(reader.get());
+    ASSERT_EQ(threaded.size(), single.sums.size());
+    ASSERT_GT(threaded.size(), 20u);
+    // By frame order: the reader counts in the indexer's units.
+    std::map<int64_t, uint64_t> sums;
+    for (auto a = threaded.begin(), b = single.sums.begin(); a != threaded.end(); ++a, ++b) {
+      EXPECT_EQ(a->second, b->second) << "frame " << a->first << " of the straight decode";
+      sums.emplace(a->first, b->second);
+    }
+    std::mt19937_64 rng(22);
+    std::uniform_int_distribution<int64_t> pick(0, sums.rbegin()->first);
+    for (int i = 0; i < 20; ++i) ExpectFrameAt(reader.get(), sums, pick(rng), "target");
+  }
+}
 
 TEST(CAssetVideoDecompressor, SeekPastTheEndIsTheEndOfData) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "decode-h264.mov", 0});

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <set>
 #include <iterator>
 #include <vector>
 
 #include "MoxTestMedia.h"
 #include "mox/internal/Ac3Frames.h"
+#include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/sample/CPacketDataReference.h"
 
@@ -82,6 +85,55 @@ INSTANTIATE_TEST_SUITE_P(Streams, CompressedAudio,
                          ::testing::Values(AudioCase{"passthrough.mov", 0, FourCC("ac-3")},
                                            AudioCase{"passthrough.mov", 1, FourCC("ec-3")},
                                            AudioCase{"decode-mpeg2i.ts", 0, FourCC("ac-3")}));
+
+class PacketTimes : public ::testing::TestWithParam<const char*> {};
+
+// Compressed packets lie on the decoded reader's timeline: back to back from the first (at or before time 0),
+// and every decoded frame ends where a packet ends, also where the clock counts milliseconds
+// (Matroska, WebM) and the codec primes (Opus, AAC in MP4, MP3, AC-3 in QuickTime).
+TEST_P(PacketTimes, MatchTheDecodedFrames) {
+  RObject<CAssetReader2> asset = Indexed(GetParam());
+  ASSERT_TRUE(asset);
+  RObject<CAssetAudioIndexer> packets(asset->CreateCompressedAudioReader(0));
+  RObject<CAssetAudioDecompressor> decoded(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
+  ASSERT_TRUE(packets && decoded);
+  ASSERT_EQ(packets->Begin(), kOK);
+  ASSERT_EQ(decoded->Begin(), kOK);
+  std::set<int64_t> ends;
+  int64_t next = INT64_MIN;
+  for (;;) {
+    RObject<CAudioSample> s;
+    if (packets->ReadSample(*&s) != kOK) break;
+    if (next == INT64_MIN)
+      EXPECT_LE(s->GetTime(), 0);
+    else
+      EXPECT_EQ(s->GetTime(), next);
+    next = s->GetTime() + s->GetDuration();
+    ends.insert(next);
+  }
+  std::vector<int64_t> frameEnds;
+  for (;;) {
+    RObject<CAudioSample> s;
+    if (decoded->ReadSample(*&s) != kOK) break;
+    frameEnds.push_back(s->GetTime() + s->GetDuration());
+  }
+  ASSERT_GT(frameEnds.size(), 10u);
+  frameEnds.pop_back();  // the last may be cut inside its packet
+  std::string missed;
+  for (int64_t end : frameEnds)
+    if (!ends.count(end)) missed += " " + std::to_string(end);
+  EXPECT_EQ(missed, "") << "decoded frame ends no packet ends at";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PacketTimes,
+                         ::testing::Values("seek-opus.webm", "seek-aac.mkv", "seek-opus.ogg", "seek-aac.m4a",
+                                           "seek-mp3.mp3", "passthrough.mov"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 TEST(CAssetAudioIndexer, SeekLandsOnTheFrameContainingTheTime) {
   RObject<CAssetReader2> asset = Indexed("passthrough.mov");

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -198,6 +199,9 @@ class TestPlayer : public PlayerControllerXp {
   std::shared_ptr<ManualTracker> tracker = std::make_shared<ManualTracker>();
   bool fullScreen = false;
   std::shared_ptr<Tavrel::IPlayerPointerTracker> pointer;
+  // The scrubber's hit test: the trim handle under the pointer, and the grab offset it gives.
+  std::optional<TrimHandle> handleUnderPointer;
+  double grabOffset = 0.0;
 
   using PlayerControllerXp::IsFullScreen;
 
@@ -205,6 +209,10 @@ class TestPlayer : public PlayerControllerXp {
   bool IsFullScreen() const override { return fullScreen; }
   std::shared_ptr<Tavrel::VSyncTrackerXp> CreateRefreshTracker() override { return tracker; }
   std::shared_ptr<Tavrel::IPlayerPointerTracker> CreatePointerTracker() override { return pointer; }
+  std::optional<double> HitTrimHandle(TrimHandle handle) override {
+    if (handleUnderPointer == handle) return grabOffset;
+    return std::nullopt;
+  }
 };
 
 // A player over a synthetic 30 fps video (frames of 100 units on a scale of 3000) and the manual

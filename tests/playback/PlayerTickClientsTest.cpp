@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FakePointerTracker.h"
 #include "PlayerTestKit.h"
 #include "core/object/DChangeBatch.h"
 
@@ -11,20 +12,6 @@ using Tavrel::PlayState;
 
 namespace tavrel::test {
 namespace {
-
-class FakePointerTracker : public Tavrel::IPlayerPointerTracker {
- public:
-  void SetMovedCallback(std::function<void()> callback) override { moved = std::move(callback); }
-  bool IsAttached() const override { return view != nullptr; }
-  void AttachToView(std::shared_ptr<Zell::DObject> v) override { view = std::move(v); }
-  void BeginMouseTracking() override { tracking = true; }
-  bool ViewContainsMouse(const std::shared_ptr<Zell::DObject>&) const override { return onControls; }
-
-  std::function<void()> moved;
-  std::shared_ptr<Zell::DObject> view;
-  bool tracking = false;
-  bool onControls = false;
-};
 
 class PlayerTickClients : public PlayerFixture {
  protected:

@@ -8,6 +8,7 @@
 #include "views/behaviors/DTabBehavior.h"
 #include "views/view/DStandardViewTypes.h"
 #include "ViewStandIns.h"
+#include "WindowStandIns.h"
 
 namespace {
 
@@ -114,6 +115,43 @@ TEST_F(BehaviorTest, LayingOutAgainDoesNotPileUpObservers) {
   panel->SetNeedsLayout();
   panel->SetNeedsLayout();
   EXPECT_EQ(b->ObserverCount("Value"), before);
+}
+
+TEST_F(BehaviorTest, AButtonAlreadyOnIsNotOverriddenByTheFirst) {
+  auto panel = Panel(
+      R"(<StandInPanel><StandInButton Name="a" RadioGroup="g"/><StandInButton Name="b" RadioGroup="g" Value="1"/>)"
+      R"(<StandInButton Name="c" RadioGroup="g"/><RadioButtonBehavior RadioGroup="g"/></StandInPanel>)");
+  EXPECT_EQ(Values(panel), (std::vector<int>{0, 1, 0}));
+  panel->SetNeedsLayout();
+  EXPECT_EQ(Values(panel), (std::vector<int>{0, 1, 0}));
+}
+
+TEST_F(BehaviorTest, ABoundValueSurvivesAttachmentAndLayout) {
+  auto controller = DCreate<tavrel::test::StandInController>();
+  controller->name = std::string("b");
+  auto window = tavrel::test::AttachedWindow(
+      R"(<Window><StandInPanel Name="root"><StandInButton Name="a" RadioGroup="g"/><StandInButton Name="b" RadioGroup="g"/>)"
+      R"(<StandInButton Name="c" RadioGroup="g"/><RadioButtonBehavior RadioGroup="g" ValueTag="Name" Value="{Name}"/>)"
+      R"(</StandInPanel></Window>)",
+      controller);
+  auto root = window->GetView();
+  EXPECT_EQ(Values(root), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(controller->name(), "b");
+  root->SetNeedsLayout();
+  EXPECT_EQ(Values(root), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(controller->name(), "b");
+  EXPECT_EQ(Behavior(root)->selectedObject_.Get(), Button(root, "b"));
+  // A choice flows back to the controller.
+  Button(root, "c")->value = 1;
+  EXPECT_EQ(controller->name(), "c");
+}
+
+TEST_F(BehaviorTest, AValueReadBeforeItsButtonsChoosesAtTheFirstLayout) {
+  auto panel = Panel(
+      R"(<StandInPanel><RadioButtonBehavior RadioGroup="g" ValueTag="Name" Value="c"/><StandInButton Name="a" RadioGroup="g"/>)"
+      R"(<StandInButton Name="b" RadioGroup="g"/><StandInButton Name="c" RadioGroup="g"/></StandInPanel>)");
+  EXPECT_EQ(Values(panel), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(Behavior(panel)->value_(), "c");
 }
 
 TEST_F(BehaviorTest, UniqueGroupStartsWithoutAChosenButton) {

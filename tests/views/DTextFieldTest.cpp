@@ -14,29 +14,19 @@
 #include "core/util/DFormatter.h"
 #include "views/controls/DSysTextField.h"
 #include "ControlTesting.h"
+#include "TextStandIns.h"
 
 namespace {
 
 using namespace Zell;
 using tavrel::test::ShownControl;
+using Source = tavrel::test::CountingSource;
 
 // Refuses any digit while typing.
 class NoDigitsFormatter : public DFormatter {
  public:
   bool IsValidString(std::string text) override {
     return std::none_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-  }
-};
-
-// Shows the value in brackets and reads it back without them.
-class BracketFormatter : public DFormatter {
- public:
-  std::string FormatValue(std::shared_ptr<DObject> object, const std::string& keyPath) override {
-    return "[" + object->AsStringForKeyPath(keyPath) + "]";
-  }
-  bool SetValueFromString(std::shared_ptr<DObject> object, const std::string& keyPath, std::string text) override {
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
-    return object->SetStringForKeyPath(keyPath, text);
   }
 };
 
@@ -49,24 +39,12 @@ class NeverSatisfiedFormatter : public DFormatter {
   }
 };
 
-// A source whose "Name" the field edits; it counts the writes it receives.
-class Source : public DObject {
- public:
-  void DidChangeProperty(const DProperty& property) override {
-    DObject::DidChangeProperty(property);
-    if (&property == &name) ++writes;
-  }
-
-  DPropertyT<std::string> name{this, "Name"};
-  int writes = 0;
-};
-
 class DTextFieldTest : public testing::Test {
  protected:
   void SetUp() override {
     tavrel::test::QtApplication();
     DFormatters()->Register("TestNoDigits", [] { return DCreate<NoDigitsFormatter>(); });
-    DFormatters()->Register("TestBrackets", [] { return DCreate<BracketFormatter>(); });
+    DFormatters()->Register("TestBrackets", [] { return DCreate<tavrel::test::BracketFormatter>(); });
     DFormatters()->Register("TestNeverSatisfied", [] { return DCreate<NeverSatisfiedFormatter>(); });
   }
 

@@ -20,6 +20,9 @@
 #include "core/util/DModelContext.h"
 #include "document/model/SChapter.h"
 #include "document/model/SDocumentModel.h"
+#include "document/package/SiTunesStorePackageSettingsController.h"
+#include "document/package/SiTunesStorePackageValidationController.h"
+#include "document/package/SiTunesStorePackager.h"
 #include "media/presentation/AudioChannelMatrix.h"
 #include "media/presentation/SPresentation.h"
 #include "mox/base/FourCC.h"
@@ -95,6 +98,11 @@ class SDocument : public Zell::DDocument {
   void FillTrackMuteSoloMenu(std::shared_ptr<Zell::DMenuItemBase> menu, const std::string& command);
   void FillChannelMuteSoloMenu(std::shared_ptr<Zell::DMenuItemBase> menu, const std::string& command);
 
+  // The store package export, when the settings dialog ends: any button but "Continue_Button" ends
+  // the export; "Continue_Button" fills the dialog's settings from this document (chapters, crop,
+  // additional data files, time-code type) and makes "Packager" with them, to be given its path.
+  void OnPackageSettingsContinue(const std::string& button);
+
   Zell::DPropertyObjectT<Zell::DModelContext> modelContext{this, "ModelContext"};
   Zell::DPropertyObjectT<SDocumentModel> documentModel{this, "DocumentModel"};
   Zell::DPropertyT<unsigned int> editMode{this, "EditMode", kInspectMode};
@@ -108,6 +116,12 @@ class SDocument : public Zell::DDocument {
   Zell::DPropertyObjectT<Zell::DDataController> chaptersController{this, "ChaptersController"};
   // In playback order.
   Zell::DPropertyVectorT<SChapter> chapters{this, "Chapters"};
+  // The store package export in progress: its check, its settings dialog and its writer.
+  Zell::DPropertyObjectT<Zell::SiTunesStorePackageValidationController> packageValidationController{
+      this, "PackageValidationController"};
+  Zell::DPropertyObjectT<SiTunesStorePackageSettingsController> packageSettingsController{this,
+                                                                                          "PackageSettingsController"};
+  Zell::DPropertyObjectT<Tavrel::SiTunesStorePackager> packager{this, "Packager"};
 
  private:
   std::shared_ptr<Tavrel::AudioChannelMatrix> ChannelMatrix() const;

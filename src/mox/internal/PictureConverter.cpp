@@ -2,6 +2,8 @@
 
 #include "mox/base/MoxLog.h"
 
+#include <algorithm>
+
 #include "mox/graphics/CGraphicsSurface_Memory.h"
 
 extern "C" {
@@ -47,41 +49,63 @@ Status PictureConverter::ToMemory(const AVFrame* frame, uint32_t code, int width
     const int dstFull = (dd->flags & AV_PIX_FMT_FLAG_RGB) ? 1 : srcFull;
     sws_setColorspaceDetails(sws_.get(), coeffs, srcFull, coeffs, dstFull, 0, 1 << 16, 1 << 16);
   }
-  int h = sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, data, linesize);
-  return h > 0 ? kOK : kErrFailed;
+  return Scale(frame, dst, width, height, data, linesize);
 }
 
 bool PictureConverter::EnsureScaler(const AVFrame* frame, AVPixelFormat dst, int width, int height) {
   const AVPixelFormat src = AVPixelFormat(frame->format);
   const AVPixFmtDescriptor* sd = av_pix_fmt_desc_get(src);
   const bool subsampled = sd && !(sd->flags & AV_PIX_FMT_FLAG_RGB) && (sd->log2_chroma_w || sd->log2_chroma_h);
-  if (!subsampled || (chromaH_ < 0 && chromaV_ < 0)) {
-    sited_ = Sited();
-    sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height, src, width, height, dst, SWS_BILINEAR,
-                                    nullptr, nullptr, nullptr));
-    return sws_ != nullptr;
-  }
-  const Sited wanted{frame->width, frame->height, int(src), width, height, int(dst), chromaH_, chromaV_};
-  if (sws_ && sited_ == wanted) return true;
-  sited_ = Sited();
+  const bool sited = subsampled && (chromaH_ >= 0 || chromaV_ >= 0);
+  // Large pictures convert in slices on the scaler's threads (an intra decoder's frame threads give
+  // pictures faster than one thread converts them); small ones on the caller's thread.
+  const int threads = std::max(frame->height, height) >= kThreadedRows ? 0 : 1;
+  const Scaler wanted{frame->width,          frame->height,         int(src), width, height, int(dst),
+                      sited ? chromaH_ : -1, sited ? chromaV_ : -1, threads};
+  if (sws_ && scaler_ == wanted) return true;
+  scaler_ = Scaler();
   sws_.reset(sws_alloc_context());
   if (!sws_) return false;
-  // The generic path filters chroma at these positions. Same-size output still shares each chroma
-  // sample between two columns and the planar 4:2:0 shortcut ignores the siting: full-width chroma
-  // with exact rounding would honour it everywhere, at 4 to 20 times the cost of a frame.
+  // With a siting the generic path filters chroma at these positions. Same-size output still shares
+  // each chroma sample between two columns and the planar 4:2:0 shortcut ignores the siting: full-width
+  // chroma with exact rounding would honour it everywhere, at 4 to 20 times the cost of a frame.
   SwsContext* c = sws_.get();
   if (av_opt_set_int(c, "srcw", frame->width, 0) < 0 || av_opt_set_int(c, "srch", frame->height, 0) < 0 ||
       av_opt_set_int(c, "src_format", src, 0) < 0 || av_opt_set_int(c, "dstw", width, 0) < 0 ||
       av_opt_set_int(c, "dsth", height, 0) < 0 || av_opt_set_int(c, "dst_format", dst, 0) < 0 ||
-      av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 ||
-      av_opt_set_int(c, "src_h_chr_pos", chromaH_ < 0 ? -513 : chromaH_, 0) < 0 ||
-      av_opt_set_int(c, "src_v_chr_pos", chromaV_ < 0 ? -513 : chromaV_, 0) < 0 ||
+      av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 || av_opt_set_int(c, "threads", threads, 0) < 0 ||
+      (sited && (av_opt_set_int(c, "src_h_chr_pos", chromaH_ < 0 ? -513 : chromaH_, 0) < 0 ||
+                 av_opt_set_int(c, "src_v_chr_pos", chromaV_ < 0 ? -513 : chromaV_, 0) < 0)) ||
       sws_init_context(c, nullptr, nullptr) < 0) {
     sws_.reset();
     return false;
   }
-  sited_ = wanted;
+  scaler_ = wanted;
   return true;
+}
+
+Status PictureConverter::Scale(const AVFrame* frame, AVPixelFormat dst, int width, int height, uint8_t* const data[4],
+                               const int linesize[4]) {
+  // The scaler's slice threads run through its frame interface, which refers to the source frame's
+  // buffers: a frame without them (one wrapping our memory) converts on this thread.
+  if (scaler_.threads != 1 && frame->buf[0]) {
+    FramePtr out = NewFrame();
+    if (!out) return kErrOutOfMemory;
+    out->format = dst;
+    out->width = width;
+    out->height = height;
+    for (int i = 0; i < 4; ++i) {
+      out->data[i] = data[i];
+      out->linesize[i] = linesize[i];
+    }
+    // A buffer that owns nothing, so that the scaler writes into the caller's memory.
+    out->buf[0] = av_buffer_create(
+        data[0], 1, [](void*, uint8_t*) {}, nullptr, 0);
+    if (!out->buf[0]) return kErrOutOfMemory;
+    return sws_scale_frame(sws_.get(), out.get(), frame) >= 0 ? kOK : kErrFailed;
+  }
+  const int h = sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, data, linesize);
+  return h > 0 ? kOK : kErrFailed;
 }
 
 Status PictureConverter::ToReference(const AVFrame* frame, uint32_t code, int width, int height,

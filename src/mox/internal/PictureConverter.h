@@ -46,8 +46,12 @@ class PictureConverter {
 
  private:
   Status PooledMemory(const CPixelDataReference::Layout& layout, std::shared_ptr<void>& out);
+  // Pictures of at least this many rows convert on the scaler's slice threads.
+  static constexpr int kThreadedRows = 480;
   // The scaler for a conversion; remade only when the conversion changes.
   bool EnsureScaler(const AVFrame* frame, AVPixelFormat dst, int width, int height);
+  Status Scale(const AVFrame* frame, AVPixelFormat dst, int width, int height, uint8_t* const data[4],
+               const int linesize[4]);
 
   SwsPtr sws_;
   RObject<CGraphicsSurfacePool> surfacePool_;
@@ -56,10 +60,11 @@ class PictureConverter {
   int fullRange_ = -1;
   int chromaH_ = -1;
   int chromaV_ = -1;
-  struct Sited {
+  struct Scaler {
     int srcWidth = 0, srcHeight = 0, srcFormat = -1, width = 0, height = 0, format = -1, h = -1, v = -1;
-    bool operator==(const Sited&) const = default;
-  } sited_;  // what sws_ was made for when a siting applies
+    int threads = 1;
+    bool operator==(const Scaler&) const = default;
+  } scaler_;  // what sws_ was made for
 };
 
 }  // namespace Quillmarsh::Mox::Av

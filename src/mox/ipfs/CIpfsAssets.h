@@ -5,24 +5,20 @@
 
 namespace Quillmarsh::Mox {
 
-// The package's media element, named by its media type ("video" unless set): its vendor identifier,
-// then an <assets> list that holds the assets in the order they were added.
+// <assets media_type="video" vendor_id="...">: the assets of one title, delivered without its other
+// metadata; the assets follow in the order they were added.
 class CIpfsAssets : public CIpfsElement {
  public:
   static constexpr uint32_t kType = FourCC("ipam");
 
-  CIpfsAssets() noexcept : CIpfsElement(kType, "video") {}
-  // kErrInvalidArg for a text that is not an XML name.
-  Status SetMediaType(const char* mediaType) noexcept { return SetName(mediaType); }
-  Status SetVendorId(const char* vendorId) noexcept { return SetField("vendor_id", vendorId); }
-  CIpfsAsset* AddAsset() noexcept;  // +1
+  CIpfsAssets() noexcept : CIpfsElement(kType, "assets") {}
+  Status SetMediaType(const char* mediaType) noexcept { return SetAttribute("media_type", mediaType); }
+  Status SetVendorId(const char* vendorId) noexcept { return SetAttribute("vendor_id", vendorId); }
+  CIpfsAsset* AddAsset() noexcept { return AddChild<CIpfsAsset>(); }  // +1
   bool IsType(uint32_t type) const noexcept override { return type == kType || CIpfsElement::IsType(type); }
 
  protected:
   ~CIpfsAssets() override = default;
-
- private:
-  RObject<CIpfsElement> list_;  // the <assets> element, made with the first asset
 };
 
 }  // namespace Quillmarsh::Mox

@@ -75,28 +75,6 @@ CIpfsElement::CIpfsElement(uint32_t type, const char* name) noexcept : CIpfsNode
   }
 }
 
-// Letters, digits, '_', '-' and '.', not starting with a digit, '-' or '.' (ASCII names only).
-static bool IsXmlName(const char* name) {
-  if (!name || !*name) return false;
-  for (const char* p = name; *p; ++p) {
-    const char c = *p;
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
-    if (!letter && !(other && p != name)) return false;
-  }
-  return true;
-}
-
-Status CIpfsElement::SetName(const char* name) noexcept {
-  if (!IsXmlName(name)) return kErrInvalidArg;
-  try {
-    name_ = name;
-    return kOK;
-  } catch (...) {
-    return kErrOutOfMemory;
-  }
-}
-
 Status CIpfsElement::SetAttribute(const char* name, const char* value) noexcept {
   if (!name || !*name) return kErrInvalidArg;
   try {

@@ -26,7 +26,6 @@ class CIpfsElement : public CIpfsNode {
   CIpfsElement(uint32_t type, const char* name) noexcept;
   ~CIpfsElement() override = default;
 
-  Status SetName(const char* name) noexcept;
   Status SetAttribute(const char* name, const char* value) noexcept;
   Status SetBody(const char* text) noexcept;
   // <name attribute="value">text</name>; without an attribute name none is written, and an empty text

@@ -6,7 +6,7 @@
 namespace Quillmarsh::Mox {
 
 // The root <package version="..." xmlns="..."> of a film package's metadata: its language, provider
-// and media element. Write renders the whole metadata.
+// and assets. Write renders the whole metadata.
 class CIpfsPackage : public CIpfsElement {
  public:
   static constexpr uint32_t kType = FourCC("ippk");

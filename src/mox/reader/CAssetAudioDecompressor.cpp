@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "mox/internal/AudioTimeline.h"
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/BufferPool.h"
 #include "mox/internal/PcmCodes.h"
@@ -32,12 +33,6 @@ constexpr size_t kMaxUnplacedFrames = 512;
 // seldom unique within an Ogg page).
 constexpr size_t kMatchedFrames = 3;
 
-// The smallest step between packet boundaries of a codec, in its own samples, where the container's
-// clock is too coarse to place packets on single samples (Matroska's milliseconds); 0 when unknown.
-int PacketGrid(const AVCodecContext* c) {
-  if (c->codec_id == AV_CODEC_ID_OPUS) return c->sample_rate / 400;  // 2.5 ms, the shortest Opus frame
-  return c->frame_size > 0 ? c->frame_size : 0;
-}
 }  // namespace
 
 struct CAssetAudioDecompressor::Impl {
@@ -54,18 +49,12 @@ struct CAssetAudioDecompressor::Impl {
   int inRate = 0;
   AVChannelLayout inLayout{};
   RObject<CAudioProperties> props;
-  int64_t position = 0;     // output frame of the next converted sample
-  int64_t dropUntil = -1;   // output frames before this are discarded (after a seek)
-  bool positioned = false;  // position follows the timestamps of the next decoded frame
-  bool flushed = false;     // the resampler has been drained at the end
-  // Time 0 is the first sample a decode from the start delivers (after the encoder's priming, which
-  // the decoder drops): the timestamp of that decode's first frame, in the stream's time base.
-  int64_t origin = 0;
-  bool pending = false;  // `frame` holds that first frame, not yet converted
-  // Where the clock is coarser than a sample: packet boundaries lie on multiples of grid input
-  // samples, offset by phase (the first frame ends on one), counted from time 0.
-  int grid = 0;
-  int64_t phase = 0;
+  int64_t position = 0;        // output frame of the next converted sample
+  int64_t dropUntil = -1;      // output frames before this are discarded (after a seek)
+  bool positioned = false;     // position follows the timestamps of the next decoded frame
+  bool flushed = false;        // the resampler has been drained at the end
+  Av::AudioTimeline timeline;  // time 0 and the packet grid, from a decode from the start
+  bool pending = false;        // `frame` holds that decode's first frame, not yet converted
   // After a seek, frames held until they can be placed: those before the first one with a timestamp
   // (they lie just before it, back to back), or the first few of an Ogg stream (below).
   std::deque<Av::FramePtr> unplaced;
@@ -76,6 +65,9 @@ struct CAssetAudioDecompressor::Impl {
   // priming its packet starts with.)
   bool ogg = false;
   bool placeByIndex = false;
+  // Output frames past this are cut (-1: none): an MP4 or QuickTime edit ends the track inside the
+  // last packet's frame, which FFmpeg 5.1 decodes whole.
+  int64_t end = -1;
 
   // The input sample, counted from time 0, of the packet that gave the first held frame: the index
   // entries at the frames' byte position (their page) whose sizes follow the frames' packets' sizes
@@ -102,7 +94,7 @@ struct CAssetAudioDecompressor::Impl {
     const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     const int inRate = decoder->Codec()->sample_rate;
     out = av_rescale(page[at].pts, inRate, index->GetTimeScale()) +
-          av_rescale_q(start - origin, st->time_base, AVRational{1, inRate});
+          av_rescale_q(start - timeline.origin, st->time_base, AVRational{1, inRate});
     return true;
   }
 
@@ -132,29 +124,10 @@ struct CAssetAudioDecompressor::Impl {
     av_channel_layout_uninit(&inLayout);
   }
 
-  // Reads the first frame of the stream, which places time 0 (kept to be converted first).
-  void FindOrigin() {
-    const AVStream* st = decoder->Stream();
-    origin = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-    if (decoder->Receive(frame.get()) != kOK) return;
-    pending = true;
-    if (frame->best_effort_timestamp != AV_NOPTS_VALUE) origin = frame->best_effort_timestamp;
-    const AVCodecContext* c = decoder->Codec();
-    if (av_cmp_q(st->time_base, AVRational{1, c->sample_rate}) > 0 && (grid = PacketGrid(c)) > 0)
-      phase = frame->nb_samples % grid;
-  }
-
-  // The input sample at which a decoded frame starts, counted from time 0. Frames' timestamps are
-  // exact where the clock counts samples; elsewhere the frame's end is put on the nearest packet
-  // boundary (a decoder may have dropped priming from the frame's start, never from its end).
+  // The input sample at which a decoded frame starts, counted from time 0.
   int64_t FrameStart(const AVFrame* f) const {
-    const AVStream* st = decoder->Stream();
-    const int inRate = decoder->Codec()->sample_rate;
-    const int64_t start = av_rescale_q(f->best_effort_timestamp - origin, st->time_base, AVRational{1, inRate});
-    if (grid <= 0) return start;
-    const int64_t end = start + f->nb_samples - phase;
-    const int64_t snapped = (end >= 0 ? end + grid / 2 : end - grid / 2 + 1) / grid * grid;
-    return snapped + phase - f->nb_samples;
+    return timeline.Start(f->best_effort_timestamp, decoder->Stream()->time_base, decoder->Codec()->sample_rate,
+                          f->nb_samples);
   }
 
   // The resampler is built from the first decoded frame and rebuilt whenever a frame's format, rate or
@@ -225,11 +198,13 @@ struct CAssetAudioDecompressor::Impl {
     if (n < 0) return kErrFailed;
     int64_t first = position;
     position += n;
+    const bool cut = end >= 0 && position > end;
+    if (cut) n = int(std::max<int64_t>(0, end - first));
     int skip = 0;
     if (dropUntil > first) skip = int(std::min<int64_t>(n, dropUntil - first));
     if (n - skip <= 0) return kOK;
     RObject<CBufferDataReference> view = buf;
-    if (skip > 0) {
+    if (skip > 0 || cut) {
       // A second reference over the kept part, sharing the allocation.
       buf->Acquire();
       std::shared_ptr<void> keeper(static_cast<void*>(buf.get()), [](void* p) { static_cast<CObject*>(p)->Release(); });
@@ -284,7 +259,8 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     for (int ch = 0; ch < m.channels && source.channelLabel; ++ch) p->SetChannelLabel(ch, source.channelLabel(ch));
     m.props = p;
     m.ogg = std::strcmp(m.decoder->Format()->iformat->name, "ogg") == 0;
-    m.FindOrigin();
+    if (std::strncmp(m.decoder->Format()->iformat->name, "mov,", 4) == 0 && m.Length() != INT64_MAX) m.end = m.Length();
+    m.pending = m.timeline.Find(*m.decoder, m.frame.get());
     return r.Detach();
   } catch (...) {
     return nullptr;
@@ -314,7 +290,7 @@ Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
       m.decoder->SeekTo(INT64_MIN, true);
     }
   } else {
-    m.decoder->SeekTo(m.origin + av_rescale_q(from, AVRational{1, inRate}, st->time_base));
+    m.decoder->SeekTo(m.timeline.origin + av_rescale_q(from, AVRational{1, inRate}, st->time_base));
   }
   m.swr.reset();  // samples held from before the seek must not come out after it
   m.pending = false;

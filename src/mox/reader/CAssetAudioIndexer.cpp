@@ -3,7 +3,9 @@
 #include <deque>
 
 #include "mox/internal/Ac3Frames.h"
+#include "mox/internal/AudioTimeline.h"
 #include "mox/internal/PacketDemuxer.h"
+#include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
 #include "mox/sample/CPacketDataReference.h"
@@ -14,6 +16,7 @@ struct CAssetAudioIndexer::Impl {
   Av::TrackSource source;
   Av::PacketDemuxer demuxer;
   Av::TrackClock clock;
+  Av::AudioTimeline timeline;  // the decoded reader's: packets lie where their samples decode
   Av::PacketPtr packet;
   RObject<CAudioProperties> props;
   std::deque<RObject<CAudioSample>> pending;  // the further frames of the last packet
@@ -32,6 +35,8 @@ struct CAssetAudioIndexer::Impl {
 
   int32_t DefaultFrames(const AVPacket* p) const {
     const AVStream* st = demuxer.Stream();
+    // A coarse clock rounds the duration (21 ms for AAC's 1024 samples at 48 kHz).
+    if (timeline.grid > 0 && st->codecpar->frame_size > 0) return st->codecpar->frame_size;
     if (p->duration > 0) return int32_t(av_rescale_q(p->duration, st->time_base, AVRational{1, int(clock.scale)}));
     return st->codecpar->frame_size > 0 ? st->codecpar->frame_size : 1024;
   }
@@ -42,10 +47,13 @@ struct CAssetAudioIndexer::Impl {
     Status st = demuxer.Read(p);
     if (st != kOK) return st;
     const int64_t pts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-    int64_t time = pts != AV_NOPTS_VALUE ? clock.ToUnits(pts) : nextPos;
     std::vector<Av::CodedFrame> frames;
     if (ac3 && p->data) frames = Av::SplitAc3Frames(p->data, size_t(p->size));
     if (frames.empty()) frames.push_back({0, size_t(p->size), DefaultFrames(p)});
+    int64_t samples = 0;
+    for (const Av::CodedFrame& f : frames) samples += f.audioFrames;
+    const AVStream* stream = demuxer.Stream();
+    int64_t time = pts != AV_NOPTS_VALUE ? timeline.Start(pts, stream->time_base, int(clock.scale), samples) : nextPos;
     for (const Av::CodedFrame& f : frames) {
       RObject<CPacketDataReference> data(CPacketDataReference::Create(p, f.offset, f.length));
       RObject<CAudioSample> s(new CAudioSample());
@@ -81,6 +89,13 @@ CAssetAudioIndexer* CAssetAudioIndexer::Create(const Av::TrackSource& source, co
     const AVStream* st = m.demuxer.Stream();
     if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || st->codecpar->sample_rate <= 0) return nullptr;
     m.clock.Init(st, 0, 0, false);
+    // Time 0 as the decoded reader has it; a stream without a decoder counts from its start.
+    m.timeline.origin = m.clock.start;
+    Av::StreamDecoder decoder;
+    Av::FramePtr first = Av::NewFrame();
+    if (first && decoder.Open(source.path.c_str(), source.streamIndex, false) == kOK &&
+        decoder.Codec()->sample_rate == st->codecpar->sample_rate)
+      m.timeline.Find(decoder, first.get());
     m.ac3 = st->codecpar->codec_id == AV_CODEC_ID_AC3 || st->codecpar->codec_id == AV_CODEC_ID_EAC3;
     m.packet = Av::NewPacket();
     m.props.Adopt(track ? new CAudioProperties(track) : new CAudioProperties());
@@ -106,7 +121,9 @@ Status CAssetAudioIndexer::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
   if (time >= m.EndTime()) return EndStatus(m.source.IndexingFinished());
   m.pending.clear();
-  Status st = m.demuxer.SeekTo(m.clock.ToPts(time));
+  const AVStream* stream = m.demuxer.Stream();
+  Status st =
+      m.demuxer.SeekTo(m.timeline.origin + av_rescale_q(time, AVRational{1, int(m.clock.scale)}, stream->time_base));
   m.dropBefore = time;
   m.nextPos = time;
   return st;

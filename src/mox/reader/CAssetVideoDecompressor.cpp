@@ -4,6 +4,8 @@
 #include <deque>
 
 #include "mox/base/CValueList.h"
+#include "mox/internal/BackStepPrefetcher.h"
+#include "mox/internal/DecodedFrame.h"
 #include "mox/internal/PictureConverter.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/internal/StreamDecoder.h"
@@ -13,7 +15,6 @@
 #include "mox/time/CTimeCodeMetadata.h"
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -28,11 +29,13 @@ constexpr int kSeekAttempts = 8;
 // many bytes), so the frames before it come without a new run from the key frame.
 constexpr size_t kBehindFrames = 24;
 constexpr size_t kBehindBytes = size_t(192) << 20;
+// When reading backwards comes this close to the first kept frame, the frames before it are decoded on
+// a worker (at most this many, within what the kept ones leave of the bytes), so no step waits for a
+// run from the key frame.
+constexpr size_t kPrefetchLead = kBehindFrames;
+constexpr size_t kPrefetchFrames = 48;
 
-struct Decoded {
-  Av::FramePtr frame;
-  int64_t time = 0;  // track units: the frame's own presentation time
-};
+using Decoded = Av::DecodedFrame;
 }  // namespace
 
 struct CAssetVideoDecompressor::Impl {
@@ -49,10 +52,10 @@ struct CAssetVideoDecompressor::Impl {
   uint32_t format = 0;
   int32_t direction = 1;
   int64_t nextPos = 0;
-  int64_t lastDecoded = -1;  // time of the last frame the decoder gave
-  bool atEnd = false;        // the decoder drained since the last seek
-  bool timeCodes = false;    // samples carry their time code (ReadMetadata)
-  bool resync = false;       // turned forward after reading backwards: the decoder stands elsewhere
+  Av::DecodePosition where;                          // of the decoder: the last frame it gave, whether it drained
+  std::unique_ptr<Av::BackStepPrefetcher> prefetch;  // made when first reading backwards
+  bool timeCodes = false;                            // samples carry their time code (ReadMetadata)
+  bool resync = false;  // turned forward after reading backwards: the decoder stands elsewhere
 
   int64_t FrameDuration() const { return clock.frameDuration; }
 
@@ -61,7 +64,7 @@ struct CAssetVideoDecompressor::Impl {
   AVPixelFormat SourceFormat() {
     AVPixelFormat pf = AVPixelFormat(decoder.Codec()->pix_fmt);
     if (pf == AV_PIX_FMT_NONE) pf = AVPixelFormat(decoder.Stream()->codecpar->format);
-    if (pf == AV_PIX_FMT_NONE && queue.empty() && lastDecoded < 0) {
+    if (pf == AV_PIX_FMT_NONE && queue.empty() && where.lastDecoded < 0) {
       Decoded d;
       if (DecodeOne(d) == kOK) {
         pf = AVPixelFormat(d.frame->format);
@@ -72,16 +75,12 @@ struct CAssetVideoDecompressor::Impl {
   }
 
   void KeepBehind(Decoded&& d) {
-    const AVFrame* f = d.frame.get();
-    const int bytes = av_image_get_buffer_size(AVPixelFormat(f->format), f->width, f->height, 1);
-    behindBytes += size_t(bytes > 0 ? bytes : 0);
+    behindBytes += Av::PictureBytes(d.frame.get());
     behind.push_back(std::move(d));
     while (behind.size() > kBehindFrames || (behindBytes > kBehindBytes && behind.size() > 1)) DropOldestBehind();
   }
   void DropOldestBehind() {
-    const AVFrame* f = behind.front().frame.get();
-    const int bytes = av_image_get_buffer_size(AVPixelFormat(f->format), f->width, f->height, 1);
-    behindBytes -= std::min(behindBytes, size_t(bytes > 0 ? bytes : 0));
+    behindBytes -= std::min(behindBytes, Av::PictureBytes(behind.front().frame.get()));
     behind.pop_front();
   }
   void ClearBehind() {
@@ -101,14 +100,40 @@ struct CAssetVideoDecompressor::Impl {
       queue.push_back(std::move(behind[i]));
       while (behind.size() > i) behind.pop_back();
       behindBytes = 0;
-      for (const Decoded& d : behind) {
-        const int bytes = av_image_get_buffer_size(AVPixelFormat(d.frame->format), d.frame->width, d.frame->height, 1);
-        behindBytes += size_t(bytes > 0 ? bytes : 0);
-      }
+      for (const Decoded& d : behind) behindBytes += Av::PictureBytes(d.frame.get());
       nextPos = queue.front().time;
       return true;
     }
     return false;
+  }
+
+  // Backwards: where the kept frames start (the frame read last when none is kept; -1: nothing read).
+  int64_t KeptStart() const { return !behind.empty() ? behind.front().time : shown.frame ? shown.time : -1; }
+  // Backwards, near the first kept frame: the frames before it are decoded on the worker.
+  void PrefetchBefore() {
+    const int64_t start = KeptStart();
+    if (start <= 0 || behind.size() > kPrefetchLead) return;
+    if (!prefetch) prefetch = std::make_unique<Av::BackStepPrefetcher>(source.path, source.streamIndex, clock);
+    if (prefetch->Requested() == start) return;
+    const size_t left = kBehindBytes - std::min(kBehindBytes, behindBytes);
+    prefetch->Request(start, left, kPrefetchFrames);
+  }
+  // Backwards past the first kept frame: the worker's frames before it join the kept ones (the oldest
+  // go beyond the byte bound) and one holding t is taken.
+  bool TakePrefetched(int64_t t) {
+    const int64_t start = KeptStart();
+    if (!prefetch || start < 0 || t >= start) return false;
+    std::deque<Decoded> stretch;
+    if (!prefetch->Take(start, stretch) || t < stretch.front().time) return false;
+    for (auto it = stretch.rbegin(); it != stretch.rend(); ++it) {
+      behindBytes += Av::PictureBytes(it->frame.get());
+      behind.push_front(std::move(*it));
+    }
+    while (behindBytes > kBehindBytes && behind.size() > 1) DropOldestBehind();
+    return TakeBehind(t);
+  }
+  void CancelPrefetch() {
+    if (prefetch) prefetch->Cancel();
   }
 
   int64_t EndTime() const {
@@ -123,30 +148,7 @@ struct CAssetVideoDecompressor::Impl {
   }
   bool IndexingFinished() const { return source.IndexingFinished(); }
 
-  // Next decoded frame with its own time.
-  Status DecodeOne(Decoded& out) {
-    for (;;) {
-      Av::FramePtr frame = Av::NewFrame();
-      if (!frame) return kErrOutOfMemory;
-      Status st = decoder.Receive(frame.get());
-      if (st != kOK) {
-        if (st == kEndOfData) atEnd = true;
-        return st;
-      }
-      int64_t pts = frame->best_effort_timestamp;
-      int64_t t = pts != AV_NOPTS_VALUE ? clock.ToUnits(pts) : lastDecoded + FrameDuration();
-      // Times taken from decode times come as late as the frames the decoder holds back to reorder.
-      if (pts != AV_NOPTS_VALUE && decoder.DecodeTimesOnly())
-        t -= int64_t(decoder.Codec()->has_b_frames) * FrameDuration();
-      if (lastDecoded >= 0 && t <= lastDecoded && pts == AV_NOPTS_VALUE) t = lastDecoded + FrameDuration();
-      // Frames before the track's start are cut by its edit (decoding starts at the key frame before it).
-      if (t < 0) continue;
-      lastDecoded = t;
-      out.frame = std::move(frame);
-      out.time = t;
-      return kOK;
-    }
-  }
+  Status DecodeOne(Decoded& out) { return Av::DecodeNextFrame(decoder, clock, where, out); }
 
   // Decodes forward until the frame holding t (the last one starting at or before it) is at the queue
   // front, followed by the frame after it when there is one: frames end where the next one starts.
@@ -189,9 +191,9 @@ struct CAssetVideoDecompressor::Impl {
   // frame at time (it gave nothing since) and nothing is queued after it. False when the end is not
   // known that way.
   bool DecodeNextAfter(int64_t time) {
-    if (atEnd || lastDecoded != time) return false;
+    if (where.atEnd || where.lastDecoded != time) return false;
     Decoded d;
-    if (DecodeOne(d) != kOK) return atEnd;  // at the end: the frame lasts to the end of the track
+    if (DecodeOne(d) != kOK) return where.atEnd;  // at the end: the frame lasts to the end of the track
     queue.push_back(std::move(d));
     return true;
   }
@@ -234,10 +236,11 @@ struct CAssetVideoDecompressor::Impl {
       }
     }
     if (TakeShown(t)) return kOK;
-    if (direction < 0 && TakeBehind(t)) return kOK;
+    if (direction < 0 && (TakeBehind(t) || TakePrefetched(t))) return kOK;
     // Reading on: decode forward from where the decoder stands (the last queued frame is the earliest
     // that may hold t).
-    if (!resync && !atEnd && lastDecoded >= 0 && t > lastDecoded && t < lastDecoded + kShortHopFrames * fd) {
+    if (!resync && !where.atEnd && where.lastDecoded >= 0 && t > where.lastDecoded &&
+        t < where.lastDecoded + kShortHopFrames * fd) {
       Decoded from;
       if (!queue.empty()) from = std::move(queue.back());
       queue.clear();
@@ -245,6 +248,7 @@ struct CAssetVideoDecompressor::Impl {
       return DecodeTo(t, tooLate, std::move(from));
     }
     queue.clear();
+    CancelPrefetch();
     int64_t backoff = 0;
     Status st = kOK;
     bool dropping = true;
@@ -252,8 +256,8 @@ struct CAssetVideoDecompressor::Impl {
       const int64_t from = t - backoff > 0 ? t - backoff : 0;
       queue.clear();
       ClearBehind();
-      lastDecoded = -1;
-      atEnd = false;
+      where.lastDecoded = -1;
+      where.atEnd = false;
       st = decoder.SeekTo(clock.ToPts(from), from == 0);
       if (st != kOK) break;  // decoding on from where the demuxer stands would give the wrong frames
       // Backwards, the frames just before the target are wanted too (they are read next).
@@ -394,6 +398,7 @@ Status CAssetVideoDecompressor::OnBegin() {
 }
 
 Status CAssetVideoDecompressor::OnEnd() {
+  impl_->CancelPrefetch();
   impl_->queue.clear();
   impl_->shown = {};
   impl_->ClearBehind();
@@ -458,6 +463,7 @@ Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
   if (m.direction < 0) {
     next = m.behind.empty() ? time - fd : m.behind.back().time;
     if (next < 0 && time > 0) next = 0;
+    m.PrefetchBefore();
   }
   m.nextPos = next;
   out = sample.get();
@@ -478,7 +484,10 @@ Status CAssetVideoDecompressor::SetDirection(int32_t direction) {
   if (direction != 1 && direction != -1) return kErrInvalidArg;
   if (direction > 0 && impl_->direction < 0) impl_->resync = true;
   impl_->direction = direction;
-  if (direction > 0) impl_->ClearBehind();
+  if (direction > 0) {
+    impl_->ClearBehind();
+    impl_->CancelPrefetch();
+  }
   return kOK;
 }
 

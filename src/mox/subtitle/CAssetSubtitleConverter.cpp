@@ -149,6 +149,8 @@ Status CAssetSubtitleConverter::WaitForScan(int64_t timeoutMs) const noexcept {
   return state_->scanned.WaitFinished(timeoutMs);
 }
 
+size_t CAssetSubtitleConverter::GetScannedBytes() const noexcept { return state_ ? state_->scanned.KeptBytes() : 0; }
+
 Status CAssetSubtitleConverter::SeekToTime(int64_t time) noexcept {
   if (!state_) return kErrNotInitialized;
   if (time < 0) return kErrInvalidArg;

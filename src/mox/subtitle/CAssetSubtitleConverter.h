@@ -44,6 +44,8 @@ class CAssetSubtitleConverter : public CObject {
   Status End() noexcept;
   // Blocks until the scan has finished (timeout in milliseconds, negative = none); kErrTimedOut.
   Status WaitForScan(int64_t timeoutMs) const noexcept;
+  // Bytes the scanned events hold until rendered (their text and run-length packed bitmaps).
+  size_t GetScannedBytes() const noexcept;
 
   // Positions the converter at a time (sample units, not negative).
   Status SeekToTime(int64_t time) noexcept;

@@ -44,9 +44,22 @@ void ScannedSubtitles::GetPictureSize(int32_t& width, int32_t& height) const {
   height = pictureHeight_;
 }
 
+namespace {
+
+size_t HeldBytes(const ScannedSubtitles::Event& e) {
+  size_t bytes = sizeof e + e.line.capacity() + e.bitmaps.capacity() * sizeof(e.bitmaps[0]);
+  for (const auto& r : e.bitmaps) bytes += r.palette.capacity() * sizeof(r.palette[0]) + r.packed.capacity();
+  return bytes;
+}
+
+}  // namespace
+
 bool ScannedSubtitles::Add(int64_t start, int64_t end, Event event) {
+  event.line.shrink_to_fit();
+  event.bitmaps.shrink_to_fit();
+  const size_t bytes = HeldBytes(event);
   std::lock_guard lock(mutex_);
-  if (events_.size() >= SubtitleTimeline::kMaxEvents) return false;
+  if (events_.size() >= SubtitleTimeline::kMaxEvents || bytes > kMaxKeptBytes - keptBytes_) return false;
   // The event is stored before the timeline can name it.
   event.start = start;
   events_.push_back(std::move(event));
@@ -54,8 +67,14 @@ bool ScannedSubtitles::Add(int64_t start, int64_t end, Event event) {
     events_.pop_back();
     return false;
   }
+  keptBytes_ += bytes;
   lastEnd_ = std::max(lastEnd_, std::max(start, end));
   return true;
+}
+
+size_t ScannedSubtitles::KeptBytes() const {
+  std::lock_guard lock(mutex_);
+  return keptBytes_;
 }
 
 void ScannedSubtitles::Finish(int64_t duration, Status status) {

@@ -37,6 +37,10 @@ bool IsCaptionChannel(int32_t channel) noexcept;
 // What a scan found, for readers on other threads. Thread-safe: every member takes the mutex.
 class ScannedSubtitles {
  public:
+  // Memory the events may hold at most: a two-hour bitmap track stays within it, a damaged track
+  // keeps its first events.
+  static constexpr size_t kMaxKeptBytes = size_t(64) << 20;
+
   struct Event {
     int64_t start = 0;  // track units
     std::string line;   // ASS event line; empty for a bitmap event
@@ -47,8 +51,11 @@ class ScannedSubtitles {
   // The picture bitmap events are placed in.
   void SetPictureSize(int32_t width, int32_t height);
   void GetPictureSize(int32_t& width, int32_t& height) const;
-  // An event of [start, end) (end < 0: until the next); false when the store is full.
+  // An event of [start, end) (end < 0: until the next); false when the store is full (by count or
+  // by kMaxKeptBytes).
   bool Add(int64_t start, int64_t end, Event event);
+  // Bytes the stored events hold: their records, lines, palettes and packed runs.
+  size_t KeptBytes() const;
   void SetScanned(int64_t time) { timeline_.SetScanned(time); }
   void Finish(int64_t duration, Status status);
   bool IsFinished() const { return timeline_.IsFinished(); }
@@ -70,6 +77,7 @@ class ScannedSubtitles {
   int32_t pictureWidth_ = 0;   // guarded by mutex_
   int32_t pictureHeight_ = 0;  // guarded by mutex_
   std::vector<Event> events_;  // guarded by mutex_; the index is the event's id
+  size_t keptBytes_ = 0;       // guarded by mutex_
   int64_t lastEnd_ = 0;        // guarded by mutex_
   bool done_ = false;          // guarded by mutex_
   int64_t end_ = -1;           // guarded by mutex_

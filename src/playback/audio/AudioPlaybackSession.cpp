@@ -675,6 +675,18 @@ int64_t AudioPlaybackSession::PlaybackPosition() {
   return pulse.Monotonic(ScaledSystemTime());
 }
 
+int64_t AudioPlaybackSession::ServerPosition() {
+  Pulse& pulse = *pulse_;
+  if (!pulse.deviceStarted || pulse.stream == nullptr) return -1;
+  PulseServer::ScopedLock lock(pulse.server);
+  if (!pulse.server.Wait(pa_stream_update_timing_info(pulse.stream, PulseServer::SignalStream, pulse.server.Loop())))
+    return -1;
+  pa_usec_t time = 0;
+  if (pa_stream_get_time(pulse.stream, &time) != 0) return -1;
+  const int64_t played = time > pulse.deviceBasePosition ? StreamTicks(int64_t(time - pulse.deviceBasePosition)) : 0;
+  return basePosition_ + playedTime_ + played;
+}
+
 bool AudioPlaybackSession::RegisterNotifications() {
   if (pulse_->registered) return true;
   if (!pulse_->server.Connect()) {

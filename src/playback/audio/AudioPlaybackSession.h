@@ -35,6 +35,10 @@ class AudioPlaybackSession : public AudioPlaybackSessionXp, public std::enable_s
   bool Start() override;
   void StartPlaybackThread() override;
   void Stop() override;
+  // The position (100 ns) from a fresh timing report of the server, without the clock's own carrying
+  // on between reads: what the sink plays now, for measuring the clock against. -1 while the device
+  // does not run or the server cannot tell. UI thread.
+  int64_t ServerPosition();
 
  private:
   struct Pulse;

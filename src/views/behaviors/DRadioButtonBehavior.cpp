@@ -30,7 +30,24 @@ void DRadioButtonBehavior::SetNeedsLayout() {
     button->RemoveObserver(self, kButtonValue);
     button->AddChangeNotificationObserver(self, kButtonValue);
   }
-  if (!buttons.empty() && !radioGroup_().empty()) buttons.front()->SetInt32ForKeyPath(kButtonValue, 1);
+  if (buttons.empty()) return;
+  // A value that came before its buttons (an attribute, or a binding made at attachment) chooses now.
+  if (valueTag_.Populated() && !selectedObject_.Get()) SelectButtonWithValue(buttons);
+  // A group always has a chosen button, but the first is forced on only when none is: the choice a
+  // binding or the user made survives every later layout pass.
+  const bool anyOn = std::any_of(buttons.begin(), buttons.end(), [](const std::shared_ptr<DBaseView>& button) {
+    return button->AsInt32ForKeyPath(kButtonValue) != 0;
+  });
+  if (!anyOn && !radioGroup_().empty()) buttons.front()->SetInt32ForKeyPath(kButtonValue, 1);
+}
+
+void DRadioButtonBehavior::SelectButtonWithValue(const std::vector<std::shared_ptr<DBaseView>>& buttons) {
+  for (const auto& button : buttons) {
+    if (button->AsStringForKeyPath(valueTag_()) == value_()) {
+      selectedObject_.Set(std::weak_ptr<DObject>(button));
+      return;
+    }
+  }
 }
 
 void DRadioButtonBehavior::ChangeNotification(std::shared_ptr<DSharable> sender, std::shared_ptr<DSharable> observed,
@@ -63,12 +80,7 @@ void DRadioButtonBehavior::DidChangeProperty(const DProperty& property) {
       }
     }
   } else if (key == kValue && valueTag_.Populated()) {
-    for (const auto& button : GroupButtons()) {
-      if (button->AsStringForKeyPath(valueTag_()) == value_()) {
-        selectedObject_.Set(std::weak_ptr<DObject>(button));
-        break;
-      }
-    }
+    SelectButtonWithValue(GroupButtons());
   }
 }
 

@@ -36,8 +36,9 @@ class DRadioButtonBehavior : public DBehavior {
   void ChangeNotification(std::shared_ptr<DSharable> sender, std::shared_ptr<DSharable> observed,
                           const std::string& key) override;
   void DidChangeProperty(const DProperty& property) override;
-  // The view's layout request, then the behaviour observes the group's buttons and, for a
-  // "RadioGroup" group, turns the first one on.
+  // The view's layout request, then the behaviour observes the group's buttons (once each), chooses
+  // the button that "Value" names when none is chosen yet, and, for a "RadioGroup" group in which no
+  // button is on, turns the first one on.
   void SetNeedsLayout() override;
   // Every button's "Value" becomes 1 for the chosen one and 0 for the others.
   virtual void UpdateButtons(const std::vector<std::shared_ptr<DBaseView>>& buttons);
@@ -45,6 +46,10 @@ class DRadioButtonBehavior : public DBehavior {
   // The views of the group under the parent: "RadioGroup" matches first, then "UniqueGroup"
   // matches; the behaviour itself is left out. Empty without a parent or a group name.
   std::vector<std::shared_ptr<DBaseView>> GroupButtons();
+
+  // "SelectedObject" = the first button whose text under "ValueTag" is "Value"; none matching
+  // changes nothing.
+  void SelectButtonWithValue(const std::vector<std::shared_ptr<DBaseView>>& buttons);
 
   DPropertyT<std::string> radioGroup_{this, kRadioGroup};
   DPropertyT<std::string> uniqueGroup_{this, kUniqueGroup};

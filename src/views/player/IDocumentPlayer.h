@@ -11,7 +11,8 @@ class IDocumentPlayer {
  public:
   virtual ~IDocumentPlayer() = default;
 
-  // Moves the position to the time in ticks (100 ns); false when the player refuses it.
+  // Moves the position to the time in ticks (100 ns), dropping the transport requests still waiting;
+  // true when the seek itself waits behind a running seek or start.
   virtual bool SeekToTicks(int64_t ticks) = 0;
 };
 

@@ -18,9 +18,11 @@
 #include "views/controls/DStepper.h"
 #include "views/controls/DTableView.h"
 #include "views/controls/DTextField.h"
+#include "views/editor/DEditor.h"
 #include "views/images/DImageSet.h"
 #include "views/view/DBaseView.h"
 #include "views/view/DView.h"
+#include "views/window/DPreferencesWindow.h"
 
 namespace Zell {
 
@@ -48,7 +50,9 @@ void DStandardViewTypes::Register() {
 void DStandardViewTypes::Install() {
   DObjectFactory::SetViewTypeRegistration(&DStandardViewTypes::Register);
   DImageSet::InstallInResources();
+  DEditor::InstallSwitch();
   DObjectFactory::SetViewCreator(&DObjectFactory::CreateLaidOutView<DBaseView>);
+  DPreferencesWindow::InstallAsPreferencesWindow();
 }
 
 }  // namespace Zell

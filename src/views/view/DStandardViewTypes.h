@@ -13,7 +13,8 @@ class DStandardViewTypes {
   // Registers the eighteen types in their standard order ("Button" ... "Spacer").
   static void Register();
   // Hands Register to the factory as its view-type registration, the toolkit's view maker to
-  // DObjectFactory::CreateView, and the making of image sets to the resource registry.
+  // DObjectFactory::CreateView, the making of image sets to the resource registry and the making
+  // of the preferences window to the preferences controller.
   static void Install();
 };
 

@@ -24,6 +24,7 @@
 #include "views/menu/DMenuItem.h"
 #include "views/menu/KeyGesture.h"
 #include "views/view/DBaseView.h"
+#include "views/editor/DEditorCanvasQt.h"
 #include "views/window/DQtWin.h"
 
 namespace Zell {
@@ -216,6 +217,8 @@ void DWindow::SetView(std::shared_ptr<DBaseView> view) {
     DBaseView::PlaceWidget(element, view->frame_());
     element->setVisible(view->visible_());
   }
+  // The layout editor's overlay stays above a new root view.
+  if (editorOverlay_) editorOverlay_->raise();
 }
 
 bool DWindow::TryAttachToWindow() {
@@ -251,6 +254,7 @@ void DWindow::WindowSizeChanged() {
   const DSize size(window_->width(), window_->height() - MenuHeight());
   contentSize_ = size;
   SetContentSize(size);
+  if (QWidget* overlay = EditorOverlay()) overlay->resize(Whole(size.width), Whole(size.height));
 }
 
 void DWindow::ApplySize(const DSize& content) {

@@ -22,6 +22,7 @@ class QWidget;
 namespace Zell {
 
 class DCommand;
+class DEditorCanvasQt;
 class DQtWin;
 
 class DWindow : public DWindowXp {
@@ -102,6 +103,12 @@ class DWindow : public DWindowXp {
   // The platform window has closed for good.
   void NativeWindowClosed();
 
+  // The live layout editor's overlay over the content canvas, made once and removed again.
+  void ShowEditorOverlay(bool show) override;
+  void EditorRedrawGuidelines() override;
+  void EditorTargetFrameChanged() override;
+  QWidget* EditorOverlay() const;
+
   // True collapses the menu strip.
   DPropertyT<bool> menuHidden_{this, kMenuHidden};
 
@@ -129,6 +136,7 @@ class DWindow : public DWindowXp {
   QPointer<DQtWin> window_;
   QPointer<QWidget> canvas_;
   QPointer<QMenuBar> menuStrip_;
+  QPointer<DEditorCanvasQt> editorOverlay_;
   std::shared_ptr<DMenuBar> menuBar_;
   std::vector<std::shared_ptr<DCommand>> keyBindingCommands_;
   // The Escape binding that leaves full screen, while the window is in full screen.

@@ -14,6 +14,8 @@
 #include "app/controller/DWindowBase.h"
 #include "core/object/DAction.h"
 #include "core/properties/DPropertyT.h"
+#include "core/values/DPoint.h"
+#include "core/values/DRect.h"
 #include "core/values/DSize.h"
 
 namespace Zell {
@@ -82,6 +84,17 @@ class DWindowXp : public DWindowBase {
   // guide line moved.
   virtual void EndGuideLineLayout();
   virtual void EditorRedrawGuidelines() {}
+  // The live layout editor: the portable half has no overlay to show or redraw.
+  virtual void ShowEditorOverlay(bool /*show*/) {}
+  virtual void EditorTargetFrameChanged() {}
+  // The view outlined (held weakly; its "Frame" is observed), logged with its frame; shows the overlay.
+  virtual void SetEditorTarget(std::shared_ptr<DBaseView> view);
+  // A click at the point (content coordinates) targets the view under it; with Shift, the target's
+  // parent view (nothing without one), or a plain click when there is no target.
+  virtual void EditorMouseDown(const DPoint& point, bool shift);
+  // The target's frame in window coordinates; false without a target.
+  bool GetRectForEditorOverlayView(DRect& rect) const;
+  std::shared_ptr<DBaseView> EditorTarget() const { return editorTarget_.lock(); }
   // The portable half has no menu bar; the Qt half shows it in its menu strip.
   virtual std::shared_ptr<DMenuBar> GetMenuBar() const { return nullptr; }
   virtual void AddMenu(std::shared_ptr<DMenuItem> /*menu*/) {}
@@ -133,6 +146,7 @@ class DWindowXp : public DWindowBase {
  private:
   std::weak_ptr<DWindowController> controller_;
   std::shared_ptr<DBaseView> rootView_;
+  std::weak_ptr<DBaseView> editorTarget_;
   std::map<std::string, std::shared_ptr<DGuideLine>> guideLines_;
   int guideLineLayoutDepth_ = 0;
   bool guideLineLayoutBusy_ = false;

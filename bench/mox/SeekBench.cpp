@@ -1,0 +1,243 @@
+// Seek, back-step and intra decode benchmarks of the media layer beside ffmpeg, in one run on the same
+// files, each side a whole process started the same way (ours is this program with a command) and the
+// runs taking turns, ours first then ffmpeg's:
+//   seek      open a 60 s 1080p H.264 file (29.97 fps, 250-frame groups of pictures), seek exactly to
+//             31.5 s and convert that one frame to BGRA, vs `ffmpeg -ss 31.5 -i f -frames:v 1 -pix_fmt bgra
+//             -f null -`                                                  goal: at most 0.5x ffmpeg's time
+//   backstep  from 31.5 s, 30 steps back as the player makes them (reading backwards, a seek one unit
+//             before the frame on screen, one BGRA frame read), one every 40 ms as a held key repeats
+//             them, in one process; the slowest step                      goal: at most 40 ms
+//   decode    decode the H.264 file to BGRA (playback), vs `ffmpeg -i f -pix_fmt bgra -f null -`
+//   prores    decode a 10 s 1080p ProRes 422 HQ file to BGRA, the same way
+//                                                                         goals: at least 1.0x ffmpeg's speed
+// The media are generated with ffmpeg into a temporary folder, removed at the end.
+//
+//   tavrel_mox_seek_bench [seek|backstep|decode|prores ...]  (all without arguments)
+//   tavrel_mox_seek_bench --seek FILE SECONDS | --decode FILE   (one side of a run, then exit)
+// Exit status 1 when a goal is missed.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mox/reader/CAssetReader2.h"
+#include "mox/reader/CAssetVideoDecompressor.h"
+
+using namespace Quillmarsh::Mox;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kSeekSeconds = 31.5;
+constexpr int kRuns = 7;
+constexpr int kBackSteps = 30;
+// The key repeat of a held step key (25 a second).
+constexpr auto kStepInterval = std::chrono::milliseconds(40);
+
+double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1.0 : v[v.size() / 2];
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string Self() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("tavrel_mox_seek_bench") : self.string();
+}
+
+void PrintRuns(const char* side, const std::vector<double>& runs) {
+  std::printf("  %-7s", side);
+  for (double r : runs) std::printf(" %8.1f", r);
+  std::printf("   ms, median %.1f ms\n", Median(runs));
+}
+
+// Times the two commands in turns, ours first in each turn; the medians in ms (negative on a failure).
+bool Alternate(const std::string& ours, const std::string& theirs, double& oursMs, double& theirsMs) {
+  std::vector<double> a, b;
+  for (int i = 0; i < kRuns; ++i) {
+    auto start = Clock::now();
+    if (!Run(ours)) return false;
+    a.push_back(Ms(start));
+    start = Clock::now();
+    if (!Run(theirs)) return false;
+    b.push_back(Ms(start));
+  }
+  PrintRuns("tavrel", a);
+  PrintRuns("ffmpeg", b);
+  oursMs = Median(a);
+  theirsMs = Median(b);
+  return true;
+}
+
+bool Report(const char* what, double ours, double theirs, double ratio, const char* goal, bool met) {
+  std::printf("%-9s tavrel %9.1f ms  ffmpeg %9.1f ms  ratio %6.3f  (goal %s) %s\n", what, ours, theirs, ratio, goal,
+              met ? "met" : "MISSED");
+  std::fflush(stdout);
+  return met;
+}
+
+RObject<CAssetVideoDecompressor> OpenDecoded(const std::string& file) {
+  RObject<CString> path(new CString(file.c_str()));
+  RObject<CAssetReader2> asset(CAssetReader2::Create(path.get()));
+  if (!asset || asset->WaitForIndexer(120000) != kOK) return {};
+  RObject<CAssetVideoDecompressor> reader(asset->CreateDecompressedVideoReader(0));
+  if (!reader || reader->SetOutputFormat(FourCC("BGRA")) != kOK || reader->Begin() != kOK) return {};
+  return reader;
+}
+
+int64_t FrameDuration(CAssetVideoReader* reader, int64_t& scale) {
+  RObject<CVideoProperties> props(reader->GetProperties());
+  scale = props ? props->GetTimeScale() : 0;
+  return props ? props->GetFrameDuration() : 0;
+}
+
+// The frame holding t, as the player asks for it; its time, or -1.
+int64_t SeekAndRead(CAssetVideoReader* reader, int64_t t) {
+  if (reader->Seek(t, false) != kOK) return -1;
+  RObject<CVideoSample> sample;
+  if (reader->ReadSample(*&sample) != kOK || !sample) return -1;
+  return sample->GetTime();
+}
+
+// --seek: one exact seek and its frame in BGRA.
+int CommandSeek(const std::string& file, double seconds) {
+  RObject<CAssetVideoDecompressor> reader = OpenDecoded(file);
+  if (!reader) return 2;
+  int64_t scale = 0;
+  const int64_t fd = FrameDuration(reader.get(), scale);
+  if (fd <= 0) return 2;
+  const int64_t frame = int64_t(seconds * double(scale) / double(fd));
+  return SeekAndRead(reader.get(), int64_t(seconds * double(scale))) == frame * fd ? 0 : 3;
+}
+
+// --decode: every frame in BGRA.
+int CommandDecode(const std::string& file) {
+  RObject<CAssetVideoDecompressor> reader = OpenDecoded(file);
+  if (!reader) return 2;
+  int frames = 0;
+  for (;;) {
+    RObject<CVideoSample> s;
+    const Status st = reader->ReadSample(*&s);
+    if (st == kEndOfData) break;
+    if (st != kOK) return 3;
+    ++frames;
+  }
+  return frames > 0 ? 0 : 3;
+}
+
+bool BenchSeek(const std::string& file) {
+  char ts[32];
+  std::snprintf(ts, sizeof ts, "%.3f", kSeekSeconds);
+  double ours = 0, ffmpeg = 0;
+  std::printf("seek to %s s and one BGRA frame, whole processes:\n", ts);
+  if (!Alternate(Quote(Self()) + " --seek " + Quote(file) + " " + ts,
+                 "ffmpeg -nostdin -v error -ss " + std::string(ts) + " -i " + Quote(file) +
+                     " -frames:v 1 -pix_fmt bgra -f null -",
+                 ours, ffmpeg))
+    return Report("seek", -1, -1, -1, "<= 0.5", false);
+  const double ratio = ours / ffmpeg;
+  return Report("seek", ours, ffmpeg, ratio, "<= 0.5", ratio <= 0.5);
+}
+
+bool BenchBackStep(const std::string& file) {
+  RObject<CAssetVideoDecompressor> reader = OpenDecoded(file);
+  if (!reader) return Report("backstep", -1, -1, -1, "slowest <= 40 ms", false);
+  int64_t scale = 0;
+  const int64_t fd = FrameDuration(reader.get(), scale);
+  reader->SetDirection(-1);
+  int64_t shown = SeekAndRead(reader.get(), int64_t(kSeekSeconds * double(scale)));
+  std::vector<double> steps;
+  auto tick = Clock::now();
+  for (int i = 0; i < kBackSteps && shown > 0; ++i) {
+    tick += kStepInterval;
+    std::this_thread::sleep_until(tick);
+    const auto start = Clock::now();
+    const int64_t t = SeekAndRead(reader.get(), shown - 1);
+    steps.push_back(Ms(start));
+    if (t != shown - fd) {
+      std::fprintf(stderr, "step %d landed on %lld after %lld\n", i, (long long)t, (long long)shown);
+      return Report("backstep", -1, -1, -1, "slowest <= 40 ms", false);
+    }
+    shown = t;
+  }
+  double mean = 0;
+  for (double s : steps) mean += s / double(steps.size());
+  const double slowest = steps.empty() ? -1.0 : *std::max_element(steps.begin(), steps.end());
+  std::printf("%d back steps from %.1f s, in process:\n ", kBackSteps, kSeekSeconds);
+  for (double s : steps) std::printf(" %.1f", s);
+  std::printf("  ms\n");
+  const bool met = slowest >= 0 && slowest <= 40.0;
+  std::printf("%-9s tavrel mean %6.1f ms  slowest %6.1f ms  (goal slowest <= 40 ms) %s\n", "backstep", mean, slowest,
+              met ? "met" : "MISSED");
+  std::fflush(stdout);
+  return met;
+}
+
+// Every frame of the file in BGRA; speed is the inverse of the time for the same frames.
+bool BenchDecode(const char* what, const std::string& file) {
+  double ours = 0, ffmpeg = 0;
+  std::printf("%s decode to BGRA, whole processes:\n", what);
+  if (!Alternate(Quote(Self()) + " --decode " + Quote(file),
+                 "ffmpeg -nostdin -v error -i " + Quote(file) + " -pix_fmt bgra -f null -", ours, ffmpeg))
+    return Report(what, -1, -1, -1, ">= 1.0 speed", false);
+  const double ratio = ffmpeg / ours;
+  return Report(what, ours, ffmpeg, ratio, ">= 1.0 speed", ratio >= 1.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "--seek") return CommandSeek(args[1], std::atof(args[2].c_str()));
+  if (args.size() == 2 && args[0] == "--decode") return CommandDecode(args[1]);
+  if (args.empty()) args = {"seek", "backstep", "decode", "prores"};
+  char pattern[] = "/tmp/tavrel-seek-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 2;
+  const std::string folder = pattern;
+  const std::string h264 = folder + "/gop250.mp4";
+  const std::string prores = folder + "/prores-hq.mov";
+  std::printf("generating media in %s\n", folder.c_str());
+  std::fflush(stdout);
+  const bool ok = Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 "
+                      "-c:v libx264 -preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -pix_fmt yuv420p " +
+                      Quote(h264)) &&
+                  Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=10 "
+                      "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le " +
+                      Quote(prores));
+  if (!ok) {
+    std::fprintf(stderr, "could not generate the media (is ffmpeg with libx264 installed?)\n");
+    std::filesystem::remove_all(folder);
+    return 2;
+  }
+  bool met = true;
+  for (const std::string& w : args) {
+    bool r = false;
+    if (w == "seek")
+      r = BenchSeek(h264);
+    else if (w == "backstep")
+      r = BenchBackStep(h264);
+    else if (w == "decode")
+      r = BenchDecode("decode", h264);
+    else if (w == "prores")
+      r = BenchDecode("prores", prores);
+    else
+      std::fprintf(stderr, "unknown benchmark %s\n", w.c_str());
+    met = met && r;
+  }
+  std::filesystem::remove_all(folder);
+  return met ? 0 : 1;
+}

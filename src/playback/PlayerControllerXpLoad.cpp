@@ -1,0 +1,633 @@
+// Media loading: the audio session, the audio reader with its mixer and down-mix table, the video
+// reader with its format negotiation, the subtitle reader, the audio-only reopen after a device
+// change and the partial reloads. UI thread only; the audio commit takes the audio mutex because the
+// session's thread pulls from what it commits.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "core/util/Log.h"
+#include "mox/base/FourCC.h"
+#include "mox/props/CodeBookProperty.h"
+#include "mox/reader/CAssetReader2.h"
+#include "mox/reader/CAssetVideoDecompressor.h"
+#include "mox/reader/CVideoIndexer.h"
+#include "playback/CachingVideoReader.h"
+#include "playback/PlayerControllerXp.h"
+#include "playback/audio/AudioPlaybackSession.h"
+#include "video/drawing/VideoFormatHooks.h"
+#include "views/alert/DAlertXp.h"
+#include "views/window/DWindowXp.h"
+
+using namespace Quillmarsh::Mox;
+using Tavrel::PlayState;
+
+namespace {
+
+constexpr uint32_t kAc3 = FourCC("ac-3");
+
+// Channel labels of the down-mix table.
+constexpr int32_t kLeft = 1;
+constexpr int32_t kRight = 2;
+constexpr int32_t kCenter = 3;
+constexpr int32_t kLfe = 4;
+constexpr int32_t kLeftBack = 5;
+constexpr int32_t kRightBack = 6;
+constexpr int32_t kLeftSide = 10;
+constexpr int32_t kRightSide = 11;
+
+// The labels of the properties, one per channel (at most 16); false when they cannot be read.
+bool LabelsOf(const CAudioProperties* properties, std::vector<int32_t>& labels) {
+  int8_t raw[16];
+  int32_t count = 0;
+  if (CAssetReader2::GetLabelsForProperties(raw, count, properties) != kOK) return false;
+  labels.assign(raw, raw + count);
+  return true;
+}
+
+bool AllUnlabelled(const std::vector<int32_t>& labels) {
+  return std::all_of(labels.begin(), labels.end(), [](int32_t label) { return label == 0; });
+}
+
+// The key frames of the video track, for the frame cache's decoding back to one.
+Tavrel::CachingVideoReader::KeyFrameBefore KeyFramesOf(const std::shared_ptr<SPresentation>& presentation) {
+  std::vector<int64_t> keys;
+  const std::shared_ptr<MoxVideoTrack> track = presentation ? presentation->VideoTrack() : nullptr;
+  MoxPtr<CVideoIndexer> indexer = track ? track->VideoIndexer() : MoxPtr<CVideoIndexer>();
+  if (indexer && indexer->GetIndex()) {
+    const auto index = indexer->GetIndex();
+    MediaIndexEntry entry;
+    for (size_t i = 0; index->GetEntry(i, entry); ++i)
+      if (entry.key) keys.push_back(entry.pts);
+    std::sort(keys.begin(), keys.end());
+  }
+  return [keys = std::move(keys)](int64_t time) {
+    auto it = std::upper_bound(keys.begin(), keys.end(), time);
+    return it == keys.begin() ? time : *std::prev(it);
+  };
+}
+
+}  // namespace
+
+void PlayerControllerXp::SetDocument(std::shared_ptr<Zell::DObject> document, std::shared_ptr<Zell::DObject> model) {
+  documentObject_ = document;
+  documentModel_ = model;
+}
+
+std::shared_ptr<Zell::DObject> PlayerControllerXp::DocumentModel() const { return documentModel_.lock(); }
+
+void PlayerControllerXp::PresentationChanged(std::shared_ptr<SPresentation> presentation, uint32_t editMode) {
+  Stop(kStopClosing, PlayState::Paused);
+  SetPresentation(std::move(presentation), editMode);
+  LoadMedia();
+  SeekToTicks(transportModel_->positionTicks());
+}
+
+void PlayerControllerXp::LoadMedia() {
+  Stop(kStopClosing, PlayState::Paused);
+  if (!presentation_) return;
+  if (OpenAudioSession()) LoadAudio();
+  ResetMeterLevels();
+  if (HasVideoTrack()) {
+    LoadVideo();
+    VideoQueueCapacity();
+  }
+  if (HasSubtitleTrack()) LoadSubtitles();
+  CacheReaderExtents();
+  ApplyChannelMutes();
+}
+
+bool PlayerControllerXp::HasAudioTracks() const { return presentation_ && !presentation_->audioTracks().empty(); }
+
+bool PlayerControllerXp::HasVideoTrack() const { return presentation_ && presentation_->VideoTrack() != nullptr; }
+
+std::shared_ptr<MoxSubtitleTrack> PlayerControllerXp::ShownSubtitleTrack() const {
+  const std::shared_ptr<Zell::DObject> model = DocumentModel();
+  return model ? std::dynamic_pointer_cast<MoxSubtitleTrack>(model->AsObjectForKeyPath("ShowSubtitleTrack")) : nullptr;
+}
+
+bool PlayerControllerXp::HasSubtitleTrack() const { return ShownSubtitleTrack() != nullptr; }
+
+// --- Audio ---
+
+std::shared_ptr<Tavrel::AudioPlaybackSessionXp> PlayerControllerXp::NewAudioSession() {
+  return std::make_shared<Tavrel::AudioPlaybackSession>();
+}
+
+bool PlayerControllerXp::CreateAudioSession() {
+  if (audioSession_) return true;
+  audioSession_ = NewAudioSession();
+  if (!audioSession_) {
+    ShowErrorMessage("Unable to create audio session.");
+    return false;
+  }
+  std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
+  // The session hands server events to the UI thread itself.
+  audioSession_->SetDeviceChangedCallback([weak](const std::string&) {
+    if (auto player = weak.lock()) player->ReopenAudio();
+  });
+  audioSession_->SetBufferRequestCallback([weak](CAudioSample*& out) {
+    out = nullptr;
+    auto player = weak.lock();
+    return player ? player->PullAudioSample(out) : false;
+  });
+  audioSession_->SetPlaybackEndedCallback([weak] {
+    // Posted without taking the player here: the playback thread must never hold its last reference,
+    // nor make the application (it belongs to the UI thread).
+    const std::shared_ptr<Zell::DApplication> application = Zell::DAppIfCreated();
+    if (!application) return;
+    application->PerformOnMainThread([weak] {
+      if (auto player = weak.lock()) player->EndOfStream(kAudioStream);
+    });
+  });
+  if (const std::shared_ptr<Zell::DObject> model = DocumentModel())
+    audioSession_->SetMuted(model->AsBoolForKeyPath("Mute"));
+  return true;
+}
+
+bool PlayerControllerXp::OpenAudioSession() {
+  if (!presentation_ || !CreateAudioSession()) return false;
+  if (!HasAudioTracks()) {
+    audioSession_->Close();
+    return false;
+  }
+  if (!audioSession_->Open()) {
+    Zell::Log("Failed to open audio session.");
+    audioSession_->Close();
+    return false;
+  }
+  if (presentation_->IsSingleIdentityAudioTrack()) {
+    // A sink that takes the compressed format makes the mix format below that format.
+    if (MoxPtr<CAudioProperties> passthrough = presentation_->PassthroughAudioProperties())
+      audioSession_->IsPassThroughFormat(passthrough.get());
+  }
+  if (!audioSession_->DeviceMixFormat()) {
+    Zell::Log("Unable to configure audio session.");
+    audioSession_->Close();
+    return false;
+  }
+  return true;
+}
+
+bool PlayerControllerXp::LoadAudio() {
+  if (!presentation_ || !audioSession_) return false;
+  CAudioProperties* rawOutput = nullptr;
+  if (!audioSession_->GetProperties(rawOutput)) return false;
+  MoxPtr<CAudioProperties> output = MoxPtr<CAudioProperties>::FromReturned(rawOutput);
+  if (!output || output->GetFormat() == 0 || output->GetChannels() == 0 || output->GetSampleRate() == 0) return false;
+
+  MoxPtr<CAudioProperties> passthrough = presentation_->PassthroughAudioProperties();
+  if (!passthrough)
+    Zell::Log("Loading composite audio track");
+  else
+    Zell::Log("Loading audio track (fcc: %s)", FourCCToString(passthrough->GetFormat()).c_str());
+
+  MoxPtr<CAssetAudioReader> reader;
+  MoxPtr<CAssetAudioMixer> mixer;
+  if (passthrough && passthrough->GetFormat() == kAc3 && output->GetFormat() == kAc3) {
+    reader = presentation_->CreateCompressedAudioReader();
+    if (!reader)
+      Zell::Log("failed to create passthrough audio reader (ac-3)");
+    else
+      Zell::Log("streaming raw ac-3 audio");
+  }
+  if (!reader) {
+    MoxPtr<CAssetAudioComposition> composition =
+        presentation_->CreateFlatCompositionAudioReader(output->GetFormat(), output->GetSampleRate());
+    if (!composition) {
+      Zell::Log("failed to create audio composition reader");
+      return false;
+    }
+    MoxPtr<CAudioProperties> mixed = MoxPtr<CAudioProperties>::FromReturned(composition->GetProperties());
+    if (mixed && NeedsAudioMixer(mixed.get(), output.get())) mixer = CreateAudioMixer(mixed.get(), output.get());
+    reader = composition.TypeCast<CAssetAudioReader>();
+  }
+
+  if (reader->Begin() != kOK) {
+    Zell::Log("failed to being audio reader.");
+    return false;
+  }
+  if (mixer && mixer->Begin() != kOK) {
+    Zell::Log("failed to begin audio mixer");
+    return false;
+  }
+  MoxPtr<CAudioProperties> played =
+      MoxPtr<CAudioProperties>::FromReturned(mixer ? mixer->GetProperties() : reader->GetProperties());
+  if (!played) {
+    Zell::Log("failed to get audio session properties");
+    return false;
+  }
+  if (!audioSession_->Configure(played.get())) {
+    Zell::Log("failed to begin audio session");
+    return false;
+  }
+  CommitAudio(reader, mixer, played->GetTimeScale());
+  if (MoxPtr<CAssetAudioComposition> composition = AudioComposition()) {
+    const std::shared_ptr<Zell::DObject> model = DocumentModel();
+    composition->SetMasterGain(model ? float(model->AsDoubleForKeyPath("Volume")) : 1.0f);
+  }
+  return true;
+}
+
+void PlayerControllerXp::CommitAudio(MoxPtr<CAssetAudioReader> reader, MoxPtr<CAssetAudioMixer> mixer,
+                                     long long timeScale) {
+  std::lock_guard<std::mutex> lock(audioMutex_);
+  audioReader_ = std::move(reader);
+  audioMixer_ = std::move(mixer);
+  audioTimeScale_ = audioReader_ ? CTimeScale(timeScale) : CTimeScale();
+  audioLength_ = audioReader_ ? audioReader_->GetEndTime() : 0;
+  pullPosition_ = 0;
+}
+
+void PlayerControllerXp::CloseAudioReaders() {
+  std::lock_guard<std::mutex> lock(audioMutex_);
+  if (audioReader_) audioReader_->End();
+  audioReader_.Release();
+  if (audioMixer_) audioMixer_->End();
+  audioMixer_.Release();
+  audioTimeScale_ = CTimeScale();
+  audioLength_ = 0;
+  pullPosition_ = 0;
+}
+
+bool PlayerControllerXp::NeedsAudioMixer(const CAudioProperties* input, const CAudioProperties* output) {
+  if (!input || !output) return false;
+  if (input->GetChannels() != output->GetChannels()) return true;
+  std::vector<int32_t> in;
+  std::vector<int32_t> out;
+  if (!LabelsOf(input, in)) {
+    Zell::Log("failed to get audio input labels. passing audio straight through.");
+    return false;
+  }
+  if (!LabelsOf(output, out)) {
+    Zell::Log("failed to get audio output labels. passing audio straight through.");
+    return false;
+  }
+  if (in.empty() || AllUnlabelled(in)) {
+    Zell::Log("audio input has no labels. will mix.");
+    return true;
+  }
+  if (out.empty() || AllUnlabelled(out)) {
+    Zell::Log("audio output has no labels. passing audio straight through.");
+    return false;
+  }
+  return in != out;
+}
+
+std::vector<PlayerControllerXp::AudioMixerMapping> PlayerControllerXp::AudioMixerMappings(
+    std::vector<int32_t> in, const std::vector<int32_t>& out) {
+  const auto firstOutput = [&out](int32_t label) {
+    const auto it = std::find(out.begin(), out.end(), label);
+    return it == out.end() ? -1 : int32_t(it - out.begin());
+  };
+  const int32_t left = firstOutput(kLeft);
+  const int32_t right = firstOutput(kRight);
+  if (AllUnlabelled(in)) {
+    if (in.size() == 2)
+      in = {kLeft, kRight};
+    else
+      std::fill(in.begin(), in.end(), kCenter);
+  }
+  const auto has = [&in](int32_t label) { return std::find(in.begin(), in.end(), label) != in.end(); };
+  const bool leftSide = has(kLeftSide);
+  const bool rightSide = has(kRightSide);
+  const float minus3 = CAssetAudioComposition::DecibelToLinear(-3.0);
+  const float major = float(std::sqrt(0.76));
+  const float minor = float(std::sqrt(0.24));
+
+  std::vector<AudioMixerMapping> mappings;
+  const auto map = [&mappings](int32_t j, int32_t o, float gain, float phase) {
+    if (o >= 0) mappings.push_back({j, o, gain, phase});
+  };
+  for (int32_t j = 0; j < int32_t(in.size()); ++j) {
+    const int32_t label = in[j];
+    if (label == 0) continue;
+    if (const int32_t o = firstOutput(label); o >= 0) {
+      map(j, o, 1.0f, 0.0f);
+    } else if (left < 0 || right < 0) {
+      map(j, left, minus3, 0.0f);
+      map(j, right, minus3, 0.0f);
+    } else if (label == kLfe) {
+      continue;
+    } else if (label == kLeftBack && leftSide) {
+      map(j, left, 1.0f, 0.0f);
+    } else if (label == kLeftBack || label == kLeftSide) {
+      map(j, left, major, -90.0f);
+      map(j, right, minor, 90.0f);
+    } else if (label == kRightBack && rightSide) {
+      map(j, right, 1.0f, 0.0f);
+    } else if (label == kRightBack || label == kRightSide) {
+      map(j, left, minor, -90.0f);
+      map(j, right, major, 90.0f);
+    } else {
+      map(j, left, minus3, 0.0f);
+      map(j, right, minus3, 0.0f);
+    }
+  }
+  return mappings;
+}
+
+MoxPtr<CAssetAudioMixer> PlayerControllerXp::CreateAudioMixer(const CAudioProperties* input,
+                                                              const CAudioProperties* output) {
+  if (!input || !output) return {};
+  MoxPtr<CAudioProperties> outputCopy = MoxPtr<CAudioProperties>::Create(output);
+  MoxPtr<CAudioProperties> inputCopy = MoxPtr<CAudioProperties>::Create(input);
+  MoxPtr<CAssetAudioMixer> mixer =
+      outputCopy ? MoxPtr<CAssetAudioMixer>::Create(outputCopy.get()) : MoxPtr<CAssetAudioMixer>();
+  if (!mixer) {
+    Zell::Log("failed to create audio mixer");
+    return {};
+  }
+  if (!inputCopy || mixer->AddSource(inputCopy.get()) != kOK) {
+    Zell::Log("failed to add audio mixer source");
+    return {};
+  }
+  std::vector<int32_t> in(size_t(std::max(0, input->GetChannels())), 0);
+  for (int32_t c = 0; c < int32_t(in.size()); ++c) input->GetChannelLabel(c, in[c]);
+  std::vector<int32_t> out(size_t(std::max(0, output->GetChannels())), 0);
+  for (int32_t c = 0; c < int32_t(out.size()); ++c) output->GetChannelLabel(c, out[c]);
+  for (const AudioMixerMapping& m : AudioMixerMappings(std::move(in), out))
+    mixer->SetMapping(0, m.inChannel, m.outChannel, m.gain, m.phase);
+  return mixer;
+}
+
+MoxPtr<CAssetAudioComposition> PlayerControllerXp::AudioComposition() {
+  std::lock_guard<std::mutex> lock(audioMutex_);
+  return audioReader_.TypeCast<CAssetAudioComposition>();
+}
+
+MoxPtr<CAssetAudioReader> PlayerControllerXp::CurrentAudioReader() {
+  std::lock_guard<std::mutex> lock(audioMutex_);
+  return audioReader_;
+}
+
+MoxPtr<CAssetAudioMixer> PlayerControllerXp::CurrentAudioMixer() {
+  std::lock_guard<std::mutex> lock(audioMutex_);
+  return audioMixer_;
+}
+
+// --- Video ---
+
+MoxPtr<CAssetVideoReader> PlayerControllerXp::CreateDecompressedVideoReader() {
+  return presentation_ ? presentation_->CreateDecompressedVideoReader().TypeCast<CAssetVideoReader>()
+                       : MoxPtr<CAssetVideoReader>();
+}
+
+uint32_t PlayerControllerXp::ChooseVideoFormat(const CVideoProperties* native) {
+  return Tavrel::VideoFormatHooks::ChooseVideoFormat(native);
+}
+
+uint32_t PlayerControllerXp::PickVideoFormat(CValueList<unsigned int>* formats) {
+  return Tavrel::VideoFormatHooks::PickVideoFormat(videoSurface_.get(), formats);
+}
+
+bool PlayerControllerXp::GetVideoGraphicsContext(CGraphicsContext*& out) {
+  return Tavrel::VideoFormatHooks::GetVideoGraphicsContext(out);
+}
+
+bool PlayerControllerXp::CreateGraphicsContext(CGraphicsContext*& out) {
+  return Tavrel::VideoFormatHooks::CreateGraphicsContext(videoSurface_.get(), out);
+}
+
+void PlayerControllerXp::LoadVideo() {
+  if (!presentation_ || !videoView_) return;
+  MoxPtr<CVideoProperties> native = presentation_->VideoProperties();
+  if (!native)
+    Zell::Log("The video track properties could not be read.");
+  else
+    Zell::Log("Encoded video format: %s", FourCCToString(native->GetFormat()).c_str());
+
+  MoxPtr<CAssetVideoReader> reader = CreateDecompressedVideoReader();
+  if (!reader) {
+    ShowErrorAlert("The video media could not be read.", "It may be unsupported.");
+    return;
+  }
+  MoxPtr<CAssetVideoDecompressor> decompressor = reader.TypeCast<CAssetVideoDecompressor>();
+  if (decompressor && decompressor->ReadMetadata(1) < 0)
+    ShowWarningAlert("The video metadata could not be read.", "Timecode may be lost.");
+
+  if (!videoSurface_) videoSurface_ = CreateVideoSurface();
+  if (!videoSurface_) {
+    ShowErrorMessage("Unable to create video surface.");
+    return;
+  }
+  if (videoSurface_->Properties()) {
+    Zell::Log("attempt to load video reader when video surface already has format");
+    videoSurface_->ResetFormat();
+  }
+
+  // A reader other than the decoder offers the one format it delivers.
+  MoxPtr<CValueList<unsigned int>> formats;
+  if (decompressor) {
+    formats = MoxPtr<CValueList<unsigned int>>::FromReturned(decompressor->GetOutputFormats());
+  } else if (MoxPtr<CVideoProperties> own = MoxPtr<CVideoProperties>::FromReturned(reader->GetProperties())) {
+    formats = MoxPtr<CValueList<unsigned int>>::Create();
+    if (formats) formats->Add(own->GetFormat());
+  }
+  if (!formats || formats->GetCount() == 0) {
+    Zell::Log("failed to get list of video reader output formats");
+    return;
+  }
+  if (Zell::IsLoggingEnabled()) {
+    std::string list;
+    for (auto* node = formats->GetHead(); node; node = node->next)
+      list += (list.empty() ? "" : ", ") + FourCCToString(node->value->Get());
+    Zell::Log("available decompressed video formats: %s", list.c_str());
+  }
+  uint32_t format = native ? ChooseVideoFormat(native.get()) : 0;
+  if (format == 0) format = PickVideoFormat(formats.get());
+  if (format == 0) format = videoSurface_->DefaultMoxFormat();
+  Zell::Log("using decompressed video format: %s", FourCCToString(format).c_str());
+
+  CGraphicsContext* rawContext = nullptr;
+  if (!GetVideoGraphicsContext(rawContext)) {
+    Zell::Log("failed to create playback graphics context");
+    return;
+  }
+  MoxPtr<CGraphicsContext> context = MoxPtr<CGraphicsContext>::FromReturned(rawContext);
+  if (decompressor) decompressor->SetOutputFormat(format);
+  if (reader->Begin() < 0) {
+    ShowErrorMessage("An error occurred while reading the video.");
+    return;
+  }
+
+  MoxPtr<CVideoProperties> properties = MoxPtr<CVideoProperties>::FromReturned(reader->GetProperties());
+  if (!properties) {
+    Zell::Log("failed to get video reader properties after calling Begin");
+    return;
+  }
+  if (properties->GetTimeScale() < 1) {
+    ShowErrorMessage("An invalid video timescale was encountered.");
+    return;
+  }
+  if (properties->GetFrameDuration() < 1) {
+    ShowErrorMessage("An invalid video frame duration was encountered.");
+    return;
+  }
+  const auto rate = properties->GetFrameRate();
+  if (rate.numerator == 0 || rate.denominator == 0) {
+    ShowErrorMessage("An invalid video frame rate was encountered.");
+    return;
+  }
+  if (!videoSurface_->SetFormat(properties.get(), nullptr)) {
+    Zell::Log("failed to initialize the video surface");
+    return;
+  }
+  UpdateDeinterlace();
+  // Backward steps take frames from the cache; playback turns it off (see SetFrameCaching).
+  MoxPtr<CAssetVideoReader> cached = MoxPtr<CAssetVideoReader>::FromReturned(
+      Tavrel::CachingVideoReader::Create(reader.get(), KeyFramesOf(presentation_)));
+  if (cached && cached->Begin() == kOK) reader = cached;
+  SetVideoReader(reader);
+}
+
+void PlayerControllerXp::UpdateDeinterlace() {
+  if (!videoSurface_) return;
+  const std::shared_ptr<MoxVideoTrack> track = presentation_ ? presentation_->VideoTrack() : nullptr;
+  videoSurface_->deinterlace = track && track->deinterlacingMode() == MoxVideoTrack::DeinterlacingModes::SingleRate;
+}
+
+void PlayerControllerXp::SetFrameCaching(bool on) {
+  if (MoxPtr<Tavrel::CachingVideoReader> cache = videoReader_.TypeCast<Tavrel::CachingVideoReader>())
+    cache->SetCaching(on);
+}
+
+// --- Subtitles ---
+
+bool PlayerControllerXp::LoadSubtitles() {
+  if (subtitlePicker_) subtitlePicker_->End();
+  subtitlePicker_.reset();
+  const std::shared_ptr<MoxSubtitleTrack> track = ShownSubtitleTrack();
+  if (!track) return true;
+  if (!videoReader_) {
+    Zell::Log("attempt to load subtitles with no video");
+    return false;
+  }
+  MoxPtr<MoxSubtitleConverter> converter = MoxPtr<MoxSubtitleConverter>::FromReturned(track->CreateConverter());
+  if (!converter) {
+    Zell::Log("failed to create subtitle reader for current presentation");
+    return false;
+  }
+  CGraphicsContext* rawContext = nullptr;
+  if (!CreateGraphicsContext(rawContext)) {
+    Zell::Log("failed to create graphics context for subtitle reader");
+    return false;
+  }
+  MoxPtr<CGraphicsContext> context = MoxPtr<CGraphicsContext>::FromReturned(rawContext);
+
+  const std::shared_ptr<Zell::DObject> model = DocumentModel();
+  int32_t channel = model ? model->AsInt32ForKeyPath("ClosedCaptionChannel") : 0;
+  if (channel < 0) channel = 0;
+  Zell::DSize size = model ? model->AsSizeForKeyPath("DisplaySize") : Zell::DSize();
+  if (!(size.width > 0 && size.height > 0)) {
+    const std::shared_ptr<Zell::DWindowBase> window = Window();
+    const Zell::DSize minimum = window ? window->AsSizeForKeyPath(Zell::DWindowXp::kMinSize) : Zell::DSize();
+    size = Zell::DSize(minimum.width + 2.0, minimum.height - NonVideoHeight());
+  }
+  int32_t width = int32_t(size.width);
+  int32_t height = int32_t(size.height);
+  if (width <= 0 || height <= 0) {
+    width = 640;
+    height = 360;
+  }
+  subtitleBitmapWidth_ = width;
+  subtitleBitmapHeight_ = height;
+
+  if (converter->SetGraphicsContext(context.get()) < 0) {
+    Zell::Log("failed to set graphics context on subtitle reader");
+    return false;
+  }
+  if (converter->SetProperty(CodeBookProperty::SubtitleBitmapWidth, 4, &width) < 0) {
+    Zell::Log("failed to set width on subtitle reader");
+    return false;
+  }
+  if (converter->SetProperty(CodeBookProperty::SubtitleBitmapHeight, 4, &height) < 0) {
+    Zell::Log("failed to set height on subtitle reader");
+    return false;
+  }
+  const bool xds = false;
+  if (converter->SetProperty(CodeBookProperty::SubtitleCaptionChannel, 4, &channel) < 0 ||
+      converter->SetProperty(CodeBookProperty::SubtitleCaptionXDS, 1, &xds) < 0) {
+    Zell::Log("failed to set channel on subtitle reader");
+    return false;
+  }
+  if (converter->Begin() != kOK) {
+    Zell::Log("failed to begin subtitle reader.");
+    return false;
+  }
+  const CTimeScale scale(converter->GetTimeScale());
+  const int64_t duration = track->duration();
+  const long long trackScale = track->timeScale();
+  const int64_t end =
+      duration > 0 && trackScale > 0 ? scale.FromTicks(CTimeScale(trackScale).ToTicks(duration)) : INT64_MAX;
+  MoxSubtitleCursor cursor;
+  cursor.converter = converter;
+  subtitlePicker_ = std::make_shared<Tavrel::SubtitleSamplePicker>(std::move(cursor), scale, end);
+  return true;
+}
+
+// --- Extents and reloads ---
+
+void PlayerControllerXp::CacheReaderExtents() {
+  {
+    std::lock_guard<std::mutex> lock(audioMutex_);
+    audioExtent_ = audioReader_ ? audioReader_->GetIndexedSampleCount() : 0;
+  }
+  videoExtent_ = videoReader_ ? videoReader_->GetIndexedLength() : 0;
+}
+
+void PlayerControllerXp::ReloadAudioPath() {
+  if (audioSession_) audioSession_->Shutdown();
+  CloseAudioReaders();
+  if (OpenAudioSession()) LoadAudio();
+  ResetMeterLevels();
+  reposition_ = true;
+}
+
+void PlayerControllerXp::ReopenAudio() {
+  if (!HasAudioTracks()) return;
+  transportModel_->ClearActions();
+  transportModel_->PerformWhenReady([this] {
+    const bool busy = STransportModel::IsBusyState(CurrentPlayState());
+    const double speed = transportModel_->playbackSpeed();
+    Stop(kStopPlayback, busy ? PlayState::Restarting : CurrentPlayState());
+    const int64_t position = audioSession_ ? audioSession_->CurrentPosition() : 0;
+    ReloadAudioPath();
+    CacheReaderExtents();
+    ApplyChannelMutes();
+    Seek(position);
+    if (busy) PlayAtSpeed(speed);
+  });
+}
+
+void PlayerControllerXp::ReloadParts(bool audio, bool subtitles) {
+  if (!audio && !subtitles) return;
+  PerformWithRestart([this, audio, subtitles] {
+    if (audio) {
+      ReloadAudioPath();
+      ApplyChannelMutes();
+    }
+    if (subtitles) LoadSubtitles();
+    CacheReaderExtents();
+  });
+}
+
+// --- Alerts ---
+
+void PlayerControllerXp::ShowErrorAlert(const std::string& message, const std::string& informative) {
+  Zell::Log("%s %s", message.c_str(), informative.c_str());
+  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Window()))
+    window->RunAlert(Zell::DAlertXp::kError, "", message, informative, {}, nullptr);
+}
+
+void PlayerControllerXp::ShowWarningAlert(const std::string& message, const std::string& informative) {
+  Zell::Log("%s %s", message.c_str(), informative.c_str());
+  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Window())) window->ShowWarning(message, informative);
+}
+
+void PlayerControllerXp::ShowErrorMessage(const std::string& message) {
+  Zell::Log("%s", message.c_str());
+  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Window())) window->ShowError(message);
+}

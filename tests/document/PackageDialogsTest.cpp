@@ -1,0 +1,161 @@
+// The store package dialogs made from the project's templates: the settings dialog bound to a fresh
+// settings object, the validation dialog bound to its controller, and the document's part once the
+// settings dialog is confirmed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocumentTestSupport.h"
+#include "PackageTestSupport.h"
+#include "app/application/DApp.h"
+#include "app/resources/DAppResources.h"
+#include "core/xml/DObjectFactory.h"
+#include "document/package/SiTunesStorePackageSettingsController.h"
+#include "document/package/SiTunesStorePackageValidationController.h"
+#include "media/MediaFixtures.h"
+#include "support/LogCapture.h"
+#include "views/controls/DButton.h"
+#include "views/controls/DStaticText.h"
+#include "views/controls/DTextField.h"
+#include "views/view/DBaseView.h"
+#include "views/view/DStandardViewTypes.h"
+
+namespace {
+
+using Tavrel::SiTunesStorePackageAsset;
+using Tavrel::SiTunesStorePackageSettings;
+
+// The templates as the application ships them, loaded once.
+void LoadPackageTemplates() {
+  static const bool loaded = [] {
+    Zell::DStandardViewTypes::Install();
+    Zell::DObjectFactory::RegisterStandardTypes();
+    Zell::DAppRes()->LoadViewTemplates("iTunesStorePackage.xml");
+    return true;
+  }();
+  (void)loaded;
+}
+
+class PackageDialogsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tavrel::test::FreshPreferences());
+    LoadPackageTemplates();
+  }
+};
+
+TEST_F(PackageDialogsTest, TheSettingsDialogEditsANewSettingsObject) {
+  Zell::DPrefs()->SetStringForKeyPath("iTunesStorePackage_ProviderName", "Stored Provider");
+  tavrel::test::LogCapture log;
+  auto dialog = Zell::DCreate<SiTunesStorePackageSettingsController>();
+  ASSERT_TRUE(dialog->View());
+  auto settings = dialog->settings();
+  ASSERT_TRUE(settings);
+  auto provider = Zell::DCast<Zell::DTextField>(dialog->View()->FindViewByName("ProviderName"));
+  ASSERT_TRUE(provider);
+  EXPECT_EQ(provider->text_(), "Stored Provider");
+  provider->text_ = std::string("Typed Provider");
+  EXPECT_EQ(settings->providerName(), "Typed Provider");
+  EXPECT_EQ(Zell::DPrefs()->AsStringForKeyPath("iTunesStorePackage_ProviderName"), "Typed Provider");
+
+  auto proceed = Zell::DCast<Zell::DButton>(dialog->View()->FindViewByName("Continue_Button"));
+  ASSERT_TRUE(proceed);
+  EXPECT_FALSE(proceed->enabled_()) << "incomplete settings";
+  settings->locale = std::string("en_US");
+  settings->titleLocale = std::string("en_US");
+  EXPECT_TRUE(proceed->enabled_());
+  EXPECT_TRUE(dialog->View()->FindViewByName("Cancel_Button"));
+  EXPECT_FALSE(log.Contains("Cannot find controller")) << log.Text();
+}
+
+TEST_F(PackageDialogsTest, TheValidationDialogShowsTheSummary) {
+  auto dialog = Zell::DCreate<Zell::SiTunesStorePackageValidationController>();
+  ASSERT_TRUE(dialog->View());
+  auto presentation = Zell::DCreate<SPresentation>();
+  dialog->presentation = presentation;
+  dialog->RunValidation();
+  auto summary = Zell::DCast<Zell::DStaticText>(dialog->View()->FindViewByName("Summary"));
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->text_(), "1 problem found.");
+  EXPECT_TRUE(dialog->View()->FindViewByName("Continue_Button"));
+}
+
+class SettingsContinueTest : public tavrel::test::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    ASSERT_TRUE(tavrel::test::FreshPreferences());
+    LoadPackageTemplates();
+    dialog = Zell::DCreate<SiTunesStorePackageSettingsController>();
+    ASSERT_TRUE(dialog->settings());
+    document->packageSettingsController = dialog;
+  }
+  std::shared_ptr<SiTunesStorePackageSettingsController> dialog;
+};
+
+TEST_F(SettingsContinueTest, OnlyContinueMakesTheWriter) {
+  document->OnPackageSettingsContinue("Cancel_Button");
+  document->OnPackageSettingsContinue("");
+  EXPECT_FALSE(document->packager());
+}
+
+TEST_F(SettingsContinueTest, FillsTheSettingsFromTheDocument) {
+  auto red = tavrel::test::ChapterImage(Qt::red);
+  document->chapters = {tavrel::test::Chapter("One", 10, nullptr), tavrel::test::Chapter("Two", 50, red)};
+  auto video = Zell::DCreate<MoxVideoTrack>();
+  video->framerate = Zell::DSize(25, 1);
+  video->cleanAperture = Zell::DThickness(8, 0, 8, 0);
+  Asset().videoTrack = video;
+
+  // An added audio file whose track in the presentation speaks German, and one without a track.
+  auto german = Zell::DCreate<MoxAsset>();
+  german->path = std::string("/media/german.wav");
+  auto germanTrack = Zell::DCreate<MoxAudioTrack>();
+  germanTrack->SetAsset(german, 0);
+  germanTrack->language = std::string("de_DE");
+  presentation->AddAudioTrack(germanTrack);
+  auto silent = Zell::DCreate<MoxAsset>();
+  silent->path = std::string("/media/other.wav");
+  Model().secondaryAudio = {german, silent};
+  auto subtitles = Zell::DCreate<MoxAsset>();
+  subtitles->path = std::string("/media/film.srt");
+  Model().secondarySubtitles = {subtitles};
+  document->path_ = std::string("/media/film.mov");
+
+  document->OnPackageSettingsContinue("Continue_Button");
+  auto writer = document->packager();
+  ASSERT_TRUE(writer);
+  auto settings = dialog->settings();
+  EXPECT_EQ(writer->settings(), settings);
+  const auto chapters = settings->chapters();
+  ASSERT_EQ(chapters.size(), 2u);
+  EXPECT_NE(chapters[0], document->chapters()[0]) << "copies";
+  EXPECT_EQ(chapters[1]->title(), "Two");
+  EXPECT_EQ(chapters[1]->image(), red);
+  EXPECT_EQ(chapters[1]->timeCode()->GetTimeCode().GetTotalFrames(), 50);
+  EXPECT_EQ(settings->crop(), Zell::DThickness(8, 0, 8, 0));
+  EXPECT_EQ(static_cast<int>(settings->titleTimecodeType()), 4);
+  const auto files = settings->secondaryFiles();
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0]->path(), "/media/german.wav");
+  EXPECT_EQ(files[0]->locale(), "de_DE");
+  EXPECT_EQ(static_cast<int>(files[0]->fileType()), 1);
+  EXPECT_EQ(files[1]->locale(), "en_US");
+  EXPECT_EQ(files[2]->path(), "/media/film.srt");
+  EXPECT_EQ(static_cast<int>(files[2]->fileType()), 2);
+  EXPECT_EQ(writer->PackageFolderPath(), "") << "the path comes from the save panel";
+}
+
+TEST_F(SettingsContinueTest, TheFirstTimeCodeOfAnNtscMovieDecidesDropFrame) {
+  const std::pair<const char*, int> cases[] = {{"store-drop2997.mov", 2}, {"store-nondrop2997.mov", 1}};
+  for (const auto& [fixture, type] : cases) {
+    auto loaded = tavrel::test::LoadFixture(fixture);
+    ASSERT_TRUE(loaded.reader) << fixture;
+    presentation->asset = loaded.asset;
+    document->OnPackageSettingsContinue("Continue_Button");
+    EXPECT_EQ(static_cast<int>(dialog->settings()->titleTimecodeType()), type) << fixture;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#pragma once
+// What the loading and audio-path tests run against: a document model with the keys the player
+// reads, a player that records its alerts and can be handed a video reader or a session maker, a
+// presentation over a generated fixture, and waits that run the Qt loop with a time-out.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PlayerTestKit.h"
+#include "core/object/DCreate.h"
+#include "core/properties/DPropertyObjectT.h"
+#include "core/properties/DPropertyT.h"
+#include "core/values/DSize.h"
+#include "media/MediaFixtures.h"
+#include "media/presentation/SPresentation.h"
+#include "media/tracks/MoxSubtitleTrack.h"
+
+namespace tavrel::test {
+
+// The keys of a document's model that loading and the audio path read.
+class TestDocumentModel : public Zell::DObject {
+ public:
+  Zell::DPropertyT<double> volume{this, "Volume", 1.0};
+  Zell::DPropertyT<bool> mute{this, "Mute"};
+  Zell::DPropertyT<int> closedCaptionChannel{this, "ClosedCaptionChannel", -1};
+  Zell::DPropertyT<Zell::DSize> displaySize{this, "DisplaySize"};
+  Zell::DPropertyObjectT<MoxSubtitleTrack> showSubtitleTrack{this, "ShowSubtitleTrack"};
+};
+
+struct Alert {
+  std::string kind;  // "error", "warning" or "message"
+  std::string message;
+  std::string informative;
+};
+
+class LoadingPlayer : public TestPlayer {
+ public:
+  std::vector<Alert> alerts;
+  std::function<MoxPtr<Quillmarsh::Mox::CAssetVideoReader>()> videoReaderMaker;
+  std::function<std::shared_ptr<Tavrel::AudioPlaybackSessionXp>()> sessionMaker;
+  bool frontmost = true;
+
+  bool HasAlert(const std::string& message) const {
+    for (const Alert& a : alerts)
+      if (a.message == message) return true;
+    return false;
+  }
+
+ protected:
+  void ShowErrorAlert(const std::string& message, const std::string& informative) override {
+    alerts.push_back({"error", message, informative});
+  }
+  void ShowWarningAlert(const std::string& message, const std::string& informative) override {
+    alerts.push_back({"warning", message, informative});
+  }
+  void ShowErrorMessage(const std::string& message) override { alerts.push_back({"message", message, ""}); }
+  MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CreateDecompressedVideoReader() override {
+    return videoReaderMaker ? videoReaderMaker() : PlayerControllerXp::CreateDecompressedVideoReader();
+  }
+  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> NewAudioSession() override {
+    return sessionMaker ? sessionMaker() : PlayerControllerXp::NewAudioSession();
+  }
+  // Subtitle converters draw into memory here: no device is needed.
+  bool CreateGraphicsContext(Quillmarsh::Mox::CGraphicsContext*& out) override {
+    out = nullptr;
+    return true;
+  }
+  bool IsFrontmostDocument() const override { return frontmost; }
+};
+
+// A presentation over a fixture with the file's own audio tracks.
+struct ShownFile {
+  LoadedAsset loaded;
+  std::shared_ptr<SPresentation> presentation = Zell::DCreate<SPresentation>();
+
+  explicit ShownFile(const std::string& fixture) : loaded(LoadFixture(fixture)) {
+    presentation->asset = loaded.asset;
+    presentation->SecondaryAudioChanged({}, false);
+  }
+  bool Opened() const { return bool(loaded.reader); }
+  // Keeps only the tracks at these positions.
+  void KeepTracks(const std::vector<size_t>& keep) {
+    std::vector<std::shared_ptr<MoxAudioTrack>> tracks;
+    for (size_t i : keep) tracks.push_back(presentation->audioTracks()[i]);
+    presentation->audioTracks = tracks;
+  }
+};
+
+// Runs the Qt loop until the condition holds; false on the time-out.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// A player with a model, a video view and a recording surface, for one presentation.
+struct LoadingRig {
+  std::shared_ptr<LoadingPlayer> player = Zell::DCreate<LoadingPlayer>();
+  std::shared_ptr<TestDocumentModel> model = Zell::DCreate<TestDocumentModel>();
+  std::shared_ptr<Zell::DObject> document = Zell::DCreate<Zell::DObject>();
+  std::shared_ptr<RecordingSurface> surface = Zell::DCreate<RecordingSurface>();
+
+  LoadingRig() {
+    player->SetDocument(document, model);
+    player->SetViews(Zell::DCreate<Zell::DObject>(), nullptr);
+    player->SetVideoSurface(surface);
+  }
+  ~LoadingRig() { player->Stop(PlayerControllerXp::kStopClosed, Tavrel::PlayState::Paused); }
+  void Load(const std::shared_ptr<SPresentation>& presentation) {
+    player->SetPresentation(presentation, 0);
+    player->LoadMedia();
+  }
+};
+
+}  // namespace tavrel::test

@@ -1,0 +1,361 @@
+// Media loading: the audio reader and mixer chosen on the test server's null sinks for generated
+// files, the video load's alerts, and the subtitle reader's set-up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlayerLoadingKit.h"
+#include "PulseTestServer.h"
+#include "app/application/DApp.h"
+#include "playback/CachingVideoReader.h"
+#include "mox/props/CodeBookProperty.h"
+#include "support/LogCapture.h"
+
+using namespace Quillmarsh::Mox;
+using namespace std::chrono_literals;
+using Tavrel::PlayState;
+
+namespace tavrel::test {
+namespace {
+
+// ---- Audio on the null sinks ----
+
+class PulseLoading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PulseServerAnswers()) << "no PulseAudio server: start one with scripts/start-pulseaudio.sh --private "
+                                         "DIR and export PULSE_SERVER=unix:DIR/native";
+    ASSERT_TRUE(sink_.Loaded());
+    ASSERT_TRUE(sink_.MakeDefault());
+    // The application posts the session's events to this thread.
+    ASSERT_TRUE(Zell::DApp());
+  }
+  NullSink sink_;
+};
+
+TEST_F(PulseLoading, IdenticalStereoLabelsPlayWithoutAMixer) {
+  ShownFile file("decode-h264.mov");
+  ASSERT_TRUE(file.Opened());
+  LoadingRig rig;
+  rig.Load(file.presentation);
+  ASSERT_TRUE(rig.player->CurrentAudioReader());
+  EXPECT_TRUE(rig.player->AudioComposition());
+  EXPECT_FALSE(rig.player->CurrentAudioMixer());
+  std::vector<double> levels;
+  ASSERT_TRUE(rig.player->GetMeterLevels(levels));
+  EXPECT_EQ(levels, std::vector<double>(2, PlayerControllerXp::kMeterFloor));
+  EXPECT_TRUE(rig.player->CurrentVideoReader());
+  EXPECT_GT(rig.player->AudioExtent(), 0);
+  EXPECT_GT(rig.player->VideoExtent(), 0);
+}
+
+TEST_F(PulseLoading, FivePointOneGetsAMixerOntoStereo) {
+  ShownFile file("prores.mov");
+  ASSERT_TRUE(file.Opened());
+  LoadingRig rig;
+  rig.Load(file.presentation);
+  EXPECT_TRUE(rig.player->AudioComposition());
+  EXPECT_TRUE(rig.player->CurrentAudioMixer());
+  // The meters measure the source: six channels.
+  std::vector<double> levels;
+  ASSERT_TRUE(rig.player->GetMeterLevels(levels));
+  EXPECT_EQ(levels.size(), 6u);
+}
+
+TEST_F(PulseLoading, WithoutAudioTracksTheSessionClosesAndVideoLoads) {
+  ShownFile file("decode-h264.mov");
+  ASSERT_TRUE(file.Opened());
+  file.KeepTracks({});
+  LoadingRig rig;
+  LogCapture log;
+  rig.Load(file.presentation);
+  EXPECT_FALSE(rig.player->CurrentAudioReader());
+  EXPECT_TRUE(rig.player->CurrentVideoReader());
+  EXPECT_FALSE(log.Contains("Loading composite audio track"));
+  EXPECT_FALSE(log.Contains("Loading audio track"));
+  std::vector<double> levels;
+  EXPECT_FALSE(rig.player->GetMeterLevels(levels));
+  // Playback runs on the clock: the video alone.
+  ASSERT_TRUE(rig.player->AudioSession());
+  EXPECT_EQ(rig.player->AudioSession()->Running(), 0);
+}
+
+TEST_F(PulseLoading, Ac3OnAPcmSinkLoadsThroughTheComposition) {
+  ShownFile file("passthrough.mov");
+  ASSERT_TRUE(file.Opened());
+  file.KeepTracks({0});
+  LoadingRig rig;
+  LogCapture log;
+  rig.Load(file.presentation);
+  EXPECT_TRUE(log.Contains("Loading audio track (fcc: ac-3)")) << log.Text();
+  EXPECT_FALSE(log.Contains("streaming raw ac-3 audio"));
+  EXPECT_TRUE(rig.player->AudioComposition());
+}
+
+class PassThroughLoading : public PulseLoading {
+ protected:
+  void SetUp() override {
+    PulseLoading::SetUp();
+    ASSERT_TRUE(digital_.Loaded());
+    ASSERT_TRUE(digital_.MakeDefault());
+  }
+  NullSink digital_{"pcm;ac3-iec61937"};
+};
+
+TEST_F(PassThroughLoading, ASingleIdentityAc3TrackStreamsRaw) {
+  ShownFile file("passthrough.mov");
+  ASSERT_TRUE(file.Opened());
+  file.KeepTracks({0});
+  LoadingRig rig;
+  LogCapture log;
+  rig.Load(file.presentation);
+  EXPECT_TRUE(log.Contains("streaming raw ac-3 audio")) << log.Text();
+  ASSERT_TRUE(rig.player->CurrentAudioReader());
+  EXPECT_FALSE(rig.player->AudioComposition());
+  EXPECT_FALSE(rig.player->CurrentAudioMixer());
+}
+
+TEST_F(PassThroughLoading, TwoTracksLoadThroughTheComposition) {
+  ShownFile file("passthrough.mov");
+  ASSERT_TRUE(file.Opened());
+  ASSERT_GE(file.presentation->audioTracks().size(), 2u);
+  LoadingRig rig;
+  LogCapture log;
+  rig.Load(file.presentation);
+  EXPECT_TRUE(log.Contains("Loading composite audio track")) << log.Text();
+  EXPECT_FALSE(log.Contains("streaming raw ac-3 audio"));
+  EXPECT_TRUE(rig.player->AudioComposition());
+}
+
+TEST_F(PulseLoading, UnreadableVideoAlertsAndTheAudioPlaysToTheEnd) {
+  ShownFile file("decode-prores.mov");
+  ASSERT_TRUE(file.Opened());
+  LoadingRig rig;
+  rig.player->videoReaderMaker = [] { return MoxPtr<CAssetVideoReader>(); };
+  rig.Load(file.presentation);
+  ASSERT_EQ(rig.player->alerts.size(), 1u);
+  EXPECT_EQ(rig.player->alerts[0].kind, "error");
+  EXPECT_EQ(rig.player->alerts[0].message, "The video media could not be read.");
+  EXPECT_EQ(rig.player->alerts[0].informative, "It may be unsupported.");
+  EXPECT_FALSE(rig.player->CurrentVideoReader());
+  ASSERT_TRUE(rig.player->CurrentAudioReader());
+
+  int finished = 0;
+  auto observer = Zell::DCreate<Zell::DObject>();
+  rig.player->TransportModel()->AddObserver(observer, STransportModel::kPlayerState, [&] {
+    if (rig.player->TransportModel()->playerState() == PlayState::Finished) ++finished;
+  });
+  rig.player->TransportModel()->durationTicks = 20'000'000;
+  rig.player->Run(1.0);
+  ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
+  ASSERT_TRUE(WaitUntil([&] { return finished > 0; }, 15s));
+  EXPECT_TRUE(rig.player->AudioEnded());
+  // Two seconds of the file: the clock stands at its end.
+  EXPECT_GE(rig.player->AudioSession()->CurrentPosition(), 19'000'000);
+  WaitUntil([] { return false; }, 200ms);
+  EXPECT_EQ(finished, 1);
+}
+
+// ---- Video load alerts ----
+
+// Synthetic frames whose description has one field broken.
+class BrokenVideoReader : public SyntheticVideoReader {
+ public:
+  enum class Broken { kNone, kTimeScale, kFrameDuration, kFrameRate };
+  explicit BrokenVideoReader(Broken broken) : SyntheticVideoReader(30, 100, 3000), broken_(broken) {}
+  CVideoProperties* GetProperties() const override {
+    CVideoProperties* p = SyntheticVideoReader::GetProperties();
+    p->SetFormat(FourCC("BGRA"));
+    if (broken_ == Broken::kTimeScale) p->SetTimeScale(0);
+    if (broken_ == Broken::kFrameDuration) p->SetFrameDuration(0);
+    if (broken_ == Broken::kFrameRate) p->SetFrameRate(Rational<long long>(0, 0));
+    return p;
+  }
+
+ private:
+  Broken broken_;
+};
+
+struct BrokenRow {
+  const char* name;
+  BrokenVideoReader::Broken broken;
+  const char* message;
+};
+
+class VideoLoadAlerts : public ::testing::TestWithParam<BrokenRow> {};
+
+TEST_P(VideoLoadAlerts, ABrokenDescriptionStopsTheLoadWithItsAlert) {
+  LoadingRig rig;
+  rig.player->SetPresentation(Zell::DCreate<SPresentation>(), 0);
+  const auto broken = GetParam().broken;
+  rig.player->videoReaderMaker = [broken] {
+    return MoxPtr<CAssetVideoReader>::FromReturned(new BrokenVideoReader(broken));
+  };
+  rig.player->LoadVideo();
+  ASSERT_EQ(rig.player->alerts.size(), 1u);
+  EXPECT_EQ(rig.player->alerts[0].kind, "message");
+  EXPECT_EQ(rig.player->alerts[0].message, GetParam().message);
+  EXPECT_FALSE(rig.player->CurrentVideoReader());
+  EXPECT_FALSE(rig.surface->Properties());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VideoLoadAlerts,
+                         ::testing::Values(BrokenRow{"TimeScale", BrokenVideoReader::Broken::kTimeScale,
+                                                     "An invalid video timescale was encountered."},
+                                           BrokenRow{"FrameDuration", BrokenVideoReader::Broken::kFrameDuration,
+                                                     "An invalid video frame duration was encountered."},
+                                           BrokenRow{"FrameRate", BrokenVideoReader::Broken::kFrameRate,
+                                                     "An invalid video frame rate was encountered."}),
+                         [](const ::testing::TestParamInfo<BrokenRow>& info) { return std::string(info.param.name); });
+
+TEST(VideoLoad, ASoundReaderSetsTheSurfaceBehindAFrameCacheThatPlaybackBypasses) {
+  LoadingRig rig;
+  rig.player->SetPresentation(Zell::DCreate<SPresentation>(), 0);
+  rig.player->videoReaderMaker = [] {
+    return MoxPtr<CAssetVideoReader>::FromReturned(new BrokenVideoReader(BrokenVideoReader::Broken::kNone));
+  };
+  LogCapture log;
+  rig.player->LoadVideo();
+  EXPECT_TRUE(rig.player->alerts.empty());
+  EXPECT_TRUE(log.Contains("available decompressed video formats: BGRA")) << log.Text();
+  EXPECT_TRUE(log.Contains("using decompressed video format: BGRA"));
+  ASSERT_TRUE(rig.surface->Properties());
+  MoxPtr<Tavrel::CachingVideoReader> cache = rig.player->CurrentVideoReader().TypeCast<Tavrel::CachingVideoReader>();
+  ASSERT_TRUE(cache);
+  EXPECT_TRUE(cache->Caching());
+
+  // Playing keeps no frame in the cache; stopping makes it the step cache again.
+  auto clock = std::make_shared<ManualClock>();
+  rig.player->SetAudioSession(std::make_shared<FakeClockSession>(clock));
+  rig.player->SetSystemClock([clock] { return clock->now.load(); });
+  rig.player->TransportModel()->durationTicks = 10'000'000;
+  rig.player->Run(1.0);
+  ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
+  EXPECT_FALSE(cache->Caching());
+  rig.player->Stop(PlayerControllerXp::kStopPlayback, PlayState::Paused);
+  EXPECT_EQ(cache->CachedFrames(), 0u);
+  EXPECT_TRUE(cache->Caching());
+}
+
+TEST(VideoLoad, AReloadResetsTheFormatTheSurfaceStillHeld) {
+  LoadingRig rig;
+  rig.player->SetPresentation(Zell::DCreate<SPresentation>(), 0);
+  rig.player->videoReaderMaker = [] {
+    return MoxPtr<CAssetVideoReader>::FromReturned(new BrokenVideoReader(BrokenVideoReader::Broken::kNone));
+  };
+  rig.player->LoadVideo();
+  ASSERT_TRUE(rig.surface->Properties());
+  int resets = 0;
+  auto observer = Zell::DCreate<Zell::DObject>();
+  rig.surface->AddObserver(observer, Tavrel::VideoSurfaceXp::kFormatReset, [&] { ++resets; });
+  LogCapture log;
+  rig.player->LoadVideo();
+  EXPECT_TRUE(log.Contains("attempt to load video reader when video surface already has format"));
+  EXPECT_EQ(resets, 1);
+  EXPECT_TRUE(rig.surface->Properties());
+}
+
+// ---- Subtitles ----
+
+// Records what the player sets on it.
+class RecordingConverter : public MoxSubtitleConverter {
+ public:
+  Status SetGraphicsContext(CGraphicsContext*) override { return kOK; }
+  Status SetProperty(const char* key, size_t n, const void* bytes) override {
+    std::vector<uint8_t> value(n);
+    std::memcpy(value.data(), bytes, n);
+    (*properties)[key] = value;
+    return kOK;
+  }
+  Status Begin() override {
+    ++*begun;
+    return kOK;
+  }
+  Status End() override { return kOK; }
+  long long GetTimeScale() const override { return 1000; }
+  Status SeekToTime(int64_t) override { return kOK; }
+  Status ReadSample(CMediaSample*&) override { return kEndOfData; }
+  Status Render(CSubtitleGraphicsDataReference*, CMediaSampleDataReference*&) override { return kOK; }
+
+  std::shared_ptr<std::map<std::string, std::vector<uint8_t>>> properties;
+  std::shared_ptr<int> begun;
+};
+
+class RecordingSubtitleTrack : public MoxSubtitleTrack {
+ public:
+  MoxSubtitleConverter* CreateConverter() override {
+    auto* converter = new RecordingConverter();
+    converter->properties = properties;
+    converter->begun = begun;
+    return converter;
+  }
+  std::shared_ptr<std::map<std::string, std::vector<uint8_t>>> properties =
+      std::make_shared<std::map<std::string, std::vector<uint8_t>>>();
+  std::shared_ptr<int> begun = std::make_shared<int>(0);
+
+  int32_t Int(const char* key) const {
+    int32_t value = -1;
+    auto it = properties->find(key);
+    if (it != properties->end() && it->second.size() == 4) std::memcpy(&value, it->second.data(), 4);
+    return value;
+  }
+};
+
+class SubtitleLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rig.model->showSubtitleTrack = track;
+    rig.player->SetPresentation(Zell::DCreate<SPresentation>(), 0);
+  }
+  void GiveVideo() {
+    auto reader = MoxPtr<SyntheticVideoReader>::Create(30, 100, 3000);
+    reader->Begin();
+    rig.player->SetVideoReader(reader.TypeCast<CAssetVideoReader>());
+  }
+  LoadingRig rig;
+  std::shared_ptr<RecordingSubtitleTrack> track = Zell::DCreate<RecordingSubtitleTrack>();
+};
+
+TEST_F(SubtitleLoad, WithoutVideoNothingLoads) {
+  LogCapture log;
+  EXPECT_FALSE(rig.player->LoadSubtitles());
+  EXPECT_TRUE(log.Contains("attempt to load subtitles with no video"));
+  EXPECT_FALSE(rig.player->SubtitlePicker());
+  EXPECT_EQ(*track->begun, 0);
+}
+
+TEST_F(SubtitleLoad, WithoutAPositiveSizeTheBitmapIs640By360) {
+  GiveVideo();
+  rig.model->displaySize = Zell::DSize(0.0, 480.0);
+  ASSERT_TRUE(rig.player->LoadSubtitles());
+  EXPECT_TRUE(rig.player->SubtitlePicker());
+  EXPECT_EQ(track->Int(CodeBookProperty::SubtitleBitmapWidth), 640);
+  EXPECT_EQ(track->Int(CodeBookProperty::SubtitleBitmapHeight), 360);
+  // No caption channel chosen is channel 0, and XDS is off.
+  EXPECT_EQ(track->Int(CodeBookProperty::SubtitleCaptionChannel), 0);
+  EXPECT_EQ((*track->properties)[CodeBookProperty::SubtitleCaptionXDS], std::vector<uint8_t>{0});
+  EXPECT_EQ(*track->begun, 1);
+}
+
+TEST_F(SubtitleLoad, TheDisplaySizeAndCaptionChannelAreUsedWhenSet) {
+  GiveVideo();
+  rig.model->displaySize = Zell::DSize(1280.7, 720.2);
+  rig.model->closedCaptionChannel = 3;
+  ASSERT_TRUE(rig.player->LoadSubtitles());
+  EXPECT_EQ(track->Int(CodeBookProperty::SubtitleBitmapWidth), 1280);
+  EXPECT_EQ(track->Int(CodeBookProperty::SubtitleBitmapHeight), 720);
+  EXPECT_EQ(track->Int(CodeBookProperty::SubtitleCaptionChannel), 3);
+  // A second load replaces the picker.
+  const auto first = rig.player->SubtitlePicker();
+  ASSERT_TRUE(rig.player->LoadSubtitles());
+  EXPECT_NE(rig.player->SubtitlePicker(), first);
+  EXPECT_EQ(*track->begun, 2);
+}
+
+}  // namespace
+}  // namespace tavrel::test
