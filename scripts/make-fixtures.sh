@@ -247,6 +247,10 @@ make sei-base.h264 -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
 make sei-base.hevc -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
   -c:v libx265 -preset ultrafast -x265-params "keyint=10:bframes=0:log-level=error" -pix_fmt yuv420p -f hevc
 
+# AAC in an M4A with a cover picture (a stream without packets): still indexed from the sample table.
+make cover.m4a -f lavfi -i sine=frequency=440:sample_rate=48000:duration=20 -f lavfi -i color=c=red:size=64x64:duration=1 \
+  -map 0 -map 1 -frames:v 1 -c:a aac -c:v png -disposition:v:0 attached_pic -f ipod
+
 # Captions in the pictures (CC1-CC4 and 708 services 1 and 2) and a 2,000-event DVD subtitle track, from
 # the build's own program: the ffmpeg command attaches no A/53 data and encodes DVD subtitles only from
 # bitmaps. MPEG-2 in MPEG-TS as broadcast carries it; H.264 with B-frames in MP4.

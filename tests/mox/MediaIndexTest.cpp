@@ -222,25 +222,25 @@ TEST_P(IndexFromHeader, GivesTheTablesOfAReadOfEveryPacket) {
   // The walk reads the header and the first packets (a few blocks), not the samples.
   const auto size = int64_t(std::filesystem::file_size(MoxTest::Fixture(c.fixture)));
   EXPECT_GE(scanned.bytes, size * 9 / 10);
-  if (c.walked)
+  if (c.walked) {
+    if (size > (int64_t(64) << 10)) EXPECT_LT(walked.bytes, scanned.bytes / 2);  // beyond the first blocks
     EXPECT_LT(walked.bytes, (int64_t(128) << 10) + size / 10) << "of " << size;
-  else
+  } else
     EXPECT_GE(walked.bytes, size * 9 / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, IndexFromHeader,
-    ::testing::Values(WalkCase{"H264BFramesPcmTimeCode", "decode-h264.mov", true},
-                      WalkCase{"H264AacText", "quicktime.mov", true}, WalkCase{"ProRes", "decode-prores.mov", true},
-                      WalkCase{"ProResPcm", "prores.mov", true},
-                      WalkCase{"Ac3ParsedByItsData", "passthrough.mov", false},
-                      WalkCase{"Mp4H264", "seek-h264.mp4", true}, WalkCase{"Mp4VariableRate", "seek-vfr.mp4", true},
-                      WalkCase{"Mp4EditBeforeKey", "seek-edit-before-key.mp4", true},
-                      WalkCase{"M4aAac", "seek-aac.m4a", true}, WalkCase{"Mp4Surround", "layout-51.mp4", true},
-                      WalkCase{"ManyAudioTracks", "media-audio30.mov", true},
-                      WalkCase{"FragmentedOpus", "opus-16k.mp4", false}, WalkCase{"Captions608", "captions.mov", false},
-                      WalkCase{"MatroskaH264", "seek-h264.mkv", false},
-                      WalkCase{"TransportStream", "seek-h264.ts", false}, WalkCase{"Mxf", "seek-mpeg2.mxf", false}),
+    ::testing::Values(
+        WalkCase{"H264BFramesPcmTimeCode", "decode-h264.mov", true}, WalkCase{"H264AacText", "quicktime.mov", true},
+        WalkCase{"ProRes", "decode-prores.mov", true}, WalkCase{"ProResPcm", "prores.mov", true},
+        WalkCase{"Ac3ParsedByItsData", "passthrough.mov", false}, WalkCase{"Mp4H264", "seek-h264.mp4", true},
+        WalkCase{"Mp4VariableRate", "seek-vfr.mp4", true},
+        WalkCase{"Mp4EditBeforeKey", "seek-edit-before-key.mp4", true}, WalkCase{"M4aAac", "seek-aac.m4a", true},
+        WalkCase{"Mp4Surround", "layout-51.mp4", true}, WalkCase{"ManyAudioTracks", "media-audio30.mov", true},
+        WalkCase{"AacWithCoverPicture", "cover.m4a", true}, WalkCase{"FragmentedOpus", "opus-16k.mp4", false},
+        WalkCase{"Captions608", "captions.mov", false}, WalkCase{"MatroskaH264", "seek-h264.mkv", false},
+        WalkCase{"TransportStream", "seek-h264.ts", false}, WalkCase{"Mxf", "seek-mpeg2.mxf", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

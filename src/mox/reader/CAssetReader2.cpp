@@ -647,8 +647,9 @@ Status CAssetReader2::Open(CString* path) noexcept {
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
       const AVStream* st = ctx->streams[i];
       const AVMediaType type = st->codecpar->codec_type;
-      if (st->time_base.num <= 0 || st->time_base.den <= 0) continue;
-      if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) video.push_back(int(i));
+      // A cover picture is no track, and no packet of the file.
+      if (st->time_base.num <= 0 || st->time_base.den <= 0 || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+      if (type == AVMEDIA_TYPE_VIDEO) video.push_back(int(i));
       if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE)
         media.push_back(int(i));
       else
