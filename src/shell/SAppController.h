@@ -15,6 +15,7 @@
 #include "core/properties/DPropertyObjectT.h"
 #include "core/util/DDataController.h"
 #include "core/values/DError.h"
+#include "document/document/IExportQueue.h"
 #include "document/document/IPlaceholderImages.h"
 #include "mox/base/FourCC.h"
 
@@ -27,7 +28,7 @@ class IPlayerTransport;
 class KeyTracker;
 }  // namespace Tavrel
 
-class SAppController : public Zell::DAppController, public Tavrel::IPlaceholderImages {
+class SAppController : public Zell::DAppController, public Tavrel::IPlaceholderImages, public Tavrel::IExportQueue {
  public:
   static constexpr const char* kProductName = "Tavrel";
   static constexpr const char* kIdentifier = "com.quillmarsh.tavrel";
@@ -126,6 +127,18 @@ class SAppController : public Zell::DAppController, public Tavrel::IPlaceholderI
   // Binds F11 to the player's full screen in the same way.
   void InstallFullScreenKey(std::shared_ptr<Tavrel::KeyTracker> tracker,
                             std::shared_ptr<Zell::DWindowController> owner);
+
+  // Appends a set-up export to "ExportSessions" as "Waiting..." and starts the next one whose turn
+  // it is; each change of its state starts the next again. A failed set-up is ignored.
+  void QueueExportSession(std::shared_ptr<Zell::DObject> session) override;
+  // Starts the first waiting session unless one is exporting or packaging.
+  void StartNextExport();
+
+  // "Play All": the players with media; all of them play at normal speed, or pause when all are
+  // busy already.
+  bool CanPlayAll() const;
+  bool AllPlayersPlaying() const;
+  void PlayAll();
 
   // The export sessions of this run in queue order.
   Zell::DPropertyObjectT<Zell::DDataController> exportSessions_{this, kExportSessions};

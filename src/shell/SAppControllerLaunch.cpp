@@ -21,6 +21,7 @@ SAppController::SAppController() = default;
 
 SAppController::~SAppController() {
   if (Tavrel::IPlaceholderImages::Instance().get() == this) Tavrel::IPlaceholderImages::SetInstance({});
+  if (Tavrel::IExportQueue::Instance().get() == this) Tavrel::IExportQueue::SetInstance({});
 }
 
 const std::vector<std::string>& SAppController::TemplateFiles() {
@@ -39,8 +40,10 @@ std::shared_ptr<SAppController> SAppController::Instance() {
 void SAppController::Init() {
   Zell::DAppController::Init();
   exportSessions_ = Zell::DCreate<Zell::DDataController>();
-  // The document sits below the shell and asks for its pictures through this registration.
+  // The document sits below the shell and asks for its pictures and queues its exports through
+  // these registrations.
   Tavrel::IPlaceholderImages::SetInstance(As<SAppController>());
+  Tavrel::IExportQueue::SetInstance(As<SAppController>());
 }
 
 std::shared_ptr<Zell::DPreferences> SAppController::CreatePreferences() { return Zell::DCreate<SAppPreferences>(); }
