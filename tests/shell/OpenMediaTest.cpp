@@ -17,6 +17,7 @@
 #include "ShellTesting.h"
 #include "app/application/DApp.h"
 #include "app/resources/DAppResources.h"
+#include "app/workspace/DKeyboard.h"
 #include "core/xml/DObjectFactory.h"
 #include "core/xml/DXml.h"
 #include "document/document/SDocument.h"
@@ -252,6 +253,23 @@ TEST_F(LaunchTest, WithoutArgumentsTheResourcesLoadInOrderAndTheWelcomeWindowSho
 
   for (const char* command : {"cmd_open", "cmd_add_secondary_audio", "cmd_add_secondary_subtitle"})
     EXPECT_NE(controller_->FindCommand(command), nullptr) << command;
+}
+
+TEST_F(LaunchTest, HoldingShiftClearsTheRecentListBeforeTheWelcomeWindowShows) {
+  int cleared = 0;
+  auto observer = Zell::DCreate<Zell::DObject>();
+  Zell::DApp()->recentListCleared_.AddObserver(observer, [&cleared] { ++cleared; });
+  auto previous = Zell::DKeyboard::SetModifierKeysScript([] { return Zell::DKeyboard::kShift; });
+  controller_->ApplicationInitialized();
+  controller_->ApplicationLaunched();
+  Zell::DKeyboard::SetModifierKeysScript(previous);
+  welcome_ = controller_->WelcomeController();
+  ASSERT_NE(welcome_, nullptr);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_FALSE(welcome_->IsWindowVisible());
+  DrainTasks();
+  EXPECT_TRUE(welcome_->IsWindowVisible());
+  EXPECT_EQ(cleared, 1);
 }
 
 TEST_F(LaunchTest, AFileThatOpensNeverShowsTheWelcomeWindow) {
