@@ -152,6 +152,8 @@ class SAppController : public Zell::DAppController, public Tavrel::IPlaceholderI
   void RegisterCommands();
   // The first image of the set's normal state, kept once found.
   std::shared_ptr<Zell::DImageXp> PlaceholderImage(const char* setName, std::shared_ptr<Zell::DImageXp>& cache);
+  // Appends the file's asset to the frontmost document's secondary audio or subtitles.
+  void AddSecondaryFile(const std::string& path, bool audio);
   // The secondary file's asset when it has a track of the kind, else the open-error alert.
   std::shared_ptr<MoxAsset> UsableSecondaryAsset(const std::shared_ptr<SDocument>& document, const std::string& path,
                                                  bool audio);

@@ -136,32 +136,24 @@ std::shared_ptr<MoxAsset> SAppController::UsableSecondaryAsset(const std::shared
   return nullptr;
 }
 
-void SAppController::AddSecondaryAudio(const std::string& path) {
-  auto document = FrontmostDocument();
-  auto model = document ? document->documentModel() : nullptr;
-  if (!model) {
-    Zell::Log("attempt to add secondary audio when there is no frontmost document");
-    return;
-  }
-  if (auto asset = UsableSecondaryAsset(document, path, true)) {
-    auto files = model->secondaryAudio();
-    files.push_back(asset);
-    model->secondaryAudio = files;
-  }
-}
+void SAppController::AddSecondaryAudio(const std::string& path) { AddSecondaryFile(path, true); }
 
-void SAppController::AddSecondarySubtitles(const std::string& path) {
+void SAppController::AddSecondarySubtitles(const std::string& path) { AddSecondaryFile(path, false); }
+
+void SAppController::AddSecondaryFile(const std::string& path, bool audio) {
   auto document = FrontmostDocument();
   auto model = document ? document->documentModel() : nullptr;
   if (!model) {
-    Zell::Log("attempt to add secondary subtitles when there is no frontmost document");
+    Zell::Log("attempt to add secondary %s when there is no frontmost document", audio ? "audio" : "subtitles");
     return;
   }
-  if (auto asset = UsableSecondaryAsset(document, path, false)) {
-    auto files = model->secondarySubtitles();
-    files.push_back(asset);
-    model->secondarySubtitles = files;
-  }
+  auto asset = UsableSecondaryAsset(document, path, audio);
+  if (!asset) return;
+  // A whole new list, so that its observers see one change.
+  auto& list = audio ? model->secondaryAudio : model->secondarySubtitles;
+  auto files = list();
+  files.push_back(asset);
+  list = files;
 }
 
 std::shared_ptr<SDocument> SAppController::FrontmostDocument() {
