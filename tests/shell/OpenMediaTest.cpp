@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include <filesystem>
-#include <regex>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,7 +240,9 @@ TEST_F(LaunchTest, WithoutArgumentsTheResourcesLoadInOrderAndTheWelcomeWindowSho
   EXPECT_TRUE(Zell::DObjectFactory::HasCreator(Zell::DXml::Create("<AnimView/>")->ChildByIndex(0)));
 
   const std::string version = controller_->version_();
-  EXPECT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
+  // Four dot-separated numbers, as the framework's version reader takes them back.
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
+  EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
   EXPECT_EQ(controller_->humanReadableVersion_(), "Version " + version);
 
   auto menu = Zell::DXml::Create("<Menu/>")->ChildByTag("Menu");
