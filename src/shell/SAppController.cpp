@@ -1,6 +1,5 @@
 #include "SAppController.h"
 
-#include <cstdio>
 #include <functional>
 
 #include "app/application/DApp.h"
@@ -82,12 +81,6 @@ void BindCommand(Tavrel::KeyTracker& tracker, const std::shared_ptr<Zell::DWindo
 }
 
 }  // namespace
-
-void SAppController::ApplicationLaunched() {
-  Zell::DAppController::ApplicationLaunched();
-  std::fprintf(stderr, "tavrel: the player's windows are not part of this build yet; the program ends.\n");
-  Zell::DApp()->Shutdown();
-}
 
 std::shared_ptr<Tavrel::IPlayerTransport> SAppController::FrontmostPlayerController() {
   auto application = Zell::DAppIfCreated();

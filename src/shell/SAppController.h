@@ -1,26 +1,121 @@
 #pragma once
-// The product's application controller. The player's windows, documents and commands are not part
-// of this build yet: at launch it says so on standard error and ends the program. It owns the
-// player's keyboard map: the windows that show a player install it on their key trackers, and the
-// keys act on the frontmost document's player whichever window has the focus. UI thread only.
+// The product's application controller, to which the framework hands control: it loads the
+// user-interface resources, runs the launch sequence, opens media from every place a path comes
+// from, adds secondary audio and subtitle files to the frontmost document, and keeps the welcome
+// window's controller. It owns the player's keyboard map: the windows that show a player install it
+// on their key trackers, and the keys act on the frontmost document's player whichever window has
+// the focus. UI thread only.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/controller/DAppController.h"
+#include "core/properties/DPropertyObjectT.h"
+#include "core/util/DDataController.h"
+#include "core/values/DError.h"
+#include "document/document/IExportQueue.h"
+#include "document/document/IPlaceholderImages.h"
+#include "mox/base/FourCC.h"
+
+class MoxAsset;
+class SDocument;
+class SplashController;
 
 namespace Tavrel {
 class IPlayerTransport;
 class KeyTracker;
 }  // namespace Tavrel
 
-class SAppController : public Zell::DAppController {
+class SAppController : public Zell::DAppController, public Tavrel::IPlaceholderImages, public Tavrel::IExportQueue {
  public:
   static constexpr const char* kProductName = "Tavrel";
   static constexpr const char* kIdentifier = "com.quillmarsh.tavrel";
   static constexpr const char* kMarkInCommand = "cmd_mark_in";
   static constexpr const char* kMarkOutCommand = "cmd_mark_out";
+  static constexpr const char* kOpenCommand = "cmd_open";
+  static constexpr const char* kAddSecondaryAudioCommand = "cmd_add_secondary_audio";
+  static constexpr const char* kAddSecondarySubtitleCommand = "cmd_add_secondary_subtitle";
+  static constexpr const char* kToggleShowFpsCommand = "cmd_toggle_show_fps";
+  static constexpr const char* kExportSessions = "ExportSessions";
+  // The task a later instance sends for each file it was given.
+  static constexpr const char* kOpenTag = "Open";
+  // The resource files, in load order: image sets, window templates, fonts.
+  static constexpr const char* kImagesFile = "images.xml";
+  static constexpr const char* kFontsFile = "fonts.xml";
+  static const std::vector<std::string>& TemplateFiles();
+  static constexpr const char* kAudioOnlyImageSet = "AudioOnly";
+  static constexpr const char* kUnsupportedVideoImageSet = "UnsupportedVideo";
+  // The open errors: no audio or video, subtitles only, no usable secondary audio or subtitles.
+  static constexpr std::uint32_t kNoMediaError = Quillmarsh::Mox::FourCC("noAV");
+  static constexpr std::uint32_t kSubtitlesOnlyError = Quillmarsh::Mox::FourCC("noSP");
+  static constexpr std::uint32_t kNoSecondaryAudioError = Quillmarsh::Mox::FourCC("noAU");
+  static constexpr std::uint32_t kNoSecondarySubtitlesError = Quillmarsh::Mox::FourCC("noSU");
+  static constexpr const char* kReportProblemButton = "Report Problem...";
 
+  SAppController();
+  ~SAppController() override;
+
+  // The application's controller as this class; empty before there is one.
+  static std::shared_ptr<SAppController> Instance();
+
+  // The base, then an empty export queue.
+  void Init() override;
+  // Image sets, window templates, fonts, then the product's view types.
+  void ApplicationInitialized() override;
+  // The launch sequence: the framework's commands, the recent list cleared while Shift is held, the
+  // version, the hidden welcome window, the product's commands, and the welcome window shown once
+  // the queued opens have run and made no document.
   void ApplicationLaunched() override;
+  // A later instance: an "Open" task per argument that exists, made absolute, then "Activate".
+  bool InterpretCommandLine(const std::vector<std::string>& arguments,
+                            const std::shared_ptr<Zell::DXml>& tasks) override;
+  // "Open" tasks queue an open of their text; others go to the framework.
+  void PerformTask(const std::shared_ptr<Zell::DXml>& task) override;
+  // The first instance: queues an open of every argument, in order, unchecked.
+  bool ProcessCommandLine(const std::vector<std::string>& arguments) override;
+  // Queues an open of the path; it runs in a later loop turn.
+  bool OpenFile(const std::string& path) override;
+  std::shared_ptr<Zell::DPreferences> CreatePreferences() override;
+  // The framework's items, then "Show FPS".
+  void CreateInternalMenu(Zell::DXml& menu) override;
+
+  // Opens the path as a new document now: a file with neither audio nor video is refused with the
+  // open-error alert; otherwise the document is added, its window shown and the welcome window
+  // hidden. Every call makes a new document.
+  void OpenDocument(const std::string& path);
+  // The alert for a file that cannot be used; "Report Problem..." reports the document's file.
+  void ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error);
+  // The informative text of an open error: its message, else the text of its code.
+  static std::string OpenErrorText(const Zell::DError& error);
+  // Append a file's asset to the frontmost document's secondary audio or subtitles, as one change.
+  void AddSecondaryAudio(const std::string& path);
+  void AddSecondarySubtitles(const std::string& path);
+  // The file's asset with the tracks that could be loaded; empty when the file cannot be opened.
+  std::shared_ptr<MoxAsset> OpenSecondaryAsset(const std::string& path);
+  // The panels behind "cmd_open" and the two secondary-file commands.
+  void ChooseFileToOpen();
+  void ChooseSecondaryAudioFile();
+  void ChooseSecondarySubtitleFile();
+
+  // The application's frontmost document as the product's document; empty without one.
+  static std::shared_ptr<SDocument> FrontmostDocument();
+
+  // The placeholder pictures of the image sets, loaded on first success.
+  std::shared_ptr<Zell::DImageXp> AudioOnlyImage() override;
+  std::shared_ptr<Zell::DImageXp> UnsupportedVideoImage();
+
+  // How OpenDocument makes its document (tests put a stand-in document behind it).
+  using DocumentMaker = std::function<std::shared_ptr<SDocument>()>;
+  void SetDocumentMaker(DocumentMaker maker) { documentMaker_ = std::move(maker); }
+  std::shared_ptr<SplashController> WelcomeController() const { return welcome_; }
+  // The window controllers the welcome window's closing closes and the last document's closing
+  // hides; empty until their windows exist.
+  std::shared_ptr<Zell::DWindowController> InspectorController() const { return inspector_; }
+  std::shared_ptr<Zell::DWindowController> MetersController() const { return meters_; }
+  void SetInspectorController(std::shared_ptr<Zell::DWindowController> c) { inspector_ = std::move(c); }
+  void SetMetersController(std::shared_ptr<Zell::DWindowController> c) { meters_ = std::move(c); }
 
   // The player of the frontmost document (its main window controller); empty without one.
   static std::shared_ptr<Tavrel::IPlayerTransport> FrontmostPlayerController();
@@ -32,4 +127,41 @@ class SAppController : public Zell::DAppController {
   // Binds F11 to the player's full screen in the same way.
   void InstallFullScreenKey(std::shared_ptr<Tavrel::KeyTracker> tracker,
                             std::shared_ptr<Zell::DWindowController> owner);
+
+  // Appends a set-up export to "ExportSessions" as "Waiting..." and starts the next one whose turn
+  // it is; each change of its state starts the next again. A failed set-up is ignored.
+  void QueueExportSession(std::shared_ptr<Zell::DObject> session) override;
+  // Starts the first waiting session unless one is exporting or packaging.
+  void StartNextExport();
+
+  // "Play All": the players with media; all of them play at normal speed, or pause when all are
+  // busy already.
+  bool CanPlayAll() const;
+  bool AllPlayersPlaying() const;
+  void PlayAll();
+
+  // The export sessions of this run in queue order.
+  Zell::DPropertyObjectT<Zell::DDataController> exportSessions_{this, kExportSessions};
+
+ private:
+  // The first document with a main window comes to the front; without one the welcome window
+  // returns and the meters and the inspector are hidden.
+  void DocumentRemoved();
+  // The meters and the inspector close; the welcome window's controller is let go.
+  void WelcomeClosed();
+  void RegisterCommands();
+  // The first image of the set's normal state, kept once found.
+  std::shared_ptr<Zell::DImageXp> PlaceholderImage(const char* setName, std::shared_ptr<Zell::DImageXp>& cache);
+  // Appends the file's asset to the frontmost document's secondary audio or subtitles.
+  void AddSecondaryFile(const std::string& path, bool audio);
+  // The secondary file's asset when it has a track of the kind, else the open-error alert.
+  std::shared_ptr<MoxAsset> UsableSecondaryAsset(const std::shared_ptr<SDocument>& document, const std::string& path,
+                                                 bool audio);
+
+  DocumentMaker documentMaker_;
+  std::shared_ptr<SplashController> welcome_;
+  std::shared_ptr<Zell::DWindowController> inspector_;
+  std::shared_ptr<Zell::DWindowController> meters_;
+  std::shared_ptr<Zell::DImageXp> audioOnlyImage_;
+  std::shared_ptr<Zell::DImageXp> unsupportedVideoImage_;
 };

@@ -1,0 +1,131 @@
+// The application controller's start-up: the resources, the launch sequence, the welcome window's
+// handlers, the internal menu and the placeholder pictures.
+
+#include "SAppController.h"
+
+#include "SAppPreferences.h"
+#include "SplashController.h"
+#include "animation/view/AnimView.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "app/resources/DAppResources.h"
+#include "app/workspace/DKeyboard.h"
+#include "core/util/Log.h"
+#include "core/xml/DObjectFactory.h"
+#include "document/document/SDocument.h"
+#include "video/view/VideoView.h"
+#include "views/fonts/DFontManager.h"
+#include "views/images/DImageSet.h"
+
+SAppController::SAppController() = default;
+
+SAppController::~SAppController() {
+  if (Tavrel::IPlaceholderImages::Instance().get() == this) Tavrel::IPlaceholderImages::SetInstance({});
+  if (Tavrel::IExportQueue::Instance().get() == this) Tavrel::IExportQueue::SetInstance({});
+}
+
+const std::vector<std::string>& SAppController::TemplateFiles() {
+  static const std::vector<std::string> files = {
+      "player.xml",      "exportprogress.xml", "splash.xml",           "preferences.xml", "exportdetails.xml",
+      "addmetadata.xml", "itunespackages.xml", "itunesvalidation.xml", "inspector.xml",   "meters.xml",
+      "about.xml",       "menubar.xml",        "supportdocuments.xml"};
+  return files;
+}
+
+std::shared_ptr<SAppController> SAppController::Instance() {
+  auto application = Zell::DAppIfCreated();
+  return application ? std::dynamic_pointer_cast<SAppController>(application->Controller()) : nullptr;
+}
+
+void SAppController::Init() {
+  Zell::DAppController::Init();
+  exportSessions_ = Zell::DCreate<Zell::DDataController>();
+  // The document sits below the shell and asks for its pictures and queues its exports through
+  // these registrations.
+  Tavrel::IPlaceholderImages::SetInstance(As<SAppController>());
+  Tavrel::IExportQueue::SetInstance(As<SAppController>());
+}
+
+std::shared_ptr<Zell::DPreferences> SAppController::CreatePreferences() { return Zell::DCreate<SAppPreferences>(); }
+
+void SAppController::ApplicationInitialized() {
+  if (auto resources = Zell::DAppRes()) {
+    resources->LoadImageSets(kImagesFile);
+    for (const auto& file : TemplateFiles()) resources->LoadViewTemplates(file);
+  }
+  if (auto fonts = Zell::DFonts()) fonts->LoadFromResource(kFontsFile);
+  // The time code field joins these once it exists.
+  Zell::DObjectFactory::Register<Tavrel::VideoView>();
+  Zell::DObjectFactory::Register<DesktopAnimation::AnimView>();
+}
+
+void SAppController::ApplicationLaunched() {
+  Zell::Log("SAppController::ApplicationLaunched");
+  Zell::DAppController::ApplicationLaunched();
+  auto application = Zell::DApp();
+  if (Zell::DKeyboard::CurrentModifierKeys() & Zell::DKeyboard::kShift) application->ClearRecentList();
+  version_ = std::string(TAVREL_VERSION);
+
+  welcome_ = Zell::DCreate<SplashController>();
+  welcome_->LoadWindow();
+
+  RegisterCommands();
+
+  std::weak_ptr<SAppController> weak = As<SAppController>();
+  application->documentRemoved_.AddObserver(shared_from_this(), [weak] {
+    if (auto self = weak.lock()) self->DocumentRemoved();
+  });
+  if (welcome_) {
+    welcome_->closed_.AddObserver(shared_from_this(), [weak] {
+      if (auto self = weak.lock()) self->WelcomeClosed();
+    });
+  }
+  // Behind the opens of the command line: the welcome window only when none made a document.
+  PostTask([weak] {
+    auto self = weak.lock();
+    auto application = Zell::DAppIfCreated();
+    if (self && application && application->Documents().empty() && self->welcome_) self->welcome_->ShowWindow();
+  });
+}
+
+void SAppController::DocumentRemoved() {
+  for (const auto& document : Zell::DApp()->Documents()) {
+    if (auto window = document->MainWindow()) {
+      window->SetBoolForKeyPath(Zell::DWindowBase::kFrontmost, true);
+      return;
+    }
+  }
+  if (welcome_) welcome_->ShowWindow();
+  if (meters_) meters_->HideWindow();
+  if (inspector_) inspector_->HideWindow();
+}
+
+void SAppController::WelcomeClosed() {
+  if (meters_) meters_->TryToClose();
+  if (inspector_) inspector_->TryToClose();
+  // Let go in a later turn: the welcome window's controller is still inside its own notification.
+  auto closed = std::move(welcome_);
+  Zell::DApp()->AsyncInvokeFunction([closed] {});
+}
+
+void SAppController::CreateInternalMenu(Zell::DXml& menu) {
+  Zell::DAppController::CreateInternalMenu(menu);
+  AddMenuItemXml(menu, "Show FPS", kToggleShowFpsCommand);
+}
+
+std::shared_ptr<Zell::DImageXp> SAppController::AudioOnlyImage() {
+  return PlaceholderImage(kAudioOnlyImageSet, audioOnlyImage_);
+}
+
+std::shared_ptr<Zell::DImageXp> SAppController::UnsupportedVideoImage() {
+  return PlaceholderImage(kUnsupportedVideoImageSet, unsupportedVideoImage_);
+}
+
+std::shared_ptr<Zell::DImageXp> SAppController::PlaceholderImage(const char* setName,
+                                                                 std::shared_ptr<Zell::DImageXp>& cache) {
+  if (cache) return cache;
+  auto resources = Zell::DAppRes();
+  auto set = resources ? std::dynamic_pointer_cast<Zell::DImageSet>(resources->FindImageSetByName(setName)) : nullptr;
+  if (set) cache = set->ImageForState(Zell::DImageSet::kStateUp);
+  return cache;
+}

@@ -1,0 +1,197 @@
+// Opening media from every place a path comes from, the open-error alert, and the secondary audio
+// and subtitle files of the frontmost document.
+
+#include "SAppController.h"
+
+#include "SAppPreferences.h"
+#include "SplashController.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "app/panels/DFilePanel.h"
+#include "core/util/DPath.h"
+#include "core/util/Localize.h"
+#include "core/util/Log.h"
+#include "document/document/SDocument.h"
+#include "media/asset/MoxAsset.h"
+#include "media/asset/MoxInventoryHolder.h"
+#include "mox/base/CString.h"
+#include "mox/base/RObject.h"
+#include "mox/reader/CAssetReader2.h"
+#include "views/alert/DAlertXp.h"
+
+namespace {
+
+bool HasVideo(const SDocument& document) {
+  auto asset = document.CurrentAsset();
+  return asset && asset->videoTrack();
+}
+
+bool HasSubtitles(const SDocument& document) {
+  auto asset = document.CurrentAsset();
+  return asset && !asset->subtitleTracks().empty();
+}
+
+// A single-file open panel that remembers its folder under "OpenMediaDirectory".
+void ChooseFile(const std::string& title, const std::vector<Zell::DFilePanelXp::Filter>& filters,
+                std::function<void(const std::string&)> chosen) {
+  auto panel = std::make_shared<Zell::DFilePanel>();
+  panel->SetInitialName(SAppPreferences::kOpenMediaDirectory);
+  if (!title.empty()) panel->SetTitle(Zell::Localize(title));
+  for (const auto& [description, pattern] : filters) panel->AddFilter(Zell::Localize(description), pattern);
+  panel->OpenFile([chosen = std::move(chosen)](bool ok, std::string path) {
+    if (ok) chosen(path);
+  });
+}
+
+}  // namespace
+
+bool SAppController::InterpretCommandLine(const std::vector<std::string>& arguments,
+                                          const std::shared_ptr<Zell::DXml>& tasks) {
+  if (tasks) {
+    for (const auto& argument : arguments) {
+      if (!Zell::DPath::Exists(argument)) continue;
+      const std::string absolute = Zell::DPath::AbsolutePath(argument);
+      tasks->CreateChild(kOpenTag)->SetValue(absolute.empty() ? argument : absolute);
+    }
+  }
+  return Zell::DAppController::InterpretCommandLine(arguments, tasks);
+}
+
+void SAppController::PerformTask(const std::shared_ptr<Zell::DXml>& task) {
+  if (task && task->Tag() == kOpenTag) {
+    OpenFile(task->Value());
+    return;
+  }
+  Zell::DAppController::PerformTask(task);
+}
+
+bool SAppController::ProcessCommandLine(const std::vector<std::string>& arguments) {
+  for (const auto& argument : arguments) OpenFile(argument);
+  return true;
+}
+
+bool SAppController::OpenFile(const std::string& path) {
+  std::weak_ptr<SAppController> weak = As<SAppController>();
+  PostTask([weak, path] {
+    if (auto self = weak.lock()) self->OpenDocument(path);
+  });
+  return true;
+}
+
+void SAppController::OpenDocument(const std::string& path) {
+  MoxInventoryHolder::CodecInventory();
+  auto document = documentMaker_ ? documentMaker_() : Zell::DCreate<SDocument>();
+  if (!document) return;
+  Zell::DError error = document->Open(path);
+  if (error.Type() == Zell::DError::kNoError && !document->HasAudio() && !HasVideo(*document))
+    error = Zell::DError(HasSubtitles(*document) ? kSubtitlesOnlyError : kNoMediaError);
+  if (error.Type() != Zell::DError::kNoError) {
+    ShowOpenError(document, error);
+    return;
+  }
+  Zell::DApp()->AddDocument(document);
+  document->ShowMainWindow();
+  if (welcome_) welcome_->HideWindow();
+}
+
+std::string SAppController::OpenErrorText(const Zell::DError& error) {
+  const std::string message = error.Message();
+  if (!message.empty()) return message;
+  switch (error.Type()) {
+    case kNoMediaError: return Zell::Localize("No usable audio or video could be found.");
+    case kSubtitlesOnlyError:
+      return Zell::Localize(
+          "Tavrel can not use subtitles as primary media. Please open a video file first, then add the subtitles as "
+          "a secondary file.");
+    case kNoSecondaryAudioError: return Zell::Localize("No usable audio could be found.");
+    case kNoSecondarySubtitlesError: return Zell::Localize("No usable subtitle data could be found.");
+    default: return std::string();
+  }
+}
+
+void SAppController::ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error) {
+  // The alert's completion holds the document until the alert is answered.
+  Zell::DAlertXp::ShowAlert(Zell::Localize("Error"), Zell::Localize("An error occurred while trying to open the file."),
+                            OpenErrorText(error), {Zell::Localize("OK"), Zell::Localize(kReportProblemButton)},
+                            [document](std::string) {});
+}
+
+std::shared_ptr<MoxAsset> SAppController::OpenSecondaryAsset(const std::string& path) {
+  using namespace Quillmarsh::Mox;
+  RObject<CString> name(new CString(path.c_str()));
+  RObject<CAssetReader2> reader(new CAssetReader2());
+  if (reader->Open(name.get()) < 0) return nullptr;
+  auto asset = Zell::DCreate<MoxAsset>();
+  const Zell::DError error = asset->LoadTracks(reader.get());
+  if (error.Type() != Zell::DError::kNoError)
+    Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), error.Message(), error.RecoverySuggestion());
+  return asset;
+}
+
+std::shared_ptr<MoxAsset> SAppController::UsableSecondaryAsset(const std::shared_ptr<SDocument>& document,
+                                                               const std::string& path, bool audio) {
+  auto asset = OpenSecondaryAsset(path);
+  if (asset && (audio ? !asset->audioTracks().empty() : !asset->subtitleTracks().empty())) return asset;
+  ShowOpenError(document, Zell::DError(audio ? kNoSecondaryAudioError : kNoSecondarySubtitlesError));
+  return nullptr;
+}
+
+void SAppController::AddSecondaryAudio(const std::string& path) { AddSecondaryFile(path, true); }
+
+void SAppController::AddSecondarySubtitles(const std::string& path) { AddSecondaryFile(path, false); }
+
+void SAppController::AddSecondaryFile(const std::string& path, bool audio) {
+  auto document = FrontmostDocument();
+  auto model = document ? document->documentModel() : nullptr;
+  if (!model) {
+    Zell::Log("attempt to add secondary %s when there is no frontmost document", audio ? "audio" : "subtitles");
+    return;
+  }
+  auto asset = UsableSecondaryAsset(document, path, audio);
+  if (!asset) return;
+  // A whole new list, so that its observers see one change.
+  auto& list = audio ? model->secondaryAudio : model->secondarySubtitles;
+  auto files = list();
+  files.push_back(asset);
+  list = files;
+}
+
+std::shared_ptr<SDocument> SAppController::FrontmostDocument() {
+  auto application = Zell::DAppIfCreated();
+  return application ? std::dynamic_pointer_cast<SDocument>(application->frontmostDocument_()) : nullptr;
+}
+
+void SAppController::ChooseFileToOpen() {
+  std::weak_ptr<SAppController> weak = As<SAppController>();
+  ChooseFile(std::string(), {}, [weak](const std::string& path) {
+    if (auto self = weak.lock()) self->OpenDocument(path);
+  });
+}
+
+void SAppController::ChooseSecondaryAudioFile() {
+  std::weak_ptr<SAppController> weak = As<SAppController>();
+  ChooseFile("Open Secondary Audio File", {}, [weak](const std::string& path) {
+    if (auto self = weak.lock()) self->AddSecondaryAudio(path);
+  });
+}
+
+void SAppController::ChooseSecondarySubtitleFile() {
+  std::weak_ptr<SAppController> weak = As<SAppController>();
+  ChooseFile("Open Secondary Subtitle File",
+             {{"Subtitle Files", "scc,itt,xml,vtt,txt"},
+              {"SCC File", "scc"},
+              {"ITT File", "itt"},
+              {"TTML File", "xml"},
+              {"WebVTT File", "vtt"},
+              {"Text File", "txt"},
+              {"All Files", "*"}},
+             [weak](const std::string& path) {
+               if (auto self = weak.lock()) self->AddSecondarySubtitles(path);
+             });
+}
+
+void SAppController::RegisterCommands() {
+  SetAction(kOpenCommand, [this] { ChooseFileToOpen(); });
+  SetAction(kAddSecondaryAudioCommand, [this] { ChooseSecondaryAudioFile(); });
+  SetAction(kAddSecondarySubtitleCommand, [this] { ChooseSecondarySubtitleFile(); });
+}

@@ -1,0 +1,77 @@
+// The export queue, which runs one export at a time in queue order, and "Play All" over every
+// player window.
+
+#include "SAppController.h"
+
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "core/util/Localize.h"
+#include "document/document/IExportSession.h"
+#include "views/player/IPlayerPlayback.h"
+
+namespace {
+
+int StateOf(const std::shared_ptr<Zell::DObject>& session) {
+  return session ? session->AsInt32ForKeyPath(Tavrel::IExportSession::kCurrentState) : 0;
+}
+
+std::vector<Tavrel::IPlayerPlayback*> PlayersWithMedia() {
+  std::vector<Tavrel::IPlayerPlayback*> players;
+  auto application = Zell::DAppIfCreated();
+  if (!application) return players;
+  for (const auto& controller : application->WindowControllers()) {
+    auto* player = dynamic_cast<Tavrel::IPlayerPlayback*>(controller.get());
+    if (player && player->HasMediaLoaded()) players.push_back(player);
+  }
+  return players;
+}
+
+}  // namespace
+
+void SAppController::QueueExportSession(std::shared_ptr<Zell::DObject> session) {
+  if (!session || !dynamic_cast<Tavrel::IExportSession*>(session.get())) return;
+  if (StateOf(session) == Tavrel::IExportSession::kSetUpFailed) return;
+  std::weak_ptr<SAppController> weak = As<SAppController>();
+  session->AddObserver(shared_from_this(), Tavrel::IExportSession::kCurrentState, [weak] {
+    if (auto self = weak.lock()) self->StartNextExport();
+  });
+  if (auto sessions = exportSessions_()) sessions->Add(session);
+  session->SetStringForKeyPath(Tavrel::IExportSession::kExportProgressMessage, Zell::Localize("Waiting..."));
+  StartNextExport();
+  // The export-progress window comes with its own controller; until then nothing is shown.
+}
+
+void SAppController::StartNextExport() {
+  auto sessions = exportSessions_();
+  if (!sessions) return;
+  std::shared_ptr<Zell::DObject> next;
+  for (const auto& session : sessions->arrangedObjects()) {
+    const int state = StateOf(session);
+    if (state == Tavrel::IExportSession::kEnded) continue;
+    if (Tavrel::IExportSession::IsActiveState(state)) return;
+    if (!next) next = session;
+  }
+  if (auto* start = next ? dynamic_cast<Tavrel::IExportSession*>(next.get()) : nullptr) start->Start();
+}
+
+bool SAppController::CanPlayAll() const { return !PlayersWithMedia().empty(); }
+
+bool SAppController::AllPlayersPlaying() const {
+  const auto players = PlayersWithMedia();
+  if (players.empty()) return false;
+  for (auto* player : players)
+    if (!player->IsBusy()) return false;
+  return true;
+}
+
+void SAppController::PlayAll() {
+  const auto players = PlayersWithMedia();
+  if (players.empty()) return;
+  const bool allBusy = AllPlayersPlaying();
+  for (auto* player : players) {
+    if (allBusy)
+      player->Pause();
+    else
+      player->PlayAtSpeed(1.0);
+  }
+}

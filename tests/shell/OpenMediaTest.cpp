@@ -1,0 +1,315 @@
+// Opening media: the command line of the first and of a later instance, the hand-over's tasks, the
+// media check with its open-error alert, and the launch's welcome window around the opens. The
+// documents are stand-ins whose Open answers a chosen error over an asset with chosen tracks.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include <filesystem>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ShellTesting.h"
+#include "app/application/DApp.h"
+#include "app/resources/DAppResources.h"
+#include "app/workspace/DKeyboard.h"
+#include "core/xml/DObjectFactory.h"
+#include "core/xml/DXml.h"
+#include "document/document/SDocument.h"
+#include "media/asset/MoxAsset.h"
+#include "media/presentation/SPresentation.h"
+#include "media/tracks/MoxAudioTrack.h"
+#include "media/tracks/MoxSubtitleTrack.h"
+#include "media/tracks/MoxVideoTrack.h"
+#include "shell/SAppController.h"
+#include "shell/SplashController.h"
+#include "support/LogCapture.h"
+#include "views/QtApplication.h"
+#include "views/WindowStandIns.h"
+#include "views/alert/DAlert.h"
+#include "views/fonts/DFontManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the stand-in documents' Open answers and what their asset holds.
+struct MediaCase {
+  const char* label;
+  std::uint32_t openError = 0;
+  bool audio = false;
+  bool video = false;
+  bool subtitles = false;
+};
+
+class StandInDocument : public SDocument {
+ public:
+  Zell::DError Open(const std::string& path) override {
+    path_ = path;
+    opened.push_back(path);
+    auto asset = Zell::DCreate<MoxAsset>();
+    if (media.audio) asset->audioTracks = std::vector<std::shared_ptr<MoxAudioTrack>>{Zell::DCreate<MoxAudioTrack>()};
+    if (media.video) asset->videoTrack = Zell::DCreate<MoxVideoTrack>();
+    if (media.subtitles)
+      asset->subtitleTracks = std::vector<std::shared_ptr<MoxSubtitleTrack>>{Zell::DCreate<MoxSubtitleTrack>()};
+    auto current = Zell::DCreate<SPresentation>();
+    current->asset = asset;
+    presentation = current;
+    return Zell::DError(media.openError);
+  }
+
+  MediaCase media;
+  static inline std::vector<std::string> opened;
+};
+
+// An alert as the user saw it.
+struct SeenAlert {
+  std::string title, message, informative;
+  std::vector<std::string> buttons;
+};
+
+class OpenMediaTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tavrel::test::QtApplication();
+    tavrel::test::ProductApplication();
+    StandInDocument::opened.clear();
+    controller_->SetDocumentMaker([this]() -> std::shared_ptr<SDocument> {
+      auto document = Zell::DCreate<StandInDocument>();
+      document->media = media_;
+      return document;
+    });
+    Zell::DAlert::SetModalRunner([this](QDialog& dialog) {
+      SeenAlert seen;
+      seen.title = dialog.windowTitle().toStdString();
+      if (auto* label = dialog.findChild<QLabel*>("Message1")) seen.message = label->text().toStdString();
+      if (auto* label = dialog.findChild<QLabel*>("Message2")) seen.informative = label->text().toStdString();
+      QPushButton* first = nullptr;
+      for (int n = 1;; ++n) {
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("Button%1").arg(n));
+        if (!button) break;
+        if (!first) first = button;
+        seen.buttons.push_back(button->text().toStdString());
+      }
+      alerts_.push_back(seen);
+      if (first)
+        first->click();
+      else
+        dialog.reject();
+    });
+  }
+  void TearDown() override {
+    Zell::DAlert::SetModalRunner(nullptr);
+    auto application = Zell::DApp();
+    for (const auto& document : application->Documents()) application->RemoveDocument(document);
+  }
+
+  // Runs every queued task, one per call as the loop would.
+  void DrainTasks() {
+    while (controller_->TaskCount() > 0) controller_->RunNextTask();
+  }
+  static size_t DocumentCount() { return Zell::DApp()->Documents().size(); }
+
+  MediaCase media_{"video and audio", 0, true, true};
+  std::shared_ptr<SAppController> controller_ = Zell::DCreate<SAppController>();
+  std::vector<SeenAlert> alerts_;
+};
+
+TEST_F(OpenMediaTest, ALaterInstanceSendsTheExistingFilesAbsoluteThenActivate) {
+  tavrel::test::TemporaryFolder folder("tavrel-open");
+  folder.Write("one.mov", "1");
+  folder.Write("two.mov", "2");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.Path());
+  auto document = Zell::DXml::Create("<Tasks/>");
+  auto tasks = document->ChildByTag(Zell::DAppController::kTasksTag);
+  const bool result = controller_->InterpretCommandLine({"one.mov", "missing.mov", "two.mov"}, tasks);
+  fs::current_path(before);
+
+  EXPECT_TRUE(result);
+  std::vector<std::pair<std::string, std::string>> sent;
+  for (int i = 0; auto task = tasks->ChildByIndex(i); ++i) sent.emplace_back(task->Tag(), task->Value());
+  const std::string root = fs::canonical(folder.Path()).string();
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Open", root + "/one.mov"}, {"Open", root + "/two.mov"}, {"Activate", ""}};
+  EXPECT_EQ(sent, expected);
+}
+
+TEST_F(OpenMediaTest, TheFirstInstanceQueuesAnOpenOfEveryArgumentUncheckedAndInOrder) {
+  EXPECT_TRUE(controller_->ProcessCommandLine({"a.mov", "missing.mov", "b.mov"}));
+  EXPECT_EQ(controller_->TaskCount(), 3u);
+  EXPECT_TRUE(StandInDocument::opened.empty());
+  DrainTasks();
+  EXPECT_EQ(StandInDocument::opened, (std::vector<std::string>{"a.mov", "missing.mov", "b.mov"}));
+  EXPECT_EQ(DocumentCount(), 3u);
+}
+
+TEST_F(OpenMediaTest, AnOpenTaskFromTheHandOverIsQueuedAndOtherTasksGoToTheFramework) {
+  auto document = Zell::DXml::Create("<Tasks><Open>/media/clip.mov</Open><Other>x</Other></Tasks>");
+  controller_->PerformTasks(document);
+  EXPECT_EQ(controller_->TaskCount(), 1u);
+  DrainTasks();
+  EXPECT_EQ(StandInDocument::opened, std::vector<std::string>{"/media/clip.mov"});
+}
+
+class MediaCheck : public OpenMediaTest, public testing::WithParamInterface<std::pair<MediaCase, const char*>> {};
+
+// The informative text of the alert; null when the file opens.
+TEST_P(MediaCheck, RefusesFilesWithoutAudioOrVideoWithTheOpenErrorAlert) {
+  media_ = GetParam().first;
+  const char* refusal = GetParam().second;
+  controller_->OpenDocument("/media/file");
+  if (!refusal) {
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(DocumentCount(), 1u);
+    EXPECT_EQ(SAppController::FrontmostDocument()->path_(), "/media/file");
+    return;
+  }
+  EXPECT_EQ(DocumentCount(), 0u);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].title, "Error");
+  EXPECT_EQ(alerts_[0].message, "An error occurred while trying to open the file.");
+  EXPECT_EQ(alerts_[0].informative, refusal);
+  EXPECT_EQ(alerts_[0].buttons, (std::vector<std::string>{"OK", "Report Problem..."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, MediaCheck,
+    testing::Values(
+        std::make_pair(MediaCase{"AudioOnly", 0, true, false, false}, nullptr),
+        std::make_pair(MediaCase{"VideoOnly", 0, false, true, false}, nullptr),
+        std::make_pair(MediaCase{"SubtitlesOnly", 0, false, false, true},
+                       "Tavrel can not use subtitles as primary media. Please open a video file first, then add the "
+                       "subtitles as a secondary file."),
+        std::make_pair(MediaCase{"Nothing", 0, false, false, false}, "No usable audio or video could be found."),
+        std::make_pair(MediaCase{"Unreadable", SAppController::kNoMediaError, true, true, false},
+                       "No usable audio or video could be found."),
+        std::make_pair(MediaCase{"OtherError", Quillmarsh::Mox::FourCC("oops"), true, true, false}, "")),
+    [](const auto& info) { return std::string(info.param.first.label); });
+
+// The launch around the opens of the command line: the welcome window only when none opened.
+class LaunchTest : public OpenMediaTest {
+ protected:
+  // The application holds a welcome window while it exists; it goes with the test.
+  void TearDown() override {
+    OpenMediaTest::TearDown();
+    if (welcome_) welcome_->TryToClose();
+    EXPECT_EQ(controller_->WelcomeController(), nullptr);
+  }
+  void Launch(const std::vector<std::string>& arguments) {
+    controller_->ProcessCommandLine(arguments);
+    controller_->ApplicationInitialized();
+    controller_->ApplicationLaunched();
+    welcome_ = controller_->WelcomeController();
+    ASSERT_NE(welcome_, nullptr);
+    ASSERT_NE(welcome_->Window(), nullptr);
+    EXPECT_FALSE(welcome_->IsWindowVisible());
+    DrainTasks();
+  }
+  std::shared_ptr<SplashController> welcome_;
+};
+
+TEST_F(LaunchTest, WithoutArgumentsTheResourcesLoadInOrderAndTheWelcomeWindowShowsOnceTheTasksRan) {
+  tavrel::test::LogCapture log;
+  Launch({});
+  EXPECT_TRUE(log.Contains("SAppController::ApplicationLaunched\n"));
+  EXPECT_TRUE(welcome_->IsWindowVisible());
+
+  // The windows of the template files in load order (the first load of this process comes first).
+  auto resources = Zell::DAppRes();
+  std::vector<std::string> windows;
+  for (std::uint32_t i = 0; i < 11; ++i)
+    if (auto window = resources->FindXmlByTag("Window", i)) windows.push_back(window->Attribute("Name"));
+  EXPECT_EQ(windows, (std::vector<std::string>{"Player", "ExportProgress", "Splash", "PreferencesWindow",
+                                               "ExportDetails", "iTunesPackages", "iTunesValidation", "Inspector",
+                                               "Meters", "About", "SupportDocumentsWindow"}));
+  EXPECT_NE(resources->FindViewTemplate("AddMetadataView"), nullptr);
+  EXPECT_NE(resources->FindXmlByTagAndName("MenuBar", "Main"), nullptr);
+  EXPECT_NE(Zell::DFonts()->FontByName("Title"), nullptr);
+  auto audioOnly = controller_->AudioOnlyImage();
+  ASSERT_NE(audioOnly, nullptr);
+  EXPECT_EQ(controller_->AudioOnlyImage(), audioOnly);
+  EXPECT_NE(controller_->UnsupportedVideoImage(), nullptr);
+  EXPECT_EQ(Tavrel::IPlaceholderImages::Instance(), controller_);
+  EXPECT_TRUE(Zell::DObjectFactory::HasCreator(Zell::DXml::Create("<VideoView/>")->ChildByIndex(0)));
+  EXPECT_TRUE(Zell::DObjectFactory::HasCreator(Zell::DXml::Create("<AnimView/>")->ChildByIndex(0)));
+
+  const std::string version = controller_->version_();
+  // Four dot-separated numbers, as the framework's version reader takes them back.
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
+  EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+  EXPECT_EQ(controller_->humanReadableVersion_(), "Version " + version);
+
+  auto menu = Zell::DXml::Create("<Menu/>")->ChildByTag("Menu");
+  controller_->CreateInternalMenu(*menu);
+  std::shared_ptr<Zell::DXml> last;
+  for (int i = 0; auto item = menu->ChildByIndex(i); ++i) last = item;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->Attribute("Title"), "Show FPS");
+  EXPECT_EQ(last->Attribute("Command"), SAppController::kToggleShowFpsCommand);
+
+  for (const char* command : {"cmd_open", "cmd_add_secondary_audio", "cmd_add_secondary_subtitle"})
+    EXPECT_NE(controller_->FindCommand(command), nullptr) << command;
+}
+
+TEST_F(LaunchTest, HoldingShiftClearsTheRecentListBeforeTheWelcomeWindowShows) {
+  int cleared = 0;
+  auto observer = Zell::DCreate<Zell::DObject>();
+  Zell::DApp()->recentListCleared_.AddObserver(observer, [&cleared] { ++cleared; });
+  auto previous = Zell::DKeyboard::SetModifierKeysScript([] { return Zell::DKeyboard::kShift; });
+  controller_->ApplicationInitialized();
+  controller_->ApplicationLaunched();
+  Zell::DKeyboard::SetModifierKeysScript(previous);
+  welcome_ = controller_->WelcomeController();
+  ASSERT_NE(welcome_, nullptr);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_FALSE(welcome_->IsWindowVisible());
+  DrainTasks();
+  EXPECT_TRUE(welcome_->IsWindowVisible());
+  EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(LaunchTest, AFileThatOpensNeverShowsTheWelcomeWindow) {
+  Launch({"a.mov"});
+  EXPECT_EQ(DocumentCount(), 1u);
+  EXPECT_TRUE(alerts_.empty());
+  EXPECT_FALSE(welcome_->IsWindowVisible());
+}
+
+TEST_F(LaunchTest, AFileThatFailsShowsOneAlertThenTheWelcomeWindow) {
+  media_ = MediaCase{"missing", SAppController::kNoMediaError};
+  Launch({"missing.mov"});
+  EXPECT_EQ(DocumentCount(), 0u);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].buttons, (std::vector<std::string>{"OK", "Report Problem..."}));
+  EXPECT_TRUE(welcome_->IsWindowVisible());
+}
+
+TEST_F(LaunchTest, ClosingTheLastDocumentShowsTheWelcomeWindowAndHidesTheInspectorAndMeters) {
+  Launch({"a.mov"});
+  auto inspector = Zell::DCreate<tavrel::test::StandInController>();
+  auto meters = Zell::DCreate<tavrel::test::StandInController>();
+  for (const auto& stand : {inspector, meters}) {
+    stand->SetWindow(Zell::DCreate<tavrel::test::StandInWindow>());
+    stand->ShowWindow();
+  }
+  controller_->SetInspectorController(inspector);
+  controller_->SetMetersController(meters);
+  Zell::DApp()->RemoveDocument(Zell::DApp()->Documents().front());
+  EXPECT_TRUE(welcome_->IsWindowVisible());
+  EXPECT_FALSE(inspector->IsWindowVisible());
+  EXPECT_FALSE(meters->IsWindowVisible());
+  // Hidden, not closed: the controllers keep their windows.
+  EXPECT_NE(inspector->Window(), nullptr);
+  EXPECT_EQ(controller_->InspectorController(), inspector);
+  EXPECT_EQ(controller_->MetersController(), meters);
+  Zell::DApp()->RemoveWindowController(inspector);
+  Zell::DApp()->RemoveWindowController(meters);
+}
+
+}  // namespace
