@@ -2,9 +2,9 @@
 // One open media file: its presentations, its view and listening state (the document model), its
 // chapters and the commands that act on them. This part of the document composes the list of
 // subtitle entries, builds the chapters menu, computes the display geometry once per change batch,
+// and answers and changes the mute and solo state of the current presentation, with the menus that
 // list files, tracks and channels for it. The player is the main window controller. Frame images are
 // decoded on a worker of their own and delivered on the UI thread; everything else is UI thread only.
-// list files, tracks and channels for it. The player is the main window controller. UI thread only.
 
 #include <cstdint>
 #include <functional>
