@@ -20,7 +20,7 @@ const char* const kDisplayInputPaths[] = {
 
 SDocument::SDocument() = default;
 
-SDocument::~SDocument() = default;
+SDocument::~SDocument() { StopFrameImageWorker(); }
 
 void SDocument::Init() {
   Zell::DDocument::Init();
@@ -48,6 +48,9 @@ void SDocument::Init() {
   chaptersController = Zell::DCreate<Zell::DDataController>();
   AddObserver(self, "DocumentModel.ClosedCaptionChannel", [this] { RebuildSubtitleTracks(); });
   AddObserver(self, "DocumentModel.ClosedCaptionTrack", [this] { RebuildSubtitleTracks(); });
+  // The worker holds the document plainly: the destructor joins it first.
+  weakSelf_ = std::static_pointer_cast<SDocument>(self);
+  frameImageWorker_.Start([this] { ProcessFrameImageRequests(); });
 }
 
 void SDocument::DidChangeProperty(const Zell::DProperty& property) {

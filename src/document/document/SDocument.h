@@ -3,7 +3,8 @@
 // chapters and the commands that act on them. This part of the document composes the list of
 // subtitle entries, builds the chapters menu, computes the display geometry once per change batch,
 // and answers and changes the mute and solo state of the current presentation, with the menus that
-// list files, tracks and channels for it. The player is the main window controller. UI thread only.
+// list files, tracks and channels for it. The player is the main window controller. Frame images are
+// decoded on a worker of their own and delivered on the UI thread; everything else is UI thread only.
 
 #include <cstdint>
 #include <functional>
@@ -12,20 +13,30 @@
 
 #include "app/command/DMenuItemBase.h"
 #include "app/document/DDocument.h"
+#include "app/thread/DWorkerThread.h"
 #include "core/object/DAction.h"
 #include "core/properties/DPropertyObjectT.h"
 #include "core/properties/DPropertyT.h"
 #include "core/properties/DPropertyVectorT.h"
 #include "core/util/DDataController.h"
 #include "core/util/DModelContext.h"
+#include "document/document/FrameImageProcessor.h"
+#include "document/document/FrameImageQueue.h"
 #include "document/model/SChapter.h"
 #include "document/model/SDocumentModel.h"
 #include "document/package/SiTunesStorePackageSettingsController.h"
 #include "document/package/SiTunesStorePackageValidationController.h"
 #include "document/package/SiTunesStorePackager.h"
+#include "media/base/MoxPtr.h"
 #include "media/presentation/AudioChannelMatrix.h"
 #include "media/presentation/SPresentation.h"
 #include "mox/base/FourCC.h"
+#include "mox/reader/CAssetReader2.h"
+#include "mox/reader/CAssetVideoReader.h"
+#include "mox/props/CVideoProperties.h"
+#include "mox/sample/CVideoSample.h"
+#include "video/drawing/VideoSampleSet.h"
+#include "views/images/DImage.h"
 #include "views/player/IDocumentPlayer.h"
 
 class SDocument : public Zell::DDocument {
@@ -103,6 +114,31 @@ class SDocument : public Zell::DDocument {
   // additional data files, time-code type) and makes "Packager" with them, to be given its path.
   void OnPackageSettingsContinue(const std::string& button);
 
+  // Frame images. Queues a request for the worker (any thread): a pending request of the same key
+  // takes the new time; otherwise the request joins the back and the worker is woken once.
+  void QueueFrameImageRequest(FrameImageRequest request);
+  // The worker's body, once per wake-up: takes the oldest request and decodes its frame.
+  void ProcessFrameImageRequests();
+  // Decodes the frame at time (video time scale) into packed BGRA, on the worker. While the reader
+  // answers "not yet available" it asks again every 100 ms, but only while the worker runs, so that
+  // closing the document never waits on a file still being indexed.
+  bool GetImageForFrame(int64_t time, MoxPtr<Quillmarsh::Mox::CVideoSample>& sample,
+                        MoxPtr<Quillmarsh::Mox::CVideoProperties>& properties);
+  // The reader the frame images decode from; set on the UI thread before any request refers to it.
+  void SetAssetReader(MoxPtr<Quillmarsh::Mox::CAssetReader2> reader) { assetReader_ = std::move(reader); }
+  // Shapes the decoded frame into the image of the requester of the key: the edit presentation's
+  // "TrimImage" for its key (also in inspect mode), the inspect presentation's for its own, else the
+  // chapter of that "UUID"; a frame nobody asked for any more is dropped. UI thread.
+  void DeliverFrameImage(MoxPtr<Quillmarsh::Mox::CVideoProperties> properties,
+                         MoxPtr<Quillmarsh::Mox::CVideoSample> sample, const std::string& key);
+  // The frame as the presentation's video edits show it (deinterlace, crop, resize, clean aperture),
+  // with the set's subtitle burnt in; empty on failure. forceDeinterlace deinterlaces an interlaced
+  // track that is not deinterlaced by its settings. UI thread.
+  std::shared_ptr<Zell::DImage> ImageFromFrame(const Tavrel::VideoSampleSet& frame,
+                                               MoxPtr<Quillmarsh::Mox::CVideoProperties> properties,
+                                               std::shared_ptr<SPresentation> presentation, bool forceDeinterlace);
+  size_t PendingFrameImageRequests() const { return frameImageQueue_.Count(); }
+
   Zell::DPropertyObjectT<Zell::DModelContext> modelContext{this, "ModelContext"};
   Zell::DPropertyObjectT<SDocumentModel> documentModel{this, "DocumentModel"};
   Zell::DPropertyT<unsigned int> editMode{this, "EditMode", kInspectMode};
@@ -123,12 +159,33 @@ class SDocument : public Zell::DDocument {
                                                                                           "PackageSettingsController"};
   Zell::DPropertyObjectT<Tavrel::SiTunesStorePackager> packager{this, "Packager"};
 
+ protected:
+  // A fresh decoding reader of the first video medium with packed BGRA output; empty without an asset
+  // reader. Worker thread.
+  virtual MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CreateFrameImageReader();
+  // Stops and joins the frame-image worker; the destructor calls it before any member goes, and a
+  // subclass whose reader needs its own members calls it first in its destructor.
+  virtual std::unique_ptr<FrameImageProcessor> CreateFrameProcessor() { return FrameImageProcessor::Create(); }
+  void StopFrameImageWorker() { frameImageWorker_.Stop(); }
+
  private:
   std::shared_ptr<Tavrel::AudioChannelMatrix> ChannelMatrix() const;
+  // One pass of the processor over the source (with the subtitle, when given): the target frame and
+  // its properties, or false with the failure logged.
+  static bool ConvertFrameForImageExport(FrameImageProcessor& processor, Quillmarsh::Mox::CVideoSample* source,
+                                         Quillmarsh::Mox::CSubtitleSample* subtitle,
+                                         MoxPtr<Quillmarsh::Mox::CVideoSample>& target,
+                                         MoxPtr<Quillmarsh::Mox::CVideoProperties>& targetProperties);
   // Stores the matrix with the flag of every record that matches set to the value.
   void ChangeMuteSolo(std::function<bool(const Tavrel::MuteSolo&)> matches, bool Tavrel::MuteSolo::*flag, bool value);
 
   // Set by every change of the four display values, cleared when "DisplayMetricsChanged" is
   // announced; true at first, so that the first computation always announces.
   bool displayChanged_ = true;
+
+  std::weak_ptr<SDocument> weakSelf_;                   // what the worker's posted deliveries hold
+  MoxPtr<Quillmarsh::Mox::CAssetReader2> assetReader_;  // read by the worker without a lock
+  FrameImageQueue frameImageQueue_;
+  // Last, so that it is stopped before anything its body uses goes.
+  Zell::DWorkerThread frameImageWorker_;
 };

@@ -106,6 +106,8 @@ class SPresentation : public Zell::DModelObject {
   Zell::DPropertyT<int64_t> trimOut{this, "TrimOut", kNoTrimOut};
   // An image kept with the trim points (the shell stores its image object); only held and compared.
   Zell::DPropertyObjectT<Zell::DObject> trimImage{this, "TrimImage"};
+  // The key of this presentation's frame-image requests; nothing assigns it, so it stays empty.
+  std::string frameImageKey;
 
   Zell::DAction meterLevelsUpdated{this, kMeterLevelsUpdatedAction};
 
