@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/controller/DWindowController.h"
+#include "core/values/DSize.h"
 #include "media/base/MoxPtr.h"
 #include "media/presentation/SPresentation.h"
 #include "media/tracks/MoxSubtitleTrack.h"
@@ -450,4 +451,52 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   int64_t videoExtent_ = 0;
   int32_t subtitleBitmapWidth_ = 0;
   int32_t subtitleBitmapHeight_ = 0;
+
+  // --- The window and its displays (PlayerControllerXpDisplays.cpp) ---
+ public:
+  // Each display update does nothing without its view; they are virtual so that the Qt half and the
+  // tests can follow them.
+  virtual void UpdateTimeDisplay();
+  virtual void UpdateSpeedDisplay(bool show);
+  virtual void UpdateFpsDisplay();
+  virtual void UpdateMuteButton();
+  virtual void UpdatePlayButton();
+  virtual void UpdateWindowTitle();
+  virtual void UpdateVideoViewContent();
+  virtual void UpdateFlairMetrics();
+  virtual bool UpdateDuration();
+  virtual void UpdateScrubber();
+  virtual void UpdateTrimMarks();
+  virtual void LayoutScrubber();
+  virtual bool UpdateVolumeBars();
+  virtual void OnFullScreenChanged();
+  // The commands of the displays.
+  void ToggleFpsDisplay();
+  bool IsFpsDisplayVisible() const;
+  void CycleTimeFormat();
+  void ToggleRemainingTime();
+  // The minimum height of "TransportControlRow" and of "TransportView", read at load (0 without).
+  double ControlRowHeight() const { return controlRowHeight_; }
+  double TransportViewHeight() const { return transportViewHeight_; }
+
+ protected:
+  double controlRowHeight_ = 0.0;
+  double transportViewHeight_ = 0.0;
+
+  // --- Window sizing and full screen (PlayerControllerXpSizing.cpp; the platform parts in the Qt half) ---
+ public:
+  virtual void ToggleFullScreen() {}
+  virtual bool IsWindowResizable() const;
+  // The largest content that fits on the window's screen; empty when unknown.
+  virtual Zell::DSize ScreenUsableFrame() const { return {}; }
+  // Sets the window's minimum size from a width (the window's minimum width when 0 or less).
+  virtual void ResizeWindowToWidth(double width);
+  // Copies the document model's display metrics into the video view and keeps the zoom.
+  virtual void RefitToDisplayMetrics();
+  void SetWindowScale(double scale, bool contentSizeOnly);
+  void StepWindowScale(int direction);
+  bool CanStepWindowScale(int direction) const;
+  bool IsWindowAtScale(double scale) const;
+  double CurrentWindowScale() const;
+  Zell::DSize NaturalVideoSize() const;
 };
