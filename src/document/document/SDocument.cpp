@@ -48,6 +48,12 @@ void SDocument::Init() {
   chaptersController = Zell::DCreate<Zell::DDataController>();
   AddObserver(self, "DocumentModel.ClosedCaptionChannel", [this] { RebuildSubtitleTracks(); });
   AddObserver(self, "DocumentModel.ClosedCaptionTrack", [this] { RebuildSubtitleTracks(); });
+  RegisterTransportCommands();
+  RegisterMarkCommands();
+  RegisterVolumeCommands();
+  RegisterMuteSoloCommands();
+  RegisterViewCommands();
+  RegisterSubtitleCommands();
   // The worker holds the document plainly: the destructor joins it first.
   weakSelf_ = std::static_pointer_cast<SDocument>(self);
   frameImageWorker_.Start([this] { ProcessFrameImageRequests(); });

@@ -61,6 +61,16 @@ class SDocument : public Zell::DDocument {
   // The player window controller comes with opening a file, which this document does not do yet.
   void MakeWindowControllers() override {}
 
+  // The document's command table, registered by Init in this order.
+  void RegisterTransportCommands();
+  void RegisterMarkCommands();
+  void RegisterVolumeCommands();
+  void RegisterMuteSoloCommands();
+  void RegisterViewCommands();
+  // "cmd_set_cc", "cmd_no_subtitle", "cmd_use_2nd_subtitle", "cmd_closed_caption_menu",
+  // "cmd_enable_captions" and "cmd_subtitle_menu".
+  void RegisterSubtitleCommands();
+
   // The main window controller as a player; empty without one.
   std::shared_ptr<Tavrel::IDocumentPlayer> PlayerController() const;
   // The current presentation's asset, its video track, and whether the asset has audio tracks;

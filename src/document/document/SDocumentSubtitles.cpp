@@ -58,3 +58,5 @@ void SDocument::UpdateSecondarySubtitles() {
     model->showSubtitleTrack = std::shared_ptr<MoxSubtitleTrack>();
   }
 }
+
+void SDocument::RegisterSubtitleCommands() {}
