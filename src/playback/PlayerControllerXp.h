@@ -483,6 +483,20 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   double controlRowHeight_ = 0.0;
   double transportViewHeight_ = 0.0;
 
+  // --- Lifecycle: observers, the wash, the inactive mute, keys and closing (PlayerControllerXpLifecycle.cpp) ---
+ public:
+  // Wash request bits: read-outs and scrubber, trim marks, audio reopen, display metrics, subtitles.
+  static constexpr uint32_t kWashTime = 0x01;
+  static constexpr uint32_t kWashTrimMarks = 0x02;
+  static constexpr uint32_t kWashAudio = 0x08;
+  static constexpr uint32_t kWashDisplayMetrics = 0x10;
+  static constexpr uint32_t kWashSubtitles = 0x20;
+  // ORs the bits in; the first request of a change batch queues one wash for the batch's end.
+  void RequestWash(uint32_t bits);
+  virtual void InstallKeyHandlers();
+  virtual void AttachWindowCallbacks();
+  virtual void AddModelObservers();
+
   // --- Window sizing and full screen (PlayerControllerXpSizing.cpp; the platform parts in the Qt half) ---
  public:
   virtual void ToggleFullScreen() {}

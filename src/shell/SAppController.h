@@ -16,7 +16,7 @@
 #include "core/util/DDataController.h"
 #include "core/values/DError.h"
 #include "document/document/IExportQueue.h"
-#include "document/document/IPlaceholderImages.h"
+#include "views/player/IPlaceholderImages.h"
 #include "mox/base/FourCC.h"
 
 class MoxAsset;
@@ -104,7 +104,7 @@ class SAppController : public Zell::DAppController, public Tavrel::IPlaceholderI
 
   // The placeholder pictures of the image sets, loaded on first success.
   std::shared_ptr<Zell::DImageXp> AudioOnlyImage() override;
-  std::shared_ptr<Zell::DImageXp> UnsupportedVideoImage();
+  std::shared_ptr<Zell::DImageXp> UnsupportedVideoImage() override;
 
   // How OpenDocument makes its document (tests put a stand-in document behind it).
   using DocumentMaker = std::function<std::shared_ptr<SDocument>()>;

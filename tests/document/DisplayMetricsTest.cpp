@@ -9,7 +9,7 @@
 #include "core/object/DChangeBatch.h"
 #include "core/object/DCreate.h"
 #include "document/DocumentTestSupport.h"
-#include "document/document/IPlaceholderImages.h"
+#include "views/player/IPlaceholderImages.h"
 #include "views/images/DImage.h"
 
 using Zell::DRect;
@@ -162,6 +162,7 @@ class FixedPlaceholder : public Tavrel::IPlaceholderImages {
     image_->height_ = size.height;
   }
   std::shared_ptr<Zell::DImageXp> AudioOnlyImage() override { return image_; }
+  std::shared_ptr<Zell::DImageXp> UnsupportedVideoImage() override { return nullptr; }
 
  private:
   std::shared_ptr<Zell::DImage> image_;

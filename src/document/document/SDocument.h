@@ -38,8 +38,9 @@
 #include "video/drawing/VideoSampleSet.h"
 #include "views/images/DImage.h"
 #include "views/player/IDocumentPlayer.h"
+#include "views/player/IPlayerDocument.h"
 
-class SDocument : public Zell::DDocument {
+class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
  public:
   // "EditMode" in inspect mode; any other code is edit mode.
   static constexpr uint32_t kInspectMode = Quillmarsh::Mox::FourCC("insp");
@@ -70,6 +71,11 @@ class SDocument : public Zell::DDocument {
   // "cmd_set_cc", "cmd_no_subtitle", "cmd_use_2nd_subtitle", "cmd_closed_caption_menu",
   // "cmd_enable_captions" and "cmd_subtitle_menu".
   void RegisterSubtitleCommands();
+
+  // Indexing, as the player reads it.
+  bool IsIndexing() const override { return false; }
+  double IndexingProgress() const override { return 1.0; }
+  void UpdatePresentationDurations(bool) override {}
 
   // The main window controller as a player; empty without one.
   std::shared_ptr<Tavrel::IDocumentPlayer> PlayerController() const;

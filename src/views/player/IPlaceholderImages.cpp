@@ -1,4 +1,4 @@
-#include "document/document/IPlaceholderImages.h"
+#include "views/player/IPlaceholderImages.h"
 
 namespace Tavrel {
 

@@ -1,7 +1,7 @@
 #pragma once
-// The pictures a document shows in place of video, which the application controller loads from the
-// image sets. The application controller sits above the document, so it registers itself here and
-// the document asks through this interface. UI thread only.
+// The pictures a document and its player show in place of video, which the application controller
+// loads from the image sets. The application controller sits above both, so it registers itself here
+// and they ask through this interface. UI thread only.
 
 #include <memory>
 
@@ -15,6 +15,8 @@ class IPlaceholderImages {
 
   // The "AudioOnly" picture; empty when it cannot be loaded.
   virtual std::shared_ptr<Zell::DImageXp> AudioOnlyImage() = 0;
+  // The "UnsupportedVideo" picture, for video that cannot be decoded; empty when it cannot be loaded.
+  virtual std::shared_ptr<Zell::DImageXp> UnsupportedVideoImage() = 0;
 
   // The registered provider, held weakly; empty when none is registered or it has gone.
   static std::shared_ptr<IPlaceholderImages> Instance();
