@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/FakeViews.h"
 #include "app/application/DApp.h"
@@ -112,6 +113,10 @@ class DocumentCommandsTest : public DocumentTest {
   }
   std::string Title(const std::string& name) { return Updated(name)->title_(); }
   int State(const std::string& name) { return Updated(name)->state_(); }
+  // The step and the short skip items, forward then backward.
+  std::vector<std::string> StepTitles() {
+    return {Title("cmd_step_fwd"), Title("cmd_step_bwd"), Title("cmd_skip_fwd_1"), Title("cmd_skip_bwd_1")};
+  }
 
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
   std::shared_ptr<FakeClockSession> session;
@@ -231,10 +236,8 @@ TEST_F(DocumentCommandsTest, ShuttleTitlesFollowTheSpeedWhilePlaying) {
 
 TEST_F(DocumentCommandsTest, WithoutVideoStepsSkipASecondAndShortSkipsFiveSeconds) {
   AttachPlayer(/*video=*/false, /*audio=*/true);
-  EXPECT_EQ(Title("cmd_step_fwd"), "Skip Forward (1 sec.)");
-  EXPECT_EQ(Title("cmd_step_bwd"), "Skip Backward (1 sec.)");
-  EXPECT_EQ(Title("cmd_skip_fwd_1"), "Skip Forward (5 sec.)");
-  EXPECT_EQ(Title("cmd_skip_bwd_1"), "Skip Backward (5 sec.)");
+  EXPECT_EQ(StepTitles(), (std::vector<std::string>{"Skip Forward (1 sec.)", "Skip Backward (1 sec.)",
+                                                    "Skip Forward (5 sec.)", "Skip Backward (5 sec.)"}));
 
   Run("cmd_skip_fwd_1");
   EXPECT_EQ(Position(), 5 * kSecond);
@@ -250,10 +253,8 @@ TEST_F(DocumentCommandsTest, WithoutVideoStepsSkipASecondAndShortSkipsFiveSecond
 
 TEST_F(DocumentCommandsTest, WithVideoStepsMoveByFramesAndShortSkipsByASecond) {
   AttachPlayer(/*video=*/true, /*audio=*/true);
-  EXPECT_EQ(Title("cmd_step_fwd"), "Step Forward");
-  EXPECT_EQ(Title("cmd_step_bwd"), "Step Backward");
-  EXPECT_EQ(Title("cmd_skip_fwd_1"), "Skip Forward (1 sec.)");
-  EXPECT_EQ(Title("cmd_skip_bwd_1"), "Skip Backward (1 sec.)");
+  EXPECT_EQ(StepTitles(), (std::vector<std::string>{"Step Forward", "Step Backward", "Skip Forward (1 sec.)",
+                                                    "Skip Backward (1 sec.)"}));
 
   Run("cmd_step_fwd");
   ASSERT_TRUE(FinishSeeking());

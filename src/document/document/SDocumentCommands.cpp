@@ -80,6 +80,14 @@ Zell::DCommand::MenuItemUpdater UpdateWithPlayer(
   };
 }
 
+// The title of a step or skip item, which depends on whether the media has video.
+Zell::DCommand::MenuItemUpdater TitleByVideo(const SDocument* document, const char* withVideo,
+                                             const char* withoutVideo) {
+  return UpdateWithPlayer(document, [withVideo, withoutVideo](PlayerControllerXp& player, Zell::DMenuItemBase& item) {
+    SetTitle(item, HasVideo(player) ? withVideo : withoutVideo);
+  });
+}
+
 }  // namespace
 
 void SDocument::SetItemState(Zell::DMenuItemBase& item, bool on) {
@@ -142,29 +150,21 @@ void SDocument::RegisterTransportCommands() {
   // one-second skip becomes a five-second one.
   for (const int direction : {1, -1}) {
     const bool forward = direction > 0;
-    SetAction(forward ? "cmd_step_fwd" : "cmd_step_bwd", OnPlayer(this, [direction](PlayerControllerXp& player) {
+    const char* step = forward ? "cmd_step_fwd" : "cmd_step_bwd";
+    const char* shortSkip = forward ? "cmd_skip_fwd_1" : "cmd_skip_bwd_1";
+    const char* oneSecond = forward ? "Skip Forward (1 sec.)" : "Skip Backward (1 sec.)";
+    SetAction(step, OnPlayer(this, [direction](PlayerControllerXp& player) {
                 if (HasVideo(player))
                   player.StepFrames(direction);
                 else
                   player.SkipSeconds(direction * 1.0);
               }));
-    SetMenuItemUpdater(forward ? "cmd_step_fwd" : "cmd_step_bwd",
-                       UpdateWithPlayer(this, [forward](PlayerControllerXp& player, Zell::DMenuItemBase& item) {
-                         if (HasVideo(player))
-                           SetTitle(item, forward ? "Step Forward" : "Step Backward");
-                         else
-                           SetTitle(item, forward ? "Skip Forward (1 sec.)" : "Skip Backward (1 sec.)");
-                       }));
-    SetAction(forward ? "cmd_skip_fwd_1" : "cmd_skip_bwd_1", OnPlayer(this, [direction](PlayerControllerXp& player) {
+    SetMenuItemUpdater(step, TitleByVideo(this, forward ? "Step Forward" : "Step Backward", oneSecond));
+    SetAction(shortSkip, OnPlayer(this, [direction](PlayerControllerXp& player) {
                 player.SkipSeconds(direction * (HasVideo(player) ? 1.0 : 5.0));
               }));
-    SetMenuItemUpdater(forward ? "cmd_skip_fwd_1" : "cmd_skip_bwd_1",
-                       UpdateWithPlayer(this, [forward](PlayerControllerXp& player, Zell::DMenuItemBase& item) {
-                         if (HasVideo(player))
-                           SetTitle(item, forward ? "Skip Forward (1 sec.)" : "Skip Backward (1 sec.)");
-                         else
-                           SetTitle(item, forward ? "Skip Forward (5 sec.)" : "Skip Backward (5 sec.)");
-                       }));
+    SetMenuItemUpdater(shortSkip,
+                       TitleByVideo(this, oneSecond, forward ? "Skip Forward (5 sec.)" : "Skip Backward (5 sec.)"));
     SetAction(forward ? "cmd_skip_fwd_10" : "cmd_skip_bwd_10",
               OnPlayer(this, [direction](PlayerControllerXp& player) { player.SkipSeconds(direction * 10.0); }));
     SetCanExecute(
