@@ -40,6 +40,8 @@
 #include "views/player/IDocumentPlayer.h"
 #include "views/player/IPlayerDocument.h"
 
+class PlayerControllerXp;
+
 class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
  public:
   // "EditMode" in inspect mode; any other code is edit mode.
@@ -204,4 +206,27 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   FrameImageQueue frameImageQueue_;
   // Last, so that it is stopped before anything its body uses goes.
   Zell::DWorkerThread frameImageWorker_;
+
+  // --- What the command table acts through (SDocumentCommands.cpp, SDocumentSubtitleCommands.cpp) ---
+ public:
+  // The main window controller as the playback engine the commands drive; empty without one.
+  std::shared_ptr<PlayerControllerXp> Player() const;
+  // Adds the step to "Volume", clamped to 0.0 .. 1.0; nothing without a model.
+  void AdjustVolume(double step);
+  void ToggleVolumeMute();
+  // The model's "TimeFormat", then the preference new documents take theirs from.
+  void SetTimeFormat(const std::string& format);
+  // The player's "PlaybackSpeed" while it starts, plays or restarts; 0.0 otherwise or without one.
+  double DisplayedPlaybackSpeed() const;
+  // Makes the caption track of the current video track when there is none (nothing at all without
+  // video), shows it, and picks the first caption channel when none is picked.
+  void ShowClosedCaptions();
+  // Refills the subtitle menu: "None", the "Closed Caption" submenu while captions are enabled, then
+  // one entry per subtitle track; empty when there is nothing to choose.
+  void BuildSubtitleMenu(std::shared_ptr<Zell::DMenuItemBase> menu);
+  static bool HasVideoTrack(const std::shared_ptr<MoxAsset>& asset);
+
+ private:
+  // A command's check mark on its menu item: "State" 1 or 0.
+  static void SetItemState(Zell::DMenuItemBase& item, bool on);
 };
