@@ -13,6 +13,7 @@
 #include "DocumentLifecycleSupport.h"
 #include "media/asset/MoxAsset.h"
 #include "mox/base/CString.h"
+#include "mox/base/FourCC.h"
 #include "support/LogCapture.h"
 
 namespace Mox = Quillmarsh::Mox;
@@ -99,10 +100,11 @@ TEST_F(IndexingTest, AnAddedFileTakenAwayNoLongerHoldsIndexingUp) {
 }
 
 TEST_F(IndexingTest, TheRealIndexerEndsIndexing) {
-  auto plain = Zell::DCreate<SDocument>();
-  ASSERT_EQ(plain->Open(FixturePath("seek-h264.ts")).Type(), Zell::DError::kNoError);
-  ASSERT_TRUE(RunLoopUntil([&] { return !plain->IsIndexing(); }));
-  EXPECT_DOUBLE_EQ(plain->IndexingProgress(), 1.0);
+  document->waitForIndexer = false;
+  ASSERT_EQ(document->Open(FixturePath("seek-h264.ts")).Type(), Zell::DError::kNoError);
+  ASSERT_TRUE(RunLoopUntil([&] { return !document->IsIndexing(); }));
+  EXPECT_DOUBLE_EQ(document->IndexingProgress(), 1.0);
+  EXPECT_FALSE(document->durationUpdates.back());
 }
 
 TEST_F(IndexingTest, AnAddedFileThatCannotBeTakenShowsAnAudioError) {
@@ -118,15 +120,17 @@ TEST_F(IndexingTest, AnAddedFileThatCannotBeTakenShowsAnAudioError) {
 }
 
 TEST_F(IndexingTest, ADocumentThatGoesWhileIndexingIgnoresTheRest) {
-  std::weak_ptr<SDocument> gone;
-  {
-    auto plain = Zell::DCreate<SDocument>();
-    ASSERT_EQ(plain->Open(FixturePath("seek-h264.ts")).Type(), Zell::DError::kNoError);
-    auto added = AddedFile("seek-aac.mkv");
-    ASSERT_TRUE(added);
-    plain->documentModel()->secondaryAudio = std::vector<std::shared_ptr<MoxAsset>>{added};
-    gone = plain;
-  }
+  std::weak_ptr<SDocument> gone = document;
+  document->waitForIndexer = false;
+  ASSERT_EQ(document->Open(FixturePath("seek-h264.ts")).Type(), Zell::DError::kNoError);
+  auto added = AddedFile("seek-aac.mkv");
+  ASSERT_TRUE(added);
+  document->documentModel()->secondaryAudio = std::vector<std::shared_ptr<MoxAsset>>{added};
+  // Chapter frames are being decoded from the file too.
+  document->chapters = std::vector<std::shared_ptr<SChapter>>{Zell::DCreate<SChapter>(), Zell::DCreate<SChapter>()};
+  document->editMode = Mox::FourCC("edit");
+  added.reset();
+  document.reset();
   EXPECT_TRUE(gone.expired());
   // An end posted before the document went finds nothing.
   EXPECT_TRUE(RunPostedWork());

@@ -57,6 +57,8 @@ class LifecycleDocument : public SDocument {
  public:
   // When set, readers count as still indexing and their progress comes from the test alone.
   bool driveIndexing = false;
+  // When set (and indexing is not driven), a file is indexed to its end before the open looks.
+  bool waitForIndexer = true;
   std::vector<DrivenIndexing> driven;
   std::vector<bool> durationUpdates;
 
@@ -76,7 +78,7 @@ class LifecycleDocument : public SDocument {
   std::shared_ptr<Zell::DWindowController> CreatePlayer() override { return Zell::DCreate<ReloadingPlayer>(); }
   bool IndexerFinished(Quillmarsh::Mox::CAssetReader2& reader) override {
     if (driveIndexing) return false;
-    reader.WaitForIndexer(10000);  // a file indexed before it is opened here
+    if (waitForIndexer) reader.WaitForIndexer(10000);
     return reader.GetIndexerFinished();
   }
   void InstallProgressFunction(Quillmarsh::Mox::CAssetReader2& reader, IndexingContext* context) override {
