@@ -1,7 +1,6 @@
 #include "document/document/SDocument.h"
 
 #include "app/application/DApp.h"
-#include "app/application/DApplication.h"
 #include "core/object/DCreate.h"
 #include "core/util/Log.h"
 #include "mox/sample/CLockedDataReference.h"
@@ -29,10 +28,8 @@ void SDocument::ProcessFrameImageRequests() {
   MoxPtr<Mox::CVideoSample> sample;
   MoxPtr<Mox::CVideoProperties> properties;
   if (!GetImageForFrame(request->time, sample, properties) || !sample || !properties) return;
-  auto application = Zell::DAppIfCreated();
-  if (!application) return;
-  application->PerformOnMainThread([weak = weakSelf_, sample = std::move(sample), properties = std::move(properties),
-                                    key = std::move(request->key)] {
+  Zell::DPerformOnMainThread([weak = weakSelf_, sample = std::move(sample), properties = std::move(properties),
+                              key = std::move(request->key)] {
     if (auto document = weak.lock()) document->DeliverFrameImage(properties, sample, key);
   });
 }
