@@ -75,6 +75,12 @@ TEST_F(ExportProgressTest, TheWindowListsTheSessionsAndClearLeavesTheRunningOne)
   EXPECT_EQ(sessions[3]->currentState(), State::Exporting);
   ASSERT_TRUE(Clear());
   EXPECT_EQ(Listed().size(), 1u);
+
+  // The row's cancel button is the session's own.
+  ASSERT_TRUE(tavrel::test::WaitUntil([&] { return sessions[3]->cancelButton() && sessions[3]->revealButton(); }));
+  sessions[3]->cancelButton()->click_.NotifyObservers();
+  EXPECT_EQ(sessions[3]->currentState(), State::Ended);
+  EXPECT_EQ(sessions[3]->exportProgressMessage(), "Cancelled");
 }
 
 TEST_F(ExportProgressTest, ClosingTheWindowNeitherCancelsNorRemovesAnExport) {

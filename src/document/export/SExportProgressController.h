@@ -15,6 +15,9 @@ class SExportProgressController : public Zell::DWindowController {
   static constexpr const char* kClearCommand = "cmd_export_progress_clear";
   static constexpr const char* kCloseCommand = "cmd_close";
   static constexpr const char* kExportSessionsKey = "ExportSessions";
+  static constexpr const char* kListName = "Exports";
+  static constexpr const char* kCancelButtonName = "CancelButton";
+  static constexpr const char* kRevealButtonName = "RevealButton";
 
   SExportProgressController();
   ~SExportProgressController() override;
@@ -25,6 +28,10 @@ class SExportProgressController : public Zell::DWindowController {
 
   // Removes every ended session (finished, failed or cancelled) from the list, in one pass.
   void ClearFinishedExports();
+
+  // Hands each row's cancel and reveal buttons to the row's session, which observes their clicks.
+  // The row's session is the object its buttons' "Enabled" is bound to.
+  void AttachRowButtons();
 
   // The application controller's list of sessions; empty without one.
   static std::shared_ptr<Zell::DDataController> ExportSessions();
