@@ -26,6 +26,8 @@
 #include "core/util/DModelContext.h"
 #include "document/document/FrameImageProcessor.h"
 #include "document/document/FrameImageQueue.h"
+#include "document/export/SExportDetailsController.h"
+#include "document/export/SExportSession.h"
 #include "document/model/SChapter.h"
 #include "document/model/SDocumentModel.h"
 #include "document/package/SiTunesStorePackageSettingsController.h"
@@ -249,6 +251,41 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   Zell::DPropertyObjectT<SiTunesStorePackageSettingsController> packageSettingsController{this,
                                                                                           "PackageSettingsController"};
   Zell::DPropertyObjectT<Tavrel::SiTunesStorePackager> packager{this, "Packager"};
+
+  // --- Export ---
+  // The movie export and the store package export: the details dialog, the package's validation
+  // and settings, the save panel, and the session handed to the export queue.
+  static constexpr uint32_t kEditMode = Quillmarsh::Mox::FourCC("edit");
+  static constexpr const char* kPreviousExportSourceKey = "PreviousExportSource";
+  static constexpr const char* kPreviousExportDestinationKey = "PreviousExportDestination";
+  void ExportMovie();
+  void ExportiTunesStorePackage();
+  // The video summary, or for a 'trns' presentation the refusal (which disables "Export_Button" and
+  // outlines the video row).
+  std::string ExportMovieVideoDetails();
+  std::string VideoExportSummary() const;
+  std::string AudioExportSummary() const;
+  // The three edit buttons: the inspector's tab and edit mode; true when the button was one of them.
+  bool HandleExportDetailsButton(const std::string& button);
+  void OnMovieExportDialogButton(const std::string& button);
+  void OnExportWarningButton(const std::string& button);
+  void ShowPackageExportDetails();
+  void OnExportButton(const std::string& button);
+  // The save panel of a movie (no packager) or of the packager's package.
+  void RunExportSavePanel(std::shared_ptr<Tavrel::SPackager> packager);
+  void OnExportSavePanelDone(bool ok, const std::string& chosen, std::shared_ptr<Tavrel::SPackager> packager);
+  // The folder of the last export of this source, else the source's folder, else Documents; joined
+  // with the name and given the extension when they are not empty.
+  std::string DefaultExportPath(const std::string& name, const std::string& extension) const;
+  // Refuses (with the alert) the source file itself, under any spelling.
+  bool CheckExportDestination(const std::string& chosen) const;
+  // Remembers the export in the preferences, sets up a session, makes the placeholder and queues it.
+  void BeginExport(const std::string& destination, std::shared_ptr<Tavrel::SPackager> exportPackager = nullptr);
+
+  Zell::DPropertyObjectT<SExportDetailsController> exportDetailsController{this, "ExportDetailsController"};
+  // A new session (tests put a session with fake media objects behind it).
+  virtual std::shared_ptr<SExportSession> CreateExportSession() { return Zell::DCreate<SExportSession>(); }
+  // --- end of Export ---
 
  protected:
   // A fresh decoding reader of the first video medium with packed BGRA output; empty without an asset
