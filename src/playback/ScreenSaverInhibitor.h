@@ -2,14 +2,15 @@
 // Holds off the screen saver and the idle sleep through the freedesktop screen-saver service on a
 // D-Bus connection: one inhibit cookie at most, taken by Hold and given back by Release and by the
 // destructor. The calls never block: replies arrive through the Qt loop. A cookie is void once the
-// service's owner changes (the service restarted); Refresh then takes a new one, as it does after a
-// failed call. UI thread only.
+// service that gave it has left the bus (it restarted); Refresh then takes a new one, as it does after
+// a failed call. UI thread only.
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Tavrel {
@@ -37,8 +38,8 @@ class ScreenSaverInhibitor : public QObject {
 
  private:
   void Inhibit();
-  void UnInhibit(uint32_t cookie);
-  void ServiceOwnerChanged();
+  static void UnInhibit(QDBusConnection bus, uint32_t cookie);
+  void ServiceOwnerChanged(const QString& oldOwner);
 
   QDBusConnection bus_;
   QString application_;
@@ -48,8 +49,10 @@ class ScreenSaverInhibitor : public QObject {
   bool pending_ = false;
   // One log line for a run of failed calls, not one every refresh.
   bool failing_ = false;
-  // Counts the service's owner changes: a reply from an earlier owner is void.
-  uint64_t ownerGeneration_ = 0;
+  // The bus name of the service that gave the cookie.
+  QString cookieOwner_;
+  // Lets a reply that arrives after this object has gone know it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace Tavrel
