@@ -21,6 +21,7 @@
 #include "playback/KeepAwakeSchedule.h"
 #include "playback/PlayerController.h"
 #include "playback/ScreenSaverInhibitor.h"
+#include "views/QtApplication.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 
@@ -30,16 +31,6 @@ namespace {
 using Tavrel::KeepAwakeSchedule;
 using Tavrel::PlayState;
 using Tavrel::ScreenSaverInhibitor;
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMilliseconds) return condition();
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // ---- The schedule ----
 
@@ -212,23 +203,23 @@ TEST_F(PlayerKeepAwake, PlayingHoldsOneInhibitAndPausingReleasesIt) {
   ASSERT_TRUE(RegisterService());
   player_->SetPlayState(PlayState::Starting);
   player_->SetPlayState(PlayState::Playing);
-  ASSERT_TRUE(WaitUntil([&] { return screenSaver_.cookies.size() == 1 && player_->Inhibitor()->IsHeld(); }));
+  ASSERT_TRUE(WaitFor([&] { return screenSaver_.cookies.size() == 1 && player_->Inhibitor()->IsHeld(); }));
   // The ticks while it is held ask for nothing more.
   for (int i = 0; i < 100; ++i, now_ += 1) player_->Tick();
   player_->SetPlayState(PlayState::Restarting);
   player_->SetPlayState(PlayState::Playing);
-  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  ASSERT_TRUE(WaitFor([&] { return Settled(); }));
   EXPECT_EQ(screenSaver_.inhibitCalls, 1);
 
   player_->SetPlayState(PlayState::Paused);
-  ASSERT_TRUE(WaitUntil([&] { return screenSaver_.cookies.empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return screenSaver_.cookies.empty(); }));
   EXPECT_FALSE(player_->Inhibitor()->IsHeld());
 
   // A pause before the service answered gives the cookie back on its reply.
   player_->SetPlayState(PlayState::Playing);
   player_->SetPlayState(PlayState::Paused);
-  ASSERT_TRUE(WaitUntil([&] { return screenSaver_.inhibitCalls == 2 && Settled(); }));
-  EXPECT_TRUE(WaitUntil([&] { return screenSaver_.cookies.empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return screenSaver_.inhibitCalls == 2 && Settled(); }));
+  EXPECT_TRUE(WaitFor([&] { return screenSaver_.cookies.empty(); }));
   EXPECT_FALSE(player_->Inhibitor()->IsHeld());
 }
 
@@ -236,9 +227,9 @@ TEST_F(PlayerKeepAwake, TheThirtySecondRefreshTakesItAgainAfterAFailureOrARestar
   LogCapture log;
   // No service yet: the call fails, and so does the first tick's.
   player_->SetPlayState(PlayState::Playing);
-  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  ASSERT_TRUE(WaitFor([&] { return Settled(); }));
   player_->Tick();
-  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  ASSERT_TRUE(WaitFor([&] { return Settled(); }));
   EXPECT_FALSE(player_->Inhibitor()->IsHeld());
   int failures = 0;
   for (const std::string& line : log.Lines())
@@ -251,25 +242,25 @@ TEST_F(PlayerKeepAwake, TheThirtySecondRefreshTakesItAgainAfterAFailureOrARestar
   EXPECT_FALSE(player_->Inhibitor()->IsPending());
   now_ += 1;
   player_->Tick();
-  ASSERT_TRUE(WaitUntil([&] { return player_->Inhibitor()->IsHeld() && screenSaver_.cookies.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return player_->Inhibitor()->IsHeld() && screenSaver_.cookies.size() == 1; }));
 
   // The service restarts and knows no cookie: the next bucket takes a new one.
   service_.unregisterService(QString::fromLatin1(ScreenSaverInhibitor::kService));
   screenSaver_.cookies.clear();
   ASSERT_TRUE(RegisterService());
-  ASSERT_TRUE(WaitUntil([&] { return !player_->Inhibitor()->IsHeld(); }));
+  ASSERT_TRUE(WaitFor([&] { return !player_->Inhibitor()->IsHeld(); }));
   now_ += 30;
   player_->Tick();
-  ASSERT_TRUE(WaitUntil([&] { return player_->Inhibitor()->IsHeld() && screenSaver_.cookies.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return player_->Inhibitor()->IsHeld() && screenSaver_.cookies.size() == 1; }));
   EXPECT_EQ(screenSaver_.inhibitCalls, 2);
 }
 
 TEST_F(PlayerKeepAwake, ThePlayerGoingAwayReleasesTheInhibit) {
   ASSERT_TRUE(RegisterService());
   player_->SetPlayState(PlayState::Playing);
-  ASSERT_TRUE(WaitUntil([&] { return screenSaver_.cookies.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return screenSaver_.cookies.size() == 1; }));
   player_.reset();
-  EXPECT_TRUE(WaitUntil([&] { return screenSaver_.cookies.empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return screenSaver_.cookies.empty(); }));
 
   // Gone before the service answered: the cookie granted afterwards is given back all the same.
   auto player = Zell::DCreate<AwakePlayer>();
@@ -278,7 +269,7 @@ TEST_F(PlayerKeepAwake, ThePlayerGoingAwayReleasesTheInhibit) {
   player->SetPlayState(PlayState::Playing);
   ASSERT_TRUE(player->Inhibitor() && player->Inhibitor()->IsPending());
   player.reset();
-  EXPECT_TRUE(WaitUntil([&] { return screenSaver_.inhibitCalls == 2 && screenSaver_.cookies.empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return screenSaver_.inhibitCalls == 2 && screenSaver_.cookies.empty(); }));
 }
 
 TEST(PlayerKeepAwakeWithoutBus, OneLogLineAndNothingElse) {

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -24,9 +23,10 @@
 #include "app/screens/DScreenSet.h"
 #include "core/object/DCreate.h"
 #include "core/properties/DPropertyT.h"
+#include "core/xml/DXml.h"
 #include "playback/PlayerController.h"
 #include "video/view/VideoView.h"
-#include "core/xml/DXml.h"
+#include "views/QtApplication.h"
 #include "views/menu/DMenuItem.h"
 #include "views/view/DStandardViewTypes.h"
 #include "views/window/DWindow.h"
@@ -38,16 +38,6 @@ using Zell::DRect;
 using Zell::DSize;
 
 constexpr double kRow = 60.0;
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMilliseconds) return condition();
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // The document model's display metrics, as the document computes them.
 class MetricsModel : public Zell::DObject {
@@ -183,12 +173,12 @@ TEST_F(PlayerSizing, AMaximizedOrFullScreenWindowTakesNoSizeCommand) {
   ASSERT_TRUE(player->CanStepWindowScale(-1));
 
   window->GetPlatformWindow()->showMaximized();
-  ASSERT_TRUE(WaitUntil([&] { return window->IsMaximized(); }));
+  ASSERT_TRUE(WaitFor([&] { return window->IsMaximized(); }));
   EXPECT_FALSE(player->IsWindowResizable());
   EXPECT_FALSE(player->CanStepWindowScale(1));
   EXPECT_FALSE(player->CanStepWindowScale(-1));
   window->GetPlatformWindow()->showNormal();
-  ASSERT_TRUE(WaitUntil([&] { return !window->IsMaximized(); }));
+  ASSERT_TRUE(WaitFor([&] { return !window->IsMaximized(); }));
   EXPECT_TRUE(player->IsWindowResizable());
 
   player->ToggleFullScreen();
@@ -299,7 +289,7 @@ TEST_F(PlayerSizing, TheSizerSitsAtTheRightEndOfTheMenuBar) {
 
   window->contentSize_ = DSize(640, 360 + kRow);
   window->Show(false);
-  ASSERT_TRUE(WaitUntil([&] { return button->isVisible() && strip->width() == 640; })) << strip->width();
+  ASSERT_TRUE(WaitFor([&] { return button->isVisible() && strip->width() == 640; })) << strip->width();
   // Right-justified: the button ends where the strip does (less its frame).
   EXPECT_GT(button->geometry().left(), strip->width() / 2);
   EXPECT_GE(button->geometry().right(), strip->width() - 12);
