@@ -513,4 +513,14 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   bool IsWindowAtScale(double scale) const;
   double CurrentWindowScale() const;
   Zell::DSize NaturalVideoSize() const;
+
+ protected:
+  // Gives the window's content that size, keeping the window on its screen; "ContentSize" here.
+  virtual void ResizeWindowContent(const Zell::DSize& content);
+  // The window's video view, for the Qt half's sizer; empty before the window's views are set.
+  std::shared_ptr<Zell::DObject> VideoViewObject() const { return videoView_; }
+
+ private:
+  // The document model's display metrics into the video view (all zero without a model).
+  void ApplyDisplayMetrics();
 };
