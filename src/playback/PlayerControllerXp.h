@@ -52,6 +52,18 @@
 #include "video/tracker/VSyncTrackerXp.h"
 #include "views/player/IDocumentPlayer.h"
 
+namespace Zell {
+class DBaseView;
+class DButtonXp;
+class DStaticTextXp;
+}  // namespace Zell
+namespace Tavrel {
+class MouseTrackerXp;
+class PlayerScrubber;
+class PlayerVolumeSlider;
+class VideoViewXp;
+}  // namespace Tavrel
+
 class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocumentPlayer {
  public:
   using PlayState = Tavrel::PlayState;
@@ -88,7 +100,8 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // Creates the transport model and the end marker, sizes the frame-rate window and observes the
   // model: a pause resets the frame-rate window, a speed change repositions the next run.
   void Init() override;
-  void LoadWindow() override {}
+  // Builds the window from the "Player" template and binds its views; no window without the template.
+  void LoadWindow() override;
 
   // What media loading hands over (the readers begun); an empty pointer removes it.
   void SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session);
@@ -232,8 +245,9 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // The preferences the queue is sized with; the defaults without preferences.
   virtual int PreferenceInt(const std::string& key, int fallback) const;
   // Whether the scrubber press lies on the trim handle; on a hit, the grab offset (scrubber pixels
-  // added to the pointer's x) that keeps the handle from jumping. The window does the hit test.
-  virtual std::optional<double> HitTrimHandle(TrimHandle) { return std::nullopt; }
+  // added to the pointer's x) that keeps the handle from jumping. The scrubber does the hit test
+  // (PlayerControllerXpDisplays.cpp); none without a scrubber.
+  virtual std::optional<double> HitTrimHandle(TrimHandle handle);
 
  private:
   void WritePlayState(PlayState state);
@@ -478,10 +492,53 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // The minimum height of "TransportControlRow" and of "TransportView", read at load (0 without).
   double ControlRowHeight() const { return controlRowHeight_; }
   double TransportViewHeight() const { return transportViewHeight_; }
+  // The time formats ("TimeFormat" of the document model; empty reads as the clock).
+  static inline const std::string kTimeFormatHmsf = "hmsf";
+  static inline const std::string kTimeFormatFrames = "frames";
+  static inline const std::string kTimeFormatTimeCode = "timecode";
+  static inline const std::string kDefaultTimeFormat = "DefaultTimeFormat";
+  static inline const std::string kDefaultShowRemainingTime = "DefaultShowRemainingTime";
+  // The volume slider's pointer: a press (ignored while muted or without media) captures the pointer
+  // and sets the volume, a drag and the release follow it.
+  void VolumeMouseDown();
+  void VolumeMouseDragged();
+  void VolumeMouseUp();
+  // The views the displays drive; empty when the window lacks them.
+  std::shared_ptr<Zell::DBaseView> FindWindowView(const std::string& name) const;
+  std::shared_ptr<Tavrel::PlayerScrubber> Scrubber() const { return scrubber_; }
+  std::shared_ptr<Tavrel::PlayerVolumeSlider> VolumeSlider() const { return volumeSlider_; }
+  double ShownIndexingProgress() const { return shownIndexingProgress_; }
 
  protected:
+  // The trackers of the scrubber and the volume slider: the Qt tracker here; tests hand in their own.
+  virtual std::shared_ptr<Tavrel::MouseTrackerXp> CreateMouseTracker();
+  // Registers "cmd_close": closes the window through the closing protocol while the player lives.
+  void InstallCloseCommand();
+  bool BuildScrubber();
+  bool BuildVolumeSlider();
+
   double controlRowHeight_ = 0.0;
   double transportViewHeight_ = 0.0;
+
+ private:
+  bool HasMediaReaders();
+  bool WindowIsFullScreen() const;
+  void SetRowVisible(const std::shared_ptr<Zell::DBaseView>& row, bool visible);
+
+  std::shared_ptr<Zell::DBaseView> fpsDisplayRow_;
+  std::shared_ptr<Zell::DStaticTextXp> fpsDisplay_;
+  std::shared_ptr<Zell::DBaseView> speedDisplayRow_;
+  std::shared_ptr<Zell::DBaseView> speedDisplayIcon_;
+  std::shared_ptr<Zell::DStaticTextXp> speedDisplayText_;
+  std::shared_ptr<Zell::DBaseView> transportControlRow_;
+  std::shared_ptr<Zell::DBaseView> transportView_;
+  std::shared_ptr<Tavrel::VideoViewXp> videoViewXp_;
+  std::shared_ptr<Zell::DButtonXp> timecode1_;
+  std::shared_ptr<Zell::DButtonXp> timecode2_;
+  std::shared_ptr<Tavrel::PlayerScrubber> scrubber_;
+  std::shared_ptr<Tavrel::PlayerVolumeSlider> volumeSlider_;
+  // The unindexed bar shows while this is below 1.
+  double shownIndexingProgress_ = 1.0;
 
   // --- Lifecycle: observers, the wash, the inactive mute, keys and closing (PlayerControllerXpLifecycle.cpp) ---
  public:
