@@ -155,7 +155,9 @@ Ours RunOurs(const std::string& file) {
   auto player = Zell::DCreate<BenchPlayer>();
   player->SetViews(Zell::DCreate<Zell::DObject>(), nullptr);
   player->TransportModel()->durationTicks = presentation->durationTicks();
-  player->PresentationChanged(presentation, 0);
+  player->SetPresentation(presentation, 0);
+  player->LoadMedia();
+  player->Seek(player->TransportModel()->positionTicks());
   if (!RunTicks(
           *player, [&] { return player->CurrentPlayState() != Tavrel::PlayState::Seeking; }, std::chrono::seconds(20)))
     return ours;
