@@ -345,6 +345,19 @@ TEST_F(DocumentCommandsTest, TimeFormatsNeedMediaAndFramesAndTimeCodeNeedVideo) 
   }
 }
 
+TEST_F(DocumentCommandsTest, TimeDisplayTogglesReachThePlayer) {
+  AttachPlayer(/*video=*/true, /*audio=*/false);
+  player->SetDocument(document, document->documentModel());
+  Model().timeFormat = std::string("hmsf");
+  for (const std::string format : {"frames", "timecode", "hmsf"}) {
+    Run("cmd_toggle_time_format");
+    EXPECT_EQ(Model().timeFormat(), format);
+  }
+  const bool remaining = Model().showRemainingTime();
+  Run("cmd_toggle_time_remain");
+  EXPECT_EQ(Model().showRemainingTime(), !remaining);
+}
+
 TEST_F(DocumentCommandsTest, PixelAspectAndGuttersToggle) {
   AttachPlayer(/*video=*/true, /*audio=*/false);
   EXPECT_EQ(State("cmd_toggle_preview_par"), 1);
