@@ -43,7 +43,7 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     "mox:^CAssetSubtitleConverter[./]"
     "document:^((Failures|Trims)/)?ExportSession(Test|FailureTest|TrimTest)\."
     "playback:^(AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|ResetPositionAndRestartGoOnFromThePlayedTime)|PassThroughTest\.(TenFramesPlayAsTenBursts|BurstsPlayAgainAfterASeek))$"
-    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|CachingReader)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed)"
+    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|PlayerLifecycle|CachingReader)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed)"
   )
 
   # sanitized_pass <folder> <sanitizers> <environment assignments> <label:filter>...
