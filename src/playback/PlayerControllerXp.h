@@ -48,10 +48,12 @@
 #include "playback/VideoReadRequest.h"
 #include "playback/VideoSampleQueue.h"
 #include "playback/audio/AudioPlaybackSessionXp.h"
+#include "video/drawing/IPlayerCurrentFrame.h"
 #include "video/drawing/VideoSampleSet.h"
 #include "video/drawing/VideoSurfaceXp.h"
 #include "video/tracker/VSyncTrackerXp.h"
 #include "views/player/IDocumentPlayer.h"
+#include "views/player/IPlayerFpsDisplay.h"
 
 namespace Zell {
 class DBaseView;
@@ -66,7 +68,10 @@ class PlayerVolumeSlider;
 class VideoViewXp;
 }  // namespace Tavrel
 
-class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocumentPlayer {
+class PlayerControllerXp : public Zell::DWindowController,
+                           public Tavrel::IDocumentPlayer,
+                           public Tavrel::IPlayerCurrentFrame,
+                           public Tavrel::IPlayerFpsDisplay {
  public:
   using PlayState = Tavrel::PlayState;
   // A monotonic clock in 100-nanosecond units.
@@ -233,7 +238,8 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   bool AudioEnded() const { return audioEnded_; }
   bool HasDecoderTask() const { return decoderFuture_.valid(); }
   bool HasSeekTask() const { return seekFuture_.valid(); }
-  const Tavrel::VideoSampleSet& CurrentSampleSet() const { return currentSampleSet_; }
+  const Tavrel::VideoSampleSet& CurrentSampleSet() const override { return currentSampleSet_; }
+  MoxPtr<Quillmarsh::Mox::CVideoProperties> CurrentVideoProperties() const override { return videoProperties_; }
   bool IsEndMarker(const Tavrel::VideoSampleSet& set) const;
 
  protected:
@@ -488,8 +494,8 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   virtual bool UpdateVolumeBars();
   virtual void OnFullScreenChanged();
   // The commands of the displays.
-  void ToggleFpsDisplay();
-  bool IsFpsDisplayVisible() const;
+  void ToggleFpsDisplay() override;
+  bool IsFpsDisplayVisible() const override;
   void CycleTimeFormat();
   void ToggleRemainingTime();
   // The minimum height of "TransportControlRow" and of "TransportView", read at load (0 without).

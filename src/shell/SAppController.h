@@ -91,6 +91,10 @@ class SAppController : public Zell::DAppController,
   void OpenDocument(const std::string& path);
   // The alert for a file that cannot be used; "Report Problem..." reports the document's file.
   void ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error);
+  // The alert's completion: the button titled reportTitle sends the document's report with the
+  // alert's description; any other button does nothing.
+  static void ReportProblemFromOpenError(const std::shared_ptr<SDocument>& document, const std::string& reportTitle,
+                                         const std::string& description, const std::string& pressed);
   // The informative text of an open error: its message, else the text of its code.
   static std::string OpenErrorText(const Zell::DError& error);
   // Append a file's asset to the frontmost document's secondary audio or subtitles, as one change.
@@ -143,6 +147,8 @@ class SAppController : public Zell::DAppController,
   bool CanPlayAll() const;
   bool AllPlayersPlaying() const;
   void PlayAll();
+  // "cmd_toggle_show_fps": the frontmost player's frames-per-second row, and its menu title.
+  void RegisterShowFpsCommand();
 
   // The export sessions of this run in queue order.
   Zell::DPropertyObjectT<Zell::DDataController> exportSessions_{this, kExportSessions};

@@ -111,9 +111,19 @@ std::string SAppController::OpenErrorText(const Zell::DError& error) {
 
 void SAppController::ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error) {
   // The alert's completion holds the document until the alert is answered.
+  const std::string description = OpenErrorText(error);
+  const std::string report = Zell::Localize(kReportProblemButton);
   Zell::DAlertXp::ShowAlert(Zell::Localize("Error"), Zell::Localize("An error occurred while trying to open the file."),
-                            OpenErrorText(error), {Zell::Localize("OK"), Zell::Localize(kReportProblemButton)},
-                            [document](std::string) {});
+                            description, {Zell::Localize("OK"), report},
+                            [document, report, description](std::string pressed) {
+                              ReportProblemFromOpenError(document, report, description, pressed);
+                            });
+}
+
+void SAppController::ReportProblemFromOpenError(const std::shared_ptr<SDocument>& document,
+                                                const std::string& reportTitle, const std::string& description,
+                                                const std::string& pressed) {
+  if (document && pressed == reportTitle) document->ReportProblemFile(description);
 }
 
 std::shared_ptr<MoxAsset> SAppController::OpenSecondaryAsset(const std::string& path) {
@@ -194,4 +204,5 @@ void SAppController::RegisterCommands() {
   SetAction(kOpenCommand, [this] { ChooseFileToOpen(); });
   SetAction(kAddSecondaryAudioCommand, [this] { ChooseSecondaryAudioFile(); });
   SetAction(kAddSecondarySubtitleCommand, [this] { ChooseSecondarySubtitleFile(); });
+  RegisterShowFpsCommand();
 }

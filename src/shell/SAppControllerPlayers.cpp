@@ -1,5 +1,5 @@
-// The export queue, which runs one export at a time in queue order, and "Play All" over every
-// player window.
+// The export queue, which runs one export at a time in queue order, "Play All" over every player
+// window, and "Show FPS" of the frontmost player.
 
 #include "SAppController.h"
 
@@ -7,6 +7,8 @@
 #include "app/application/DApplication.h"
 #include "core/util/Localize.h"
 #include "document/document/IExportSession.h"
+#include "app/command/DMenuItemBase.h"
+#include "views/player/IPlayerFpsDisplay.h"
 #include "views/player/IPlayerPlayback.h"
 
 namespace {
@@ -26,7 +28,28 @@ std::vector<Tavrel::IPlayerPlayback*> PlayersWithMedia() {
   return players;
 }
 
+// The frontmost document's player as a frames-per-second display; empty without one.
+std::shared_ptr<Tavrel::IPlayerFpsDisplay> FrontmostFpsDisplay() {
+  auto application = Zell::DAppIfCreated();
+  auto document = application ? application->frontmostDocument_() : nullptr;
+  return document ? std::dynamic_pointer_cast<Tavrel::IPlayerFpsDisplay>(document->mainWindowController_()) : nullptr;
+}
+
 }  // namespace
+
+void SAppController::RegisterShowFpsCommand() {
+  SetAction(kToggleShowFpsCommand, [] {
+    if (auto player = FrontmostFpsDisplay()) player->ToggleFpsDisplay();
+  });
+  SetCanExecute(kToggleShowFpsCommand, [] { return FrontmostFpsDisplay() != nullptr; });
+  // The title follows the row each time the menu is validated; without a player it stays.
+  SetMenuItemUpdater(kToggleShowFpsCommand, [](std::shared_ptr<Zell::DMenuItemBase> item) {
+    auto player = FrontmostFpsDisplay();
+    if (!player || !item) return;
+    item->SetStringForKeyPath(Zell::DMenuItemBase::kTitle,
+                              Zell::Localize(player->IsFpsDisplayVisible() ? "Hide FPS" : "Show FPS"));
+  });
+}
 
 void SAppController::QueueExportSession(std::shared_ptr<Zell::DObject> session) {
   if (!session || !dynamic_cast<Tavrel::IExportSession*>(session.get())) return;

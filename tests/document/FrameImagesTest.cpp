@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameSamples.h"
+
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "core/object/DCreate.h"
@@ -57,27 +59,8 @@ struct FrameLog {
   }
 };
 
-MoxPtr<Mox::CVideoProperties> Properties(long width, long height) {
-  auto properties = MoxPtr<Mox::CVideoProperties>::Create();
-  properties->SetWidth(width);
-  properties->SetHeight(height);
-  return properties;
-}
-
-MoxPtr<Mox::CVideoSample> Frame(int32_t width, int32_t height, int64_t time) {
-  Mox::CPixelDataReference::Layout layout;
-  layout.format = Mox::FourCC("BGRA");
-  layout.width = width;
-  layout.height = height;
-  layout.planes = 1;
-  layout.stride[0] = width * 4;
-  layout.length = static_cast<size_t>(width) * height * 4;
-  auto data = MoxPtr<Mox::CPixelDataReference>::FromReturned(Mox::CPixelDataReference::Allocate(layout));
-  auto sample = MoxPtr<Mox::CVideoSample>::Create();
-  sample->SetTime(time);
-  sample->SetDataReference(data.get());
-  return sample;
-}
+using tavrel::test::Frame;
+using tavrel::test::Properties;
 
 Tavrel::VideoSampleSet FrameSet() {
   Tavrel::VideoSampleSet set;

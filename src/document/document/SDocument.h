@@ -232,6 +232,42 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   uint64_t nextIndexingId_ = 1;
 
  public:
+  // --- Frame export and problem report ---
+  // Where the problem report goes, which hosts its reply may send the user to (https only), and the
+  // private folder (mode 0700, ours) that keeps an HTML error reply. The build's support hosts and
+  // the user's temporary folder unless replaced (tests reach a loopback server this way).
+  struct ProblemReportSettings {
+    std::string reportAddress;
+    std::vector<std::string> redirectHosts;
+    std::string errorPageFolder;
+  };
+  // Fixed: servers match the body's delimiter lines against it.
+  static constexpr const char* kProblemReportBoundary = "------TavrelFormBoundaryihYiBhLVzi4BJHcE";
+  static constexpr const char* kProblemReportErrorPage = "ProblemFileReportError.html";
+
+  // Asks where to save the frame the player shows (as the presentation's video edits show it, with
+  // its subtitle) and writes it there. Failures before the panel are logged only.
+  void ExportFrameImage();
+  // The panel's completion: JPEG at quality 100 for a "jpg" or "jpeg" path, PNG data for any other;
+  // a failed write is shown. Both export preferences are set whether or not the write succeeded;
+  // nothing happens when the panel was cancelled.
+  void SaveFrameImage(bool ok, const std::string& path, const std::shared_ptr<Zell::DImage>& image,
+                      const std::string& source);
+
+  // Sends the file's extension and format codes (and the text, when not empty) to the support
+  // service as a multipart form; the reply reaches HandleReportProblemResponse on the UI thread.
+  virtual void ReportProblemFile(const std::string& additionalInfo);
+  // The form: one part per field, CR and LF in values sent as spaces so that no value can end its
+  // part.
+  std::string ProblemReportBody(const std::string& additionalInfo) const;
+  // A success reply opens its redirect address when it is https on a support host; an HTML reply
+  // is saved to the private folder and opened; anything else is only logged. Needs no document: the
+  // one reported may be gone when the reply comes. UI thread.
+  static void HandleReportProblemResponse(const std::string& body, int status, const std::string& error);
+  static ProblemReportSettings ProblemReportService();
+  // Returns the settings in force before.
+  static ProblemReportSettings SetProblemReportService(ProblemReportSettings settings);
+
   Zell::DPropertyObjectT<Zell::DModelContext> modelContext{this, "ModelContext"};
   Zell::DPropertyObjectT<SDocumentModel> documentModel{this, "DocumentModel"};
   Zell::DPropertyT<unsigned int> editMode{this, "EditMode", kInspectMode};
