@@ -14,6 +14,14 @@ void SDocument::QueueFrameImageRequest(FrameImageRequest request) {
   frameImageQueue_.Queue(std::move(request), [this] { frameImageWorker_.Signal(); });
 }
 
+void SDocument::RequestChapterImages() {
+  auto track = CurrentVideoTrack();
+  if (!track) return;
+  for (const auto& chapter : chapters()) {
+    if (chapter) QueueFrameImageRequest({chapter->uuid(), track->FromTicks(chapter->time())});
+  }
+}
+
 void SDocument::ProcessFrameImageRequests() {
   auto request = frameImageQueue_.TakeFront();
   if (!request) return;
@@ -26,9 +34,20 @@ void SDocument::ProcessFrameImageRequests() {
   });
 }
 
+void SDocument::SetAssetReader(MoxPtr<Mox::CAssetReader2> reader) {
+  std::lock_guard lock(assetReaderMutex_);
+  assetReader_ = std::move(reader);
+}
+
+MoxPtr<Mox::CAssetReader2> SDocument::AssetReader() const {
+  std::lock_guard lock(assetReaderMutex_);
+  return assetReader_;
+}
+
 MoxPtr<Mox::CAssetVideoReader> SDocument::CreateFrameImageReader() {
-  if (!assetReader_) return {};
-  auto reader = MoxPtr<Mox::CAssetVideoDecompressor>::FromReturned(assetReader_->CreateDecompressedVideoReader(0));
+  auto assetReader = AssetReader();
+  if (!assetReader) return {};
+  auto reader = MoxPtr<Mox::CAssetVideoDecompressor>::FromReturned(assetReader->CreateDecompressedVideoReader(0));
   if (!reader) {
     Zell::Log("SDocument::GetImageForFrame: Cannot create the video reader");
     return {};
