@@ -103,6 +103,7 @@ struct AudioPlaybackSession::Pulse {
   uint64_t deviceBasePosition = 0;
   uint64_t exactBasePosition = 0;
   int64_t lastReturned = 0;
+  int64_t lastReturnedAt = 0;  // steady time of lastReturned, in 100 ns
   // The playback thread's last request for timing data, steady time in 100 ns.
   int64_t lastTimingRequest = 0;
 
@@ -541,6 +542,7 @@ bool AudioPlaybackSession::Start() {
   }
   if (!Prefill() && !pulse.sourceRanDry.load()) return false;
   pulse.lastReturned = 0;
+  pulse.lastReturnedAt = 0;
 
   PulseServer::ScopedLock lock(pulse.server);
   // Corked, the stream time is the data the server has taken; what plays from now on counts from it.
@@ -688,10 +690,19 @@ int64_t AudioPlaybackSession::PlaybackPosition() {
     return ScaledSystemTime();
   uint64_t heard = 0;
   bool known = false;
+  bool playing = false;
   {
     PulseServer::ScopedLock lock(pulse.server);
     known = HeardStreamTime(heard);
+    const pa_timing_info* timing = known ? pa_stream_get_timing_info(pulse.stream) : nullptr;
+    playing = timing != nullptr && timing->playing;
   }
+  const int64_t now = CurrentTime();
+  const int64_t since = pulse.lastReturnedAt != 0 && now > pulse.lastReturnedAt ? now - pulse.lastReturnedAt : 0;
+  pulse.lastReturnedAt = now;
+  // Once the last sample has played out there is no sound left to follow: the clock carries on with
+  // the steady clock, so that the pictures after the end of the sound are reached.
+  if (pulse.sourceRanDry.load() && known && !playing) return pulse.Monotonic(pulse.lastReturned + since);
   // Without timing data the clock stands where it stood rather than running on by itself: until the
   // server reports that the sink plays, it stays at the start.
   if (!known) return pulse.Monotonic(pulse.lastReturned);
