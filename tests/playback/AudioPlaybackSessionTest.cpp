@@ -595,4 +595,63 @@ TEST_F(AudioPlaybackSessionTest, NewDefaultSinkIsReportedOnceOnTheUiThread) {
   EXPECT_EQ(names.size(), 2u);
 }
 
+// --- the clock against the sink ---
+
+// How far the session's clock lies outside two fresh reports of the server taken around it; -1
+// when the server cannot tell.
+int64_t OffsetFromTheSink(AudioPlaybackSession& session) {
+  const int64_t before = session.ServerPosition();
+  const int64_t clock = session.CurrentPosition();
+  const int64_t after = session.ServerPosition();
+  if (before < 0 || after < 0) return -1;
+  return clock < before ? before - clock : clock > after ? clock - after : 0;
+}
+
+// From the start, before the sink plays anything, through a source that hangs for 300 ms and the
+// stream's refill, the clock keeps with what the sink plays as the server reports it.
+TEST_F(AudioPlaybackSessionTest, ClockKeepsWithTheSinkFromTheStartThroughAStalledSource) {
+  PullSource source;
+  OpenFloat(*session_, source);
+  int64_t worst = 0;
+  std::string worstWhere;
+  const auto check = [&](const char* where) {
+    const int64_t offset = OffsetFromTheSink(*session_);
+    ASSERT_GE(offset, 0) << where;
+    if (offset > worst) {
+      worst = offset;
+      worstWhere = where;
+    }
+  };
+  ASSERT_TRUE(session_->StartAt(1.0));
+  check("at the start");
+  int pulls = 0;
+  const int64_t settled = SteadyTicks() + kTicks / 2;
+  while (SteadyTicks() < settled) {
+    ASSERT_TRUE(source.WaitForThreadPulls(++pulls, 1s));
+    check("while starting");
+  }
+  EXPECT_GT(session_->CurrentPosition(), kTicks / 10);
+
+  source.SetPullDelay(300ms);
+  ASSERT_TRUE(source.WaitForSlowPull(1s));
+  source.SetPullDelay(0ms);
+  const int64_t stalledAt = session_->CurrentPosition();
+  while (!source.lastPullFinished) check("while the source hangs");
+  // What was queued (the stream's 85 ms and what the sink holds) played out, and then the clock
+  // stood with the sound for the rest of the 300 ms.
+  EXPECT_LE(session_->CurrentPosition() - stalledAt, 2 * kTicks / 10);
+
+  // The stream is refilled and plays on at once.
+  const int64_t resumedAt = session_->CurrentPosition();
+  pulls = source.ThreadPulls();
+  const int64_t deadline = SteadyTicks() + 2 * kTicks;
+  while (session_->ServerPosition() < resumedAt + kTicks / 5 && SteadyTicks() < deadline) {
+    ASSERT_TRUE(source.WaitForThreadPulls(++pulls, 1s));
+    check("after the stall");
+  }
+  EXPECT_GE(session_->ServerPosition(), resumedAt + kTicks / 5) << "the sink does not play again";
+  session_->StopIfRunning();
+  EXPECT_LE(worst, kTolerance) << worstWhere;
+}
+
 }  // namespace

@@ -45,9 +45,13 @@ namespace {
 
 class DInvocationReceiver : public QObject {
  public:
-  explicit DInvocationReceiver(std::atomic<bool>& closed) : closed_(closed) {}
+  DInvocationReceiver(std::atomic<bool>& closed, std::mutex& mutex) : closed_(closed), mutex_(mutex) {}
 
   bool event(QEvent* event) override {
+    // Qt hands a posted event over under a lock of its own, which the thread sanitizer cannot see.
+    // The poster made and posted the event holding the dispatcher's lock: taking that lock here
+    // orders the poster's writes before these reads.
+    { std::lock_guard lock(mutex_); }
     if (event->type() != DInvocationEvent::EventType()) return QObject::event(event);
     if (closed_.load()) return true;  // the loop has ended: the function is dropped with the event
     // An exception must not cross the Qt event loop.
@@ -63,12 +67,13 @@ class DInvocationReceiver : public QObject {
 
  private:
   std::atomic<bool>& closed_;
+  std::mutex& mutex_;
 };
 
 }  // namespace
 
 DMainThreadDispatcher::DMainThreadDispatcher() : state_(std::make_shared<State>()) {
-  state_->receiver = new DInvocationReceiver(state_->closed);
+  state_->receiver = new DInvocationReceiver(state_->closed, state_->mutex);
 }
 
 DMainThreadDispatcher::~DMainThreadDispatcher() {

@@ -31,7 +31,8 @@ constexpr uint32_t kAc3 = FourCC("ac-3");
 constexpr int64_t kDefaultPeriod = 100000;
 // Stream times are in microseconds.
 constexpr uint64_t kStreamClockFrequency = 1000000;
-constexpr uint64_t kExtrapolationLimit = 5000000;  // 0.5 s in 100 ns
+// How often the playback thread asks the server for fresh timing data, in 100 ns.
+constexpr int64_t kTimingUpdateInterval = 200000;  // 20 ms
 constexpr uint32_t kSilentBuffer = 2;
 constexpr auto kThreadWait = std::chrono::milliseconds(1000);
 
@@ -95,15 +96,16 @@ struct AudioPlaybackSession::Pulse {
   std::atomic<uint32_t> releaseFlags{0};
   uint64_t clockFrequency = 0;
   int64_t counterFrequency = 0;
-  // The clock, UI thread only: stream times in microseconds, the steady time of the last read in 100 ns.
+  // The clock, UI thread only, stream times in microseconds.
   bool deviceStarted = false;
-  // The estimated stream time at StartAt, which positions while running are counted from, and the
-  // exact one, which Stop counts the played time from.
+  // The stream time at StartAt, which positions while running are counted from, and the one Stop
+  // counts the played time from: both the exact time of the data the server had taken.
   uint64_t deviceBasePosition = 0;
   uint64_t exactBasePosition = 0;
-  uint64_t lastDevicePosition = 0;
-  uint64_t lastPositionTime = 0;
   int64_t lastReturned = 0;
+  int64_t lastReturnedAt = 0;  // steady time of lastReturned, in 100 ns
+  // The playback thread's last request for timing data, steady time in 100 ns.
+  int64_t lastTimingRequest = 0;
 
   void SignalEvent() {
     {
@@ -140,6 +142,13 @@ struct AudioPlaybackSession::Pulse {
     pa_threaded_mainloop_signal(self->server.Loop(), 0);
   }
   static void OnWriteRequest(pa_stream*, size_t, void* userdata) { static_cast<Pulse*>(userdata)->SignalEvent(); }
+  // The sink ran out of data: the clock must learn at once that playing has stopped, and the thread
+  // refills the stream without waiting for the next request.
+  static void OnUnderflow(pa_stream* stream, void* userdata) {
+    Zell::Log("audio stream underrun");
+    if (pa_operation* operation = pa_stream_update_timing_info(stream, nullptr, nullptr)) pa_operation_unref(operation);
+    static_cast<Pulse*>(userdata)->SignalEvent();
+  }
   static void OnMoved(pa_stream* stream, void*) {
     const char* name = pa_stream_get_device_name(stream);
     Zell::Log("audio stream moved to device: %s", name != nullptr ? name : "");
@@ -187,8 +196,6 @@ void AudioPlaybackSession::Shutdown() {
   pulse_->counterFrequency = 0;
   pulse_->deviceBasePosition = 0;
   pulse_->exactBasePosition = 0;
-  pulse_->lastDevicePosition = 0;
-  pulse_->lastPositionTime = 0;
   AudioPlaybackSessionXp::Shutdown();
 }
 
@@ -286,6 +293,7 @@ bool AudioPlaybackSession::InitializeDevice(const AudioMixFormat& format) {
   pa_stream_set_state_callback(stream, Pulse::OnStreamState, pulse_.get());
   pa_stream_set_write_callback(stream, Pulse::OnWriteRequest, pulse_.get());
   pa_stream_set_moved_callback(stream, Pulse::OnMoved, pulse_.get());
+  pa_stream_set_underflow_callback(stream, Pulse::OnUnderflow, pulse_.get());
 
   // Four periods queued, one period per request; playing starts when Start uncorks, and an
   // underrun never waits for a refill.
@@ -329,6 +337,7 @@ void AudioPlaybackSession::DisconnectStream() {
   pa_stream_set_state_callback(stream, nullptr, nullptr);
   pa_stream_set_write_callback(stream, nullptr, nullptr);
   pa_stream_set_moved_callback(stream, nullptr, nullptr);
+  pa_stream_set_underflow_callback(stream, nullptr, nullptr);
   pa_stream_disconnect(stream);
   pa_stream_unref(stream);
   bufferFrames_ = 0;
@@ -458,6 +467,30 @@ bool AudioPlaybackSession::ExactStreamTime(uint64_t& time) {
   return true;
 }
 
+bool AudioPlaybackSession::HeardStreamTime(uint64_t& time) {
+  Pulse& pulse = *pulse_;
+  const pa_timing_info* timing = pulse.stream != nullptr ? pa_stream_get_timing_info(pulse.stream) : nullptr;
+  if (timing == nullptr || timing->read_index_corrupt) return false;
+  const pa_sample_spec* samples = pa_stream_get_sample_spec(pulse.stream);
+  const auto usec = [samples](int64_t bytes) {
+    return pa_bytes_to_usec(uint64_t(std::max<int64_t>(bytes, 0)), samples);
+  };
+  uint64_t handed = usec(timing->read_index);
+  const uint64_t held = timing->sink_usec;
+  if (timing->playing) {
+    // Carried on since the report while the server plays, but never past the data written: a
+    // stalled source stops the clock with the sound.
+    uint64_t carried = timing->transport_usec + pa_timeval_age(&timing->timestamp);
+    if (!timing->write_index_corrupt) {
+      const uint64_t written = usec(timing->write_index);
+      carried = written > handed ? std::min(carried, written - handed) : 0;
+    }
+    handed += carried;
+  }
+  time = handed > held ? handed - held : 0;
+  return true;
+}
+
 uint64_t AudioPlaybackSession::StreamTime() {
   PulseServer::ScopedLock lock(pulse_->server);
   pa_usec_t time = 0;
@@ -508,14 +541,15 @@ bool AudioPlaybackSession::Start() {
     return false;
   }
   if (!Prefill() && !pulse.sourceRanDry.load()) return false;
-  pulse.lastDevicePosition = 0;
-  pulse.lastPositionTime = 0;
   pulse.lastReturned = 0;
+  pulse.lastReturnedAt = 0;
 
   PulseServer::ScopedLock lock(pulse.server);
+  // Corked, the stream time is the data the server has taken; what plays from now on counts from it.
   pa_usec_t now = 0;
-  pulse.deviceBasePosition = pa_stream_get_time(pulse.stream, &now) == 0 ? now : 0;
-  if (!ExactStreamTime(pulse.exactBasePosition)) pulse.exactBasePosition = pulse.deviceBasePosition;
+  if (!ExactStreamTime(pulse.exactBasePosition))
+    pulse.exactBasePosition = pa_stream_get_time(pulse.stream, &now) == 0 ? now : 0;
+  pulse.deviceBasePosition = pulse.exactBasePosition;
   if (!pulse.server.Wait(pa_stream_cork(pulse.stream, 0, PulseServer::SignalStream, pulse.server.Loop()))) {
     Zell::Log("failed start audio client: 0x%x", static_cast<unsigned>(pa_context_errno(pulse.server.Context())));
     return false;
@@ -569,6 +603,7 @@ void AudioPlaybackSession::PlaybackThread() {
       Zell::Log("exiting audio playback thread: processing failure");
       break;
     }
+    RequestTimingUpdate();
   }
   if (pulse.sourceRanDry.load() && playbackEnded_) playbackEnded_();
   {
@@ -576,6 +611,16 @@ void AudioPlaybackSession::PlaybackThread() {
     pulse.threadDone = true;
   }
   pulse.exitCondition.notify_all();
+}
+
+void AudioPlaybackSession::RequestTimingUpdate() {
+  Pulse& pulse = *pulse_;
+  const int64_t now = CurrentTime();
+  if (now - pulse.lastTimingRequest < kTimingUpdateInterval) return;
+  pulse.lastTimingRequest = now;
+  PulseServer::ScopedLock lock(pulse.server);
+  if (pa_operation* operation = pa_stream_update_timing_info(pulse.stream, nullptr, nullptr))
+    pa_operation_unref(operation);
 }
 
 void AudioPlaybackSession::Stop() {
@@ -625,8 +670,6 @@ void AudioPlaybackSession::ResetPosition(int64_t position) {
   playedTime_ = 0;
   pulse.deviceBasePosition = 0;
   pulse.exactBasePosition = 0;
-  pulse.lastDevicePosition = 0;
-  pulse.lastPositionTime = 0;
   pulse.lastReturned = 0;
 }
 
@@ -645,33 +688,25 @@ int64_t AudioPlaybackSession::PlaybackPosition() {
   Pulse& pulse = *pulse_;
   if (!pulse.deviceStarted || pulse.stream == nullptr || pulse.clockFrequency == 0 || pulse.counterFrequency == 0)
     return ScaledSystemTime();
-  const auto sinceBase = [&](uint64_t position) {
-    return position > pulse.deviceBasePosition ? StreamTicks(static_cast<int64_t>(position - pulse.deviceBasePosition))
-                                               : 0;
-  };
-  // Between reads the steady clock carries the position on, for at most half a second.
-  const uint64_t now = static_cast<uint64_t>(std::max<int64_t>(CurrentTime(), 0));
-  const bool hadLast = pulse.lastPositionTime != 0;
-  const auto extrapolated = [&] {
-    return pulse.Monotonic(sinceBase(pulse.lastDevicePosition) + static_cast<int64_t>(now - pulse.lastPositionTime));
-  };
-  if (hadLast && pulse.lastPositionTime <= now && now - pulse.lastPositionTime < kExtrapolationLimit)
-    return extrapolated();
-
-  pa_usec_t position = 0;
-  int result = -1;
+  uint64_t heard = 0;
+  bool known = false;
+  bool playing = false;
   {
     PulseServer::ScopedLock lock(pulse.server);
-    result = pa_stream_get_time(pulse.stream, &position);
+    known = HeardStreamTime(heard);
+    const pa_timing_info* timing = known ? pa_stream_get_timing_info(pulse.stream) : nullptr;
+    playing = timing != nullptr && timing->playing;
   }
-  if (result == 0 && position != pulse.lastDevicePosition) {
-    pulse.lastDevicePosition = position;
-    pulse.lastPositionTime = now;
-    return pulse.Monotonic(sinceBase(position));
-  }
-  if (result == 0 && position == pulse.deviceBasePosition) return pulse.Monotonic(0);
-  if (hadLast && now != 0 && pulse.lastPositionTime <= now) return extrapolated();
-  return pulse.Monotonic(ScaledSystemTime());
+  const int64_t now = CurrentTime();
+  const int64_t since = pulse.lastReturnedAt != 0 && now > pulse.lastReturnedAt ? now - pulse.lastReturnedAt : 0;
+  pulse.lastReturnedAt = now;
+  // Once the last sample has played out there is no sound left to follow: the clock carries on with
+  // the steady clock, so that the pictures after the end of the sound are reached.
+  if (pulse.sourceRanDry.load() && known && !playing) return pulse.Monotonic(pulse.lastReturned + since);
+  // Without timing data the clock stands where it stood rather than running on by itself: until the
+  // server reports that the sink plays, it stays at the start.
+  if (!known) return pulse.Monotonic(pulse.lastReturned);
+  return pulse.Monotonic(heard > pulse.deviceBasePosition ? StreamTicks(int64_t(heard - pulse.deviceBasePosition)) : 0);
 }
 
 int64_t AudioPlaybackSession::ServerPosition() {

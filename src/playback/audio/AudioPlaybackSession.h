@@ -53,6 +53,13 @@ class AudioPlaybackSession : public AudioPlaybackSessionXp, public std::enable_s
   bool CurrentPadding(uint64_t& padding);
   // The stream's playback time in microseconds; 0 when it cannot tell.
   uint64_t StreamTime();
+  // The stream time the sink plays now, in microseconds, from the last timing report: the data the
+  // server has handed to the sink, carried on since the report only while the stream plays and never
+  // past the data written, less what the sink still holds. False without timing data. Needs the
+  // loop lock.
+  bool HeardStreamTime(uint64_t& time);
+  // Playback thread: asks the server for fresh timing data, at most every 20 ms.
+  void RequestTimingUpdate();
   // With the stream corked or not yet playing: the time of the data the server has taken, from fresh
   // timing data and without the estimate libpulse runs on between updates. Needs the loop lock.
   bool ExactStreamTime(uint64_t& time);
