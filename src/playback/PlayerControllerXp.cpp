@@ -9,6 +9,7 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/controller/DAppController.h"
 #include "app/preferences/DPreferences.h"
 #include "core/util/Log.h"
 
@@ -26,30 +27,35 @@ int64_t SteadyClockTicks() {
 
 PlayerControllerXp::PlayerControllerXp() : systemClock_(SteadyClockTicks) {}
 
-PlayerControllerXp::~PlayerControllerXp() { Stop(kStopClosed, PlayState::Paused); }
+PlayerControllerXp::~PlayerControllerXp() {
+  // The tasks are joined here, before any member they read goes; the session's thread is stopped.
+  Stop(kStopClosed, PlayState::Paused);
+  // The trackers go first, so that no key or refresh reaches the player while the rest goes.
+  keyTracker_.reset();
+  refreshTracker_.reset();
+}
 
 void PlayerControllerXp::Init() {
   DWindowController::Init();
-  transportModel_ = Zell::DCreate<STransportModel>();
+  weakSelf_ = As<PlayerControllerXp>();
+  const std::shared_ptr<Zell::DSharable> self = Sharable();
+  // Whether an inactive document plays muted: the frontmost document and the preference decide.
+  if (const std::shared_ptr<Zell::DApplication> application = Zell::DAppIfCreated()) {
+    application->AddObserver(self, Zell::DApplicationXp::kFrontmostDocument,
+                             Weakly([](PlayerControllerXp& player) { player.MuteInputsChanged(); }));
+    if (const std::shared_ptr<Zell::DAppController> controller = application->Controller())
+      controller->AddObserver(self, std::string(Zell::DAppController::kPreferences) + "." + kMuteInactives,
+                              Weakly([](PlayerControllerXp& player) { player.MuteInputsChanged(); }));
+  }
+  AddModelObservers();
+  AddDocumentObservers();
+  ResetFpsWindow();
   endMarker_ = MoxPtr<CVideoSample>::Create();
   if (endMarker_) {
     endMarker_->SetTime(-1);
     endMarker_->SetDuration(-1);
     endMarker_->SetFrameNumber(-1);
   }
-  ResetFpsWindow();
-  weakSelf_ = As<PlayerControllerXp>();
-  std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
-  transportModel_->playingToPaused.AddObserver(Sharable(), [weak] {
-    if (auto player = weak.lock()) player->ResetFpsWindow();
-  });
-  transportModel_->AddObserver(Sharable(), STransportModel::kPlaybackSpeed, [weak] {
-    if (auto player = weak.lock()) player->reposition_ = true;
-  });
-  transportModel_->AddObserver(Sharable(), STransportModel::kPlayerState, [weak] {
-    if (auto player = weak.lock()) player->ShowFullScreenControls();
-  });
-  InitTransportOperations();
 }
 
 void PlayerControllerXp::SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session) {
@@ -196,10 +202,10 @@ void PlayerControllerXp::Run(double speed) {
     videoEnded_ = true;
   }
 
-  UpdateSessionMute();
+  UpdateInactiveMute(false);
   {
     std::lock_guard<std::mutex> lock(audioMutex_);
-    const bool audioPlays = audioReader_ && !audioSession_->Muted() && speed == 1.0;
+    const bool audioPlays = audioReader_ && !IsAudioSilent(audioSession_.get(), speed);
     // Audio that runs only the clock still ends on it, in the playback tick.
     audioOnClock_ = audioReader_ && !audioPlays;
     if (!audioPlays) {
@@ -305,9 +311,7 @@ void PlayerControllerXp::PostEndOfStream(int which) {
   // The render thread may call this while the player goes: it only copies the weak reference made
   // at initialisation.
   std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
-  const std::shared_ptr<Zell::DApplication> application = Zell::DApp();
-  if (!application) return;
-  application->PerformOnMainThread([weak, which] {
+  Zell::DPerformOnMainThread([weak, which] {
     if (auto player = weak.lock()) player->EndOfStream(which);
   });
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/controller/DWindowController.h"
+#include "core/properties/DPropertyObjectT.h"
 #include "core/values/DSize.h"
 #include "media/base/MoxPtr.h"
 #include "media/presentation/SPresentation.h"
@@ -58,6 +59,7 @@ class DButtonXp;
 class DStaticTextXp;
 }  // namespace Zell
 namespace Tavrel {
+class KeyTracker;
 class MouseTrackerXp;
 class PlayerScrubber;
 class PlayerVolumeSlider;
@@ -95,10 +97,17 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   static constexpr double kFullScreenIdleSeconds = 3.0;
 
   PlayerControllerXp();
+  // Stops without waiting on anything but the player's own tasks, which are joined first.
   ~PlayerControllerXp() override;
 
-  // Creates the transport model and the end marker, sizes the frame-rate window and observes the
-  // model: a pause resets the frame-rate window, a speed change repositions the next run.
+  // --- Lifecycle: the document's model and the recent item (destroyed last) ---
+  // The document's model ("Volume", "Mute", "TimeFormat", "DisplaySize", ...) and the recent-items
+  // controller; observed by key path from the player.
+  Zell::DPropertyObjectT<Zell::DObject> documentModel{this, "DocumentModel"};
+  Zell::DPropertyObjectT<Zell::DObject> recentItemController{this, "RecentItemController"};
+
+  // Observes the application and the preferences, then the transport model, the document model and
+  // the presentation; sizes the frame-rate window and makes the end marker.
   void Init() override;
   // Builds the window from the "Player" template and binds its views; no window without the template.
   void LoadWindow() override;
@@ -239,9 +248,8 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   virtual std::shared_ptr<Tavrel::IPlayerPointerTracker> CreatePointerTracker() { return nullptr; }
   // Tick client 1: the window's display refresh.
   virtual void DisplayRefreshTick() {}
-  // The meters after each playback tick, and the muting of inactive players before each run.
+  // The meters after each playback tick.
   virtual void RefreshMeters();
-  virtual void UpdateSessionMute();
   // The preferences the queue is sized with; the defaults without preferences.
   virtual int PreferenceInt(const std::string& key, int fallback) const;
   // Whether the scrubber press lies on the trim handle; on a hit, the grab offset (scrubber pixels
@@ -364,12 +372,9 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // The preference that mutes the players of documents that are not frontmost.
   static inline const std::string kMuteInactives = "MuteInactives";
 
-  // The document's model ("Volume", "Mute", "DisplaySize", "ClosedCaptionChannel",
-  // "ShowSubtitleTrack") and the document itself (compared with the application's
-  // "FrontmostDocument"); both held weakly.
+  // The document (held weakly; compared with the application's "FrontmostDocument") and its model
+  // ("DocumentModel"), for a document object that is not set through "Document".
   void SetDocument(std::shared_ptr<Zell::DObject> document, std::shared_ptr<Zell::DObject> model);
-  // Stops and unloads, takes the presentation and edit mode, loads and seeks to "PositionTicks".
-  void PresentationChanged(std::shared_ptr<SPresentation> presentation, uint32_t editMode);
   void LoadMedia();
   bool CreateAudioSession();
   bool OpenAudioSession();
@@ -402,9 +407,8 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   bool SetMetering(bool on);
   bool GetMeterLevels(std::vector<double>& out);
   void UpdateMeterLevels();
+  // The model's "Volume" on the composition, then the volume bars.
   void ApplyMasterGain();
-  // Mutes the session when the rule says so; a change while playing restarts playback.
-  void ApplySessionMute();
   void ApplyChannelMutes();
   // The audio reader when it is a composition.
   MoxPtr<Quillmarsh::Mox::CAssetAudioComposition> AudioComposition();
@@ -455,7 +459,6 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
 
   // The document as the loader was given it (the window controller's own document_ is a DDocument).
   std::weak_ptr<Zell::DObject> documentObject_;
-  std::weak_ptr<Zell::DObject> documentModel_;
   MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> audioMixer_;  // guarded by audioMutex_
   std::atomic<bool> metering_{false};
   // Taken inside audioMutex_ by the pull; never the other way round.
@@ -548,11 +551,69 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   static constexpr uint32_t kWashAudio = 0x08;
   static constexpr uint32_t kWashDisplayMetrics = 0x10;
   static constexpr uint32_t kWashSubtitles = 0x20;
-  // ORs the bits in; the first request of a change batch queues one wash for the batch's end.
+  static constexpr uint32_t kInspectMode = Quillmarsh::Mox::FourCC("insp");
+  // ORs the bits in; the first request of a change batch queues one wash for the batch's end (a
+  // request outside any batch washes at once).
   void RequestWash(uint32_t bits);
+  // The refresh of the bits requested, once per batch; then no bit is left.
+  void Wash();
+  // The reloads of the audio path (kWashAudio) and of the subtitles (kWashSubtitles).
+  void ApplyWashReloads(uint32_t bits);
+  uint32_t WashRequestBits() const { return washBits_; }
+  // True while the running wash refreshes the trim marks (UpdateScrubber asks).
+  bool WashRequestsTrimMarks() const { return (washBits_ & kWashTrimMarks) != 0; }
+  // Creates the key tracker on the window and has the application bind its keys.
   virtual void InstallKeyHandlers();
+  // The window's first load sizes it to the video at scale 1; the load after the size centres it.
   virtual void AttachWindowCallbacks();
+  // Creates the transport model and observes it.
   virtual void AddModelObservers();
+  // "Document": observes the new document's edit-mode actions.
+  void DidChangeProperty(const Zell::DProperty& property) override;
+  void WindowClosing() override;
+  void WindowClosed() override;
+  // Stops and unloads, takes the document's "Presentation" and "EditMode", loads, refreshes and
+  // shows the frame at "PositionTicks" again.
+  void PresentationChanged();
+  bool IsMediaReloadPending() const { return mediaReloadPending_; }
+  // The session's mute by the rules (no audio tracks, the model's "Mute", "MuteInactives" for a
+  // document that is not frontmost); deferred, a change waits for the transport and restarts
+  // playback when busy.
+  void UpdateInactiveMute(bool deferred);
+  void ApplySessionMute(bool muted);
+  std::shared_ptr<Tavrel::KeyTracker> KeyTracker() const { return keyTracker_; }
+
+  // The state queries.
+  bool IsEditMode() const { return presentation_ && editMode_ == kEditMode; }
+  bool IsPreviewMode() const { return presentation_ && editMode_ == kPreviewMode; }
+  bool IsInspectMode() const { return presentation_ && editMode_ == kInspectMode; }
+  bool HasMedia() const { return audioReader_ || videoReader_; }
+  bool HasVideoReader() const { return bool(videoReader_); }
+  bool IsBusy() const { return STransportModel::IsBusyState(CurrentPlayState()); }
+  bool IsStartingOrPlaying() const { return STransportModel::IsStartingOrPlaying(CurrentPlayState()); }
+  bool IsRestarting() const { return CurrentPlayState() == PlayState::Restarting; }
+  bool IsSeeking() const { return CurrentPlayState() == PlayState::Seeking; }
+  static bool IsEndOfData(int status) { return Quillmarsh::Mox::IsDataState(status); }
+  static bool IsReadFinished(int status, bool hasSample) { return (status >= 0 && !hasSample) || IsEndOfData(status); }
+  // No sound is rendered: no session, a muted one, or a speed other than 1.
+  static bool IsAudioSilent(const Tavrel::AudioPlaybackSessionXp* session, double speed) {
+    return !session || session->Muted() || speed != 1.0;
+  }
+
+ private:
+  // The reaction wrapped so that the observer entry holds the player weakly.
+  std::function<void()> Weakly(std::function<void(PlayerControllerXp&)> reaction) const;
+  // The observers of the document model and of the document's presentation.
+  void AddDocumentObservers();
+  // The reactions to a change of the mute inputs and to the edit-mode actions.
+  void MuteInputsChanged();
+  void ObserveDocumentActions();
+  bool InactiveMuteWanted() const;
+
+  bool mediaReloadPending_ = true;
+  uint32_t washBits_ = 0;
+  std::shared_ptr<Tavrel::KeyTracker> keyTracker_;
+  std::weak_ptr<Zell::DObject> observedDocument_;
 
   // --- Window sizing and full screen (PlayerControllerXpSizing.cpp; the platform parts in the Qt half) ---
  public:
@@ -570,4 +631,14 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   bool IsWindowAtScale(double scale) const;
   double CurrentWindowScale() const;
   Zell::DSize NaturalVideoSize() const;
+
+ protected:
+  // Gives the window's content that size, keeping the window on its screen; "ContentSize" here.
+  virtual void ResizeWindowContent(const Zell::DSize& content);
+  // The window's video view, for the Qt half's sizer; empty before the window's views are set.
+  std::shared_ptr<Zell::DObject> VideoViewObject() const { return videoView_; }
+
+ private:
+  // The document model's display metrics into the video view (all zero without a model).
+  void ApplyDisplayMetrics();
 };

@@ -31,7 +31,7 @@ bool PlayerControllerXp::PullAudioSample(CAudioSample*& out) {
   CAudioSample* raw = nullptr;
   const Status status = audioReader_->ReadSample(raw);
   MoxPtr<CAudioSample> sample = MoxPtr<CAudioSample>::FromReturned(raw);
-  if (IsDataState(status) || (status >= 0 && !sample)) return true;
+  if (IsReadFinished(status, bool(sample))) return true;
   if (status != kOK) {
     Zell::Log("failed audio sample request: %d", status);
     return false;
@@ -121,8 +121,8 @@ bool PlayerControllerXp::PreferenceBool(const std::string& key) const {
 }
 
 void PlayerControllerXp::UpdateMeterLevels() {
-  const bool metering = STransportModel::IsBusyState(CurrentPlayState()) && audioSession_ && !audioSession_->Muted() &&
-                        audioSession_->Speed() == 1.0 && IsFrontmostDocument();
+  const bool metering =
+      IsBusy() && audioSession_ && !IsAudioSilent(audioSession_.get(), audioSession_->Speed()) && IsFrontmostDocument();
   SetMetering(metering);
   std::vector<double> levels;
   if (metering) GetMeterLevels(levels);
@@ -133,35 +133,9 @@ void PlayerControllerXp::RefreshMeters() { UpdateMeterLevels(); }
 
 void PlayerControllerXp::ApplyMasterGain() {
   const std::shared_ptr<Zell::DObject> model = DocumentModel();
-  if (!model) return;
-  if (MoxPtr<CAssetAudioComposition> composition = AudioComposition())
-    composition->SetMasterGain(float(model->AsDoubleForKeyPath("Volume")));
-}
-
-bool PlayerControllerXp::SessionShouldMute() const {
-  if (!HasAudioTracks()) return true;
-  const std::shared_ptr<Zell::DObject> model = DocumentModel();
-  if (model && model->AsBoolForKeyPath("Mute")) return true;
-  return PreferenceBool(kMuteInactives) && !IsFrontmostDocument();
-}
-
-void PlayerControllerXp::UpdateSessionMute() {
-  // Without a presentation there is nothing to decide: the session keeps what it was given.
-  if (audioSession_ && presentation_) audioSession_->SetMuted(SessionShouldMute());
-}
-
-void PlayerControllerXp::ApplySessionMute() {
-  if (!audioSession_ || !presentation_) return;
-  const bool muted = SessionShouldMute();
-  if (muted == audioSession_->Muted()) return;
-  if (STransportModel::IsBusyState(CurrentPlayState())) {
-    // The run decides again whether audio plays.
-    PerformWithRestart([this, muted] {
-      if (audioSession_) audioSession_->SetMuted(muted);
-    });
-  } else {
-    audioSession_->SetMuted(muted);
-  }
+  MoxPtr<CAssetAudioComposition> composition = model ? AudioComposition() : MoxPtr<CAssetAudioComposition>();
+  if (composition) composition->SetMasterGain(float(model->AsDoubleForKeyPath("Volume")));
+  UpdateVolumeBars();
 }
 
 void PlayerControllerXp::ApplyChannelMutes() {

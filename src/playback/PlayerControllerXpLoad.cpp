@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "app/application/DApp.h"
-#include "app/application/DApplication.h"
 #include "core/util/Log.h"
 #include "media/tables/AudioChannelLabels.h"
 #include "mox/base/FourCC.h"
@@ -56,17 +55,10 @@ bool AllUnlabelled(const std::vector<int32_t>& labels) {
 
 void PlayerControllerXp::SetDocument(std::shared_ptr<Zell::DObject> document, std::shared_ptr<Zell::DObject> model) {
   documentObject_ = document;
-  documentModel_ = model;
+  documentModel = std::move(model);
 }
 
-std::shared_ptr<Zell::DObject> PlayerControllerXp::DocumentModel() const { return documentModel_.lock(); }
-
-void PlayerControllerXp::PresentationChanged(std::shared_ptr<SPresentation> presentation, uint32_t editMode) {
-  Stop(kStopClosing, PlayState::Paused);
-  SetPresentation(std::move(presentation), editMode);
-  LoadMedia();
-  SeekToTicks(transportModel_->positionTicks());
-}
+std::shared_ptr<Zell::DObject> PlayerControllerXp::DocumentModel() const { return documentModel(); }
 
 void PlayerControllerXp::LoadMedia() {
   Stop(kStopClosing, PlayState::Paused);
@@ -119,9 +111,7 @@ bool PlayerControllerXp::CreateAudioSession() {
   audioSession_->SetPlaybackEndedCallback([weak] {
     // Posted without taking the player here: the playback thread must never hold its last reference,
     // nor make the application (it belongs to the UI thread).
-    const std::shared_ptr<Zell::DApplication> application = Zell::DAppIfCreated();
-    if (!application) return;
-    application->PerformOnMainThread([weak] {
+    Zell::DPerformOnMainThread([weak] {
       if (auto player = weak.lock()) player->EndOfStream(kAudioStream);
     });
   });
@@ -589,14 +579,8 @@ void PlayerControllerXp::ReopenAudio() {
 
 void PlayerControllerXp::ReloadParts(bool audio, bool subtitles) {
   if (!audio && !subtitles) return;
-  PerformWithRestart([this, audio, subtitles] {
-    if (audio) {
-      ReloadAudioPath();
-      ApplyChannelMutes();
-    }
-    if (subtitles) LoadSubtitles();
-    CacheReaderExtents();
-  });
+  const uint32_t bits = (audio ? kWashAudio : 0) | (subtitles ? kWashSubtitles : 0);
+  PerformWithRestart([this, bits] { ApplyWashReloads(bits); });
 }
 
 // --- Alerts ---

@@ -17,6 +17,7 @@
 #include "core/values/DError.h"
 #include "document/document/IExportQueue.h"
 #include "views/player/IPlaceholderImages.h"
+#include "views/player/IPlayerKeyBindings.h"
 #include "mox/base/FourCC.h"
 
 class MoxAsset;
@@ -28,7 +29,10 @@ class IPlayerTransport;
 class KeyTracker;
 }  // namespace Tavrel
 
-class SAppController : public Zell::DAppController, public Tavrel::IPlaceholderImages, public Tavrel::IExportQueue {
+class SAppController : public Zell::DAppController,
+                       public Tavrel::IPlaceholderImages,
+                       public Tavrel::IExportQueue,
+                       public Tavrel::IPlayerKeyBindings {
  public:
   static constexpr const char* kProductName = "Tavrel";
   static constexpr const char* kIdentifier = "com.quillmarsh.tavrel";
@@ -123,10 +127,10 @@ class SAppController : public Zell::DAppController, public Tavrel::IPlaceholderI
   // Binds Space, J, K, L, the arrows, comma, period, I, O and the brackets on the tracker; every
   // binding is an observer owned by the window controller and ends with it.
   void InstallTransportKeys(std::shared_ptr<Tavrel::KeyTracker> tracker,
-                            std::shared_ptr<Zell::DWindowController> owner);
+                            std::shared_ptr<Zell::DWindowController> owner) override;
   // Binds F11 to the player's full screen in the same way.
   void InstallFullScreenKey(std::shared_ptr<Tavrel::KeyTracker> tracker,
-                            std::shared_ptr<Zell::DWindowController> owner);
+                            std::shared_ptr<Zell::DWindowController> owner) override;
 
   // Appends a set-up export to "ExportSessions" as "Waiting..." and starts the next one whose turn
   // it is; each change of its state starts the next again. A failed set-up is ignored.

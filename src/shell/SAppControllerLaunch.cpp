@@ -22,6 +22,7 @@ SAppController::SAppController() = default;
 SAppController::~SAppController() {
   if (Tavrel::IPlaceholderImages::Instance().get() == this) Tavrel::IPlaceholderImages::SetInstance({});
   if (Tavrel::IExportQueue::Instance().get() == this) Tavrel::IExportQueue::SetInstance({});
+  if (Tavrel::IPlayerKeyBindings::Instance().get() == this) Tavrel::IPlayerKeyBindings::SetInstance({});
 }
 
 const std::vector<std::string>& SAppController::TemplateFiles() {
@@ -40,10 +41,11 @@ std::shared_ptr<SAppController> SAppController::Instance() {
 void SAppController::Init() {
   Zell::DAppController::Init();
   exportSessions_ = Zell::DCreate<Zell::DDataController>();
-  // The document sits below the shell and asks for its pictures and queues its exports through
-  // these registrations.
+  // The document and the player sit below the shell and ask for pictures, queue exports and have
+  // their keys bound through these registrations.
   Tavrel::IPlaceholderImages::SetInstance(As<SAppController>());
   Tavrel::IExportQueue::SetInstance(As<SAppController>());
+  Tavrel::IPlayerKeyBindings::SetInstance(As<SAppController>());
 }
 
 std::shared_ptr<Zell::DPreferences> SAppController::CreatePreferences() { return Zell::DCreate<SAppPreferences>(); }

@@ -205,7 +205,7 @@ TEST_F(PublishedLevels, AMutedOrBackgroundDocumentIsNotMetered) {
 
   model->mute = false;
   player->frontmost = false;
-  player->ApplySessionMute();  // restarts: the run decides again
+  player->UpdateInactiveMute(true);  // restarts: the run decides again
   EXPECT_FALSE(player->AudioSession()->Muted());
   player->UpdateMeterLevels();
   EXPECT_TRUE(file.presentation->MeterLevels().empty());
