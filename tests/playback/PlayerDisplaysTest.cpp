@@ -414,7 +414,7 @@ TEST_F(ScrubberLayout, ThePlayheadAndTheUnindexedBarFollowThePositionAndTheIndex
 TEST_F(ScrubberLayout, APressOnTheLowerHalfOfATrimHandleGrabsItAndOnTheUpperHalfScrubs) {
   GiveVideo(300);
   Presentation(PlayerControllerXp::kEditMode, 2 * kSecond, 8 * kSecond);
-  player->UpdateTrimMarks();
+  player->UpdateScrubber();  // the wash's refresh draws the marks with the playhead
   ASSERT_FALSE(scrubber->TrimInHandle()->IsHidden());
   const double end = double(player->LastSeekableTicks());
   const double inX = 200 - 184 + 2 * kSecond / end * 368;
