@@ -306,6 +306,8 @@ void PlayerControllerXp::UpdateScrubber() {
   const bool visible = range > 0 && HasMediaReaders();
   const double fraction =
       range > 0 ? std::clamp(double(transportModel_->positionTicks() - start) / double(range), 0.0, 1.0) : 0.0;
+  // The marks are redrawn with the playhead: they are cheap, and the wash asks for both together.
+  UpdateTrimMarks();
   scrubber_->Update(visible, fraction, shownIndexingProgress_);
 }
 

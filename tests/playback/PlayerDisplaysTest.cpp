@@ -414,7 +414,7 @@ TEST_F(ScrubberLayout, ThePlayheadAndTheUnindexedBarFollowThePositionAndTheIndex
 TEST_F(ScrubberLayout, APressOnTheLowerHalfOfATrimHandleGrabsItAndOnTheUpperHalfScrubs) {
   GiveVideo(300);
   Presentation(PlayerControllerXp::kEditMode, 2 * kSecond, 8 * kSecond);
-  player->UpdateTrimMarks();
+  player->UpdateScrubber();  // the wash's refresh draws the marks with the playhead
   ASSERT_FALSE(scrubber->TrimInHandle()->IsHidden());
   const double end = double(player->LastSeekableTicks());
   const double inX = 200 - 184 + 2 * kSecond / end * 368;
@@ -484,6 +484,10 @@ TEST_F(PlayerDisplays, TheWindowDrawsItsTransportRowAlongTheBottom) {
   player->UpdateVolumeBars();
   player->UpdateMuteButton();
   player->UpdatePlayButton();
+  player->TransportModel()->playbackFps = 30;
+  player->ToggleFpsDisplay();
+  player->TransportModel()->playbackSpeed = -2.0;
+  player->UpdateSpeedDisplay(true);
   WaitUntil([] { return false; }, std::chrono::milliseconds(300));  // let the layers draw
 
   auto row = player->FindWindowView("TransportControlRow");
@@ -493,6 +497,12 @@ TEST_F(PlayerDisplays, TheWindowDrawsItsTransportRowAlongTheBottom) {
   EXPECT_NEAR(rowFrame.origin.y + rowFrame.size.height, content.height, 1.0);
   EXPECT_DOUBLE_EQ(rowFrame.size.height, player->ControlRowHeight());
   EXPECT_GT(scrubber->frame_().size.width, content.width / 3);
+  // The fps read-out at the top left, the speed at the top right.
+  const Zell::DRect fps = player->FindWindowView("FpsDisplayRow")->FrameInWindow();
+  const Zell::DRect speed = player->FindWindowView("SpeedDisplayRow")->FrameInWindow();
+  EXPECT_LT(fps.origin.y + fps.size.height, content.height / 4);
+  EXPECT_LT(fps.origin.x, content.width / 4);
+  EXPECT_GT(speed.origin.x, content.width / 2);
 
   const QImage picture = window->GetPlatformWindow()->grab().toImage();
   ASSERT_FALSE(picture.isNull());
