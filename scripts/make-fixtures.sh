@@ -283,3 +283,10 @@ make store-drop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duratio
   -c:v mpeg4 -q:v 6 -timecode "01:00:00;00" -f mov
 make store-nondrop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
   -c:v mpeg4 -q:v 6 -timecode "01:00:00:00" -f mov
+
+# Movie export: 2 s at 25 fps from the time code 10:00:00:00, a key frame every 5 frames (so that a
+# pass-through trim at 0.4 s starts on one) and 16-bit PCM.
+make export-tc10.mov -f lavfi -i testsrc=size=160x120:rate=25:duration=2 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 5 -bf 0 -c:a pcm_s16le \
+  -timecode 10:00:00:00 -metadata title="Export Title" -f mov

@@ -10,7 +10,6 @@
 //   tavrel_mox_open_bench [folder]     (files are generated into folder, ./bench-media by default)
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,38 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "BenchTools.h"
 #include "mox/internal/FileReader.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
 
 using namespace Quillmarsh::Mox;
-using Clock = std::chrono::steady_clock;
+using namespace tavrel::bench;
 
 namespace {
 
 constexpr int kRuns = 7;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
-
-int64_t FileSize(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-bool Make(const std::string& path, const std::string& args) {
-  if (FileSize(path) > 0) return true;
-  std::printf("generating %s ...\n", path.c_str());
-  std::fflush(stdout);
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " " + Quote(path);
-  return std::system(command.c_str()) == 0 && FileSize(path) > 0;
-}
 
 // Drops the file's pages from the page cache (no privileges needed for clean pages).
 void DropFromCache(const std::string& path) {
@@ -115,12 +93,6 @@ OpenRun OpenCold(const std::string& file) {
   return r;
 }
 
-double TimeCommand(const std::string& command) {
-  const auto start = Clock::now();
-  if (std::system(command.c_str()) != 0) return -1.0;
-  return Ms(start);
-}
-
 // Opens and indexes cold, beside ffprobe; true when the byte goal holds (when one is set).
 bool BenchOpen(const char* label, const std::string& file, double maxReadShare) {
   const int64_t size = FileSize(file);
@@ -138,7 +110,7 @@ bool BenchOpen(const char* label, const std::string& file, double maxReadShare) 
     indexBytes = r.indexBytes;
     frameBytes = r.frameBytes;
     DropFromCache(file);
-    probe.push_back(TimeCommand("ffprobe -v error -show_streams " + Quote(file) + " >/dev/null 2>&1"));
+    probe.push_back(TimeCommand("ffprobe -v error -show_streams " + Quote(file) + " >/dev/null 2>&1", 1));
   }
   const double share = size > 0 ? 100.0 * double(indexBytes) / double(size) : 0.0;
   const double ffprobe = Median(probe);
@@ -183,7 +155,7 @@ bool BenchTimeCode(const char* label, const std::string& file, double goalMs) {
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "bench-media";
-  if (std::system(("mkdir -p " + Quote(folder)).c_str()) != 0) return 2;
+  if (!Run("mkdir -p " + Quote(folder))) return 2;
   const std::string h264 = folder + "/open-1080p-60s.mov", prores = folder + "/open-prores-60s.mov",
                     hevc = folder + "/open-hevc-4k.mov", mpeg2 = folder + "/open-mpeg2-timecode.ts";
   const std::string sources =

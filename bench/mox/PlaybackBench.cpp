@@ -10,7 +10,6 @@
 //   tavrel_mox_playback_bench --transcode IN OUT    (one side of a run, then exit)
 // Exit status 1 when the goal is missed.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTools.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
@@ -32,28 +32,13 @@
 #include "mox/writer/CAssetWriter.h"
 
 using namespace Quillmarsh::Mox;
-using Clock = std::chrono::steady_clock;
+using namespace tavrel::bench;
 
 namespace {
 
 constexpr int kRuns = 3;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1.0 : v[v.size() / 2];
-}
-
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string Self() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("tavrel_mox_playback_bench") : self.string();
-}
 
 RObject<CAssetReader2> OpenIndexed(const std::string& file) {
   RObject<CString> path(new CString(file.c_str()));
@@ -127,7 +112,8 @@ bool BenchTranscode(const std::string& file, const std::string& folder) {
   for (int run = 0; run < kRuns; ++run) {
     std::filesystem::remove(ours);
     auto start = Clock::now();
-    if (!Run(Quote(Self()) + " --transcode " + Quote(file) + " " + Quote(ours))) return false;
+    if (!Run(Quote(Self("tavrel_mox_playback_bench")) + " --transcode " + Quote(file) + " " + Quote(ours)))
+      return false;
     a.push_back(frames / Seconds(start));
     start = Clock::now();
     if (!Run("ffmpeg -nostdin -v error -y -i " + Quote(file) + " -c:v prores_ks -profile:v 3 -c:a pcm_s16be " +
@@ -155,13 +141,10 @@ int main(int argc, char** argv) {
   const std::string folder = pattern;
   // 60 s of 1080p H.264 at 25 fps with stereo AAC.
   const std::string source = folder + "/transcode-source.mov";
-  std::printf("generating media in %s\n", folder.c_str());
-  std::fflush(stdout);
-  const bool ok =
-      Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60 "
-          "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 "
-          "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 " +
-          Quote(source));
+  const bool ok = Make(source,
+                       "-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60 "
+                       "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 "
+                       "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2");
   if (!ok) {
     std::fprintf(stderr, "could not generate the media (is ffmpeg with libx264 installed?)\n");
     std::filesystem::remove_all(folder);

@@ -16,7 +16,6 @@
 //   tavrel_mox_seek_bench --seek FILE SECONDS | --decode FILE   (one side of a run, then exit)
 // Exit status 1 when a goal is missed.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,11 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTools.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
 
 using namespace Quillmarsh::Mox;
-using Clock = std::chrono::steady_clock;
+using namespace tavrel::bench;
 
 namespace {
 
@@ -41,23 +41,6 @@ constexpr int kRuns = 7;
 constexpr int kBackSteps = 30;
 // The key repeat of a held step key (25 a second).
 constexpr auto kStepInterval = std::chrono::milliseconds(40);
-
-double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1.0 : v[v.size() / 2];
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-std::string Self() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("tavrel_mox_seek_bench") : self.string();
-}
 
 void PrintRuns(const char* side, const std::vector<double>& runs) {
   std::printf("  %-7s", side);
@@ -144,7 +127,7 @@ bool BenchSeek(const std::string& file) {
   std::snprintf(ts, sizeof ts, "%.3f", kSeekSeconds);
   double ours = 0, ffmpeg = 0;
   std::printf("seek to %s s and one BGRA frame, whole processes:\n", ts);
-  if (!Alternate(Quote(Self()) + " --seek " + Quote(file) + " " + ts,
+  if (!Alternate(Quote(Self("tavrel_mox_seek_bench")) + " --seek " + Quote(file) + " " + ts,
                  "ffmpeg -nostdin -v error -ss " + std::string(ts) + " -i " + Quote(file) +
                      " -frames:v 1 -pix_fmt bgra -f null -",
                  ours, ffmpeg))
@@ -191,7 +174,7 @@ bool BenchBackStep(const std::string& file) {
 bool BenchDecode(const char* what, const std::string& file) {
   double ours = 0, ffmpeg = 0;
   std::printf("%s decode to BGRA, whole processes:\n", what);
-  if (!Alternate(Quote(Self()) + " --decode " + Quote(file),
+  if (!Alternate(Quote(Self("tavrel_mox_seek_bench")) + " --decode " + Quote(file),
                  "ffmpeg -nostdin -v error -i " + Quote(file) + " -pix_fmt bgra -f null -", ours, ffmpeg))
     return Report(what, -1, -1, -1, ">= 1.0 speed", false);
   const double ratio = ffmpeg / ours;
@@ -210,14 +193,12 @@ int main(int argc, char** argv) {
   const std::string folder = pattern;
   const std::string h264 = folder + "/gop250.mp4";
   const std::string prores = folder + "/prores-hq.mov";
-  std::printf("generating media in %s\n", folder.c_str());
-  std::fflush(stdout);
-  const bool ok = Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 "
-                      "-c:v libx264 -preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -pix_fmt yuv420p " +
-                      Quote(h264)) &&
-                  Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=10 "
-                      "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le " +
-                      Quote(prores));
+  const bool ok = Make(h264,
+                       "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 "
+                       "-c:v libx264 -preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -pix_fmt yuv420p") &&
+                  Make(prores,
+                       "-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=10 "
+                       "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le");
   if (!ok) {
     std::fprintf(stderr, "could not generate the media (is ffmpeg with libx264 installed?)\n");
     std::filesystem::remove_all(folder);

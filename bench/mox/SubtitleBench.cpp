@@ -20,21 +20,14 @@
 #include "mox/subtitle/CAssetSubtitleConverter.h"
 
 using namespace Quillmarsh::Mox;
-using tavrel::bench::Clock;
-using tavrel::bench::Exists;
-using tavrel::bench::Median;
-using tavrel::bench::TimeCommand;
+using namespace tavrel::bench;
 
 namespace {
 
-double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
-
-bool Make(const std::string& file, const std::string& arguments) {
-  if (Exists(file)) return true;
-  std::printf("generating %s ...\n", file.c_str());
-  const std::string command =
-      std::string("mkdir -p bench-media && '") + TAVREL_SUBTITLE_FIXTURE_MAKER + "' " + arguments;
-  return std::system(command.c_str()) == 0;
+// A file of the fixture maker: its kind, the path and the kind's arguments.
+bool MakeFixture(const std::string& file, const std::string& kind, const std::string& arguments) {
+  return MakeWith(file, "mkdir -p bench-media && " + Quote(TAVREL_SUBTITLE_FIXTURE_MAKER) + " " + kind + " " +
+                            Quote(file) + " " + arguments);
 }
 
 RObject<CAssetReader2> Open(const std::string& file) {
@@ -92,7 +85,7 @@ double TimeRender(CAssetSubtitleConverter& c, double seconds, int runs) {
 int main() {
   const std::string captions = "bench-media/captions-1080p-60s.mp4";
   const std::string dvd = "bench-media/dvdsub-2h.mkv";
-  if (!Make(captions, "captions " + captions + " h264 60 1920 1080") || !Make(dvd, "dvdsub " + dvd + " 2000")) {
+  if (!MakeFixture(captions, "captions", "h264 60 1920 1080") || !MakeFixture(dvd, "dvdsub", "2000")) {
     std::fprintf(stderr, "could not generate the benchmark files\n");
     return 2;
   }

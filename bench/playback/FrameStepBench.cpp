@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTools.h"
 #include "MpvSocket.h"
 #include "core/object/DCreate.h"
 #include "mox/reader/CAssetReader2.h"
@@ -38,6 +39,8 @@
 
 using namespace Quillmarsh::Mox;
 using Clock = std::chrono::steady_clock;
+using tavrel::bench::Make;
+using tavrel::bench::Median;
 
 namespace {
 
@@ -52,11 +55,6 @@ struct Figures {
   double mean = -1.0;
   double slowest = -1.0;
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 Figures Summarise(const std::vector<double>& steps) {
   if (steps.empty()) return {};
@@ -189,13 +187,10 @@ int main() {
       std::filesystem::temp_directory_path() / ("tavrel-step-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "longgop.mp4").string();
-  const std::string make =
-      "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-      "testsrc2=size=1920x1080:rate=30000/1001:duration=60 -c:v libx264 -preset veryfast "
-      "-g 250 -pix_fmt yuv420p '" +
-      file + "'";
   int status = 1;
-  if (std::system(make.c_str()) == 0) {
+  if (Make(file,
+           "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -c:v libx264 -preset veryfast "
+           "-g 250 -pix_fmt yuv420p")) {
     std::vector<double> oursMean, oursSlowest, mpvMean, mpvSlowest;
     for (int round = 0; round < kRounds; ++round) {
       const Figures a = BenchOurs(file);

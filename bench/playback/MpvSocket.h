@@ -36,37 +36,22 @@ class MpvSocket {
     const std::string text = line + "\n";
     return write(fd_, text.data(), text.size()) == ssize_t(text.size());
   }
-  bool WaitFor(const std::string& fragment, int timeoutMs = 20000) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      size_t newline;
-      while ((newline = buffer_.find('\n')) != std::string::npos) {
-        const std::string line = buffer_.substr(0, newline);
-        buffer_.erase(0, newline + 1);
-        if (line.find(fragment) != std::string::npos) return true;
-      }
-      const int left =
-          int(std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now()).count());
-      if (left <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, left) <= 0) return false;
-      char chunk[4096];
-      const ssize_t n = read(fd_, chunk, sizeof(chunk));
-      if (n <= 0) return false;
-      buffer_.append(chunk, size_t(n));
-    }
-  }
+  bool WaitFor(const std::string& fragment, int timeoutMs = 20000) { return !LineHolding(fragment, timeoutMs).empty(); }
 
   // The reply to a request id: the line holding it, or "" on the time-out.
   std::string Reply(int id, int timeoutMs = 5000) {
-    const std::string tag = "\"request_id\":" + std::to_string(id);
+    return LineHolding("\"request_id\":" + std::to_string(id), timeoutMs);
+  }
+
+  // The next line holding the fragment, the lines before it dropped; "" on the time-out or a closed socket.
+  std::string LineHolding(const std::string& fragment, int timeoutMs) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       size_t newline;
       while ((newline = buffer_.find('\n')) != std::string::npos) {
         const std::string line = buffer_.substr(0, newline);
         buffer_.erase(0, newline + 1);
-        if (line.find(tag) != std::string::npos) return line;
+        if (line.find(fragment) != std::string::npos) return line;
       }
       const int left =
           int(std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now()).count());
@@ -79,6 +64,7 @@ class MpvSocket {
       buffer_.append(chunk, size_t(n));
     }
   }
+
   // A property's value as text ("" when unavailable).
   std::string Get(const std::string& property) {
     const int id = ++id_;

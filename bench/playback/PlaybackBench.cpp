@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTools.h"
 #include "MpvSocket.h"
 #include "app/application/CreateAppController.h"
 #include "app/application/DApp.h"
@@ -258,14 +259,11 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("tavrel-playback-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "longgop.mov").string();
-  const std::string make =
-      "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-      "testsrc2=size=1920x1080:rate=30000/1001:duration=60 -f lavfi -i "
-      "sine=frequency=440:sample_rate=48000:duration=60 -ac 2 -c:v libx264 -preset veryfast -g 250 "
-      "-pix_fmt yuv420p -c:a aac -b:a 192k -shortest -f mov '" +
-      file + "'";
   int status = 1;
-  if (std::system(make.c_str()) == 0) {
+  if (tavrel::bench::Make(file,
+                          "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -f lavfi -i "
+                          "sine=frequency=440:sample_rate=48000:duration=60 -ac 2 -c:v libx264 -preset veryfast "
+                          "-g 250 -pix_fmt yuv420p -c:a aac -b:a 192k -shortest -f mov")) {
     // The application posts the session's events to this thread.
     if (!Zell::DApp()) {
       std::fprintf(stderr, "no application\n");

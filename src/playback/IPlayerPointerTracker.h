@@ -22,6 +22,9 @@ class IPlayerPointerTracker {
   virtual bool IsAttached() const = 0;
   virtual void AttachToView(std::shared_ptr<Zell::DObject> view) = 0;
   virtual void BeginMouseTracking() = 0;
+  // Ends the tracking and lets the view go (the full-screen controls' auto-hide has ended).
+  virtual void EndMouseTracking() {}
+  virtual void Detach() {}
   // True when the pointer lies inside the view's bounds.
   virtual bool ViewContainsMouse(const std::shared_ptr<Zell::DObject>& view) const = 0;
   // The attached view receives the pointer's moves and release until the capture ends.

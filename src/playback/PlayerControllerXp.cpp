@@ -311,9 +311,7 @@ void PlayerControllerXp::PostEndOfStream(int which) {
   // The render thread may call this while the player goes: it only copies the weak reference made
   // at initialisation.
   std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
-  const std::shared_ptr<Zell::DApplication> application = Zell::DApp();
-  if (!application) return;
-  application->PerformOnMainThread([weak, which] {
+  Zell::DPerformOnMainThread([weak, which] {
     if (auto player = weak.lock()) player->EndOfStream(which);
   });
 }

@@ -53,8 +53,17 @@
 #include "video/tracker/VSyncTrackerXp.h"
 #include "views/player/IDocumentPlayer.h"
 
+namespace Zell {
+class DBaseView;
+class DButtonXp;
+class DStaticTextXp;
+}  // namespace Zell
 namespace Tavrel {
 class KeyTracker;
+class MouseTrackerXp;
+class PlayerScrubber;
+class PlayerVolumeSlider;
+class VideoViewXp;
 }  // namespace Tavrel
 
 class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocumentPlayer {
@@ -100,7 +109,8 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // Observes the application and the preferences, then the transport model, the document model and
   // the presentation; sizes the frame-rate window and makes the end marker.
   void Init() override;
-  void LoadWindow() override {}
+  // Builds the window from the "Player" template and binds its views; no window without the template.
+  void LoadWindow() override;
 
   // What media loading hands over (the readers begun); an empty pointer removes it.
   void SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session);
@@ -243,8 +253,9 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // The preferences the queue is sized with; the defaults without preferences.
   virtual int PreferenceInt(const std::string& key, int fallback) const;
   // Whether the scrubber press lies on the trim handle; on a hit, the grab offset (scrubber pixels
-  // added to the pointer's x) that keeps the handle from jumping. The window does the hit test.
-  virtual std::optional<double> HitTrimHandle(TrimHandle) { return std::nullopt; }
+  // added to the pointer's x) that keeps the handle from jumping. The scrubber does the hit test
+  // (PlayerControllerXpDisplays.cpp); none without a scrubber.
+  virtual std::optional<double> HitTrimHandle(TrimHandle handle);
 
  private:
   void WritePlayState(PlayState state);
@@ -484,10 +495,53 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // The minimum height of "TransportControlRow" and of "TransportView", read at load (0 without).
   double ControlRowHeight() const { return controlRowHeight_; }
   double TransportViewHeight() const { return transportViewHeight_; }
+  // The time formats ("TimeFormat" of the document model; empty reads as the clock).
+  static inline const std::string kTimeFormatHmsf = "hmsf";
+  static inline const std::string kTimeFormatFrames = "frames";
+  static inline const std::string kTimeFormatTimeCode = "timecode";
+  static inline const std::string kDefaultTimeFormat = "DefaultTimeFormat";
+  static inline const std::string kDefaultShowRemainingTime = "DefaultShowRemainingTime";
+  // The volume slider's pointer: a press (ignored while muted or without media) captures the pointer
+  // and sets the volume, a drag and the release follow it.
+  void VolumeMouseDown();
+  void VolumeMouseDragged();
+  void VolumeMouseUp();
+  // The views the displays drive; empty when the window lacks them.
+  std::shared_ptr<Zell::DBaseView> FindWindowView(const std::string& name) const;
+  std::shared_ptr<Tavrel::PlayerScrubber> Scrubber() const { return scrubber_; }
+  std::shared_ptr<Tavrel::PlayerVolumeSlider> VolumeSlider() const { return volumeSlider_; }
+  double ShownIndexingProgress() const { return shownIndexingProgress_; }
 
  protected:
+  // The trackers of the scrubber and the volume slider: the Qt tracker here; tests hand in their own.
+  virtual std::shared_ptr<Tavrel::MouseTrackerXp> CreateMouseTracker();
+  // Registers "cmd_close": closes the window through the closing protocol while the player lives.
+  void InstallCloseCommand();
+  bool BuildScrubber();
+  bool BuildVolumeSlider();
+
   double controlRowHeight_ = 0.0;
   double transportViewHeight_ = 0.0;
+
+ private:
+  bool HasMediaReaders();
+  bool WindowIsFullScreen() const;
+  void SetRowVisible(const std::shared_ptr<Zell::DBaseView>& row, bool visible);
+
+  std::shared_ptr<Zell::DBaseView> fpsDisplayRow_;
+  std::shared_ptr<Zell::DStaticTextXp> fpsDisplay_;
+  std::shared_ptr<Zell::DBaseView> speedDisplayRow_;
+  std::shared_ptr<Zell::DBaseView> speedDisplayIcon_;
+  std::shared_ptr<Zell::DStaticTextXp> speedDisplayText_;
+  std::shared_ptr<Zell::DBaseView> transportControlRow_;
+  std::shared_ptr<Zell::DBaseView> transportView_;
+  std::shared_ptr<Tavrel::VideoViewXp> videoViewXp_;
+  std::shared_ptr<Zell::DButtonXp> timecode1_;
+  std::shared_ptr<Zell::DButtonXp> timecode2_;
+  std::shared_ptr<Tavrel::PlayerScrubber> scrubber_;
+  std::shared_ptr<Tavrel::PlayerVolumeSlider> volumeSlider_;
+  // The unindexed bar shows while this is below 1.
+  double shownIndexingProgress_ = 1.0;
 
   // --- Lifecycle: observers, the wash, the inactive mute, keys and closing (PlayerControllerXpLifecycle.cpp) ---
  public:
@@ -506,8 +560,6 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   // The reloads of the audio path (kWashAudio) and of the subtitles (kWashSubtitles).
   void ApplyWashReloads(uint32_t bits);
   uint32_t WashRequestBits() const { return washBits_; }
-  // True while the running wash refreshes the trim marks (UpdateScrubber asks).
-  bool WashRequestsTrimMarks() const { return (washBits_ & kWashTrimMarks) != 0; }
   // Creates the key tracker on the window and has the application bind its keys.
   virtual void InstallKeyHandlers();
   // The window's first load sizes it to the video at scale 1; the load after the size centres it.
@@ -577,4 +629,14 @@ class PlayerControllerXp : public Zell::DWindowController, public Tavrel::IDocum
   bool IsWindowAtScale(double scale) const;
   double CurrentWindowScale() const;
   Zell::DSize NaturalVideoSize() const;
+
+ protected:
+  // Gives the window's content that size, keeping the window on its screen; "ContentSize" here.
+  virtual void ResizeWindowContent(const Zell::DSize& content);
+  // The window's video view, for the Qt half's sizer; empty before the window's views are set.
+  std::shared_ptr<Zell::DObject> VideoViewObject() const { return videoView_; }
+
+ private:
+  // The document model's display metrics into the video view (all zero without a model).
+  void ApplyDisplayMetrics();
 };

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "app/application/DApp.h"
-#include "app/application/DApplication.h"
 #include "core/util/Log.h"
 #include "media/tables/AudioChannelLabels.h"
 #include "mox/base/FourCC.h"
@@ -112,9 +111,7 @@ bool PlayerControllerXp::CreateAudioSession() {
   audioSession_->SetPlaybackEndedCallback([weak] {
     // Posted without taking the player here: the playback thread must never hold its last reference,
     // nor make the application (it belongs to the UI thread).
-    const std::shared_ptr<Zell::DApplication> application = Zell::DAppIfCreated();
-    if (!application) return;
-    application->PerformOnMainThread([weak] {
+    Zell::DPerformOnMainThread([weak] {
       if (auto player = weak.lock()) player->EndOfStream(kAudioStream);
     });
   });

@@ -345,4 +345,52 @@ TEST_F(DApplicationTest, DisplayChangesFireScreenParametersChangedOncePerChange)
               "first task,geometry=1,settings=3,added=5,removed=7\n");
 }
 
+// --- posting from worker threads ---
+
+// A worker's post before any application exists: it makes none, its function never runs (not even
+// once the loop has started), and the thread that later starts up is still the main one.
+[[noreturn]] void PostFromAWorkerThenStart() {
+  static std::atomic<bool> earlyRan{false};
+  static bool madeByTheWorker = true;
+  static bool startedOnTheMainThread = false;
+  std::thread([] { Zell::DPerformOnMainThread([] { earlyRan = true; }); }).join();
+  madeByTheWorker = Zell::DAppIfCreated() != nullptr;
+  Scenario().firstTask = [] {
+    startedOnTheMainThread = Zell::IsMainThread();
+    // Behind the early post, had it been queued.
+    Zell::DApp()->AsyncInvokeFunction([] { Zell::DApp()->Shutdown(); });
+  };
+  RunProduct(kNoArguments, [] {
+    return "made=" + std::to_string(madeByTheWorker) + " early=" + std::to_string(earlyRan.load()) +
+           " main=" + std::to_string(startedOnTheMainThread);
+  });
+}
+
+TEST_F(DApplicationTest, AWorkersPostBeforeTheApplicationMakesNoneAndIsDropped) {
+  EXPECT_EXIT(PostFromAWorkerThenStart(), ::testing::ExitedWithCode(0), "rc=0 made=0 early=0 main=1\n");
+}
+
+// With the application running, a worker's post runs on the main thread; once it has ended, a post
+// is dropped.
+TEST_F(DApplicationTest, AWorkersPostRunsOnTheMainThreadWhileTheApplicationRuns) {
+  static std::atomic<int> onMain{0}, offMain{0}, late{0};
+  static std::thread worker;
+  Scenario().firstTask = [] {
+    worker = std::thread([] {
+      Zell::DPerformOnMainThread([] {
+        ++(Zell::IsMainThread() ? onMain : offMain);
+        Zell::DApp()->Shutdown();
+      });
+    });
+  };
+  EXPECT_EXIT(RunProduct(kNoArguments,
+                         [] {
+                           worker.join();
+                           std::thread([] { Zell::DPerformOnMainThread([] { ++late; }); }).join();
+                           return "on=" + std::to_string(onMain.load()) + " off=" + std::to_string(offMain.load()) +
+                                  " late=" + std::to_string(late.load());
+                         }),
+              ::testing::ExitedWithCode(0), "rc=0 on=1 off=0 late=0\n");
+}
+
 }  // namespace

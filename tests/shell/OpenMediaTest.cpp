@@ -1,6 +1,7 @@
 // Opening media: the command line of the first and of a later instance, the hand-over's tasks, the
-// media check with its open-error alert, and the launch's welcome window around the opens. The
-// documents are stand-ins whose Open answers a chosen error over an asset with chosen tracks.
+// media check with its open-error alert, and the launch's welcome window around the opens. Most
+// documents are stand-ins whose Open answers a chosen error over an asset with chosen tracks; the
+// media check also runs over generated files opened by the document itself.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "media/tracks/MoxAudioTrack.h"
 #include "media/tracks/MoxSubtitleTrack.h"
 #include "media/tracks/MoxVideoTrack.h"
+#include "mox/MoxFixtures.h"
 #include "shell/SAppController.h"
 #include "shell/SplashController.h"
 #include "support/LogCapture.h"
@@ -191,6 +193,24 @@ INSTANTIATE_TEST_SUITE_P(
                        "No usable audio or video could be found."),
         std::make_pair(MediaCase{"OtherError", Quillmarsh::Mox::FourCC("oops"), true, true, false}, "")),
     [](const auto& info) { return std::string(info.param.first.label); });
+
+// The same check with the document itself reading generated files.
+TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
+  controller_->SetDocumentMaker(nullptr);
+  tavrel::test::TemporaryFolder folder("tavrel-open-real");
+  const std::string subtitles = folder.Write("only.vtt", "WEBVTT\n\n00:00:00.000 --> 00:00:01.000\nHello\n");
+  controller_->OpenDocument(subtitles);
+  EXPECT_EQ(DocumentCount(), 0u);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].informative,
+            "Tavrel can not use subtitles as primary media. Please open a video file first, then add the subtitles as "
+            "a secondary file.");
+
+  alerts_.clear();
+  for (const char* name : {"tone.wav", "mpeg2.m2v"}) controller_->OpenDocument(tavrel::test::FixturePath(name));
+  EXPECT_EQ(DocumentCount(), 2u);
+  for (const auto& alert : alerts_) EXPECT_NE(alert.message, "An error occurred while trying to open the file.");
+}
 
 // The launch around the opens of the command line: the welcome window only when none opened.
 class LaunchTest : public OpenMediaTest {

@@ -14,7 +14,11 @@ using namespace Quillmarsh::DXTools;
 
 AnimView::AnimView() : element(new AnimElement), animationContext(std::make_shared<AnimationContext>()) {}
 
-AnimView::~AnimView() { ResetSurface(); }
+AnimView::~AnimView() {
+  // The window may have deleted the widget already (it goes with its parent's widgets).
+  if (!Zell::DBaseView::Element()) element = nullptr;
+  ResetSurface();
+}
 
 void AnimView::Init() {
   AnimViewXp::Init();
@@ -85,7 +89,7 @@ void AnimView::ViewSizeChanged() {
 }
 
 void AnimView::ResetSurface() {
-  element->SetBacking(QImage());
+  if (element) element->SetBacking(QImage());
   singleImage = QImage();
   producerA.Unset();
   producerB.Unset();

@@ -5,6 +5,7 @@
 
 #include "app/application/DApplication.h"
 #include "core/util/DSingletonManager.h"
+#include "core/util/Log.h"
 
 namespace Zell {
 namespace {
@@ -41,5 +42,15 @@ std::shared_ptr<DApplication> DAppIfCreated() {
 }
 
 std::shared_ptr<DAppResources> DAppRes() { return DApp()->Resources(); }
+
+void DPerformOnMainThread(std::function<void()> function) {
+  if (!function) return;
+  const std::shared_ptr<DApplication> application = DAppIfCreated();
+  if (!application) {
+    Log("DPerformOnMainThread: no application, the function is dropped");
+    return;
+  }
+  application->PerformOnMainThread(std::move(function));
+}
 
 }  // namespace Zell

@@ -1,6 +1,7 @@
 #include "document/document/SDocument.h"
 
 #include "app/preferences/DPreferences.h"
+#include "core/object/DChangeBatch.h"
 #include "core/object/DCreate.h"
 
 namespace {
@@ -20,48 +21,73 @@ const char* const kDisplayInputPaths[] = {
 
 SDocument::SDocument() = default;
 
-SDocument::~SDocument() { StopFrameImageWorker(); }
+SDocument::~SDocument() {
+  // No frame request runs any more, and no progress report, before the reader and the members go.
+  StopFrameImageWorker();
+  RemoveAllIndexing();
+  SetAssetReader(MoxPtr<Quillmarsh::Mox::CAssetReader2>());
+}
 
 void SDocument::Init() {
   Zell::DDocument::Init();
   auto self = Sharable();
+  weakSelf_ = std::static_pointer_cast<SDocument>(self);
   modelContext = Zell::DCreate<Zell::DModelContext>();
 
-  auto model = Zell::DCreate<SDocumentModel>();
-  auto preferences = Zell::DPrefs();
-  model->timeFormat = preferences && preferences->IsPopulatedForKeyPath(kDefaultTimeFormatKey)
-                          ? preferences->AsStringForKeyPath(kDefaultTimeFormatKey)
-                          : SDocumentModel::kTimeFormatHmsf;
-  model->showRemainingTime = !preferences || !preferences->IsPopulatedForKeyPath(kDefaultShowRemainingTimeKey) ||
-                             preferences->AsBoolForKeyPath(kDefaultShowRemainingTimeKey);
-  documentModel = model;
-  for (const auto* flag : {&model->showGutters, &model->showPAR}) {
-    model->AddObserver(self, flag->Key(), [this] { ScheduleDisplayMetricsUpdate(); });
-  }
-  for (const Zell::DProperty* output : std::initializer_list<const Zell::DProperty*>{
-           &model->displaySize, &model->displaySrcRect, &model->displayDstRect, &model->displayGutter}) {
-    model->AddObserver(self, output->Key(), [this] { displayChanged_ = true; });
+  if (auto model = Zell::DCreate<SDocumentModel>()) {
+    auto preferences = Zell::DPrefs();
+    model->timeFormat = preferences && preferences->IsPopulatedForKeyPath(kDefaultTimeFormatKey)
+                            ? preferences->AsStringForKeyPath(kDefaultTimeFormatKey)
+                            : SDocumentModel::kTimeFormatHmsf;
+    model->showRemainingTime = !preferences || !preferences->IsPopulatedForKeyPath(kDefaultShowRemainingTimeKey) ||
+                               preferences->AsBoolForKeyPath(kDefaultShowRemainingTimeKey);
+    documentModel = model;
+    for (const auto* flag : {&model->showGutters, &model->showPAR}) {
+      model->AddObserver(self, flag->Key(), [this] { ScheduleDisplayMetricsUpdate(); });
+    }
+    for (const Zell::DProperty* output : std::initializer_list<const Zell::DProperty*>{
+             &model->displaySize, &model->displaySrcRect, &model->displayDstRect, &model->displayGutter}) {
+      model->AddObserver(self, output->Key(), [this] { displayChanged_ = true; });
+    }
   }
 
   for (const char* path : kDisplayInputPaths) AddObserver(self, path, [this] { ScheduleDisplayMetricsUpdate(); });
+  AddObserver(self, "DocumentModel.SecondaryAudio", [this] { UpdateSecondaryAudio(); });
   AddObserver(self, "DocumentModel.SecondarySubtitles", [this] { UpdateSecondarySubtitles(); });
+  AddObserver(self, "Presentation.AudioTracks", [this] { ScheduleAudioLayoutChanged(); });
   chaptersController = Zell::DCreate<Zell::DDataController>();
-  AddObserver(self, "DocumentModel.ClosedCaptionChannel", [this] { RebuildSubtitleTracks(); });
-  AddObserver(self, "DocumentModel.ClosedCaptionTrack", [this] { RebuildSubtitleTracks(); });
+  // The worker holds the document plainly: the destructor joins it first.
+  frameImageWorker_.Start([this] { ProcessFrameImageRequests(); });
   RegisterTransportCommands();
   RegisterMarkCommands();
   RegisterVolumeCommands();
   RegisterMuteSoloCommands();
   RegisterViewCommands();
   RegisterSubtitleCommands();
-  // The worker holds the document plainly: the destructor joins it first.
-  weakSelf_ = std::static_pointer_cast<SDocument>(self);
-  frameImageWorker_.Start([this] { ProcessFrameImageRequests(); });
+  AddObserver(self, "DocumentModel.ClosedCaptionChannel", [this] { RebuildSubtitleTracks(); });
+  AddObserver(self, "DocumentModel.ClosedCaptionTrack", [this] { RebuildSubtitleTracks(); });
+}
+
+void SDocument::ScheduleAudioLayoutChanged() {
+  Zell::DChangeBatch batch;
+  const std::weak_ptr<SDocument> weakSelf = weakSelf_;
+  Zell::DPerformAfterChanges(ScopedKey("AudioLayoutChanged"), [weakSelf] {
+    if (auto self = weakSelf.lock()) self->audioLayoutChanged.NotifyObservers();
+  });
+}
+
+void SDocument::WillChangeProperty(const Zell::DProperty& property) {
+  Zell::DDocument::WillChangeProperty(property);
+  if (&property == &editMode) editModeChanging.NotifyObservers();
 }
 
 void SDocument::DidChangeProperty(const Zell::DProperty& property) {
   Zell::DDocument::DidChangeProperty(property);
-  if (&property == &chapters) {
+  if (&property == &editMode) {
+    presentation = editMode() == kInspectMode ? inspectPresentation() : editPresentation();
+    editModeChanged.NotifyObservers();
+    RequestChapterImages();
+  } else if (&property == &chapters) {
     if (auto controller = chaptersController()) {
       const auto list = chapters();
       controller->arrangedObjects = Zell::DObjectVector(list.begin(), list.end());

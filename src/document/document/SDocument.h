@@ -4,12 +4,16 @@
 // subtitle entries, builds the chapters menu, computes the display geometry once per change batch,
 // and answers and changes the mute and solo state of the current presentation, with the menus that
 // list files, tracks and channels for it. The player is the main window controller. Frame images are
-// decoded on a worker of their own and delivered on the UI thread; everything else is UI thread only.
+// decoded on a worker of their own and delivered on the UI thread. The readers' indexing progress
+// arrives on the media layer's threads; everything else is UI thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/command/DMenuItemBase.h"
 #include "app/document/DDocument.h"
@@ -22,6 +26,8 @@
 #include "core/util/DModelContext.h"
 #include "document/document/FrameImageProcessor.h"
 #include "document/document/FrameImageQueue.h"
+#include "document/export/SExportDetailsController.h"
+#include "document/export/SExportSession.h"
 #include "document/model/SChapter.h"
 #include "document/model/SDocumentModel.h"
 #include "document/package/SiTunesStorePackageSettingsController.h"
@@ -40,6 +46,8 @@
 #include "views/player/IDocumentPlayer.h"
 #include "views/player/IPlayerDocument.h"
 
+class PlayerControllerXp;
+
 class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
  public:
   // "EditMode" in inspect mode; any other code is edit mode.
@@ -55,12 +63,14 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   SDocument();
   ~SDocument() override;
 
-  // The model with its observers, then the document's own key-path observers.
+  // The model with its observers, the document's own key-path observers, the chapters controller,
+  // the frame-image worker, then the command table.
   void Init() override;
-  // A new "Chapters" list becomes the chapters controller's arranged objects.
+  // Announces "EditModeChanging" before "EditMode" changes, while "Presentation" is still the old one.
+  void WillChangeProperty(const Zell::DProperty& property) override;
+  // After "EditMode" changed: the matching presentation, "EditModeChanged", new chapter images. A new
+  // "Chapters" list becomes the chapters controller's arranged objects.
   void DidChangeProperty(const Zell::DProperty& property) override;
-  // The player window controller comes with opening a file, which this document does not do yet.
-  void MakeWindowControllers() override {}
 
   // The document's command table, registered by Init in this order.
   void RegisterTransportCommands();
@@ -71,11 +81,6 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   // "cmd_set_cc", "cmd_no_subtitle", "cmd_use_2nd_subtitle", "cmd_closed_caption_menu",
   // "cmd_enable_captions" and "cmd_subtitle_menu".
   void RegisterSubtitleCommands();
-
-  // Indexing, as the player reads it.
-  bool IsIndexing() const override { return false; }
-  double IndexingProgress() const override { return 1.0; }
-  void UpdatePresentationDurations(bool) override {}
 
   // The main window controller as a player; empty without one.
   std::shared_ptr<Tavrel::IDocumentPlayer> PlayerController() const;
@@ -135,13 +140,16 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   void QueueFrameImageRequest(FrameImageRequest request);
   // The worker's body, once per wake-up: takes the oldest request and decodes its frame.
   void ProcessFrameImageRequests();
+  // One request per chapter, keyed by its "UUID", at its start in the current video track's time
+  // scale; nothing without a current video track.
+  void RequestChapterImages();
   // Decodes the frame at time (video time scale) into packed BGRA, on the worker. While the reader
   // answers "not yet available" it asks again every 100 ms, but only while the worker runs, so that
   // closing the document never waits on a file still being indexed.
   bool GetImageForFrame(int64_t time, MoxPtr<Quillmarsh::Mox::CVideoSample>& sample,
                         MoxPtr<Quillmarsh::Mox::CVideoProperties>& properties);
   // The reader the frame images decode from; set on the UI thread before any request refers to it.
-  void SetAssetReader(MoxPtr<Quillmarsh::Mox::CAssetReader2> reader) { assetReader_ = std::move(reader); }
+  void SetAssetReader(MoxPtr<Quillmarsh::Mox::CAssetReader2> reader);
   // Shapes the decoded frame into the image of the requester of the key: the edit presentation's
   // "TrimImage" for its key (also in inspect mode), the inspect presentation's for its own, else the
   // chapter of that "UUID"; a frame nobody asked for any more is dropped. UI thread.
@@ -155,6 +163,75 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
                                                std::shared_ptr<SPresentation> presentation, bool forceDeinterlace);
   size_t PendingFrameImageRequests() const { return frameImageQueue_.Count(); }
 
+  // --- Lifecycle: open, presentations, edit mode and indexing (SDocumentOpen.cpp, SDocumentIndexing.cpp) ---
+  // The export container of the edit presentation.
+  static constexpr uint32_t kExportContainerType = Quillmarsh::Mox::FourCC("mov ");
+  // The code of the error Open returns when the file cannot be read.
+  static constexpr uint32_t kNoMediaError = Quillmarsh::Mox::FourCC("noAV");
+
+  // The base open (an empty path gives its error unchanged), a new reader of the file ('noAV' when it
+  // cannot be read: no window, no presentations), the player, the two presentations between
+  // "EditModeChanging" and "EditModeChanged", the added files, and the indexing state.
+  Zell::DError Open(const std::string& path) override;
+  // Once: the player with this document's model, as the main window controller, with its window.
+  void MakeWindowControllers() override;
+
+  // "DocumentModel.IsIndexing": true while any reader that reports its indexing has not yet
+  // reported its end; false without a model.
+  bool IsIndexing() const override;
+  // The least progress of the readers still registered (1.0 when none is indexing).
+  double IndexingProgress() const override;
+  // Refreshes the durations of the inspect and then the edit presentation.
+  void UpdatePresentationDurations(bool indexing) override;
+  // Observer of "DocumentModel.SecondaryAudio": the added files' readers that still index report
+  // their progress too, both presentations take the files' tracks ("Audio Error" on failure), and
+  // "IsIndexing" follows.
+  void UpdateSecondaryAudio();
+  // The readers' progress function, on their indexing threads; context is a registration of this
+  // document, or null.
+  static void IndexerProgressCallback(double progress, int32_t state, void* context);
+
+ protected:
+  // One registration of a reader's progress function. It lives until the function is removed from the
+  // reader (the removal waits for a running call), so a call never finds it gone.
+  struct IndexingContext {
+    std::weak_ptr<SDocument> document;  // a report for a document that has gone is ignored
+    SDocument* owner = nullptr;         // valid while document has not expired
+    MoxPtr<Quillmarsh::Mox::CAssetReader2> reader;
+    std::shared_ptr<MoxAsset> asset;  // an added file, kept alive with its registration
+    uint64_t id = 0;
+    std::atomic<double> progress{0.0};
+    bool finished = false;  // UI thread: its end has been delivered
+  };
+  // The player made by MakeWindowControllers.
+  virtual std::shared_ptr<Zell::DWindowController> CreatePlayer();
+  // The reader's indexing state and the installation of the progress function (tests stand in for the
+  // media layer's indexing thread through these).
+  virtual bool IndexerFinished(Quillmarsh::Mox::CAssetReader2& reader) { return reader.GetIndexerFinished(); }
+  virtual void InstallProgressFunction(Quillmarsh::Mox::CAssetReader2& reader, IndexingContext* context);
+
+ private:
+  void ScheduleAudioLayoutChanged();
+  // Registers the reader's progress (with the added file it belongs to), or removes one registration.
+  void RegisterIndexing(MoxPtr<Quillmarsh::Mox::CAssetReader2> reader, std::shared_ptr<MoxAsset> asset);
+  void RemoveIndexing(IndexingContext* context);
+  void RemoveAllIndexing();
+  bool HasIndexingFor(const Quillmarsh::Mox::CAssetReader2* reader) const;
+  // A registered reader whose end has not been delivered yet.
+  bool AnyReaderIndexing() const;
+  // Indexing thread: stores the reader's progress and the least of all; the end goes to the UI thread.
+  void IndexingProgressChanged(IndexingContext& context, double progress, int32_t state);
+  // UI thread: the reader's end; the last one freezes the durations and clears "IsIndexing".
+  void IndexingFinished(uint64_t id);
+  void StoreLeastProgress();
+
+  std::atomic<double> indexingProgress_{0.0};
+  // Changed on the UI thread under the mutex; the indexing threads read it under the mutex.
+  mutable std::mutex indexingMutex_;
+  std::vector<std::unique_ptr<IndexingContext>> indexingContexts_;
+  uint64_t nextIndexingId_ = 1;
+
+ public:
   Zell::DPropertyObjectT<Zell::DModelContext> modelContext{this, "ModelContext"};
   Zell::DPropertyObjectT<SDocumentModel> documentModel{this, "DocumentModel"};
   Zell::DPropertyT<unsigned int> editMode{this, "EditMode", kInspectMode};
@@ -174,6 +251,41 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   Zell::DPropertyObjectT<SiTunesStorePackageSettingsController> packageSettingsController{this,
                                                                                           "PackageSettingsController"};
   Zell::DPropertyObjectT<Tavrel::SiTunesStorePackager> packager{this, "Packager"};
+
+  // --- Export ---
+  // The movie export and the store package export: the details dialog, the package's validation
+  // and settings, the save panel, and the session handed to the export queue.
+  static constexpr uint32_t kEditMode = Quillmarsh::Mox::FourCC("edit");
+  static constexpr const char* kPreviousExportSourceKey = "PreviousExportSource";
+  static constexpr const char* kPreviousExportDestinationKey = "PreviousExportDestination";
+  void ExportMovie();
+  void ExportiTunesStorePackage();
+  // The video summary, or for a 'trns' presentation the refusal (which disables "Export_Button" and
+  // outlines the video row).
+  std::string ExportMovieVideoDetails();
+  std::string VideoExportSummary() const;
+  std::string AudioExportSummary() const;
+  // The three edit buttons: the inspector's tab and edit mode; true when the button was one of them.
+  bool HandleExportDetailsButton(const std::string& button);
+  void OnMovieExportDialogButton(const std::string& button);
+  void OnExportWarningButton(const std::string& button);
+  void ShowPackageExportDetails();
+  void OnExportButton(const std::string& button);
+  // The save panel of a movie (no packager) or of the packager's package.
+  void RunExportSavePanel(std::shared_ptr<Tavrel::SPackager> packager);
+  void OnExportSavePanelDone(bool ok, const std::string& chosen, std::shared_ptr<Tavrel::SPackager> packager);
+  // The folder of the last export of this source, else the source's folder, else Documents; joined
+  // with the name and given the extension when they are not empty.
+  std::string DefaultExportPath(const std::string& name, const std::string& extension) const;
+  // Refuses (with the alert) the source file itself, under any spelling.
+  bool CheckExportDestination(const std::string& chosen) const;
+  // Remembers the export in the preferences, sets up a session, makes the placeholder and queues it.
+  void BeginExport(const std::string& destination, std::shared_ptr<Tavrel::SPackager> exportPackager = nullptr);
+
+  Zell::DPropertyObjectT<SExportDetailsController> exportDetailsController{this, "ExportDetailsController"};
+  // A new session (tests put a session with fake media objects behind it).
+  virtual std::shared_ptr<SExportSession> CreateExportSession() { return Zell::DCreate<SExportSession>(); }
+  // --- end of Export ---
 
  protected:
   // A fresh decoding reader of the first video medium with packed BGRA output; empty without an asset
@@ -199,9 +311,35 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   // announced; true at first, so that the first computation always announces.
   bool displayChanged_ = true;
 
-  std::weak_ptr<SDocument> weakSelf_;                   // what the worker's posted deliveries hold
-  MoxPtr<Quillmarsh::Mox::CAssetReader2> assetReader_;  // read by the worker without a lock
+  std::weak_ptr<SDocument> weakSelf_;  // what the worker's posted deliveries hold
+  // A second open replaces the reader while the worker may be reading through it.
+  MoxPtr<Quillmarsh::Mox::CAssetReader2> AssetReader() const;
+  mutable std::mutex assetReaderMutex_;
+  MoxPtr<Quillmarsh::Mox::CAssetReader2> assetReader_;  // guarded by assetReaderMutex_
   FrameImageQueue frameImageQueue_;
   // Last, so that it is stopped before anything its body uses goes.
   Zell::DWorkerThread frameImageWorker_;
+
+  // --- What the command table acts through (SDocumentCommands.cpp, SDocumentSubtitleCommands.cpp) ---
+ public:
+  // The main window controller as the playback engine the commands drive; empty without one.
+  std::shared_ptr<PlayerControllerXp> Player() const;
+  // Adds the step to "Volume", clamped to 0.0 .. 1.0; nothing without a model.
+  void AdjustVolume(double step);
+  void ToggleVolumeMute();
+  // The model's "TimeFormat", then the preference new documents take theirs from.
+  void SetTimeFormat(const std::string& format);
+  // The player's "PlaybackSpeed" while it starts, plays or restarts; 0.0 otherwise or without one.
+  double DisplayedPlaybackSpeed() const;
+  // Makes the caption track of the current video track when there is none (nothing at all without
+  // video), shows it, and picks the first caption channel when none is picked.
+  void ShowClosedCaptions();
+  // Refills the subtitle menu: "None", the "Closed Caption" submenu while captions are enabled, then
+  // one entry per subtitle track; empty when there is nothing to choose.
+  void BuildSubtitleMenu(std::shared_ptr<Zell::DMenuItemBase> menu);
+  static bool HasVideoTrack(const std::shared_ptr<MoxAsset>& asset);
+
+ private:
+  // A command's check mark on its menu item: "State" 1 or 0.
+  static void SetItemState(Zell::DMenuItemBase& item, bool on);
 };

@@ -1,7 +1,6 @@
 #include "document/document/SDocument.h"
 
 #include "app/application/DApp.h"
-#include "app/application/DApplication.h"
 #include "core/object/DCreate.h"
 #include "core/util/Log.h"
 #include "mox/sample/CLockedDataReference.h"
@@ -15,23 +14,40 @@ void SDocument::QueueFrameImageRequest(FrameImageRequest request) {
   frameImageQueue_.Queue(std::move(request), [this] { frameImageWorker_.Signal(); });
 }
 
+void SDocument::RequestChapterImages() {
+  auto track = CurrentVideoTrack();
+  if (!track) return;
+  for (const auto& chapter : chapters()) {
+    if (chapter) QueueFrameImageRequest({chapter->uuid(), track->FromTicks(chapter->time())});
+  }
+}
+
 void SDocument::ProcessFrameImageRequests() {
   auto request = frameImageQueue_.TakeFront();
   if (!request) return;
   MoxPtr<Mox::CVideoSample> sample;
   MoxPtr<Mox::CVideoProperties> properties;
   if (!GetImageForFrame(request->time, sample, properties) || !sample || !properties) return;
-  auto application = Zell::DAppIfCreated();
-  if (!application) return;
-  application->PerformOnMainThread([weak = weakSelf_, sample = std::move(sample), properties = std::move(properties),
-                                    key = std::move(request->key)] {
+  Zell::DPerformOnMainThread([weak = weakSelf_, sample = std::move(sample), properties = std::move(properties),
+                              key = std::move(request->key)] {
     if (auto document = weak.lock()) document->DeliverFrameImage(properties, sample, key);
   });
 }
 
+void SDocument::SetAssetReader(MoxPtr<Mox::CAssetReader2> reader) {
+  std::lock_guard lock(assetReaderMutex_);
+  assetReader_ = std::move(reader);
+}
+
+MoxPtr<Mox::CAssetReader2> SDocument::AssetReader() const {
+  std::lock_guard lock(assetReaderMutex_);
+  return assetReader_;
+}
+
 MoxPtr<Mox::CAssetVideoReader> SDocument::CreateFrameImageReader() {
-  if (!assetReader_) return {};
-  auto reader = MoxPtr<Mox::CAssetVideoDecompressor>::FromReturned(assetReader_->CreateDecompressedVideoReader(0));
+  auto assetReader = AssetReader();
+  if (!assetReader) return {};
+  auto reader = MoxPtr<Mox::CAssetVideoDecompressor>::FromReturned(assetReader->CreateDecompressedVideoReader(0));
   if (!reader) {
     Zell::Log("SDocument::GetImageForFrame: Cannot create the video reader");
     return {};

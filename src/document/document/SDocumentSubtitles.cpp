@@ -58,5 +58,3 @@ void SDocument::UpdateSecondarySubtitles() {
     model->showSubtitleTrack = std::shared_ptr<MoxSubtitleTrack>();
   }
 }
-
-void SDocument::RegisterSubtitleCommands() {}

@@ -31,6 +31,7 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   // delay only after the first frames are out.
   decodeTimeContainer_ = std::strcmp(fmt->iformat->name, "avi") == 0;
   codec_->thread_type = frameThreads && !decodeTimeContainer_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
+  framePool_.Install(codec_.get());
   const int err = avcodec_open2(codec_.get(), dec, nullptr);
   if (err < 0) {
     LogError("opening the decoder", err);

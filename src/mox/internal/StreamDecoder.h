@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "mox/internal/DecoderFramePool.h"
 #include "mox/internal/SafeInput.h"
 
 namespace Quillmarsh::Mox::Av {
@@ -43,6 +44,8 @@ class StreamDecoder {
   Status Feed();
 
   Av::SafeInput input_;
+  // Before the context: it gives out buffers until the context is closed.
+  DecoderFramePool framePool_;
   CodecContextPtr codec_;
   PacketPtr packet_;
   AVStream* stream_ = nullptr;

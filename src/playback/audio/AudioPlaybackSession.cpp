@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/application/DApp.h"
-#include "app/application/DApplication.h"
 #include "core/util/Log.h"
 #include "media/tables/AudioChannelLabels.h"
 #include "mox/base/FourCC.h"
@@ -716,9 +715,7 @@ bool AudioPlaybackSession::RegisterNotifications() {
 void AudioPlaybackSession::PostDeviceEvent(int event, const std::string& id) {
   std::weak_ptr<AudioPlaybackSession> weak = weak_from_this();
   if (weak.expired()) return;
-  const std::shared_ptr<Zell::DApplication> application = Zell::DAppIfCreated();
-  if (!application) return;
-  application->PerformOnMainThread([weak, event, id] {
+  Zell::DPerformOnMainThread([weak, event, id] {
     if (auto self = weak.lock()) self->DispatchDeviceEvent(event, id);
   });
 }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -398,8 +399,29 @@ void DWindow::AddMenu(std::shared_ptr<DMenuItem> menu) {
   if (!menuBar_) menuBar_ = DCreate<DMenuBar>();
   CreateMenu();
   menuBar_->AddMenu(menu);
-  if (menuStrip_ && menu->PlatformMenuItem()) menuStrip_->addAction(menu->PlatformMenuItem());
+  PlaceMenuInStrip(menu);
 }
+
+void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
+  QAction* action = menu->PlatformMenuItem();
+  if (!menuStrip_ || !action) return;
+  if (menu->justification_() != kJustifyRight) {
+    menuStrip_->addAction(action);
+    return;
+  }
+  // The button shows the action's text and opens its menu, which validates its entries as it shows.
+  auto* button = new QToolButton;
+  button->setDefaultAction(action);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setAutoRaise(true);
+  button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+  if (QWidget* earlier = menuStrip_->cornerWidget(Qt::TopRightCorner)) earlier->deleteLater();
+  menuStrip_->setCornerWidget(button, Qt::TopRightCorner);
+  button->show();
+}
+
+double DWindow::MenuWidth() const { return menuStrip_ ? menuStrip_->sizeHint().width() : 0.0; }
 
 void DWindow::OnMenuBarNameChanged() {
   auto application = DAppIfCreated();
@@ -412,13 +434,17 @@ void DWindow::OnMenuBarNameChanged() {
   }
   if (!element) return;
   // The earlier bar's menus leave the strip; its bindings go with its items.
-  if (menuStrip_) menuStrip_->clear();
+  if (menuStrip_) {
+    menuStrip_->clear();
+    if (QWidget* corner = menuStrip_->cornerWidget(Qt::TopRightCorner)) {
+      menuStrip_->setCornerWidget(nullptr, Qt::TopRightCorner);
+      corner->deleteLater();
+    }
+  }
   menuBar_ = DCreate<DMenuBar>();
   menuBar_->Deserialize(element);
   CreateMenu();
-  for (const auto& menu : menuBar_->Menus()) {
-    if (menuStrip_ && menu->PlatformMenuItem()) menuStrip_->addAction(menu->PlatformMenuItem());
-  }
+  for (const auto& menu : menuBar_->Menus()) PlaceMenuInStrip(menu);
   TryAttachToWindow();
   WindowSizeChanged();
 }

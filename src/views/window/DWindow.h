@@ -112,6 +112,13 @@ class DWindow : public DWindowXp {
   // True collapses the menu strip.
   DPropertyT<bool> menuHidden_{this, kMenuHidden};
 
+  // --- The menu strip's width and its right-hand menu ---
+  // A menu whose "Justification" is this sits at the right end of the strip, as its corner button:
+  // the strip has no right-justified entries of its own.
+  static constexpr const char* kJustifyRight = "Right";
+  // The width the strip asks for with every menu in it (the right-hand one too); 0.0 without a strip.
+  double MenuWidth() const;
+
  private:
   // What entering full screen changes, to put back on leaving.
   struct SavedFrame {
@@ -132,6 +139,8 @@ class DWindow : public DWindowXp {
   void OnMenuBarNameChanged();
   void OnKeyBindingsChanged();
   void ReportWindowClosed();
+  // The menu's entry in the strip: its action, or the corner button for a right-hand menu.
+  void PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu);
 
   QPointer<DQtWin> window_;
   QPointer<QWidget> canvas_;
