@@ -566,8 +566,6 @@ class PlayerControllerXp : public Zell::DWindowController,
   // The reloads of the audio path (kWashAudio) and of the subtitles (kWashSubtitles).
   void ApplyWashReloads(uint32_t bits);
   uint32_t WashRequestBits() const { return washBits_; }
-  // True while the running wash refreshes the trim marks (UpdateScrubber asks).
-  bool WashRequestsTrimMarks() const { return (washBits_ & kWashTrimMarks) != 0; }
   // Creates the key tracker on the window and has the application bind its keys.
   virtual void InstallKeyHandlers();
   // The window's first load sizes it to the video at scale 1; the load after the size centres it.

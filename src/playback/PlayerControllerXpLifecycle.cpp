@@ -34,6 +34,8 @@ std::function<void()> PlayerControllerXp::Weakly(std::function<void(PlayerContro
 // --- Observers ---
 
 void PlayerControllerXp::AddModelObservers() {
+  // Once: a second call (from a subclass) keeps the model and its observers.
+  if (transportModel_) return;
   transportModel_ = Zell::DCreate<STransportModel>();
   const std::shared_ptr<Zell::DSharable> self = Sharable();
   STransportModel& transport = *transportModel_;
@@ -160,6 +162,7 @@ void PlayerControllerXp::Wash() {
     if (subtitlePicker_) washBits_ |= kWashSubtitles;
   }
   if (washBits_ & kWashTime) UpdateTimeDisplay();
+  if (washBits_ & kWashTrimMarks) UpdateTrimMarks();
   if (washBits_ & (kWashTime | kWashTrimMarks)) UpdateScrubber();
   if (const uint32_t reloads = washBits_ & (kWashAudio | kWashSubtitles))
     PerformWithRestart([this, reloads] { ApplyWashReloads(reloads); });

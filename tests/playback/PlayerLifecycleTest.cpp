@@ -77,10 +77,8 @@ class CountingPlayer : public TestPlayer {
   std::vector<int> stops;
 
   void UpdateTimeDisplay() override { ++timeDisplays; }
-  void UpdateScrubber() override {
-    ++scrubbers;
-    if (WashRequestsTrimMarks()) ++trimMarkScrubbers;
-  }
+  void UpdateScrubber() override { ++scrubbers; }
+  void UpdateTrimMarks() override { ++trimMarkScrubbers; }
   void ResizeWindowToWidth(double width) override { resizes.push_back(width); }
   void RefitToDisplayMetrics() override { ++refits; }
   bool UpdateDuration() override {
