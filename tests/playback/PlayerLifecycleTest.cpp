@@ -103,31 +103,6 @@ class CountingPlayer : public TestPlayer {
   }
 };
 
-// A subtitle track whose converter counts its begins and has no samples.
-class CountedSubtitles : public MoxSubtitleTrack {
- public:
-  class Converter : public MoxSubtitleConverter {
-   public:
-    explicit Converter(std::shared_ptr<int> begun) : begun_(std::move(begun)) {}
-    Status SetGraphicsContext(CGraphicsContext*) override { return kOK; }
-    Status SetProperty(const char*, size_t, const void*) override { return kOK; }
-    Status Begin() override {
-      ++*begun_;
-      return kOK;
-    }
-    Status End() override { return kOK; }
-    long long GetTimeScale() const override { return 1000; }
-    Status SeekToTime(int64_t) override { return kOK; }
-    Status ReadSample(CMediaSample*&) override { return kEndOfData; }
-    Status Render(CSubtitleGraphicsDataReference*, CMediaSampleDataReference*&) override { return kOK; }
-
-   private:
-    std::shared_ptr<int> begun_;
-  };
-  MoxSubtitleConverter* CreateConverter() override { return new Converter(begun); }
-  std::shared_ptr<int> begun = std::make_shared<int>(0);
-};
-
 // Records the keys asked for, in order.
 class RecordingKeyBindings : public Tavrel::IPlayerKeyBindings {
  public:
@@ -353,7 +328,7 @@ TEST_F(PlayerLifecycle, AFileWithoutAudioTracksIsAlwaysMuted) {
 
 TEST_F(PlayerLifecycle, ASubtitleChangeRestartsAtTheLastSpeedOrRedrawsTheFrame) {
   Load();
-  const auto subtitles = Zell::DCreate<CountedSubtitles>();
+  const auto subtitles = Zell::DCreate<RecordingSubtitleTrack>();
   const int64_t shown = player_->CurrentFrameTime();
   RecordStates();
 

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +122,56 @@ struct LoadingRig {
   void Load(const std::shared_ptr<SPresentation>& presentation) {
     player->SetPresentation(presentation, 0);
     player->LoadMedia();
+  }
+};
+
+// Records what the player sets on it.
+class RecordingConverter : public MoxSubtitleConverter {
+ public:
+  Quillmarsh::Mox::Status SetGraphicsContext(Quillmarsh::Mox::CGraphicsContext*) override {
+    return Quillmarsh::Mox::kOK;
+  }
+  Quillmarsh::Mox::Status SetProperty(const char* key, size_t n, const void* bytes) override {
+    std::vector<uint8_t> value(n);
+    std::memcpy(value.data(), bytes, n);
+    (*properties)[key] = value;
+    return Quillmarsh::Mox::kOK;
+  }
+  Quillmarsh::Mox::Status Begin() override {
+    ++*begun;
+    return Quillmarsh::Mox::kOK;
+  }
+  Quillmarsh::Mox::Status End() override { return Quillmarsh::Mox::kOK; }
+  long long GetTimeScale() const override { return 1000; }
+  Quillmarsh::Mox::Status SeekToTime(int64_t) override { return Quillmarsh::Mox::kOK; }
+  Quillmarsh::Mox::Status ReadSample(Quillmarsh::Mox::CMediaSample*&) override { return Quillmarsh::Mox::kEndOfData; }
+  Quillmarsh::Mox::Status Render(Quillmarsh::Mox::CSubtitleGraphicsDataReference*,
+                                 Quillmarsh::Mox::CMediaSampleDataReference*&) override {
+    return Quillmarsh::Mox::kOK;
+  }
+
+  std::shared_ptr<std::map<std::string, std::vector<uint8_t>>> properties;
+  std::shared_ptr<int> begun;
+};
+
+// A subtitle track whose converters record into it.
+class RecordingSubtitleTrack : public MoxSubtitleTrack {
+ public:
+  MoxSubtitleConverter* CreateConverter() override {
+    auto* converter = new RecordingConverter();
+    converter->properties = properties;
+    converter->begun = begun;
+    return converter;
+  }
+  std::shared_ptr<std::map<std::string, std::vector<uint8_t>>> properties =
+      std::make_shared<std::map<std::string, std::vector<uint8_t>>>();
+  std::shared_ptr<int> begun = std::make_shared<int>(0);
+
+  int32_t Int(const char* key) const {
+    int32_t value = -1;
+    auto it = properties->find(key);
+    if (it != properties->end() && it->second.size() == 4) std::memcpy(&value, it->second.data(), 4);
+    return value;
   }
 };
 

@@ -290,50 +290,6 @@ TEST(VideoLoad, AReloadResetsTheFormatTheSurfaceStillHeld) {
 
 // ---- Subtitles ----
 
-// Records what the player sets on it.
-class RecordingConverter : public MoxSubtitleConverter {
- public:
-  Status SetGraphicsContext(CGraphicsContext*) override { return kOK; }
-  Status SetProperty(const char* key, size_t n, const void* bytes) override {
-    std::vector<uint8_t> value(n);
-    std::memcpy(value.data(), bytes, n);
-    (*properties)[key] = value;
-    return kOK;
-  }
-  Status Begin() override {
-    ++*begun;
-    return kOK;
-  }
-  Status End() override { return kOK; }
-  long long GetTimeScale() const override { return 1000; }
-  Status SeekToTime(int64_t) override { return kOK; }
-  Status ReadSample(CMediaSample*&) override { return kEndOfData; }
-  Status Render(CSubtitleGraphicsDataReference*, CMediaSampleDataReference*&) override { return kOK; }
-
-  std::shared_ptr<std::map<std::string, std::vector<uint8_t>>> properties;
-  std::shared_ptr<int> begun;
-};
-
-class RecordingSubtitleTrack : public MoxSubtitleTrack {
- public:
-  MoxSubtitleConverter* CreateConverter() override {
-    auto* converter = new RecordingConverter();
-    converter->properties = properties;
-    converter->begun = begun;
-    return converter;
-  }
-  std::shared_ptr<std::map<std::string, std::vector<uint8_t>>> properties =
-      std::make_shared<std::map<std::string, std::vector<uint8_t>>>();
-  std::shared_ptr<int> begun = std::make_shared<int>(0);
-
-  int32_t Int(const char* key) const {
-    int32_t value = -1;
-    auto it = properties->find(key);
-    if (it != properties->end() && it->second.size() == 4) std::memcpy(&value, it->second.data(), 4);
-    return value;
-  }
-};
-
 class SubtitleLoad : public ::testing::Test {
  protected:
   void SetUp() override {
