@@ -61,6 +61,7 @@ class DButtonXp;
 class DStaticTextXp;
 }  // namespace Zell
 namespace Tavrel {
+class IPlayerDocument;
 class KeyTracker;
 class MouseTrackerXp;
 class PlayerScrubber;
@@ -247,7 +248,8 @@ class PlayerControllerXp : public Zell::DWindowController,
   virtual void NoFrameDue() {}
   virtual void KeepSystemAwake() {}
   virtual bool IsFullScreen() const { return false; }
-  virtual bool IsDocumentIndexing() const { return false; }
+  // While the document indexes, the end of the play range is the estimate (no frame is held back).
+  virtual bool IsDocumentIndexing() const;
   // The display refresh tracker and the full-screen pointer tracker, made on first use; the Qt half
   // makes the real ones. Without a tracker the tick clients are kept but nothing drives them.
   virtual std::shared_ptr<Tavrel::VSyncTrackerXp> CreateRefreshTracker() { return nullptr; }
@@ -530,7 +532,8 @@ class PlayerControllerXp : public Zell::DWindowController,
   double transportViewHeight_ = 0.0;
 
  private:
-  bool HasMediaReaders();
+  // The document as its player reads its indexing; empty without one.
+  std::shared_ptr<Tavrel::IPlayerDocument> PlayerDocument() const;
   bool WindowIsFullScreen() const;
   void SetRowVisible(const std::shared_ptr<Zell::DBaseView>& row, bool visible);
 

@@ -99,7 +99,14 @@ std::shared_ptr<Tavrel::MouseTrackerXp> PlayerControllerXp::CreateMouseTracker()
   return Zell::DCreate<Tavrel::MouseTracker>();
 }
 
-bool PlayerControllerXp::HasMediaReaders() { return videoReader_ || CurrentAudioReader(); }
+std::shared_ptr<Tavrel::IPlayerDocument> PlayerControllerXp::PlayerDocument() const {
+  return std::dynamic_pointer_cast<Tavrel::IPlayerDocument>(documentObject_.lock());
+}
+
+bool PlayerControllerXp::IsDocumentIndexing() const {
+  const auto document = PlayerDocument();
+  return document && document->IsIndexing();
+}
 
 bool PlayerControllerXp::WindowIsFullScreen() const {
   const std::shared_ptr<Zell::DWindowBase> window = Window();
@@ -114,7 +121,7 @@ void PlayerControllerXp::SetRowVisible(const std::shared_ptr<Zell::DBaseView>& r
 
 void PlayerControllerXp::UpdateTimeDisplay() {
   if (!timecode1_ && !timecode2_) return;
-  if (!HasMediaReaders()) return;
+  if (!HasMedia()) return;
   const std::shared_ptr<Zell::DObject> model = DocumentModel();
   if (!model) return;
   std::string format = model->AsStringForKeyPath("TimeFormat");
@@ -242,7 +249,7 @@ void PlayerControllerXp::OnFullScreenChanged() {
 }
 
 bool PlayerControllerXp::UpdateDuration() {
-  const auto document = std::dynamic_pointer_cast<Tavrel::IPlayerDocument>(documentObject_.lock());
+  const auto document = PlayerDocument();
   const bool indexing = document && document->IsIndexing();
   double progress = 1.0;
   if (indexing) {
@@ -303,7 +310,7 @@ void PlayerControllerXp::UpdateScrubber() {
   if (!scrubber_) return;
   const int64_t start = StartTicks();
   const int64_t range = LastSeekableTicks() - start;
-  const bool visible = range > 0 && HasMediaReaders();
+  const bool visible = range > 0 && HasMedia();
   const double fraction =
       range > 0 ? std::clamp(double(transportModel_->positionTicks() - start) / double(range), 0.0, 1.0) : 0.0;
   // The marks are redrawn with the playhead: they are cheap, and the wash asks for both together.
@@ -359,7 +366,7 @@ bool PlayerControllerXp::UpdateVolumeBars() {
 
 void PlayerControllerXp::VolumeMouseDown() {
   const std::shared_ptr<Zell::DObject> model = DocumentModel();
-  if (!volumeSlider_ || !volumeSlider_->Tracker() || !model || !HasMediaReaders()) return;
+  if (!volumeSlider_ || !volumeSlider_->Tracker() || !model || !HasMedia()) return;
   if (model->AsBoolForKeyPath("Mute")) return;
   const std::shared_ptr<Tavrel::MouseTrackerXp>& tracker = volumeSlider_->Tracker();
   tracker->BeginMouseCapture();

@@ -27,6 +27,7 @@
 #include "views/controls/DStaticTextXp.h"
 #include "views/images/DImage.h"
 #include "views/player/IPlaceholderImages.h"
+#include "views/player/IPlayerDocument.h"
 #include "views/trackers/MouseTrackerXp.h"
 #include "views/view/DStandardViewTypes.h"
 #include "views/window/DWindow.h"
@@ -95,6 +96,17 @@ void RegisterPlayerTemplate() {
   resources->LoadViewTemplates("player.xml");
 }
 
+// A document that indexes for as long as the test says, at the progress it says.
+class IndexingDocument : public Zell::DObject, public Tavrel::IPlayerDocument {
+ public:
+  bool IsIndexing() const override { return indexing; }
+  double IndexingProgress() const override { return progress; }
+  void UpdatePresentationDurations(bool estimated) override { estimates += estimated ? 1 : 0; }
+  bool indexing = false;
+  double progress = 1.0;
+  int estimates = 0;
+};
+
 class PlayerDisplays : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,7 +146,7 @@ class PlayerDisplays : public ::testing::Test {
   std::shared_ptr<Placeholders> placeholders = std::make_shared<Placeholders>();
   std::shared_ptr<DisplaysPlayer> player = Zell::DCreate<DisplaysPlayer>();
   std::shared_ptr<DisplaysModel> model = Zell::DCreate<DisplaysModel>();
-  std::shared_ptr<Zell::DObject> document = Zell::DCreate<Zell::DObject>();
+  std::shared_ptr<IndexingDocument> document = Zell::DCreate<IndexingDocument>();
   std::shared_ptr<RecordingSurface> surface = Zell::DCreate<RecordingSurface>();
 };
 
@@ -409,6 +421,29 @@ TEST_F(ScrubberLayout, ThePlayheadAndTheUnindexedBarFollowThePositionAndTheIndex
   player->SetVideoReader({});
   player->UpdateScrubber();
   EXPECT_TRUE(scrubber->Playhead()->IsHidden());
+}
+
+TEST_F(ScrubberLayout, WhileTheDocumentIndexesTheBarCoversWhatIsNotIndexedAndTheEndIsSeekable) {
+  GiveVideo(300);  // 10 s
+  auto presentation = Presentation(0, 0, SPresentation::kNoTrimOut);
+  presentation->estimatedDuration = 10.0;
+  presentation->durationTicks = 10 * kSecond;
+  document->indexing = true;
+  document->progress = 0.25;
+  player->UpdateDuration();
+  EXPECT_EQ(player->TransportModel()->durationTicks(), 10 * kSecond);
+  player->UpdateScrubber();
+  EXPECT_EQ(document->estimates, 1);
+  ASSERT_FALSE(scrubber->UnindexedBar()->IsHidden());
+  EXPECT_NEAR(scrubber->UnindexedBar()->Bounds().size.width, 368 * 0.75, 1e-9);
+  // The estimate may grow: its last frame is not held back.
+  EXPECT_EQ(player->LastSeekableTicks(), player->EndTicks());
+
+  document->indexing = false;
+  player->UpdateDuration();
+  player->UpdateScrubber();
+  EXPECT_TRUE(scrubber->UnindexedBar()->IsHidden());
+  EXPECT_LT(player->LastSeekableTicks(), player->EndTicks());  // the last frame is held back
 }
 
 TEST_F(ScrubberLayout, APressOnTheLowerHalfOfATrimHandleGrabsItAndOnTheUpperHalfScrubs) {
