@@ -141,6 +141,11 @@ class SAppController : public Zell::DAppController,
   void QueueExportSession(std::shared_ptr<Zell::DObject> session) override;
   // Starts the first waiting session unless one is exporting or packaging.
   void StartNextExport();
+  // The export-progress window: made and shown on first use, then shown or hidden; and shown and
+  // brought to the front whatever its state.
+  void ToggleProgressWindow();
+  void ShowProgressWindow();
+  std::shared_ptr<Zell::DWindowController> ProgressController() const { return progress_; }
 
   // "Play All": the players with media; all of them play at normal speed, or pause when all are
   // busy already.
@@ -159,6 +164,8 @@ class SAppController : public Zell::DAppController,
   void DocumentRemoved();
   // The meters and the inspector close; the welcome window's controller is let go.
   void WelcomeClosed();
+  // The export-progress window's controller is let go.
+  void ProgressWindowClosed();
   void RegisterCommands();
   // The first image of the set's normal state, kept once found.
   std::shared_ptr<Zell::DImageXp> PlaceholderImage(const char* setName, std::shared_ptr<Zell::DImageXp>& cache);
@@ -172,6 +179,7 @@ class SAppController : public Zell::DAppController,
   std::shared_ptr<SplashController> welcome_;
   std::shared_ptr<Zell::DWindowController> inspector_;
   std::shared_ptr<Zell::DWindowController> meters_;
+  std::shared_ptr<Zell::DWindowController> progress_;
   std::shared_ptr<Zell::DImageXp> audioOnlyImage_;
   std::shared_ptr<Zell::DImageXp> unsupportedVideoImage_;
 };

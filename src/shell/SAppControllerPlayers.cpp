@@ -1,5 +1,5 @@
-// The export queue, which runs one export at a time in queue order, "Play All" over every player
-// window, and "Show FPS" of the frontmost player.
+// The export queue, which runs one export at a time in queue order, with its progress window, "Play
+// All" over every player window, and "Show FPS" of the frontmost player.
 
 #include "SAppController.h"
 
@@ -7,6 +7,9 @@
 #include "app/application/DApplication.h"
 #include "core/util/Localize.h"
 #include "document/document/IExportSession.h"
+#include "document/export/SExportProgressController.h"
+#include "app/controller/DWindowBase.h"
+#include "core/object/DCreate.h"
 #include "app/command/DMenuItemBase.h"
 #include "views/player/IPlayerFpsDisplay.h"
 #include "views/player/IPlayerPlayback.h"
@@ -61,7 +64,7 @@ void SAppController::QueueExportSession(std::shared_ptr<Zell::DObject> session) 
   if (auto sessions = exportSessions_()) sessions->Add(session);
   session->SetStringForKeyPath(Tavrel::IExportSession::kExportProgressMessage, Zell::Localize("Waiting..."));
   StartNextExport();
-  // The export-progress window comes with its own controller; until then nothing is shown.
+  ShowProgressWindow();
 }
 
 void SAppController::StartNextExport() {
@@ -75,6 +78,32 @@ void SAppController::StartNextExport() {
     if (!next) next = session;
   }
   if (auto* start = next ? dynamic_cast<Tavrel::IExportSession*>(next.get()) : nullptr) start->Start();
+}
+
+void SAppController::ToggleProgressWindow() {
+  if (progress_) {
+    progress_->ToggleWindow();
+    return;
+  }
+  progress_ = Zell::DCreate<SExportProgressController>();
+  progress_->LoadWindow();
+  progress_->ShowWindow();
+  std::weak_ptr<SAppController> weak = As<SAppController>();
+  progress_->closed_.AddObserver(shared_from_this(), [weak] {
+    if (auto self = weak.lock()) self->ProgressWindowClosed();
+  });
+}
+
+void SAppController::ShowProgressWindow() {
+  if (!progress_ || !progress_->IsWindowVisible()) ToggleProgressWindow();
+  if (auto window = progress_ ? progress_->Window() : nullptr)
+    window->SetBoolForKeyPath(Zell::DWindowBase::kFrontmost, true);
+}
+
+void SAppController::ProgressWindowClosed() {
+  // Let go in a later turn: the controller is still inside its own notification.
+  auto closed = std::move(progress_);
+  Zell::DApp()->AsyncInvokeFunction([closed] {});
 }
 
 bool SAppController::CanPlayAll() const { return !PlayersWithMedia().empty(); }

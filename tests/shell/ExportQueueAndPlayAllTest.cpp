@@ -8,6 +8,7 @@
 
 #include "ShellTesting.h"
 #include "app/application/DApp.h"
+#include "app/resources/DAppResources.h"
 #include "core/properties/DPropertyT.h"
 #include "document/document/IExportSession.h"
 #include "shell/SAppController.h"
@@ -53,6 +54,26 @@ TEST(ExportQueueTest, ASecondExportWaitsUntilTheFirstEndsAndAFailedSetUpIsIgnore
   EXPECT_EQ(first->starts, 1);
   // Ended sessions stay listed.
   EXPECT_EQ(controller->exportSessions_()->arrangedObjects().size(), 2u);
+}
+
+TEST(ExportQueueTest, AQueuedExportShowsTheProgressWindowWhichTogglesAndComesBackToTheFront) {
+  tavrel::test::ProductApplication();
+  Zell::DAppRes()->LoadViewTemplates("exportprogress.xml");
+  auto controller = Zell::DCreate<SAppController>();
+  controller->QueueExportSession(Zell::DCreate<StandInSession>());
+  const auto progress = controller->ProgressController();
+  ASSERT_NE(progress, nullptr);
+  ASSERT_NE(progress->Window(), nullptr);
+  EXPECT_TRUE(progress->IsWindowVisible());
+
+  controller->ToggleProgressWindow();
+  EXPECT_EQ(controller->ProgressController(), progress);
+  EXPECT_FALSE(progress->IsWindowVisible());
+  controller->ShowProgressWindow();
+  EXPECT_TRUE(progress->IsWindowVisible());
+  // A second export reuses the window that is already there.
+  controller->QueueExportSession(Zell::DCreate<StandInSession>());
+  EXPECT_EQ(controller->ProgressController(), progress);
 }
 
 class StandInPlayer : public tavrel::test::StandInController, public Tavrel::IPlayerPlayback {
