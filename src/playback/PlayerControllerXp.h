@@ -54,6 +54,8 @@
 #include "video/tracker/VSyncTrackerXp.h"
 #include "views/player/IDocumentPlayer.h"
 #include "views/player/IPlayerFpsDisplay.h"
+#include "views/player/IPlayerPlayback.h"
+#include "views/player/IPlayerTransport.h"
 
 namespace Zell {
 class DBaseView;
@@ -72,7 +74,9 @@ class VideoViewXp;
 class PlayerControllerXp : public Zell::DWindowController,
                            public Tavrel::IDocumentPlayer,
                            public Tavrel::IPlayerCurrentFrame,
-                           public Tavrel::IPlayerFpsDisplay {
+                           public Tavrel::IPlayerFpsDisplay,
+                           public Tavrel::IPlayerTransport,
+                           public Tavrel::IPlayerPlayback {
  public:
   using PlayState = Tavrel::PlayState;
   // A monotonic clock in 100-nanosecond units.
@@ -153,9 +157,9 @@ class PlayerControllerXp : public Zell::DWindowController,
   void FinishSeek(bool drawn);
   // Applies a change that needs the decoding path rebuilt; true when it was deferred.
   bool PerformWithRestart(std::function<void()> change);
-  bool Pause();
-  bool PlayAtSpeed(double speed);
-  bool TogglePlay();
+  bool Pause() override;
+  bool PlayAtSpeed(double speed) override;
+  bool TogglePlay() override;
   // Drops the deferred actions, then seeks once the transport is ready; true when it was deferred.
   bool SeekToTicks(int64_t ticks) override;
 
@@ -167,14 +171,14 @@ class PlayerControllerXp : public Zell::DWindowController,
   enum class TrimHandle { In, Out };
   // The queued operations return true when they were deferred. Shuttle: 0 pauses, +-1 plays at the
   // next whole speed in that direction (at most 16 times normal speed either way).
-  bool Shuttle(int step);
+  bool Shuttle(int step) override;
   // Pauses and moves by frames; without video by seconds.
-  bool StepFrames(int frames);
+  bool StepFrames(int frames) override;
   // Skips pressed while a seek runs collapse into one seek by their sum.
   bool SkipSeconds(double seconds);
   // False when there is nowhere to go in that direction; otherwise seeks to the adjacent chapter
   // (or the end, or 0) of the document's "Chapters".
-  bool GoToAdjacentChapter(int direction);
+  bool GoToAdjacentChapter(int direction) override;
   bool CanGoToAdjacentChapter(int direction) const;
   // In edit mode: the trim in or out point at the frame shown (or the clock), the other point kept
   // at least one frame away.
@@ -596,7 +600,8 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool IsInspectMode() const { return presentation_ && editMode_ == kInspectMode; }
   bool HasMedia() const { return audioReader_ || videoReader_; }
   bool HasVideoReader() const { return bool(videoReader_); }
-  bool IsBusy() const { return STransportModel::IsBusyState(CurrentPlayState()); }
+  bool IsBusy() const override { return STransportModel::IsBusyState(CurrentPlayState()); }
+  bool HasMediaLoaded() const override { return HasMedia(); }
   bool IsStartingOrPlaying() const { return STransportModel::IsStartingOrPlaying(CurrentPlayState()); }
   bool IsRestarting() const { return CurrentPlayState() == PlayState::Restarting; }
   bool IsSeeking() const { return CurrentPlayState() == PlayState::Seeking; }
@@ -624,7 +629,7 @@ class PlayerControllerXp : public Zell::DWindowController,
 
   // --- Window sizing and full screen (PlayerControllerXpSizing.cpp; the platform parts in the Qt half) ---
  public:
-  virtual void ToggleFullScreen() {}
+  void ToggleFullScreen() override {}
   virtual bool IsWindowResizable() const;
   // The largest content that fits on the window's screen; empty when unknown.
   virtual Zell::DSize ScreenUsableFrame() const { return {}; }

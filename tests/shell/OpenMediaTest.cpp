@@ -29,6 +29,8 @@
 #include "media/tracks/MoxVideoTrack.h"
 #include "mox/MoxFixtures.h"
 #include "shell/SAppController.h"
+#include "views/player/IPlayerPlayback.h"
+#include "views/player/IPlayerTransport.h"
 #include "shell/SplashController.h"
 #include "support/LogCapture.h"
 #include "views/QtApplication.h"
@@ -210,6 +212,12 @@ TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
   for (const char* name : {"tone.wav", "mpeg2.m2v"}) controller_->OpenDocument(tavrel::test::FixturePath(name));
   EXPECT_EQ(DocumentCount(), 2u);
   for (const auto& alert : alerts_) EXPECT_NE(alert.message, "An error occurred while trying to open the file.");
+  // Their players are what the transport keys and "Play All" act on.
+  for (const auto& document : Zell::DApp()->Documents()) {
+    const auto player = document->mainWindowController_();
+    EXPECT_NE(std::dynamic_pointer_cast<Tavrel::IPlayerTransport>(player), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<Tavrel::IPlayerPlayback>(player), nullptr);
+  }
 }
 
 // The launch around the opens of the command line: the welcome window only when none opened.

@@ -30,16 +30,20 @@ using Calls = std::vector<std::string>;
 // A player window controller that records the transport calls and answers "cmd_mark_in" when allowed.
 class FakePlayer : public tavrel::test::StandInController, public Tavrel::IPlayerTransport {
  public:
-  void TogglePlay() override { calls.push_back("TogglePlay"); }
-  void Shuttle(int step) override { calls.push_back("Shuttle(" + std::to_string(step) + ")"); }
-  void PlayAtSpeed(double speed) override {
+  bool TogglePlay() override { return Record("TogglePlay"); }
+  bool Shuttle(int step) override { return Record("Shuttle(" + std::to_string(step) + ")"); }
+  bool PlayAtSpeed(double speed) override {
     char text[32];
     std::snprintf(text, sizeof text, "PlayAtSpeed(%g)", speed);
-    calls.push_back(text);
+    return Record(text);
   }
-  void StepFrames(int frames) override { calls.push_back("StepFrames(" + std::to_string(frames) + ")"); }
-  void GoToAdjacentChapter(int direction) override {
-    calls.push_back("GoToAdjacentChapter(" + std::to_string(direction) + ")");
+  bool StepFrames(int frames) override { return Record("StepFrames(" + std::to_string(frames) + ")"); }
+  bool GoToAdjacentChapter(int direction) override {
+    return Record("GoToAdjacentChapter(" + std::to_string(direction) + ")");
+  }
+  bool Record(std::string call) {
+    calls.push_back(std::move(call));
+    return false;
   }
   void ToggleFullScreen() override { calls.push_back("ToggleFullScreen"); }
 

@@ -9,15 +9,16 @@ class IPlayerTransport {
  public:
   virtual ~IPlayerTransport() = default;
 
-  virtual void TogglePlay() = 0;
+  // Each returns true when the player queued the operation behind one that is running.
+  virtual bool TogglePlay() = 0;
   // Adds the step (-1, 0 pauses, +1) to the shuttle speed.
-  virtual void Shuttle(int step) = 0;
+  virtual bool Shuttle(int step) = 0;
   // Plays at the speed (1.0 normal, negative backwards).
-  virtual void PlayAtSpeed(double speed) = 0;
+  virtual bool PlayAtSpeed(double speed) = 0;
   // Steps the frame count (negative backwards).
-  virtual void StepFrames(int frames) = 0;
+  virtual bool StepFrames(int frames) = 0;
   // Goes to the next (1) or the previous (-1) chapter.
-  virtual void GoToAdjacentChapter(int direction) = 0;
+  virtual bool GoToAdjacentChapter(int direction) = 0;
   virtual void ToggleFullScreen() = 0;
 };
 
