@@ -13,7 +13,8 @@
 #include "core/util/DTime.h"
 #include "core/util/Localize.h"
 #include "core/util/Log.h"
-#include "playback/PlayerPointerTracker.h"
+#include "playback/window/MouseTrackerPointer.h"
+#include "views/trackers/MouseTracker.h"
 #include "playback/ScreenSaverInhibitor.h"
 #include "video/drawing/VideoSurface.h"
 #include "video/tracker/VSyncTracker.h"
@@ -196,5 +197,5 @@ std::shared_ptr<Tavrel::VSyncTrackerXp> PlayerController::CreateRefreshTracker()
 }
 
 std::shared_ptr<Tavrel::IPlayerPointerTracker> PlayerController::CreatePointerTracker() {
-  return std::make_shared<Tavrel::PlayerPointerTracker>();
+  return std::make_shared<Tavrel::MouseTrackerPointer>(Zell::DCreate<Tavrel::MouseTracker>());
 }

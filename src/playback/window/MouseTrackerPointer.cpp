@@ -9,17 +9,22 @@ namespace Tavrel {
 MouseTrackerPointer::MouseTrackerPointer(std::shared_ptr<MouseTrackerXp> tracker) : tracker_(std::move(tracker)) {}
 
 MouseTrackerPointer::~MouseTrackerPointer() {
-  if (tracker_ && observer_) tracker_->mouseMoved_.RemoveObserver(observer_);
+  if (!tracker_ || !observer_) return;
+  tracker_->mouseMoved_.RemoveObserver(observer_);
+  tracker_->mouseDragged_.RemoveObserver(observer_);
 }
 
 void MouseTrackerPointer::SetMovedCallback(std::function<void()> moved) {
   moved_ = std::move(moved);
   if (!tracker_ || observer_) return;
   observer_ = Zell::DCreate<Zell::DObject>();
-  // The tracker lives as long as this object, which removes the observer when it goes.
-  tracker_->mouseMoved_.AddObserver(observer_, [this] {
+  // The tracker lives as long as this object, which removes the observers when it goes. Moves and
+  // drags both count: a capture reports its moves as drags.
+  const auto forward = [this] {
     if (moved_) moved_();
-  });
+  };
+  tracker_->mouseMoved_.AddObserver(observer_, forward);
+  tracker_->mouseDragged_.AddObserver(observer_, forward);
 }
 
 bool MouseTrackerPointer::IsAttached() const { return tracker_ && tracker_->View() != nullptr; }
