@@ -219,11 +219,7 @@ struct EndWatch {
 class AudioPlaybackSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tavrel::test::PulseServerAnswers())
-        << "no PulseAudio server: start one with scripts/start-pulseaudio.sh --private DIR and export "
-           "PULSE_SERVER=unix:DIR/native";
-    ASSERT_TRUE(sink_.Loaded());
-    ASSERT_TRUE(sink_.MakeDefault());
+    ASSERT_TRUE(tavrel::test::ServerPlaysOn(sink_));
     keeper_ = std::make_unique<tavrel::test::SilencePlayer>(sink_.Name());
     ASSERT_TRUE(keeper_->Playing());
     ASSERT_TRUE(keeper_->WaitUntilSteady(5s));

@@ -135,10 +135,7 @@ int ThreadCount() {
 class PlayerLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(PulseServerAnswers()) << "no PulseAudio server: start one with scripts/start-pulseaudio.sh --private "
-                                         "DIR and export PULSE_SERVER=unix:DIR/native";
-    ASSERT_TRUE(sink_.Loaded());
-    ASSERT_TRUE(sink_.MakeDefault());
+    ASSERT_TRUE(ServerPlaysOn(sink_));
     application_ = Zell::DApp();
     ASSERT_TRUE(application_);
     ASSERT_TRUE(file_.Opened());

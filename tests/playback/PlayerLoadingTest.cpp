@@ -28,10 +28,7 @@ namespace {
 class PulseLoading : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(PulseServerAnswers()) << "no PulseAudio server: start one with scripts/start-pulseaudio.sh --private "
-                                         "DIR and export PULSE_SERVER=unix:DIR/native";
-    ASSERT_TRUE(sink_.Loaded());
-    ASSERT_TRUE(sink_.MakeDefault());
+    ASSERT_TRUE(ServerPlaysOn(sink_));
     // The application posts the session's events to this thread.
     ASSERT_TRUE(Zell::DApp());
   }

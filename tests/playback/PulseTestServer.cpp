@@ -134,4 +134,13 @@ SilencePlayer::~SilencePlayer() {
   if (stream_ != nullptr) pa_simple_free(stream_);
 }
 
+::testing::AssertionResult ServerPlaysOn(const NullSink& sink) {
+  if (!PulseServerAnswers())
+    return ::testing::AssertionFailure() << "no PulseAudio server: start one with scripts/start-pulseaudio.sh "
+                                            "--private DIR and export PULSE_SERVER=unix:DIR/native";
+  if (!sink.Loaded()) return ::testing::AssertionFailure() << "the null sink could not be loaded";
+  if (!sink.MakeDefault()) return ::testing::AssertionFailure() << "the null sink could not be made the default";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace tavrel::test

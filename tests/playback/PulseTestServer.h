@@ -2,6 +2,7 @@
 // The tests' hold on the PulseAudio server (PULSE_SERVER, else the user's own): null sinks made and
 // removed with pactl, the default sink, and a recorder of a sink's monitor.
 
+#include <gtest/gtest.h>
 #include <pulse/simple.h>
 
 #include <atomic>
@@ -38,6 +39,10 @@ class NullSink {
   std::string name_;
   int module_ = -1;
 };
+
+// What every test on a sink checks first: the server answers, the sink is loaded and it is the
+// default one (where sessions play).
+::testing::AssertionResult ServerPlaysOn(const NullSink& sink);
 
 // Records the sink's monitor (float stereo, 48 kHz) on a thread of its own from construction on.
 class MonitorRecorder {
