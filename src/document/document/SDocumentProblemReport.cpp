@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "app/application/DApp.h"
-#include "app/application/DApplication.h"
 #include "app/http/DHttpSession.h"
 #include "app/workspace/DWorkspace.h"
 #include "core/object/DCreate.h"
@@ -156,14 +155,12 @@ void SDocument::ReportProblemFile(const std::string& additionalInfo) {
   const std::string body = ProblemReportBody(additionalInfo);
   session->body_ = body;
   Zell::Log("Report Problem File: Sent Request: %s", body.c_str());
-  // The reply is handed to the UI thread; an answer after the application has gone is dropped.
-  std::weak_ptr<Zell::DApplication> application = Zell::DApp();
-  session->StartRequest([application](std::string reply, int status, std::string error) {
-    if (auto app = application.lock()) {
-      app->AsyncInvokeFunction([reply = std::move(reply), status, error = std::move(error)] {
-        HandleReportProblemResponse(reply, status, error);
-      });
-    }
+  // The reply comes on the network thread and is handed to the UI thread; an answer after the
+  // application has gone is dropped.
+  session->StartRequest([](std::string reply, int status, std::string error) {
+    Zell::DPerformOnMainThread([reply = std::move(reply), status, error = std::move(error)] {
+      HandleReportProblemResponse(reply, status, error);
+    });
   });
 }
 
