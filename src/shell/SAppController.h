@@ -91,6 +91,7 @@ class SAppController : public Zell::DAppController,
   void OpenDocument(const std::string& path);
   // The alert for a file that cannot be used; "Report Problem..." reports the document's file.
   void ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error);
+  static void CloseUnshownWindows(SDocument& document);
   // The alert's completion: the button titled reportTitle sends the document's report with the
   // alert's description; any other button does nothing.
   static void ReportProblemFromOpenError(const std::shared_ptr<SDocument>& document, const std::string& reportTitle,
