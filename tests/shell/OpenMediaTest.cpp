@@ -346,6 +346,7 @@ TEST_F(LaunchTest, ClosingTheLastDocumentShowsTheWelcomeWindowAndHidesTheInspect
   // Hidden, not closed: the controllers keep their windows.
   EXPECT_NE(inspector->Window(), nullptr);
   EXPECT_EQ(controller_->InspectorController(), inspector);
+  EXPECT_EQ(controller_->AsObjectForKeyPath(SAppController::kInspector), inspector);
   EXPECT_EQ(controller_->MetersController(), meters);
   Zell::DApp()->RemoveWindowController(inspector);
   Zell::DApp()->RemoveWindowController(meters);
