@@ -13,7 +13,8 @@
 using Quillmarsh::Mox::CTimeCode;
 
 std::string STicksTimecodeFormat::FormatValue(std::shared_ptr<Zell::DObject> object, const std::string& keyPath) {
-  const std::shared_ptr<Zell::DAppController> application = Zell::DApp()->Controller();
+  const std::shared_ptr<Zell::DApplication> app = Zell::DApp();
+  const std::shared_ptr<Zell::DAppController> application = app ? app->Controller() : nullptr;
   const auto track =
       application ? Zell::DCast<MoxVideoTrack>(application->AsObjectForKeyPath(kVideoTrackPath)) : nullptr;
   MoxPtr<Quillmarsh::Mox::CVideoProperties> properties;
