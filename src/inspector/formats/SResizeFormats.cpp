@@ -1,0 +1,25 @@
+// The resize fields: bounded by the largest picture the export writes, whatever the file.
+
+#include "inspector/formats/SResizeWidthFormat.h"
+#include "inspector/formats/SResizeHeightFormat.h"
+
+#include "core/util/Localize.h"
+
+using Zell::Localize;
+
+namespace {
+
+constexpr int kLargestPicture = 5120;
+
+std::string FamilyNoun() { return Localize("resize"); }
+std::string FamilyReference() { return Localize("maximum video"); }
+
+}  // namespace
+
+int SResizeWidthFormat::MaximumValue(std::shared_ptr<Zell::DWindowController>) { return kLargestPicture; }
+std::string SResizeWidthFormat::Noun() { return FamilyNoun(); }
+std::string SResizeWidthFormat::ReferenceName() { return FamilyReference(); }
+
+int SResizeHeightFormat::MaximumValue(std::shared_ptr<Zell::DWindowController>) { return kLargestPicture; }
+std::string SResizeHeightFormat::Noun() { return FamilyNoun(); }
+std::string SResizeHeightFormat::ReferenceName() { return FamilyReference(); }
