@@ -12,20 +12,15 @@ namespace {
 
 using namespace Zell;
 using tavrel::test::Channel;
+using tavrel::test::ExpectIntTexts;
 using tavrel::test::Format;
 using tavrel::test::HoldingInt;
 using tavrel::test::LoadFixture;
 using tavrel::test::Source;
 
 TEST(AudioChannelLabelFormatterTest, LabelNumbersAsSpeakerNames) {
-  const struct {
-    int label;
-    std::string text;
-  } cases[] = {{1, "Left"}, {3, "Center"}, {4, "LFE"}, {34, "Right Total"}, {0, "Unused"}, {19, ""}, {-1, ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(Format<SFormatterAudioChannelLabel>(HoldingInt(c.label)), c.text);
-  }
+  ExpectIntTexts<SFormatterAudioChannelLabel>(
+      {{1, "Left"}, {3, "Center"}, {4, "LFE"}, {34, "Right Total"}, {0, "Unused"}, {19, ""}, {-1, ""}});
 }
 
 class ChannelSingleSourceFormatterTest : public ::testing::Test {

@@ -121,7 +121,7 @@ TEST(ColorspaceFormatterTest, StandardsByCodeAndUnknownForTheRest) {
 }
 
 TEST(SubsamplingFormatterTest, DivisorCodesAsRatios) {
-  ExpectIntTexts<SFormatterSubsampling>({
+  tavrel::test::ExpectIntTexts<SFormatterSubsampling>({
       {0x11, "4:4:4"},
       {0x12, "4:4:0"},
       {0x21, "4:2:2"},

@@ -1,8 +1,12 @@
 #pragma once
-// A plain object holding one value under "Value", and the text a new formatter gives for it.
+// A plain object holding one value under "Value", the text a new formatter gives for it, and tables
+// of such texts.
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/object/DCreate.h"
 #include "core/object/DObject.h"
@@ -36,6 +40,20 @@ inline std::shared_ptr<Zell::DObject> HoldingSize(double width, double height) {
 template <typename Formatter>
 std::string Format(const std::shared_ptr<Zell::DObject>& object, const std::string& keyPath = "Value") {
   return Zell::DCreate<Formatter>()->FormatValue(object, keyPath);
+}
+
+struct IntCase {
+  int value;
+  std::string text;
+};
+
+// Each int held under "Value" gives its text.
+template <typename Formatter>
+void ExpectIntTexts(const std::vector<IntCase>& cases) {
+  for (const IntCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(Format<Formatter>(HoldingInt(c.value)), c.text);
+  }
 }
 
 }  // namespace tavrel::test

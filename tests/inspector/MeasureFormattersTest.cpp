@@ -13,23 +13,26 @@
 namespace {
 
 using namespace Zell;
+using tavrel::test::ExpectIntTexts;
 using tavrel::test::Format;
 using tavrel::test::HoldingInt;
 using tavrel::test::HoldingSize;
 
 TEST(SampleRateFormatterTest, HertzUpToAThousandThenKilohertzToFourDigits) {
-  const struct {
-    int rate;
-    std::string text;
-  } cases[] = {
-      {0, "0 Hz"},          {1000, "1000 Hz"},     {1001, "1.001 kHz"}, {8000, "8 kHz"},
-      {22050, "22.05 kHz"}, {44100, "44.1 kHz"},   {48000, "48 kHz"},   {88200, "88.2 kHz"},
-      {96000, "96 kHz"},    {176400, "176.4 kHz"}, {192000, "192 kHz"}, {44123, "44.12 kHz"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.rate);
-    EXPECT_EQ(Format<SFormatterSampleRate>(HoldingInt(c.rate)), c.text);
-  }
+  ExpectIntTexts<SFormatterSampleRate>({
+      {0, "0 Hz"},
+      {1000, "1000 Hz"},
+      {1001, "1.001 kHz"},
+      {8000, "8 kHz"},
+      {22050, "22.05 kHz"},
+      {44100, "44.1 kHz"},
+      {48000, "48 kHz"},
+      {88200, "88.2 kHz"},
+      {96000, "96 kHz"},
+      {176400, "176.4 kHz"},
+      {192000, "192 kHz"},
+      {44123, "44.12 kHz"},
+  });
 }
 
 TEST(FrameSizeFormatterTest, WidthByHeightInGeneralNotation) {
