@@ -25,20 +25,15 @@ struct CodeCase {
   std::string text;
 };
 
-template <typename Formatter>
-void ExpectTexts(const std::vector<CodeCase>& cases) {
-  for (const CodeCase& c : cases) {
-    SCOPED_TRACE(Quillmarsh::Mox::FourCCToString(c.code));
-    EXPECT_EQ(Format<Formatter>(Holding(c.code)), c.text);
-  }
-}
+// Audio tracks hold their codes as four-character codes, video and subtitle tracks as plain ints.
+enum class Stored { AsFour, AsInt };
 
-// The same codes stored as a plain int, the way video and subtitle tracks hold them.
 template <typename Formatter>
-void ExpectIntTexts(const std::vector<CodeCase>& cases) {
+void ExpectTexts(const std::vector<CodeCase>& cases, Stored stored = Stored::AsFour) {
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(Quillmarsh::Mox::FourCCToString(c.code));
-    EXPECT_EQ(Format<Formatter>(HoldingInt(static_cast<int>(c.code))), c.text);
+    auto object = stored == Stored::AsFour ? Holding(c.code) : HoldingInt(static_cast<int>(c.code));
+    EXPECT_EQ(Format<Formatter>(object), c.text);
   }
 }
 
@@ -68,41 +63,47 @@ TEST(AudioFormatFormatterTest, ShortNameIsTheCanonicalFormatsName) {
 }
 
 TEST(VideoFormatFormatterTest, NameAndQuotedCodeOrTheQuotedCodeAlone) {
-  ExpectIntTexts<SFormatterVideoFormat>({
-      {FourCC("apch"), "Apple ProRes 422 HQ - 'apch'"},
-      {FourCC("zzzz"), "'zzzz'"},
-      {0x61620000u, "'ab'"},
-  });
+  ExpectTexts<SFormatterVideoFormat>(
+      {
+          {FourCC("apch"), "Apple ProRes 422 HQ - 'apch'"},
+          {FourCC("zzzz"), "'zzzz'"},
+          {0x61620000u, "'ab'"},
+      },
+      Stored::AsInt);
   EXPECT_EQ(Format<SFormatterVideoFormat>(HoldingInt(0), "Missing"), "''");
 }
 
 TEST(SubtitleFormatFormatterTest, LibraryNameOrNothing) {
-  ExpectIntTexts<SFormatterSubtitleFormat>({
-      {FourCC("tx3g"), "3GPP Timed Text"},
-      {FourCC("vtt "), "WebVTT"},
-      {FourCC("zzzz"), ""},
-      {0, ""},
-  });
+  ExpectTexts<SFormatterSubtitleFormat>(
+      {
+          {FourCC("tx3g"), "3GPP Timed Text"},
+          {FourCC("vtt "), "WebVTT"},
+          {FourCC("zzzz"), ""},
+          {0, ""},
+      },
+      Stored::AsInt);
 }
 
 TEST(SubtitleFormatFormatterTest, ShortTableAndAllFourCharactersOfOtherCodes) {
-  ExpectIntTexts<SFormatterShortSubtitleFormat>({
-      {FourCC("bmap"), "Bitmap"},
-      {FourCC("c608"), "C608"},
-      {FourCC("c618"), "C618"},
-      {FourCC("c628"), "C628"},
-      {FourCC("c708"), "C708"},
-      {FourCC("dvbs"), "DVB"},
-      {FourCC("png "), "PNG"},
-      {FourCC("scc "), "SCC"},
-      {FourCC("ttml"), "TTML"},
-      {FourCC("vtt "), "VTT"},
-      {FourCC("dfxp"), "DFXP"},
-      {FourCC("tx3g"), "tx3g"},
-      {FourCC("srt "), "srt "},
-      {0x61620000u, std::string("ab\0\0", 4)},
-      {0, ""},
-  });
+  ExpectTexts<SFormatterShortSubtitleFormat>(
+      {
+          {FourCC("bmap"), "Bitmap"},
+          {FourCC("c608"), "C608"},
+          {FourCC("c618"), "C618"},
+          {FourCC("c628"), "C628"},
+          {FourCC("c708"), "C708"},
+          {FourCC("dvbs"), "DVB"},
+          {FourCC("png "), "PNG"},
+          {FourCC("scc "), "SCC"},
+          {FourCC("ttml"), "TTML"},
+          {FourCC("vtt "), "VTT"},
+          {FourCC("dfxp"), "DFXP"},
+          {FourCC("tx3g"), "tx3g"},
+          {FourCC("srt "), "srt "},
+          {0x61620000u, std::string("ab\0\0", 4)},
+          {0, ""},
+      },
+      Stored::AsInt);
 }
 
 TEST(ColorspaceFormatterTest, StandardsByCodeAndUnknownForTheRest) {
