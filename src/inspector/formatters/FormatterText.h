@@ -1,5 +1,6 @@
 #pragma once
-// Number and code texts shared by the value formatters. Independent of the C locale.
+// Texts shared by the value formatters: numbers (independent of the C locale), code texts, and the
+// locale an identifier names.
 
 #include <cstdint>
 #include <memory>
