@@ -1,0 +1,21 @@
+#include "inspector/formatters/SFormatterAudioFormat.h"
+
+#include "inspector/formatters/FormatterText.h"
+#include "mox/format/AudioFormat.h"
+
+namespace Zell {
+
+using Quillmarsh::Mox::AudioFormat;
+
+std::string SFormatterAudioFormat::FormatValue(std::shared_ptr<DObject> object, const std::string& keyPath) {
+  const uint32_t code = object ? object->AsFourForKeyPath(keyPath) : 0;
+  const uint32_t canonical = AudioFormat::GetCanonicalFormat(code);
+  const char* name = AudioFormat::GetName(code);
+  if (!name) name = AudioFormat::GetName(canonical);
+  const std::string text = name ? name : "";
+  // The PCM names already say what the code would.
+  if (!text.empty() && canonical == AudioFormat::LinearPCM) return text;
+  return text + (text.empty() ? "" : " - ") + "'" + CodeText(code) + "'";
+}
+
+}  // namespace Zell
