@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/controller/DAppController.h"
 #include "core/properties/DPropertyObjectT.h"
+#include "core/util/DFormatter.h"
 #include "core/util/DDataController.h"
 #include "core/values/DError.h"
 #include "document/document/IExportQueue.h"
@@ -50,6 +52,8 @@ class SAppController : public Zell::DAppController,
   static constexpr const char* kImagesFile = "images.xml";
   static constexpr const char* kFontsFile = "fonts.xml";
   static const std::vector<std::string>& TemplateFiles();
+  // The product's value formatters by name, in registration order.
+  static const std::vector<std::pair<std::string, Zell::DFormatterFactory::Creator>>& ProductFormatters();
   static constexpr const char* kAudioOnlyImageSet = "AudioOnly";
   static constexpr const char* kUnsupportedVideoImageSet = "UnsupportedVideo";
   // The open errors: no audio or video, subtitles only, no usable secondary audio or subtitles.
@@ -172,6 +176,8 @@ class SAppController : public Zell::DAppController,
   // The export-progress window's controller is let go.
   void ProgressWindowClosed();
   void RegisterCommands();
+  // Adds the product's formatters to the application's formatter registry.
+  static void RegisterFormatters();
   // The first image of the set's normal state, kept once found.
   std::shared_ptr<Zell::DImageXp> PlaceholderImage(const char* setName, std::shared_ptr<Zell::DImageXp>& cache);
   // Appends the file's asset to the frontmost document's secondary audio or subtitles.

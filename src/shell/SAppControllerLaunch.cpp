@@ -71,6 +71,8 @@ void SAppController::ApplicationLaunched() {
   welcome_ = Zell::DCreate<SplashController>();
   welcome_->LoadWindow();
 
+  // After the welcome window: its template can name only the framework's own formatters.
+  RegisterFormatters();
   RegisterCommands();
 
   std::weak_ptr<SAppController> weak = As<SAppController>();

@@ -22,6 +22,10 @@
 #include "core/xml/DObjectFactory.h"
 #include "core/xml/DXml.h"
 #include "document/document/SDocument.h"
+#include "inspector/formats/SDimensionFormat.h"
+#include "inspector/formats/SInsetFormat.h"
+#include "inspector/formats/STicksTimecodeFormat.h"
+#include "inspector/formatters/SFormatterLanguage.h"
 #include "media/asset/MoxAsset.h"
 #include "media/presentation/SPresentation.h"
 #include "media/tracks/MoxAudioTrack.h"
@@ -294,6 +298,61 @@ TEST_F(LaunchTest, WithoutArgumentsTheResourcesLoadInOrderAndTheWelcomeWindowSho
 
   for (const char* command : {"cmd_open", "cmd_add_secondary_audio", "cmd_add_secondary_subtitle"})
     EXPECT_NE(controller_->FindCommand(command), nullptr) << command;
+}
+
+TEST_F(LaunchTest, TheProductsFormattersAreRegisteredInTheirOrder) {
+  const std::vector<std::string> names = {"VideoFormat",
+                                          "AudioFormat",
+                                          "ShortAudioFormat",
+                                          "Subsampling",
+                                          "Colorspace",
+                                          "ShortLanguage",
+                                          "Language",
+                                          "FramerateFieldOrder",
+                                          "ImageFrameSize",
+                                          "FrameSizeWithThickness",
+                                          "PixelAspectRatio",
+                                          "SampleRate",
+                                          "SubtitleFormat",
+                                          "ShortSubtitleFormat",
+                                          "CropSizeWidthFormat",
+                                          "CropSizeHeightFormat",
+                                          "CropLeftFormat",
+                                          "CropRightFormat",
+                                          "CropTopFormat",
+                                          "CropBottomFormat",
+                                          "ResizeWidthFormat",
+                                          "ResizeHeightFormat",
+                                          "ResizedSizeFormat",
+                                          "ClapSizeWidthFormat",
+                                          "ClapSizeHeightFormat",
+                                          "ClapLeftFormat",
+                                          "ClapRightFormat",
+                                          "ClapTopFormat",
+                                          "ClapBottomFormat",
+                                          "TicksTimecodeFormat",
+                                          "ChannelSingleSource",
+                                          "AudioChannelLabel",
+                                          "Label"};
+  std::vector<std::string> registered;
+  for (const auto& entry : SAppController::ProductFormatters()) registered.push_back(entry.first);
+  EXPECT_EQ(registered, names);
+
+  Launch({});
+  auto factory = Zell::DFormatters();
+  for (const auto& name : names) {
+    auto first = factory->CreateFormatter(name);
+    ASSERT_NE(first, nullptr) << name;
+    // A new, initialized formatter for every view.
+    EXPECT_NE(factory->CreateFormatter(name), first) << name;
+  }
+  EXPECT_NE(std::dynamic_pointer_cast<SInsetFormat>(factory->CreateFormatter("ClapLeftFormat")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<SDimensionFormat>(factory->CreateFormatter("ResizeHeightFormat")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<STicksTimecodeFormat>(factory->CreateFormatter("TicksTimecodeFormat")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<Zell::SFormatterLanguage>(factory->CreateFormatter("Language")), nullptr);
+  EXPECT_EQ(factory->CreateFormatter("Label")->FormatValue(controller_, SAppController::kInspector), ":");
+  // The framework's own stay.
+  EXPECT_NE(factory->CreateFormatter("BitRate"), nullptr);
 }
 
 TEST_F(LaunchTest, HoldingShiftClearsTheRecentListBeforeTheWelcomeWindowShows) {
