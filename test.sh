@@ -36,7 +36,7 @@ ctest --test-dir build --output-on-failure -L '^playback$'
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   # label:filter of the tests each sanitizer build runs; an empty filter runs the whole label.
-  asan_runs=(core: mox: media: views: animation: video: document: playback:^Player)
+  asan_runs=(core: mox: media: views: animation: video: document: playback:^Player inspector: shell:)
   tsan_runs=(
     "app:^(DWorkerThreadTest|DMainThreadDispatcherTest|DHttpSessionTest|SendHttpRequestAsyncTest)\."
     "animation:^(CSurfaceQueueThreadsTest|DXCentralTest\.GetDevice11|CSurfaceQueueTest\.MultithreadedQueue)"
