@@ -46,6 +46,7 @@ class SAppController : public Zell::DAppController,
   static constexpr const char* kAddSecondarySubtitleCommand = "cmd_add_secondary_subtitle";
   static constexpr const char* kToggleShowFpsCommand = "cmd_toggle_show_fps";
   static constexpr const char* kExportSessions = "ExportSessions";
+  static constexpr const char* kInspector = "Inspector";
   // The task a later instance sends for each file it was given.
   static constexpr const char* kOpenTag = "Open";
   // The resource files, in load order: image sets, window templates, fonts.
@@ -94,6 +95,7 @@ class SAppController : public Zell::DAppController,
   void OpenDocument(const std::string& path);
   // The alert for a file that cannot be used; "Report Problem..." reports the document's file.
   void ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error);
+  static void CloseUnshownWindows(SDocument& document);
   // The alert's completion: the button titled reportTitle sends the document's report with the
   // alert's description; any other button does nothing.
   static void ReportProblemFromOpenError(const std::shared_ptr<SDocument>& document, const std::string& reportTitle,
@@ -123,7 +125,7 @@ class SAppController : public Zell::DAppController,
   std::shared_ptr<SplashController> WelcomeController() const { return welcome_; }
   // The window controllers the welcome window's closing closes and the last document's closing
   // hides; empty until their windows exist.
-  std::shared_ptr<Zell::DWindowController> InspectorController() const { return inspector_; }
+  std::shared_ptr<Zell::DWindowController> InspectorController() const { return inspector_(); }
   std::shared_ptr<Zell::DWindowController> MetersController() const { return meters_; }
   void SetInspectorController(std::shared_ptr<Zell::DWindowController> c) { inspector_ = std::move(c); }
   void SetMetersController(std::shared_ptr<Zell::DWindowController> c) { meters_ = std::move(c); }
@@ -192,6 +194,9 @@ class SAppController : public Zell::DAppController,
 
   // The export sessions of this run in queue order.
   Zell::DPropertyObjectT<Zell::DDataController> exportSessions_{this, kExportSessions};
+  // The inspector window's controller while that window exists; the inspector's formats find the
+  // presentation it shows here.
+  Zell::DPropertyObjectT<Zell::DWindowController> inspector_{this, kInspector};
 
  private:
   // The first document with a main window comes to the front; without one the welcome window
@@ -212,7 +217,6 @@ class SAppController : public Zell::DAppController,
 
   DocumentMaker documentMaker_;
   std::shared_ptr<SplashController> welcome_;
-  std::shared_ptr<Zell::DWindowController> inspector_;
   std::shared_ptr<Zell::DWindowController> meters_;
   std::shared_ptr<Zell::DWindowController> progress_;
   std::shared_ptr<Zell::DImageXp> audioOnlyImage_;

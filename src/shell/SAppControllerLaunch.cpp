@@ -100,12 +100,12 @@ void SAppController::DocumentRemoved() {
   }
   if (welcome_) welcome_->ShowWindow();
   if (meters_) meters_->HideWindow();
-  if (inspector_) inspector_->HideWindow();
+  if (const auto inspector = inspector_()) inspector->HideWindow();
 }
 
 void SAppController::WelcomeClosed() {
   if (meters_) meters_->TryToClose();
-  if (inspector_) inspector_->TryToClose();
+  if (const auto inspector = inspector_()) inspector->TryToClose();
   // Let go in a later turn: the welcome window's controller is still inside its own notification.
   auto closed = std::move(welcome_);
   Zell::DApp()->AsyncInvokeFunction([closed] {});

@@ -86,12 +86,21 @@ void SAppController::OpenDocument(const std::string& path) {
   if (error.Type() == Zell::DError::kNoError && !document->HasAudio() && !HasVideo(*document))
     error = Zell::DError(HasSubtitles(*document) ? kSubtitlesOnlyError : kNoMediaError);
   if (error.Type() != Zell::DError::kNoError) {
+    CloseUnshownWindows(*document);
     ShowOpenError(document, error);
     return;
   }
   Zell::DApp()->AddDocument(document);
   document->ShowMainWindow();
   if (welcome_) welcome_->HideWindow();
+}
+
+void SAppController::CloseUnshownWindows(SDocument& document) {
+  // A refused file leaves the application as it was: the windows its document made, never shown,
+  // would otherwise stay registered with the application and count as open.
+  std::vector<std::shared_ptr<Zell::DWindowController>> controllers = document.windowControllers_();
+  if (const auto main = document.mainWindowController_()) controllers.push_back(main);
+  for (const auto& controller : controllers) controller->TryToClose();
 }
 
 std::string SAppController::OpenErrorText(const Zell::DError& error) {

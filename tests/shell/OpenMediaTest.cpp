@@ -110,6 +110,9 @@ class OpenMediaTest : public testing::Test {
   void TearDown() override {
     Zell::DAlert::SetModalRunner(nullptr);
     auto application = Zell::DApp();
+    // As the user closes them: a player's window stays registered with the application until then.
+    for (const auto& document : application->Documents())
+      if (const auto player = document->mainWindowController_()) player->TryToClose();
     for (const auto& document : application->Documents()) application->RemoveDocument(document);
   }
 
@@ -199,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The same check with the document itself reading generated files.
 TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
   controller_->SetDocumentMaker(nullptr);
+  // The player shows video only in the view its window template makes.
+  controller_->ApplicationInitialized();
   tavrel::test::TemporaryFolder folder("tavrel-open-real");
   const std::string subtitles = folder.Write("only.vtt", "WEBVTT\n\n00:00:00.000 --> 00:00:01.000\nHello\n");
   controller_->OpenDocument(subtitles);
@@ -207,16 +212,20 @@ TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
   EXPECT_EQ(alerts_[0].informative,
             "Tavrel can not use subtitles as primary media. Please open a video file first, then add the subtitles as "
             "a secondary file.");
+  // The refused document's player window goes with it, unseen.
+  EXPECT_TRUE(Zell::DApp()->WindowControllers().empty());
 
   alerts_.clear();
   for (const char* name : {"tone.wav", "mpeg2.m2v"}) controller_->OpenDocument(tavrel::test::FixturePath(name));
   EXPECT_EQ(DocumentCount(), 2u);
   for (const auto& alert : alerts_) EXPECT_NE(alert.message, "An error occurred while trying to open the file.");
-  // Their players are what the transport keys and "Play All" act on.
+  // Their players, which load the media, are what the transport keys and "Play All" act on.
   for (const auto& document : Zell::DApp()->Documents()) {
     const auto player = document->mainWindowController_();
     EXPECT_NE(std::dynamic_pointer_cast<Tavrel::IPlayerTransport>(player), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<Tavrel::IPlayerPlayback>(player), nullptr);
+    const auto playback = std::dynamic_pointer_cast<Tavrel::IPlayerPlayback>(player);
+    ASSERT_NE(playback, nullptr);
+    EXPECT_TRUE(tavrel::test::WaitFor([&] { return playback->HasMediaLoaded(); })) << document->path_();
   }
 }
 
@@ -248,11 +257,13 @@ TEST_F(LaunchTest, WithoutArgumentsTheResourcesLoadInOrderAndTheWelcomeWindowSho
   EXPECT_TRUE(log.Contains("SAppController::ApplicationLaunched\n"));
   EXPECT_TRUE(welcome_->IsWindowVisible());
 
-  // The windows of the template files in load order (the first load of this process comes first).
+  // The windows of the template files in load order: this launch's loads are the registry's last.
   auto resources = Zell::DAppRes();
   std::vector<std::string> windows;
-  for (std::uint32_t i = 0; i < 11; ++i)
-    if (auto window = resources->FindXmlByTag("Window", i)) windows.push_back(window->Attribute("Name"));
+  for (std::uint32_t i = 0; auto window = resources->FindXmlByTag("Window", i); ++i)
+    windows.push_back(window->Attribute("Name"));
+  ASSERT_GE(windows.size(), 11u);
+  windows.erase(windows.begin(), windows.end() - 11);
   EXPECT_EQ(windows, (std::vector<std::string>{"Player", "ExportProgress", "Splash", "PreferencesWindow",
                                                "ExportDetails", "iTunesPackages", "iTunesValidation", "Inspector",
                                                "Meters", "About", "SupportDocumentsWindow"}));
@@ -335,6 +346,7 @@ TEST_F(LaunchTest, ClosingTheLastDocumentShowsTheWelcomeWindowAndHidesTheInspect
   // Hidden, not closed: the controllers keep their windows.
   EXPECT_NE(inspector->Window(), nullptr);
   EXPECT_EQ(controller_->InspectorController(), inspector);
+  EXPECT_EQ(controller_->AsObjectForKeyPath(SAppController::kInspector), inspector);
   EXPECT_EQ(controller_->MetersController(), meters);
   Zell::DApp()->RemoveWindowController(inspector);
   Zell::DApp()->RemoveWindowController(meters);
