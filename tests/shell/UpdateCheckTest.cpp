@@ -10,14 +10,12 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,39 +36,10 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr long long kNow = 1'800'000'000;
 constexpr std::int64_t kEarlier = 1'700'000'000;  // the stored time of an earlier check
 
 long long FixedNow() { return kNow; }
-
-// Runs the Qt loop until the condition holds; false on the time-out.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-// The feed's answer: set by the test, read on the server's thread.
-class FeedAnswer {
- public:
-  void Set(tavrel::test::HttpReply reply) {
-    std::lock_guard lock(mutex_);
-    reply_ = std::move(reply);
-  }
-  tavrel::test::HttpReply Get() {
-    std::lock_guard lock(mutex_);
-    return reply_;
-  }
-
- private:
-  std::mutex mutex_;
-  tavrel::test::HttpReply reply_;
-};
 
 // An alert as the user saw it, with the stored time of the last check at that moment.
 struct SeenAlert {
@@ -155,7 +124,7 @@ class UpdateCheckTest : public testing::Test {
     EXPECT_EQ(seen.buttons, expected.buttons);
   }
 
-  FeedAnswer answer_;
+  tavrel::test::HttpReplyHolder answer_;
   tavrel::test::LoopbackHttpServer server_{[this](const tavrel::test::HttpRequestSeen&) { return answer_.Get(); }};
   std::shared_ptr<SAppController> controller_ = Zell::DCreate<SAppController>();
   std::shared_ptr<SAppPreferences> preferences_;
@@ -198,7 +167,7 @@ TEST_F(UpdateCheckTest, TheLaunchCheckAsksOnlyWhenDueAndAnAnswerStoresItsTime) {
   preferences_->checkForUpdateFrequence_ = std::string("W");
   preferences_->checkForUpdateLastTime_ = 0;
   controller_->CheckForUpdates();
-  ASSERT_TRUE(WaitUntil([&] { return preferences_->checkForUpdateLastTime_() == kNow; }));
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return preferences_->checkForUpdateLastTime_() == kNow; }));
   EXPECT_EQ(server_.Requests().size(), 1u);
   EXPECT_TRUE(alerts_.empty()) << alerts_.front().message;
   // Written to the settings file at once.
@@ -339,7 +308,7 @@ TEST_F(UpdateCheckTest, AManualCheckThroughTheServerOffersTheNewerVersionAndOpen
   press_ = "Update Now";
   preferences_->checkForUpdateLastTime_ = kEarlier;
   controller_->RequestUpdateInfo(false);
-  ASSERT_TRUE(WaitUntil([&] { return !opened_.empty(); }));
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return !opened_.empty(); }));
   EXPECT_EQ(opened_, std::vector<std::string>{"https://example.test/tavrel"});
   ASSERT_EQ(alerts_.size(), 1u);
   ExpectAlert(alerts_[0], Newer("2.1.0.0"));
@@ -356,7 +325,7 @@ TEST_F(UpdateCheckTest, AManualCheckAnsweredWithNotFoundFailsAndKeepsTheTime) {
   answer_.Set(tavrel::test::HttpReply::Make(404, "Not Found", "<html>gone</html>"));
   preferences_->checkForUpdateLastTime_ = kEarlier;
   controller_->RequestUpdateInfo(false);
-  ASSERT_TRUE(WaitUntil([&] { return !alerts_.empty(); }));
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return !alerts_.empty(); }));
   ExpectAlert(alerts_[0], kFailed);
   EXPECT_EQ(preferences_->checkForUpdateLastTime_(), kEarlier);
 }
@@ -364,7 +333,7 @@ TEST_F(UpdateCheckTest, AManualCheckAnsweredWithNotFoundFailsAndKeepsTheTime) {
 TEST_F(UpdateCheckTest, TheLaunchEndsWithTheCheck) {
   controller_->ApplicationInitialized();
   controller_->ApplicationLaunched();
-  ASSERT_TRUE(WaitUntil([&] { return preferences_->checkForUpdateLastTime_() == kNow; }));
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return preferences_->checkForUpdateLastTime_() == kNow; }));
   EXPECT_EQ(server_.Requests().size(), 1u);
   while (controller_->TaskCount() > 0) controller_->RunNextTask();
   if (auto welcome = controller_->WelcomeController()) welcome->TryToClose();
