@@ -6,13 +6,16 @@
 // on their key trackers, and the keys act on the frontmost document's player whichever window has
 // the focus. UI thread only.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/controller/DAppController.h"
+#include "app/http/SendHttpRequest.h"
 #include "core/properties/DPropertyObjectT.h"
 #include "core/util/DFormatter.h"
 #include "core/util/DDataController.h"
@@ -75,7 +78,7 @@ class SAppController : public Zell::DAppController,
   void ApplicationInitialized() override;
   // The launch sequence: the framework's commands, the recent list cleared while Shift is held, the
   // version, the hidden welcome window, the product's commands, and the welcome window shown once
-  // the queued opens have run and made no document.
+  // the queued opens have run and made no document; last, the update check when it is due.
   void ApplicationLaunched() override;
   // A later instance: an "Open" task per argument that exists, made absolute, then "Activate".
   bool InterpretCommandLine(const std::vector<std::string>& arguments,
@@ -160,6 +163,38 @@ class SAppController : public Zell::DAppController,
   void PlayAll();
   // "cmd_toggle_show_fps": the frontmost player's frames-per-second row, and its menu title.
   void RegisterShowFpsCommand();
+
+  // --- Update check ---
+  // The feed's path on the maker's server, and the product code the request names.
+  static constexpr const char* kUpdateFeedPath = "/updater/tavrel/update-win.xml";
+  static constexpr const char* kUpdateProductCode = "XKTAVRL";
+  static constexpr double kUpdateTimeoutSeconds = 5;
+  // The launch's check: asks the feed when the interval chosen in the preferences has passed since
+  // the last answered check. Does nothing without the preferences.
+  void CheckForUpdates();
+  // "N" never; "D" after more than a day, "M" after more than 30 days, anything else after more
+  // than 7 days. A clock set back (negative elapsed seconds) is never due.
+  static bool IsUpdateCheckDue(const std::string& frequency, std::int64_t elapsedSeconds);
+  // Asks the feed and returns at once; the reply reaches HandleUpdateResponse on the UI thread.
+  void RequestUpdateInfo(bool automatic);
+  // The feed's address with the running version, the system's version and the product code, each
+  // value percent-escaped.
+  std::string UpdateRequestAddress() const;
+  // A manual check reports failures and being up to date; a newer version is offered either way.
+  // A 200 answer stores the time of the check first, whatever the body.
+  void HandleUpdateResponse(const std::string& body, int status, const std::string& error, bool automatic);
+  // The children of the first "Update" element, tag to text (a later duplicate wins); false when
+  // the body is not XML or holds no such element with children.
+  static bool ParseUpdateReply(const std::string& body, std::map<std::string, std::string>& values);
+  // Where the check asks: the feed's address without the query (https on the build's update host
+  // by default), and what hands the answer to the UI thread (empty: the application's queue).
+  struct UpdateFeedSettings {
+    std::string address;
+    Zell::HttpPoster post;
+  };
+  static UpdateFeedSettings UpdateFeed();
+  // Returns the settings in force before; tests point the feed at a local server.
+  static UpdateFeedSettings SetUpdateFeed(UpdateFeedSettings settings);
 
   // The export sessions of this run in queue order.
   Zell::DPropertyObjectT<Zell::DDataController> exportSessions_{this, kExportSessions};

@@ -90,6 +90,7 @@ void SAppController::ApplicationLaunched() {
     auto application = Zell::DAppIfCreated();
     if (self && application && application->Documents().empty() && self->welcome_) self->welcome_->ShowWindow();
   });
+  CheckForUpdates();
 }
 
 void SAppController::DocumentRemoved() {

@@ -34,6 +34,23 @@ struct HttpReply {
   static HttpReply Silent() { return HttpReply{false, {}}; }
 };
 
+// The answer a test sets for its server: written by the test, read on the server's thread.
+class HttpReplyHolder {
+ public:
+  void Set(HttpReply reply) {
+    std::lock_guard lock(mutex_);
+    reply_ = std::move(reply);
+  }
+  HttpReply Get() {
+    std::lock_guard lock(mutex_);
+    return reply_;
+  }
+
+ private:
+  std::mutex mutex_;
+  HttpReply reply_ = HttpReply::Make(200, "OK", "");  // guarded by mutex_
+};
+
 class LoopbackHttpServer {
  public:
   using Handler = std::function<HttpReply(const HttpRequestSeen&)>;

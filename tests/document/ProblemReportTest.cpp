@@ -14,7 +14,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,23 +51,6 @@ bool WaitUntil(const std::function<bool()>& done) {
   }
   return true;
 }
-
-// The server's answer: set by the test, read on the server's thread.
-class HttpReplyHolder {
- public:
-  void Set(tavrel::test::HttpReply reply) {
-    std::lock_guard lock(mutex_);
-    reply_ = std::move(reply);
-  }
-  tavrel::test::HttpReply Get() {
-    std::lock_guard lock(mutex_);
-    return reply_;
-  }
-
- private:
-  std::mutex mutex_;
-  tavrel::test::HttpReply reply_ = tavrel::test::HttpReply::Make(200, "OK", "");
-};
 
 std::shared_ptr<MoxAudioTrack> AudioTrack(const char* code) {
   auto track = Zell::DCreate<MoxAudioTrack>();
@@ -115,7 +97,7 @@ class ProblemReportTest : public testing::Test {
   }
   std::string PagePath() const { return pages.At(SDocument::kProblemReportErrorPage); }
 
-  HttpReplyHolder reply;
+  tavrel::test::HttpReplyHolder reply;
   tavrel::test::LoopbackHttpServer server{[this](const tavrel::test::HttpRequestSeen&) { return reply.Get(); }};
   tavrel::test::TemporaryFolder pages{"tavrel-report-pages"};  // mkdtemp: mode 0700
   std::shared_ptr<SDocument> document = Zell::DCreate<SDocument>();
