@@ -210,6 +210,7 @@ TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
   controller_->ApplicationInitialized();
   tavrel::test::TemporaryFolder folder("tavrel-open-real");
   const std::string subtitles = folder.Write("only.vtt", "WEBVTT\n\n00:00:00.000 --> 00:00:01.000\nHello\n");
+  const size_t windows = Zell::DApp()->WindowControllers().size();
   controller_->OpenDocument(subtitles);
   EXPECT_EQ(DocumentCount(), 0u);
   ASSERT_EQ(alerts_.size(), 1u);
@@ -217,7 +218,7 @@ TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
             "Tavrel can not use subtitles as primary media. Please open a video file first, then add the subtitles as "
             "a secondary file.");
   // The refused document's player window goes with it, unseen.
-  EXPECT_TRUE(Zell::DApp()->WindowControllers().empty());
+  EXPECT_EQ(Zell::DApp()->WindowControllers().size(), windows);
 
   alerts_.clear();
   for (const char* name : {"tone.wav", "mpeg2.m2v"}) controller_->OpenDocument(tavrel::test::FixturePath(name));
