@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QLabel>
-#include <QPushButton>
 
 #include <filesystem>
 #include <algorithm>
@@ -75,12 +73,6 @@ class StandInDocument : public SDocument {
   static inline std::vector<std::string> opened;
 };
 
-// An alert as the user saw it.
-struct SeenAlert {
-  std::string title, message, informative;
-  std::vector<std::string> buttons;
-};
-
 class OpenMediaTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -92,24 +84,7 @@ class OpenMediaTest : public testing::Test {
       document->media = media_;
       return document;
     });
-    Zell::DAlert::SetModalRunner([this](QDialog& dialog) {
-      SeenAlert seen;
-      seen.title = dialog.windowTitle().toStdString();
-      if (auto* label = dialog.findChild<QLabel*>("Message1")) seen.message = label->text().toStdString();
-      if (auto* label = dialog.findChild<QLabel*>("Message2")) seen.informative = label->text().toStdString();
-      QPushButton* first = nullptr;
-      for (int n = 1;; ++n) {
-        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("Button%1").arg(n));
-        if (!button) break;
-        if (!first) first = button;
-        seen.buttons.push_back(button->text().toStdString());
-      }
-      alerts_.push_back(seen);
-      if (first)
-        first->click();
-      else
-        dialog.reject();
-    });
+    Zell::DAlert::SetModalRunner([this](QDialog& dialog) { alerts_.push_back(tavrel::test::AnswerAlert(dialog)); });
   }
   void TearDown() override {
     Zell::DAlert::SetModalRunner(nullptr);
@@ -128,7 +103,7 @@ class OpenMediaTest : public testing::Test {
 
   MediaCase media_{"video and audio", 0, true, true};
   std::shared_ptr<SAppController> controller_ = Zell::DCreate<SAppController>();
-  std::vector<SeenAlert> alerts_;
+  std::vector<tavrel::test::SeenAlert> alerts_;
 };
 
 TEST_F(OpenMediaTest, ALaterInstanceSendsTheExistingFilesAbsoluteThenActivate) {

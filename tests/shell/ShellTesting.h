@@ -2,10 +2,15 @@
 // What the shell's tests share: the one application of the process, named as the product and with
 // its settings in a folder of its own, so no test reads or writes the user's settings.
 
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
@@ -47,5 +52,32 @@ inline std::string PreferencesRelativePath() {
   return std::string("Quillmarsh/") + SAppController::kProductName + "/" + SAppController::kIdentifier + ".xml";
 }
 inline std::string PreferencesFile() { return ConfigurationRoot().At(PreferencesRelativePath()); }
+
+// An alert as the user saw it.
+struct SeenAlert {
+  std::string title, message, informative;
+  std::vector<std::string> buttons;
+};
+
+// Reads the alert's texts and buttons, then presses the button titled `press`, or the first when
+// none has that title; an alert without buttons is dismissed.
+inline SeenAlert AnswerAlert(QDialog& dialog, const std::string& press = {}) {
+  SeenAlert seen;
+  seen.title = dialog.windowTitle().toStdString();
+  if (auto* label = dialog.findChild<QLabel*>("Message1")) seen.message = label->text().toStdString();
+  if (auto* label = dialog.findChild<QLabel*>("Message2")) seen.informative = label->text().toStdString();
+  QPushButton* chosen = nullptr;
+  for (int n = 1;; ++n) {
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("Button%1").arg(n));
+    if (!button) break;
+    seen.buttons.push_back(button->text().toStdString());
+    if (!chosen || button->text().toStdString() == press) chosen = button;
+  }
+  if (chosen)
+    chosen->click();
+  else
+    dialog.reject();
+  return seen;
+}
 
 }  // namespace tavrel::test

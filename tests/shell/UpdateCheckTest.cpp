@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QLabel>
-#include <QPushButton>
 #include <QUrl>
 
 #include <cstdint>
@@ -42,9 +40,7 @@ constexpr std::int64_t kEarlier = 1'700'000'000;  // the stored time of an earli
 long long FixedNow() { return kNow; }
 
 // An alert as the user saw it, with the stored time of the last check at that moment.
-struct SeenAlert {
-  std::string title, message, informative;
-  std::vector<std::string> buttons;
+struct SeenAlert : tavrel::test::SeenAlert {
   std::int64_t lastCheckWhenShown = -1;
 };
 
@@ -56,11 +52,11 @@ std::string Feed(const std::string& latest, const std::string& url, const std::s
   return Feed("<LatestVersion>" + latest + "</LatestVersion><UpdateUrl>" + url + "</UpdateUrl>" + more);
 }
 
-const SeenAlert kFailed{"Error", "Check for updates failed.", "Please try again later.", {"OK"}};
-SeenAlert UpToDate(const std::string& latest) {
+const tavrel::test::SeenAlert kFailed{"Error", "Check for updates failed.", "Please try again later.", {"OK"}};
+tavrel::test::SeenAlert UpToDate(const std::string& latest) {
   return {"", "You're up-to-date!", "Tavrel " + latest + " is currently the newest version available.", {"OK"}};
 }
-SeenAlert Newer(const std::string& latest) {
+tavrel::test::SeenAlert Newer(const std::string& latest) {
   return {"Update Available",
           "A newer version of Tavrel is available!",
           "Tavrel " + latest + " is available for download",
@@ -90,23 +86,8 @@ class UpdateCheckTest : public testing::Test {
                                                        },
                                                        nullptr});
     Zell::DAlert::SetModalRunner([this](QDialog& dialog) {
-      SeenAlert seen;
-      seen.title = dialog.windowTitle().toStdString();
-      if (auto* label = dialog.findChild<QLabel*>("Message1")) seen.message = label->text().toStdString();
-      if (auto* label = dialog.findChild<QLabel*>("Message2")) seen.informative = label->text().toStdString();
-      seen.lastCheckWhenShown = preferences_->checkForUpdateLastTime_();
-      QPushButton* chosen = nullptr;
-      for (int n = 1;; ++n) {
-        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("Button%1").arg(n));
-        if (!button) break;
-        seen.buttons.push_back(button->text().toStdString());
-        if (!chosen || button->text().toStdString() == press_) chosen = button;
-      }
-      alerts_.push_back(seen);
-      if (chosen)
-        chosen->click();
-      else
-        dialog.reject();
+      const std::int64_t lastCheck = preferences_->checkForUpdateLastTime_();
+      alerts_.push_back({tavrel::test::AnswerAlert(dialog, press_), lastCheck});
     });
   }
   void TearDown() override {
@@ -117,7 +98,7 @@ class UpdateCheckTest : public testing::Test {
     std::filesystem::remove(tavrel::test::PreferencesFile());
   }
 
-  static void ExpectAlert(const SeenAlert& seen, const SeenAlert& expected) {
+  static void ExpectAlert(const tavrel::test::SeenAlert& seen, const tavrel::test::SeenAlert& expected) {
     EXPECT_EQ(seen.title, expected.title);
     EXPECT_EQ(seen.message, expected.message);
     EXPECT_EQ(seen.informative, expected.informative);
@@ -220,7 +201,7 @@ TEST_F(UpdateCheckTest, EachAnswerShowsItsAlertAndOnlyA200StoresTheTime) {
     std::string body;
     bool automatic;
     std::string running;
-    std::optional<SeenAlert> alert;
+    std::optional<tavrel::test::SeenAlert> alert;
   };
   const std::string url = "https://example.test/download";
   const std::vector<Row> rows = {
