@@ -201,6 +201,12 @@ class PlayerControllerXp : public Zell::DWindowController,
   void VideoQueueCapacity();
   // The queue's capacity in sample sets; see the rule in the implementation.
   static int64_t CapacityFor(const Quillmarsh::Mox::CVideoProperties* properties, int target, int megabytes);
+  // --- Decoder threads ---
+  // The threads the playback reader decodes on: one for each 1080p at 30 frames a second of the
+  // track's pixel rate (a core decodes that several times over), at least one, at most the cores.
+  // Each frame thread keeps pictures and tables of its own, which playback does not need.
+  static int32_t DecoderThreadsFor(const Quillmarsh::Mox::CVideoProperties* properties, unsigned cores);
+
   void SetFrameStep(double speed);
   // The video time between frames read: 0 reads every frame; refreshRate in whole Hz.
   static int64_t FrameStepFor(double speed, int64_t frameDuration, double fps, int refreshRate);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "app/application/DApp.h"
 #include "core/util/Log.h"
@@ -380,6 +381,10 @@ void PlayerControllerXp::LoadVideo() {
   MoxPtr<CAssetVideoDecompressor> decompressor = reader.TypeCast<CAssetVideoDecompressor>();
   if (decompressor && decompressor->ReadMetadata(1) < 0)
     ShowWarningAlert("The video metadata could not be read.", "Timecode may be lost.");
+  if (decompressor && native) {
+    const int32_t threads = DecoderThreadsFor(native.get(), std::thread::hardware_concurrency());
+    if (decompressor->SetDecoderThreads(threads) == kOK) Zell::Log("video decoder threads: %d", int(threads));
+  }
 
   if (!videoSurface_) videoSurface_ = CreateVideoSurface();
   if (!videoSurface_) {

@@ -246,6 +246,62 @@ TEST(CAssetVideoDecompressor, FrameThreadedSeeksGiveThePicturesOfASingleThreadDe
   }
 }
 
+// Limiting the threads starts the decoder again: set before the first read (as the player does,
+// between asking for the formats and beginning) or in the middle of reading, the reader goes on with
+// the frame it would have given next and the pictures of a one-thread decode.
+TEST(CAssetVideoDecompressor, ThreadLimitKeepsThePlaceAndThePictures) {
+  const MoxTest::StraightFrames single = MoxTest::SingleThreadDecode(MoxTest::Fixture("seek-h264.mp4"), 0);
+  ASSERT_GT(single.sums.size(), 20u);
+  std::vector<uint64_t> want;
+  for (const auto& [time, sum] : single.sums) want.push_back(sum);
+  const auto sumsOf = [](const std::map<int64_t, uint64_t>& sums) {
+    std::vector<uint64_t> out;
+    for (const auto& [time, sum] : sums) out.push_back(sum);
+    return out;
+  };
+  {
+    SCOPED_TRACE("before the first read");
+    RObject<CAssetReader2> asset = tavrel::test::OpenFixture("seek-h264.mp4");
+    ASSERT_TRUE(asset && asset->WaitForIndexer(20000) == kOK);
+    RObject<CAssetVideoDecompressor> reader(asset->CreateDecompressedVideoReader(0));
+    ASSERT_TRUE(reader);
+    RObject<CValueList<unsigned>> formats(reader->GetOutputFormats());
+    ASSERT_EQ(reader->SetDecoderThreads(1), kOK);
+    ASSERT_EQ(reader->SetOutputFormat(formats->GetHead()->value->Get()), kOK);
+    ASSERT_EQ(reader->Begin(), kOK);
+    EXPECT_EQ(sumsOf(StraightDecode(reader.get())), want);
+  }
+  for (int32_t threads : {1, 2, 0}) {
+    SCOPED_TRACE(threads);
+    RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "seek-h264.mp4", 0});
+    ASSERT_TRUE(reader);
+    std::vector<uint64_t> got;
+    int64_t next = -1;
+    for (int i = 0; i < 7; ++i) {
+      RObject<CVideoSample> s;
+      ASSERT_EQ(reader->ReadSample(*&s), kOK);
+      RObject<CMediaSampleDataReference> data(s->GetDataReference());
+      got.push_back(MoxTest::PictureChecksum(data.get()));
+      next = reader->GetNextPosition();
+    }
+    ASSERT_EQ(reader->SetDecoderThreads(threads), kOK);
+    EXPECT_EQ(reader->GetNextPosition(), next);
+    const std::map<int64_t, uint64_t> rest = StraightDecode(reader.get());
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.begin()->first, next);
+    for (uint64_t sum : sumsOf(rest)) got.push_back(sum);
+    EXPECT_EQ(got, want);
+    // Exact seeks decode on the new decoder.
+    const auto frame = std::next(rest.begin(), 8);
+    ASSERT_EQ(reader->Seek(frame->first, false), kOK);
+    RObject<CVideoSample> s;
+    ASSERT_EQ(reader->ReadSample(*&s), kOK);
+    EXPECT_EQ(s->GetTime(), frame->first);
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    EXPECT_EQ(MoxTest::PictureChecksum(data.get()), frame->second);
+  }
+}
+
 TEST(CAssetVideoDecompressor, SeekPastTheEndIsTheEndOfData) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "decode-h264.mov", 0});
   ASSERT_TRUE(reader);

@@ -56,6 +56,40 @@ TEST(QueueCapacityRule, LoadingVideoSizesAndLogsTheQueue) {
   EXPECT_TRUE(log.Contains("video queue capacity: 16\n"));
 }
 
+struct ThreadCase {
+  const char* name;
+  long width, height;
+  long rateNum, rateDen;  // 0/0: no frame rate
+  unsigned cores;
+  int32_t threads;
+};
+
+class DecoderThreads : public ::testing::TestWithParam<ThreadCase> {};
+
+TEST_P(DecoderThreads, FollowThePixelRate) {
+  const ThreadCase& c = GetParam();
+  RObject<CVideoProperties> properties(new CVideoProperties());
+  properties->SetWidth(c.width);
+  properties->SetHeight(c.height);
+  properties->SetFrameRate(Quillmarsh::Mox::Rational<long>{c.rateNum, c.rateDen});
+  EXPECT_EQ(PlayerControllerXp::DecoderThreadsFor(properties.get(), c.cores), c.threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecoderThreads,
+                         ::testing::Values(ThreadCase{"HdAt2997IsOne", 1920, 1080, 30000, 1001, 8, 1},
+                                           ThreadCase{"HdAt60IsTwo", 1920, 1080, 60, 1, 8, 2},
+                                           ThreadCase{"UhdAt30IsFour", 3840, 2160, 30, 1, 8, 4},
+                                           ThreadCase{"UhdAt60CappedByCores", 3840, 2160, 60, 1, 4, 4},
+                                           ThreadCase{"SmallIsOne", 640, 360, 25, 1, 8, 1},
+                                           ThreadCase{"NoRateCountsAs30", 3840, 2160, 0, 0, 8, 4},
+                                           ThreadCase{"NoSizeIsOne", 0, 0, 30, 1, 8, 1},
+                                           ThreadCase{"NoCoresKnownIsOne", 3840, 2160, 30, 1, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecoderThreadsRule, WithoutVideoPropertiesIsOne) {
+  EXPECT_EQ(PlayerControllerXp::DecoderThreadsFor(nullptr, 8), 1);
+}
+
 struct StepCase {
   const char* name;
   double speed;

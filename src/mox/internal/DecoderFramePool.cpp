@@ -28,6 +28,11 @@ void DecoderFramePool::Install(AVCodecContext* codec) {
   codec->get_buffer2 = &DecoderFramePool::GetBuffer;
 }
 
+void DecoderFramePool::Reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Release();
+}
+
 int DecoderFramePool::GetBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
   auto* pool = static_cast<DecoderFramePool*>(codec->opaque);
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));

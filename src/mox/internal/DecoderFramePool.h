@@ -22,6 +22,9 @@ class DecoderFramePool {
   // Makes the context take its video buffers here; decoders that cannot decode into buffers of the
   // caller's (and hardware frames) keep FFmpeg's own.
   void Install(AVCodecContext* codec);
+  // Lets go of the idle buffers (those still held by frames stay valid); the next picture makes
+  // new ones.
+  void Reset();
 
  private:
   static int GetBuffer(AVCodecContext* codec, AVFrame* frame, int flags);

@@ -19,25 +19,40 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   stream_ = fmt->streams[streamIndex];
   for (unsigned i = 0; i < fmt->nb_streams; ++i)
     input_.format->streams[i]->discard = int(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-  const AVCodec* dec = avcodec_find_decoder(stream_->codecpar->codec_id);
-  if (!dec) return kErrUnsupported;
-  codec_.reset(avcodec_alloc_context3(dec));
   packet_ = NewPacket();
-  if (!codec_ || !packet_) return kErrOutOfMemory;
-  if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
-  codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = 0;
+  if (!packet_) return kErrOutOfMemory;
   // AVI gives decode times only, which the reordering delay corrects; frame threads would publish that
   // delay only after the first frames are out.
   decodeTimeContainer_ = std::strcmp(fmt->iformat->name, "avi") == 0;
-  codec_->thread_type = frameThreads && !decodeTimeContainer_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
+  frameThreads_ = frameThreads && !decodeTimeContainer_;
+  return OpenCodec(0);
+}
+
+Status StreamDecoder::OpenCodec(int threads) {
+  const AVCodec* dec = avcodec_find_decoder(stream_->codecpar->codec_id);
+  if (!dec) return kErrUnsupported;
+  codec_.reset(avcodec_alloc_context3(dec));
+  // The buffers of a previous context's threads are not kept for this one.
+  framePool_.Reset();
+  if (!codec_) return kErrOutOfMemory;
+  if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
+  codec_->pkt_timebase = stream_->time_base;
+  codec_->thread_count = threads;
+  codec_->thread_type = frameThreads_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   framePool_.Install(codec_.get());
   const int err = avcodec_open2(codec_.get(), dec, nullptr);
   if (err < 0) {
     LogError("opening the decoder", err);
     return err == AVERROR(ENOMEM) ? kErrOutOfMemory : kErrDecoder;
   }
+  draining_ = false;
+  badPackets_ = 0;
   return kOK;
+}
+
+Status StreamDecoder::SetThreadLimit(int threads) {
+  if (!stream_) return kErrNotInitialized;
+  return OpenCodec(threads < 0 ? 0 : threads);
 }
 
 Status StreamDecoder::Feed() {

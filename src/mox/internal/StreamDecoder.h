@@ -16,6 +16,9 @@ class StreamDecoder {
   AVFormatContext* Format() const { return input_.format.get(); }
   AVStream* Stream() const { return stream_; }
   AVCodecContext* Codec() const { return codec_.get(); }
+  // Reopens the decoder with at most this many threads (0: one per core, FFmpeg's choice). Every
+  // frame it held is gone and the demuxer stays where it stands: the next frames need a seek first.
+  Status SetThreadLimit(int threads);
 
   // The next decoded frame in presentation order; kEndOfData once drained.
   Status Receive(AVFrame* frame);
@@ -42,6 +45,7 @@ class StreamDecoder {
 
  private:
   Status Feed();
+  Status OpenCodec(int threads);
 
   Av::SafeInput input_;
   // Before the context: it gives out buffers until the context is closed.
@@ -56,6 +60,7 @@ class StreamDecoder {
   bool startAtKey_ = false;
   bool decodeTimesOnly_ = false;
   bool decodeTimeContainer_ = false;
+  bool frameThreads_ = false;
   bool awaitingKey_ = false;  // since the last seek no key frame came
 };
 

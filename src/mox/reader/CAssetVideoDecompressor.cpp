@@ -383,6 +383,21 @@ Status CAssetVideoDecompressor::SetSurfacePool(CGraphicsSurfacePool* pool) {
   return kOK;
 }
 
+Status CAssetVideoDecompressor::SetDecoderThreads(int32_t threads) {
+  Impl& m = *impl_;
+  m.CancelPrefetch();
+  m.queue.clear();
+  m.shown = {};
+  m.ClearBehind();
+  Status st = m.decoder.SetThreadLimit(threads);
+  // Whatever was decoded went with the old decoder: the demuxer goes back to the start (a picture
+  // decoded for its format is then the first) and the next read seeks to its position.
+  if (st == kOK) st = m.decoder.SeekTo(m.clock.ToPts(0), true);
+  m.where = {};
+  m.resync = true;
+  return st;
+}
+
 uint32_t CAssetVideoDecompressor::ChosenFormat() const {
   if (impl_->format) return impl_->format;
   RObject<CValueList<unsigned>> formats(GetOutputFormats());
