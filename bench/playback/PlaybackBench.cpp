@@ -4,7 +4,8 @@
 //
 // Ours: the real media layer and loading, the PulseAudio session on the server's default sink, the
 // video surface offscreen (one BGRA target it converts into), the refresh tick at 60 Hz. For each drawn
-// frame its time is compared with the server's report of the stream's playback time at that moment.
+// frame its time is compared with the server's report of the stream's playback time at that moment
+// (less the report's round trip), while there is sound.
 // Printed: dropped frames (frames never drawn), the largest and the mean offset, and the peak
 // resident size (VmHWM). mpv (`--no-config --vo=null --ao=pulse`): frame-drop-count,
 // vo-drop-frame-count, the largest |avsync| sampled every 20 ms, and its peak resident size from
@@ -173,14 +174,23 @@ Ours RunOurs(const std::string& file) {
   // The seek drew the first frame.
   std::set<int64_t> frames;
   if (player->CurrentFrameTime() >= 0) frames.insert(player->CurrentFrameTime() / properties->GetFrameDuration());
-  std::vector<double> offsets;
+  // Each drawn frame's time against the sound heard at that moment.
+  struct Draw {
+    int64_t frame, heard;
+  };
+  std::vector<Draw> draws;
   bool playing = false;
   player->surface->onDraw = [&](CVideoSample* sample) {
     if (!sample || sample->GetTime() < 0) return;
     frames.insert(sample->GetTime() / properties->GetFrameDuration());
     if (!playing) return;
-    const int64_t heard = session->ServerPosition();
-    if (heard >= 0) offsets.push_back(std::fabs(double(scale.ToTicks(sample->GetTime()) - heard)) / 1e4);
+    const auto drawn = Clock::now();
+    int64_t heard = session->ServerPosition();
+    // The server's answer is the position when it arrived; the round trip is taken back off.
+    if (heard >= 0)
+      heard -= std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(Clock::now() - drawn)
+                   .count();
+    if (heard >= 0) draws.push_back({scale.ToTicks(sample->GetTime()), heard});
     if (std::getenv("TAVREL_BENCH_TRACE"))
       std::fprintf(stderr, "frame %lld heard %lld clock %lld\n", (long long)scale.ToTicks(sample->GetTime()),
                    (long long)heard, (long long)session->CurrentPosition());
@@ -196,6 +206,13 @@ Ours RunOurs(const std::string& file) {
   ours.ran = true;
   ours.drawn = int64_t(frames.size());
   ours.dropped = std::max<int64_t>(0, ours.expected - ours.drawn);
+  // Pictures after the end of the sound (the track ends a little before them) have nothing to be in
+  // step with: they are not counted.
+  int64_t soundEnd = 0;
+  for (const Draw& d : draws) soundEnd = std::max(soundEnd, d.heard);
+  std::vector<double> offsets;
+  for (const Draw& d : draws)
+    if (d.frame < soundEnd) offsets.push_back(std::fabs(double(d.frame - d.heard)) / 1e4);
   if (!offsets.empty()) {
     ours.largestOffsetMs = *std::max_element(offsets.begin(), offsets.end());
     double sum = 0;
