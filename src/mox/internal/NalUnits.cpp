@@ -16,4 +16,38 @@ void UnescapeRbsp(const uint8_t* p, size_t size, std::vector<uint8_t>& rbsp) {
   }
 }
 
+int LengthSize(AVCodecID codec, const uint8_t* extra, size_t size) {
+  if (!extra || size < 7 || extra[0] != 1) return 0;  // start codes
+  if (codec == AV_CODEC_ID_H264) return (extra[4] & 3) + 1;
+  return size >= 23 ? (extra[21] & 3) + 1 : 0;
+}
+
+bool IsDisposableH264Picture(const uint8_t* data, size_t size, int lengthSize) {
+  if (!data || size == 0) return false;
+  // Length-prefixed units must fill the packet exactly: bytes past a broken length are unknown.
+  if (lengthSize > 0) {
+    size_t i = 0;
+    while (i + size_t(lengthSize) <= size) {
+      size_t len = 0;
+      for (int k = 0; k < lengthSize; ++k) len = len << 8 | data[i + size_t(k)];
+      i += size_t(lengthSize);
+      if (len > size - i) return false;
+      i += len;
+    }
+    if (i != size) return false;
+  }
+  bool slice = false;
+  bool other = false;
+  ForEachUnit(data, size, lengthSize, [&](const uint8_t* u, size_t n) {
+    if (n == 0) return;
+    const int refIdc = (u[0] >> 5) & 3;
+    const int type = u[0] & 0x1F;
+    if (type == 1 && refIdc == 0 && n > 1)
+      slice = true;
+    else if (type != 9 && type != 12)  // access unit delimiter, filler
+      other = true;
+  });
+  return slice && !other;
+}
+
 }  // namespace Quillmarsh::Mox::Av

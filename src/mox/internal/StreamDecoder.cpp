@@ -1,8 +1,11 @@
 #include "mox/internal/StreamDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mox/internal/AvStatus.h"
+#include "mox/internal/NalUnits.h"
+#include "mox/internal/TimeCodeMessages.h"
 
 namespace Quillmarsh::Mox::Av {
 
@@ -32,6 +35,11 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   decodeTimeContainer_ = std::strcmp(fmt->iformat->name, "avi") == 0;
   codec_->thread_type = frameThreads && !decodeTimeContainer_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   framePool_.Install(codec_.get());
+  if (stream_->codecpar->codec_id == AV_CODEC_ID_H264) {
+    const AVCodecParameters* par = stream_->codecpar;
+    dropUnsent_ = H264FramesOnly(par->extradata, size_t(std::max(par->extradata_size, 0)));
+    lengthSize_ = LengthSize(AV_CODEC_ID_H264, par->extradata, size_t(std::max(par->extradata_size, 0)));
+  }
   const int err = avcodec_open2(codec_.get(), dec, nullptr);
   if (err < 0) {
     LogError("opening the decoder", err);
@@ -61,6 +69,12 @@ Status StreamDecoder::Feed() {
           packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
       codec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
       if (skip && (lastDroppable_ == AV_NOPTS_VALUE || packet_->pts > lastDroppable_)) lastDroppable_ = packet_->pts;
+      // A skipped picture still takes a frame thread's turn, and the threads' output lags by a number
+      // of packets: one never sent keeps every thread on pictures that count.
+      if (skip && dropUnsent_ && IsDisposableH264Picture(packet_->data, size_t(packet_->size), lengthSize_)) {
+        av_packet_unref(packet_.get());
+        continue;
+      }
     }
     err = avcodec_send_packet(codec_.get(), packet_.get());
     av_packet_unref(packet_.get());

@@ -28,6 +28,7 @@ class StreamDecoder {
   void SetStartAtKeyFrames(bool on) { startAtKey_ = on; }
   // While set, packets whose timestamp the predicate calls droppable are decoded with non-reference
   // frames skipped (they would be dropped anyway): exact seeking costs only the reference frames.
+  // H.264 packets that hold only a non-reference picture are then not sent at all.
   void SetDroppable(std::function<bool(int64_t pts)> droppable) {
     droppable_ = std::move(droppable);
     lastDroppable_ = AV_NOPTS_VALUE;
@@ -57,6 +58,9 @@ class StreamDecoder {
   bool decodeTimesOnly_ = false;
   bool decodeTimeContainer_ = false;
   bool awaitingKey_ = false;  // since the last seek no key frame came
+  // H.264 of frame pictures: droppable packets of non-reference pictures are not sent at all.
+  bool dropUnsent_ = false;
+  int lengthSize_ = 0;  // of its units (0: start codes)
 };
 
 }  // namespace Quillmarsh::Mox::Av
