@@ -24,21 +24,10 @@ int LengthSize(AVCodecID codec, const uint8_t* extra, size_t size) {
 
 bool IsDisposableH264Picture(const uint8_t* data, size_t size, int lengthSize) {
   if (!data || size == 0) return false;
-  // Length-prefixed units must fill the packet exactly: bytes past a broken length are unknown.
-  if (lengthSize > 0) {
-    size_t i = 0;
-    while (i + size_t(lengthSize) <= size) {
-      size_t len = 0;
-      for (int k = 0; k < lengthSize; ++k) len = len << 8 | data[i + size_t(k)];
-      i += size_t(lengthSize);
-      if (len > size - i) return false;
-      i += len;
-    }
-    if (i != size) return false;
-  }
   bool slice = false;
   bool other = false;
-  ForEachUnit(data, size, lengthSize, [&](const uint8_t* u, size_t n) {
+  // Bytes past a broken length are unknown.
+  const bool whole = ForEachUnit(data, size, lengthSize, [&](const uint8_t* u, size_t n) {
     if (n == 0) return;
     const int refIdc = (u[0] >> 5) & 3;
     const int type = u[0] & 0x1F;
@@ -47,7 +36,7 @@ bool IsDisposableH264Picture(const uint8_t* data, size_t size, int lengthSize) {
     else if (type != 9 && type != 12)  // access unit delimiter, filler
       other = true;
   });
-  return slice && !other;
+  return whole && slice && !other;
 }
 
 }  // namespace Quillmarsh::Mox::Av

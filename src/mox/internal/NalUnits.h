@@ -20,20 +20,21 @@ void UnescapeRbsp(const uint8_t* p, size_t size, std::vector<uint8_t>& rbsp);
 int LengthSize(AVCodecID codec, const uint8_t* extra, size_t size);
 
 // Calls unit(bytes, size) for each unit of a packet: length-prefixed (lengthSize 1..4) or, with
-// lengthSize 0, after start codes.
+// lengthSize 0, after start codes. False when length-prefixed units do not fill the packet exactly (a
+// length runs past its end, or bytes are left over): the units given are then only the first ones.
 template <typename Unit>
-void ForEachUnit(const uint8_t* p, size_t n, int lengthSize, Unit&& unit) {
+bool ForEachUnit(const uint8_t* p, size_t n, int lengthSize, Unit&& unit) {
   if (lengthSize > 0) {
     size_t i = 0;
     while (i + size_t(lengthSize) <= n) {
       size_t len = 0;
       for (int k = 0; k < lengthSize; ++k) len = len << 8 | p[i + size_t(k)];
       i += size_t(lengthSize);
-      if (len > n - i) break;
+      if (len > n - i) return false;
       unit(p + i, len);
       i += len;
     }
-    return;
+    return i == n;
   }
   size_t start = SIZE_MAX;
   for (size_t i = 0; i + 3 <= n; ++i) {
@@ -47,6 +48,7 @@ void ForEachUnit(const uint8_t* p, size_t n, int lengthSize, Unit&& unit) {
     i += 2;
   }
   if (start != SIZE_MAX && start < n) unit(p + start, n - start);
+  return true;
 }
 
 // True when an H.264 packet is a picture no other picture refers to, and carries nothing else that
