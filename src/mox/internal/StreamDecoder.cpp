@@ -7,11 +7,25 @@
 #include "mox/internal/NalUnits.h"
 #include "mox/internal/TimeCodeMessages.h"
 
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
 namespace Quillmarsh::Mox::Av {
 
 namespace {
 // Consecutive undecodable packets after which the stream counts as broken.
 constexpr int kMaxBadPackets = 64;
+
+// Decoder threads: one per core, less two where there are six or more, for the reader's conversion
+// (on slice threads of its own) and its caller. FFmpeg's own choice, one more than the cores, gains no
+// speed then: each frame thread holds a decoder state of its own, faulted in afresh, and holds back
+// the output by one more picture, both of which an exact seek pays in full (on 8 cores 6 threads seek
+// a 1080p H.264 group of pictures in a sixth less time than 9, and decode as fast).
+int DecoderThreads() {
+  const int cores = av_cpu_count();
+  return cores >= 6 ? cores - 2 : std::max(cores, 1);
+}
 }  // namespace
 
 Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads) {
@@ -29,7 +43,7 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   if (!codec_ || !packet_) return kErrOutOfMemory;
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = 0;
+  codec_->thread_count = DecoderThreads();
   // AVI gives decode times only, which the reordering delay corrects; frame threads would publish that
   // delay only after the first frames are out.
   decodeTimeContainer_ = std::strcmp(fmt->iformat->name, "avi") == 0;
