@@ -219,6 +219,8 @@ done
 seekv=(-f lavfi -i testsrc2=size=160x120:rate=25:duration=3)
 x264=(-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p)
 make seek-h264.mp4 "${seekv[@]}" "${x264[@]}" -f mp4
+# Interlaced H.264 (macroblock-adaptive frame/field coding), whose pictures may be fields.
+make seek-h264i.mp4 "${seekv[@]}" "${x264[@]}" -flags +ildct+ilme -x264-params interlaced=1:tff=1 -f mp4
 make seek-h264.mkv "${seekv[@]}" "${x264[@]}" -f matroska
 make seek-vp9.webm "${seekv[@]}" -c:v libvpx-vp9 -g 12 -b:v 200k -deadline realtime -f webm
 make seek-h264.ts "${seekv[@]}" "${x264[@]}" -f mpegts

@@ -204,6 +204,7 @@ const SeekCase kSeekCases[] = {
     {"QuickTimeH264", "decode-h264.mov", 0},
     {"QuickTimeProRes", "decode-prores.mov", 0},
     {"Mp4H264", "seek-h264.mp4", 0},
+    {"Mp4H264Interlaced", "seek-h264i.mp4", 0},
     {"MatroskaH264", "seek-h264.mkv", 0},
     {"WebmVp9", "seek-vp9.webm", 0},
     {"TransportStreamH264", "seek-h264.ts", 0},

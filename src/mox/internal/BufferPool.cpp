@@ -1,6 +1,6 @@
 #include "mox/internal/BufferPool.h"
 
-#include <cstdlib>
+#include "mox/internal/PictureMemory.h"
 
 namespace Quillmarsh::Mox::Av {
 
@@ -9,7 +9,7 @@ size_t Rounded(size_t size) { return (size + 63) / 64 * 64 + 64; }
 }  // namespace
 
 BufferPool::~BufferPool() {
-  for (void* p : free_) std::free(p);
+  for (void* p : free_) FreePictureMemory(p, Rounded(size_));
 }
 
 std::shared_ptr<void> BufferPool::Get(size_t size) {
@@ -17,7 +17,7 @@ std::shared_ptr<void> BufferPool::Get(size_t size) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (size != size_) {
-      for (void* q : free_) std::free(q);
+      for (void* q : free_) FreePictureMemory(q, Rounded(size_));
       free_.clear();
       size_ = size;
     }
@@ -26,7 +26,7 @@ std::shared_ptr<void> BufferPool::Get(size_t size) {
       free_.pop_back();
     }
   }
-  if (!p) p = std::aligned_alloc(64, Rounded(size));
+  if (!p) p = AllocatePictureMemory(Rounded(size));
   if (!p) return nullptr;
   std::weak_ptr<BufferPool> weak = weak_from_this();
   try {
@@ -34,11 +34,10 @@ std::shared_ptr<void> BufferPool::Get(size_t size) {
       if (auto pool = weak.lock())
         pool->Put(q, size);
       else
-        std::free(q);
+        FreePictureMemory(q, Rounded(size));
     });
   } catch (...) {
-    std::free(p);
-    return nullptr;
+    return nullptr;  // the deleter has run
   }
 }
 
@@ -50,7 +49,7 @@ void BufferPool::Put(void* p, size_t size) {
       return;
     }
   }
-  std::free(p);
+  FreePictureMemory(p, Rounded(size));
 }
 
 }  // namespace Quillmarsh::Mox::Av

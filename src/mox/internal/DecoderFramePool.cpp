@@ -1,6 +1,9 @@
 #include "mox/internal/DecoderFramePool.h"
 
 #include <climits>
+#include <cstdint>
+
+#include "mox/internal/PictureMemory.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -13,8 +16,21 @@ namespace {
 
 // What FFmpeg's own pool adds to each plane: room for the decoders' over-reads past the last row.
 constexpr size_t kPlaneSlack = 16 + 64 - 1;
+// Where each plane starts within a picture's buffer (the widest alignment the decoders' SIMD needs).
+constexpr size_t kPlaneAlign = 64;
 
-AVBufferRef* AllocateUnzeroed(size_t size) { return av_buffer_alloc(size); }
+size_t AlignUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+void FreeUnzeroed(void* size, uint8_t* data) { FreePictureMemory(data, reinterpret_cast<uintptr_t>(size)); }
+
+AVBufferRef* AllocateUnzeroed(size_t size) {
+  auto* data = static_cast<uint8_t*>(AllocatePictureMemory(size));
+  if (!data) return nullptr;
+  AVBufferRef* buffer =
+      av_buffer_create(data, size, &FreeUnzeroed, reinterpret_cast<void*>(static_cast<uintptr_t>(size)), 0);
+  if (!buffer) FreePictureMemory(data, size);
+  return buffer;
+}
 
 }  // namespace
 
@@ -47,19 +63,12 @@ int DecoderFramePool::Fill(AVCodecContext* codec, AVFrame* frame) {
   if ((frame->format != format_ || frame->width != width_ || frame->height != height_) &&
       !Reshape(codec, frame->format, frame->width, frame->height))
     return avcodec_default_get_buffer2(codec, frame, 0);
-  for (int i = 0; i < 4 && pools_[i]; ++i) {
-    frame->buf[i] = av_buffer_pool_get(pools_[i]);
-    if (!frame->buf[i]) {
-      for (int j = 0; j < i; ++j) av_buffer_unref(&frame->buf[j]);
-      return AVERROR(ENOMEM);
-    }
-    frame->data[i] = frame->buf[i]->data;
-    frame->linesize[i] = linesize_[i];
-  }
+  frame->buf[0] = av_buffer_pool_get(pool_);
+  if (!frame->buf[0]) return AVERROR(ENOMEM);
   for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
-    if (i < 4 && pools_[i]) continue;
-    frame->data[i] = nullptr;
-    frame->linesize[i] = 0;
+    const bool plane = i < 4 && linesize_[i];
+    frame->data[i] = plane ? frame->buf[0]->data + offset_[i] : nullptr;
+    frame->linesize[i] = plane ? linesize_[i] : 0;
   }
   frame->extended_data = frame->data;
   return 0;
@@ -85,16 +94,18 @@ bool DecoderFramePool::Reshape(AVCodecContext* codec, int format, int width, int
   ptrdiff_t lines[4] = {linesize[0], linesize[1], linesize[2], linesize[3]};
   size_t sizes[4] = {};
   if (av_image_fill_plane_sizes(sizes, pixelFormat, h, lines) < 0) return false;
+  // All planes in one buffer, each with its slack and starting aligned.
+  size_t total = 0;
   for (int i = 0; i < 4; ++i) {
     if (!sizes[i]) continue;
-    if (sizes[i] > size_t(INT_MAX) - kPlaneSlack) return false;
-    pools_[i] = av_buffer_pool_init(sizes[i] + kPlaneSlack, &AllocateUnzeroed);
-    if (!pools_[i]) {
-      Release();
-      return false;
-    }
-    linesize_[i] = linesize[i];
+    if (sizes[i] > size_t(INT_MAX) - kPlaneSlack - kPlaneAlign) return false;
+    offset_[i] = total;
+    total = AlignUp(total + sizes[i] + kPlaneSlack, kPlaneAlign);
   }
+  if (total > size_t(INT_MAX)) return false;
+  pool_ = av_buffer_pool_init(total, &AllocateUnzeroed);
+  if (!pool_) return false;
+  for (int i = 0; i < 4; ++i) linesize_[i] = sizes[i] ? linesize[i] : 0;
   format_ = format;
   width_ = width;
   height_ = height;
@@ -103,8 +114,9 @@ bool DecoderFramePool::Reshape(AVCodecContext* codec, int format, int width, int
 
 void DecoderFramePool::Release() {
   // Buffers still held by frames stay valid: FFmpeg frees a pool when its last buffer comes back.
-  for (auto*& pool : pools_) av_buffer_pool_uninit(&pool);
+  av_buffer_pool_uninit(&pool_);
   for (int& line : linesize_) line = 0;
+  for (size_t& offset : offset_) offset = 0;
   format_ = -1;
   width_ = height_ = 0;
 }

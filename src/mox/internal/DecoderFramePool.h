@@ -2,6 +2,7 @@
 // The picture buffers a video decoder decodes into. FFmpeg's own buffers are zero-filled when made,
 // and an exact seek that decodes a whole group of pictures spends a fifth of its time on that
 // zeroing; every byte a decoder hands out is written by the decoder first, so these are not zeroed.
+// A picture's planes share one buffer, on huge pages where it is large enough.
 // Install on a context before it is opened; the pool must outlive the context. Any thread (frame
 // threads ask for buffers at once).
 #pragma once
@@ -29,7 +30,7 @@ class DecoderFramePool {
  private:
   static int GetBuffer(AVCodecContext* codec, AVFrame* frame, int flags);
   int Fill(AVCodecContext* codec, AVFrame* frame);
-  // Remakes the plane pools for a new picture format or size.
+  // Remakes the pool for a new picture format or size.
   bool Reshape(AVCodecContext* codec, int format, int width, int height);
   void Release();
 
@@ -37,8 +38,9 @@ class DecoderFramePool {
   int format_ = -1;
   int width_ = 0;
   int height_ = 0;
-  int linesize_[4] = {};
-  AVBufferPool* pools_[4] = {};
+  int linesize_[4] = {};   // 0: no such plane
+  size_t offset_[4] = {};  // of each plane in a picture's one buffer
+  AVBufferPool* pool_ = nullptr;
 };
 
 }  // namespace Quillmarsh::Mox::Av

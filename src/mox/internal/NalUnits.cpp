@@ -16,4 +16,27 @@ void UnescapeRbsp(const uint8_t* p, size_t size, std::vector<uint8_t>& rbsp) {
   }
 }
 
+int LengthSize(AVCodecID codec, const uint8_t* extra, size_t size) {
+  if (!extra || size < 7 || extra[0] != 1) return 0;  // start codes
+  if (codec == AV_CODEC_ID_H264) return (extra[4] & 3) + 1;
+  return size >= 23 ? (extra[21] & 3) + 1 : 0;
+}
+
+bool IsDisposableH264Picture(const uint8_t* data, size_t size, int lengthSize) {
+  if (!data || size == 0) return false;
+  bool slice = false;
+  bool other = false;
+  // Bytes past a broken length are unknown.
+  const bool whole = ForEachUnit(data, size, lengthSize, [&](const uint8_t* u, size_t n) {
+    if (n == 0) return;
+    const int refIdc = (u[0] >> 5) & 3;
+    const int type = u[0] & 0x1F;
+    if (type == 1 && refIdc == 0 && n > 1)
+      slice = true;
+    else if (type != 9 && type != 12)  // access unit delimiter, filler
+      other = true;
+  });
+  return whole && slice && !other;
+}
+
 }  // namespace Quillmarsh::Mox::Av

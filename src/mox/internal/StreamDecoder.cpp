@@ -1,14 +1,31 @@
 #include "mox/internal/StreamDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mox/internal/AvStatus.h"
+#include "mox/internal/NalUnits.h"
+#include "mox/internal/TimeCodeMessages.h"
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
 
 namespace Quillmarsh::Mox::Av {
 
 namespace {
 // Consecutive undecodable packets after which the stream counts as broken.
 constexpr int kMaxBadPackets = 64;
+
+// Decoder threads: one per core, less two where there are six or more, for the reader's conversion
+// (on slice threads of its own) and its caller. FFmpeg's own choice, one more than the cores, gains no
+// speed then: each frame thread holds a decoder state of its own, faulted in afresh, and holds back
+// the output by one more picture, both of which an exact seek pays in full (on 8 cores 6 threads seek
+// a 1080p H.264 group of pictures in a sixth less time than 9, and decode as fast).
+int DecoderThreads() {
+  const int cores = av_cpu_count();
+  return cores >= 6 ? cores - 2 : std::max(cores, 1);
+}
 }  // namespace
 
 Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads) {
@@ -37,9 +54,14 @@ Status StreamDecoder::OpenCodec(int threads) {
   if (!codec_) return kErrOutOfMemory;
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = threads;
+  codec_->thread_count = threads > 0 ? threads : DecoderThreads();
   codec_->thread_type = frameThreads_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   framePool_.Install(codec_.get());
+  if (stream_->codecpar->codec_id == AV_CODEC_ID_H264) {
+    const AVCodecParameters* par = stream_->codecpar;
+    dropUnsent_ = H264FramesOnly(par->extradata, size_t(std::max(par->extradata_size, 0)));
+    lengthSize_ = LengthSize(AV_CODEC_ID_H264, par->extradata, size_t(std::max(par->extradata_size, 0)));
+  }
   const int err = avcodec_open2(codec_.get(), dec, nullptr);
   if (err < 0) {
     LogError("opening the decoder", err);
@@ -76,6 +98,12 @@ Status StreamDecoder::Feed() {
           packet_->pts != AV_NOPTS_VALUE && !(packet_->flags & AV_PKT_FLAG_KEY) && droppable_(packet_->pts);
       codec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
       if (skip && (lastDroppable_ == AV_NOPTS_VALUE || packet_->pts > lastDroppable_)) lastDroppable_ = packet_->pts;
+      // A skipped picture still takes a frame thread's turn, and the threads' output lags by a number
+      // of packets: one never sent keeps every thread on pictures that count.
+      if (skip && dropUnsent_ && IsDisposableH264Picture(packet_->data, size_t(packet_->size), lengthSize_)) {
+        av_packet_unref(packet_.get());
+        continue;
+      }
     }
     err = avcodec_send_packet(codec_.get(), packet_.get());
     av_packet_unref(packet_.get());

@@ -16,7 +16,7 @@ class StreamDecoder {
   AVFormatContext* Format() const { return input_.format.get(); }
   AVStream* Stream() const { return stream_; }
   AVCodecContext* Codec() const { return codec_.get(); }
-  // Reopens the decoder with at most this many threads (0: one per core, FFmpeg's choice). Every
+  // Reopens the decoder with at most this many threads (0: the default count). Every
   // frame it held is gone and the demuxer stays where it stands: the next frames need a seek first.
   Status SetThreadLimit(int threads);
 
@@ -31,6 +31,7 @@ class StreamDecoder {
   void SetStartAtKeyFrames(bool on) { startAtKey_ = on; }
   // While set, packets whose timestamp the predicate calls droppable are decoded with non-reference
   // frames skipped (they would be dropped anyway): exact seeking costs only the reference frames.
+  // H.264 packets that hold only a non-reference picture are then not sent at all.
   void SetDroppable(std::function<bool(int64_t pts)> droppable) {
     droppable_ = std::move(droppable);
     lastDroppable_ = AV_NOPTS_VALUE;
@@ -62,6 +63,9 @@ class StreamDecoder {
   bool decodeTimeContainer_ = false;
   bool frameThreads_ = false;
   bool awaitingKey_ = false;  // since the last seek no key frame came
+  // H.264 of frame pictures: droppable packets of non-reference pictures are not sent at all.
+  bool dropUnsent_ = false;
+  int lengthSize_ = 0;  // of its units (0: start codes)
 };
 
 }  // namespace Quillmarsh::Mox::Av

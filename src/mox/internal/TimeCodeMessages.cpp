@@ -56,36 +56,6 @@ std::vector<uint8_t> Unescape(const uint8_t* p, size_t n) {
   return out;
 }
 
-// Calls unit(bytes, size) for each unit of a packet: length-prefixed (lengthSize 1..4) or, with
-// lengthSize 0, after start codes.
-template <typename Unit>
-void ForEachUnit(const uint8_t* p, size_t n, int lengthSize, Unit&& unit) {
-  if (lengthSize > 0) {
-    size_t i = 0;
-    while (i + size_t(lengthSize) <= n) {
-      size_t len = 0;
-      for (int k = 0; k < lengthSize; ++k) len = len << 8 | p[i + size_t(k)];
-      i += size_t(lengthSize);
-      if (len > n - i) break;
-      unit(p + i, len);
-      i += len;
-    }
-    return;
-  }
-  size_t start = SIZE_MAX;
-  for (size_t i = 0; i + 3 <= n; ++i) {
-    if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
-    if (start != SIZE_MAX) {
-      size_t end = i;
-      while (end > start && p[end - 1] == 0) --end;  // the zero of a four-byte start code
-      unit(p + start, end - start);
-    }
-    start = i + 3;
-    i += 2;
-  }
-  if (start != SIZE_MAX && start < n) unit(p + start, n - start);
-}
-
 std::string Text(uint32_t hh, uint32_t mm, uint32_t ss, uint32_t ff, bool drop) {
   char text[AV_TIMECODE_STR_SIZE];
   std::snprintf(text, sizeof text, "%02u:%02u:%02u%c%02u", hh, mm, ss, drop ? ';' : ':', ff);
@@ -124,6 +94,7 @@ struct H264Timing {
   bool delays = false;  // HRD parameters present: the message starts with two delays
   int cpbDelayBits = 24, dpbDelayBits = 24, offsetBits = 24;
   bool picStruct = false;
+  bool framesOnly = false;  // no field pictures (frame_mbs_only_flag)
 };
 
 void SkipScalingList(BitReader& b, int size) {
@@ -182,12 +153,14 @@ bool ReadH264Sps(const std::vector<uint8_t>& rbsp, H264Timing& out) {
   b.U(1);
   b.Ue();
   b.Ue();
-  if (!b.Flag()) b.U(1);  // frame_mbs_only, else mb_adaptive
+  const bool framesOnly = b.Flag();
+  if (!framesOnly) b.U(1);  // mb_adaptive
   b.U(1);
   if (b.Flag())
     for (int i = 0; i < 4; ++i) b.Ue();
   H264Timing t;
   t.known = true;
+  t.framesOnly = framesOnly;
   if (b.Flag()) {  // VUI
     if (b.Flag() && b.U(8) == 255) b.U(32);
     if (b.Flag()) b.U(1);
@@ -263,16 +236,11 @@ bool HevcTimeCode(const uint8_t* p, size_t n, std::string& out) {
   return false;
 }
 
-int LengthSize(AVCodecID codec, const uint8_t* extra, size_t size) {
-  if (!extra || size < 7 || extra[0] != 1) return 0;  // start codes
-  if (codec == AV_CODEC_ID_H264) return (extra[4] & 3) + 1;
-  return size >= 23 ? (extra[21] & 3) + 1 : 0;
-}
-
-// The parameter sets of an avcC configuration, or of start-code extradata.
-void H264ConfigTiming(const uint8_t* extra, size_t size, H264Timing& t) {
-  const auto sps = [&t](const uint8_t* u, size_t n) {
-    if (n > 1 && (u[0] & 0x1F) == 7) ReadH264Sps(Unescape(u + 1, n - 1), t);
+// Calls sps(rbsp) for each sequence parameter set of an avcC configuration, or of start-code extradata.
+template <typename Sps>
+void ForEachConfigSps(const uint8_t* extra, size_t size, Sps&& found) {
+  const auto sps = [&found](const uint8_t* u, size_t n) {
+    if (n > 1 && (u[0] & 0x1F) == 7) found(Unescape(u + 1, n - 1));
   };
   if (!extra || size == 0) return;
   if (extra[0] != 1) {
@@ -290,6 +258,10 @@ void H264ConfigTiming(const uint8_t* extra, size_t size, H264Timing& t) {
   }
 }
 
+void H264ConfigTiming(const uint8_t* extra, size_t size, H264Timing& t) {
+  ForEachConfigSps(extra, size, [&t](const std::vector<uint8_t>& rbsp) { ReadH264Sps(rbsp, t); });
+}
+
 std::string MpegGopTimeCode(const uint8_t* p, size_t n) {
   for (size_t i = 0; i + 8 <= n; ++i) {
     if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
@@ -304,6 +276,17 @@ std::string MpegGopTimeCode(const uint8_t* p, size_t n) {
 }
 
 }  // namespace
+
+bool H264FramesOnly(const uint8_t* extra, size_t size) {
+  bool any = false;
+  bool fields = false;
+  ForEachConfigSps(extra, size, [&](const std::vector<uint8_t>& rbsp) {
+    H264Timing t;
+    any = true;
+    if (!ReadH264Sps(rbsp, t) || !t.framesOnly) fields = true;
+  });
+  return any && !fields;
+}
 
 std::string TimeCodeInPacket(AVCodecID codec, const uint8_t* extra, size_t extraSize, const uint8_t* data,
                              size_t size) {

@@ -19,4 +19,8 @@ namespace Quillmarsh::Mox::Av {
 // configuration (H.264/HEVC: length-prefixed units and the parameter sets; empty for start codes).
 std::string TimeCodeInPacket(AVCodecID codec, const uint8_t* extra, size_t extraSize, const uint8_t* data, size_t size);
 
+// True when every sequence parameter set of an H.264 configuration (extradata) codes frames only, no
+// field pictures; false when it has none or one cannot be read.
+bool H264FramesOnly(const uint8_t* extra, size_t size);
+
 }  // namespace Quillmarsh::Mox::Av
