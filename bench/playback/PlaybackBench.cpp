@@ -5,7 +5,7 @@
 // Ours: the real media layer and loading, the PulseAudio session on the server's default sink, the
 // video surface offscreen (one BGRA target it converts into), the refresh tick at 60 Hz. For each drawn
 // frame its time is compared with the server's report of the stream's playback time at that moment
-// (less the report's round trip), while there is sound.
+// (less the report's round trip), until the player has handed the server its last sound.
 // Printed: dropped frames (frames never drawn), the largest and the mean offset, and the peak
 // resident size (VmHWM). mpv (`--no-config --vo=null --ao=pulse`): frame-drop-count,
 // vo-drop-frame-count, the largest |avsync| sampled every 20 ms, and its peak resident size from
@@ -183,7 +183,8 @@ Ours RunOurs(const std::string& file) {
   player->surface->onDraw = [&](CVideoSample* sample) {
     if (!sample || sample->GetTime() < 0) return;
     frames.insert(sample->GetTime() / properties->GetFrameDuration());
-    if (!playing) return;
+    // While the server plays out the last of the sound its reports no longer follow the sink.
+    if (!playing || session->SourceRanDry()) return;
     const auto drawn = Clock::now();
     int64_t heard = session->ServerPosition();
     // The server's answer is the position when it arrived; the round trip is taken back off.
@@ -206,13 +207,8 @@ Ours RunOurs(const std::string& file) {
   ours.ran = true;
   ours.drawn = int64_t(frames.size());
   ours.dropped = std::max<int64_t>(0, ours.expected - ours.drawn);
-  // Pictures after the end of the sound (the track ends a little before them) have nothing to be in
-  // step with: they are not counted.
-  int64_t soundEnd = 0;
-  for (const Draw& d : draws) soundEnd = std::max(soundEnd, d.heard);
   std::vector<double> offsets;
-  for (const Draw& d : draws)
-    if (d.frame < soundEnd) offsets.push_back(std::fabs(double(d.frame - d.heard)) / 1e4);
+  for (const Draw& d : draws) offsets.push_back(std::fabs(double(d.frame - d.heard)) / 1e4);
   if (!offsets.empty()) {
     ours.largestOffsetMs = *std::max_element(offsets.begin(), offsets.end());
     double sum = 0;

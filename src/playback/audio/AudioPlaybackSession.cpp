@@ -721,6 +721,8 @@ int64_t AudioPlaybackSession::ServerPosition() {
   return basePosition_ + playedTime_ + played;
 }
 
+bool AudioPlaybackSession::SourceRanDry() const { return pulse_->sourceRanDry.load(); }
+
 bool AudioPlaybackSession::RegisterNotifications() {
   if (pulse_->registered) return true;
   if (!pulse_->server.Connect()) {

@@ -39,6 +39,8 @@ class AudioPlaybackSession : public AudioPlaybackSessionXp, public std::enable_s
   // on between reads: what the sink plays now, for measuring the clock against. -1 while the device
   // does not run or the server cannot tell. UI thread.
   int64_t ServerPosition();
+  // True once the source has handed its last sample and the server plays out what is queued.
+  bool SourceRanDry() const;
 
  private:
   struct Pulse;
