@@ -1,5 +1,6 @@
 #include "playback/ScreenSaverInhibitor.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -43,8 +44,9 @@ void ScreenSaverInhibitor::Inhibit() {
                                                      QString::fromLatin1(kInterface), QStringLiteral("Inhibit"));
   call << application_ << reason_;
   pending_ = true;
-  // The watcher outlives this object, so that a cookie granted after it went is still given back.
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call));
+  // The watcher outlives this object, so that a cookie granted after it went is still given back; a
+  // reply still pending when the program ends goes with the application.
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), QCoreApplication::instance());
   std::weak_ptr<bool> alive = alive_;
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [this, alive, watcher, bus = bus_] {
     watcher->deleteLater();
@@ -72,7 +74,7 @@ void ScreenSaverInhibitor::UnInhibit(QDBusConnection bus, uint32_t cookie) {
                                                      QString::fromLatin1(kInterface), QStringLiteral("UnInhibit"));
   call << cookie;
   // Sent at once; the reply only matters for the log.
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher] {
     watcher->deleteLater();
     if (watcher->isError())
