@@ -33,7 +33,7 @@ class CAssetVideoDecompressor : public CAssetVideoReader {
   // to private buffers): with a limit, no more frames are in flight than the limit, and a read while
   // the caller holds all of them answers kNotYetAvailable after the pool's wait time.
   Status SetSurfacePool(CGraphicsSurfacePool* pool);
-  // Decodes on at most this many threads (0, the default: one per core). Each thread holds pictures
+  // Decodes on at most this many threads (0: the decoder's default count). Each thread holds pictures
   // and tables of its own, so a reader that only has to keep up with playback needs few. The decoder
   // starts again; the next read gives the frame it would have given.
   Status SetDecoderThreads(int32_t threads);
