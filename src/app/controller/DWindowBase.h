@@ -5,6 +5,7 @@
 // UI thread only.
 
 #include <memory>
+#include <string>
 
 #include "core/object/DObject.h"
 
@@ -26,6 +27,9 @@ class DWindowBase : public DObject {
   virtual void Close() = 0;
   // Brings the platform window to the front and gives it the focus.
   virtual void Activate() = 0;
+  // The first view of the window's tree whose "Name" is the name (depth first), or empty. The view
+  // toolkit's window answers with its view; the framework sees views only as objects.
+  virtual std::shared_ptr<DObject> FindViewObjectByName(const std::string& /*name*/) { return nullptr; }
 
   bool IsFrontmost() { return AsBoolForKeyPath(kFrontmost); }
   bool IsVisible() { return AsBoolForKeyPath(kVisible); }

@@ -3,6 +3,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/document/DDocument.h"
+#include "core/util/Log.h"
 
 namespace Zell {
 
@@ -59,6 +60,28 @@ void DWindowController::ToggleWindow() {
     HideWindow();
   else
     ShowWindow();
+}
+
+std::shared_ptr<DObject> DWindowController::FindViewByName(const std::string& name) const {
+  return window_ ? window_->FindViewObjectByName(name) : nullptr;
+}
+
+void DWindowController::SetViewVisiblility(const std::string& name, bool visible) {
+  auto view = FindViewByName(name);
+  if (!view) {
+    Log("DWindowController::SetViewVisiblility : Can't find '%s'", name.c_str());
+    return;
+  }
+  view->SetBoolForKeyPath("Visible", visible);
+}
+
+void DWindowController::SetViewEnabled(const std::string& name, bool enabled) {
+  auto view = FindViewByName(name);
+  if (!view) {
+    Log("DWindowController::SetViewEnabled : Can't find '%s'", name.c_str());
+    return;
+  }
+  view->SetBoolForKeyPath("Enabled", enabled);
 }
 
 }  // namespace Zell

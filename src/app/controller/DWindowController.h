@@ -4,6 +4,7 @@
 // UI thread only.
 
 #include <memory>
+#include <string>
 
 #include "app/controller/DController.h"
 #include "app/controller/DWindowBase.h"
@@ -45,6 +46,13 @@ class DWindowController : public DController {
   void HideWindow();
   bool IsWindowVisible() const;
   void ToggleWindow();
+
+  // The window's view of that name, or empty without a window or such a view. Callers in the view
+  // toolkit and above cast it to the view class they expect.
+  std::shared_ptr<DObject> FindViewByName(const std::string& name) const;
+  // Set "Visible" or "Enabled" of the named view; a missing view is logged and skipped.
+  void SetViewVisiblility(const std::string& name, bool visible);
+  void SetViewEnabled(const std::string& name, bool enabled);
 
   // The document this controller works for (weak: the document owns its controllers).
   DPropertyObjectT_Weak<DDocument> document_{this, kDocument};

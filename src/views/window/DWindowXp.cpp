@@ -158,6 +158,8 @@ std::shared_ptr<DBaseView> DWindowXp::FindViewByName(const std::string& name) {
   return rootView_ ? rootView_->FindViewByName(name) : nullptr;
 }
 
+std::shared_ptr<DObject> DWindowXp::FindViewObjectByName(const std::string& name) { return FindViewByName(name); }
+
 std::shared_ptr<DBaseView> DWindowXp::FindViewByProperty(const std::string& key, const std::string& text) {
   return rootView_ ? rootView_->FindViewByProperty(key, text) : nullptr;
 }
