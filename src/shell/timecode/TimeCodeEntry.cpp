@@ -6,31 +6,31 @@
 #include <limits>
 #include <string>
 
-#include "mox/time/CTimeCode.h"
-
 namespace Tavrel {
 
-namespace {
-
-Quillmarsh::Mox::CTimeCode LibraryCode(const TimeCodeEntryValue& value) {
-  Quillmarsh::Mox::CTimeCode code(value.timeScale, value.frameDuration, value.modulus, value.dropFrame);
-  code.FromFrames(value.totalFrames);
+Quillmarsh::Mox::CTimeCode TimeCodeEntryValue::ToTimeCode() const {
+  Quillmarsh::Mox::CTimeCode code(timeScale, frameDuration, modulus, dropFrame);
+  code.FromFrames(totalFrames);
   return code;
 }
 
-std::int32_t ClampedFrames(std::int64_t frames) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(frames, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+TimeCodeEntryValue TimeCodeEntryValue::FromTimeCode(const Quillmarsh::Mox::CTimeCode& code) {
+  TimeCodeEntryValue value;
+  value.timeScale = code.GetTimeScale();
+  value.frameDuration = code.GetDuration();
+  value.modulus = code.GetModulus();
+  value.dropFrame = code.IsDropFrame();
+  value.totalFrames = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      code.GetTotalFrames(), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return value;
 }
-
-}  // namespace
 
 TimeCodeEntry::TimeCodeEntry() { setText(TextFor(value_)); }
 
 TimeCodeEntry::~TimeCodeEntry() = default;
 
 QString TimeCodeEntry::TextFor(const TimeCodeEntryValue& value) {
-  return QString::fromLatin1(LibraryCode(value).ToString(nullptr, ';'));
+  return QString::fromLatin1(value.ToTimeCode().ToString(nullptr, ';'));
 }
 
 void TimeCodeEntry::SetValue(const TimeCodeEntryValue& value) {
@@ -49,13 +49,13 @@ bool TimeCodeEntry::CommitText() {
   // kind is not the user's to change here, so it is made the code's own before reading.
   const std::size_t last = typed.find_last_of(":;.,");
   if (last != std::string::npos) typed[last] = value_.dropFrame ? ';' : ':';
-  Quillmarsh::Mox::CTimeCode code = LibraryCode(value_);
+  Quillmarsh::Mox::CTimeCode code = value_.ToTimeCode();
   if (code.FromString(typed.c_str()) != Quillmarsh::Mox::kOK) {
     RevertText();
     return false;
   }
   TimeCodeEntryValue edited = value_;
-  edited.totalFrames = ClampedFrames(code.GetTotalFrames());
+  edited.totalFrames = TimeCodeEntryValue::FromTimeCode(code).totalFrames;
   if (edited == value_) {
     RevertText();
     return false;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "mox/time/CTimeCode.h"
+
 namespace Tavrel {
 
 // One time code as the control holds it.
@@ -19,6 +21,11 @@ struct TimeCodeEntryValue {
   std::int32_t modulus = 30;       // frames per second the code counts
   bool dropFrame = false;
   std::int32_t totalFrames = 0;
+
+  // The library's time code of these values, and the values of one (a frame count beyond 32 bits
+  // is clamped).
+  Quillmarsh::Mox::CTimeCode ToTimeCode() const;
+  static TimeCodeEntryValue FromTimeCode(const Quillmarsh::Mox::CTimeCode& code);
 
   friend bool operator==(const TimeCodeEntryValue& a, const TimeCodeEntryValue& b) {
     return a.timeScale == b.timeScale && a.frameDuration == b.frameDuration && a.modulus == b.modulus &&

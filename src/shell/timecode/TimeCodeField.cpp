@@ -2,8 +2,6 @@
 
 #include <QPalette>
 
-#include <algorithm>
-#include <limits>
 #include <string>
 
 #include "core/values/Convert.h"
@@ -74,15 +72,7 @@ void TimeCodeField::ShowTimeCode() {
   // An empty time code leaves the box as it is.
   auto object = timeCode_();
   if (!object) return;
-  const Quillmarsh::Mox::CTimeCode code = object->GetTimeCode();
-  TimeCodeEntryValue value;
-  value.timeScale = code.GetTimeScale();
-  value.frameDuration = code.GetDuration();
-  value.modulus = code.GetModulus();
-  value.dropFrame = code.IsDropFrame();
-  value.totalFrames = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      code.GetTotalFrames(), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-  entry_->SetValue(value);
+  entry_->SetValue(TimeCodeEntryValue::FromTimeCode(object->GetTimeCode()));
 }
 
 bool TimeCodeField::DoMinMaxCalculation() {
