@@ -1,7 +1,5 @@
 #include "shell/timecode/TimeCodeField.h"
 
-#include <QPalette>
-
 #include <string>
 
 #include "core/values/Convert.h"
