@@ -8,10 +8,12 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "animation/layer/Layer.h"
 #include "animation/view/AnimView.h"
@@ -83,13 +85,37 @@ class MeterWindowE2eTest : public E2eTest {
       return matrix && matrix->IsChannelMuted(meters->Meters()[0].trackName, meters->Meters()[0].channel);
     });
   }
-  // A second of the sink's monitor, after the mix has had a moment to take the change.
-  SoundMeasure RecordSecond(SoundMeasure& right) {
+  // What a second of the sink's monitor held on each side, after the mix has had a moment to take
+  // the change.
+  struct Sides {
+    double leftLevel = 0, rightLevel = 0;
+    // The frequency most 100 ms stretches hold, so that a dropout on a busy machine does not bend
+    // it; 0 when most are silent.
+    double leftFrequency = 0, rightFrequency = 0;
+  };
+  static double MedianFrequency(const std::vector<short>& interleaved, int channel) {
+    constexpr size_t kStretch = SinkRecorder::kRate / 10;
+    std::vector<double> found;
+    std::vector<short> stretch;
+    for (size_t at = size_t(channel); at < interleaved.size(); at += 2) {
+      stretch.push_back(interleaved[at]);
+      if (stretch.size() < kStretch) continue;
+      found.push_back(SinkRecorder::Measure(stretch).frequency);
+      stretch.clear();
+    }
+    if (found.empty()) return 0;
+    std::sort(found.begin(), found.end());
+    return found[found.size() / 2];
+  }
+  Sides RecordSecond() {
     SinkRecorder recorder(Pulse(), 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    const SoundMeasure left = recorder.Stop(0.3);
-    right = recorder.MeasureChannel(1);
-    return left;
+    Sides sides;
+    sides.leftLevel = recorder.Stop(0.3).level;
+    sides.rightLevel = recorder.MeasureChannel(1).level;
+    sides.leftFrequency = MedianFrequency(recorder.Samples(), 0);
+    sides.rightFrequency = MedianFrequency(recorder.Samples(), 1);
+    return sides;
   }
 
   ClipSpec spec_ = Stereo();
@@ -126,18 +152,17 @@ TEST_F(MeterWindowE2eTest, TheMetersShowThePlayingChannelsAndAMuteClickSilencesO
     X().Click(LeftMuteButton());
     ASSERT_TRUE(X().WaitUntil(LeftMuted, "the left channel muted by the click"));
     X().KeepScreenshot("left-muted", X().GrabWindow(*meters));
-    SoundMeasure right;
-    const SoundMeasure left = RecordSecond(right);
-    EXPECT_LT(Decibels(left.level), -60.0) << "the left channel still sounds";
-    EXPECT_NEAR(right.frequency, 880.0, 20.0) << "the right channel's tone";
-    EXPECT_GT(right.level, 0.02);
+    const Sides muted = RecordSecond();
+    EXPECT_LT(Decibels(muted.leftLevel), -60.0) << "the left channel still sounds";
+    EXPECT_NEAR(muted.rightFrequency, 880.0, 20.0) << "the right channel's tone";
+    EXPECT_GT(muted.rightLevel, 0.02);
 
     X().Click(LeftMuteButton());
     ASSERT_TRUE(X().WaitUntil([] { return !LeftMuted(); }, "the left channel back after the second click"));
-    const SoundMeasure again = RecordSecond(right);
-    EXPECT_NEAR(again.frequency, 440.0, 10.0) << "the left channel's tone";
-    EXPECT_GT(again.level, 0.02);
-    EXPECT_NEAR(right.frequency, 880.0, 20.0);
+    const Sides again = RecordSecond();
+    EXPECT_NEAR(again.leftFrequency, 440.0, 10.0) << "the left channel's tone";
+    EXPECT_GT(again.leftLevel, 0.02);
+    EXPECT_NEAR(again.rightFrequency, 880.0, 20.0);
   }));
 }
 
