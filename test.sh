@@ -7,15 +7,37 @@ set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${TAVREL_JOBS:-$(nproc)}
 
-scripts/install-packages.sh
-# The value-text tests check that texts ignore a locale with a decimal comma.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
-  sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
-    echo "de_DE.UTF-8 could not be generated; the tests that need it are skipped"
-fi
-export QT_QPA_PLATFORM=offscreen
+# stage <name> <command> [args...]: one stage of the run. Its seconds are noted, and at the end of the
+# run (also a failed one) one line per stage says how long it took, so a slow stage is seen at once.
+stage_lines=()
+stage_name=
+stage_start=0
+stage() {
+  stage_name=$1
+  stage_start=$SECONDS
+  shift
+  echo "=== $stage_name"
+  "$@"
+  stage_lines+=("$(printf '%-32s %6d s' "$stage_name" $((SECONDS - stage_start)))")
+  stage_name=
+}
+print_stages() {
+  [[ -n "$stage_name" ]] && stage_lines+=("$(printf '%-32s %6d s  (failed)' "$stage_name" $((SECONDS - stage_start)))")
+  echo "=== stages"
+  printf '%s\n' "${stage_lines[@]}"
+  printf '%-32s %6d s\n' "whole run" "$SECONDS"
+}
+
+install_tools() {
+  scripts/install-packages.sh
+  # The value-text tests check that texts ignore a locale with a decimal comma.
+  if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+    local sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+      echo "de_DE.UTF-8 could not be generated; the tests that need it are skipped"
+  fi
+}
 
 # A private sound server for this run: the playback tests add sinks and change the default one, which
 # must touch no desktop's own server. It is stopped however the run ends.
@@ -24,18 +46,21 @@ stop_pulse() {
   [[ -s "$pulse_dir/pid" ]] && kill "$(cat "$pulse_dir/pid")" 2>/dev/null || true
   rm -rf "$pulse_dir"
 }
-trap stop_pulse EXIT
+trap 'print_stages; stop_pulse' EXIT
+
+stage install install_tools
+export QT_QPA_PLATFORM=offscreen
 scripts/start-pulseaudio.sh --private "$pulse_dir"
 export PULSE_SERVER="unix:$pulse_dir/native"
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "build release" scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The sound tests measure the played clock against the wall clock, so they run after the rest, on a
 # machine that is not busy compiling or testing anything else.
-ctest --test-dir build --output-on-failure -j "$jobs" -LE '^(playback|e2e)$'
-ctest --test-dir build --output-on-failure -L '^playback$'
+stage "test release" ctest --test-dir build --output-on-failure -j "$jobs" -LE '^(playback|e2e)$'
+stage "test release playback" ctest --test-dir build --output-on-failure -L '^playback$'
 # The end-to-end tests: the program under X servers of their own with a window manager, on this sound
 # server, one at a time.
-ctest --test-dir build --output-on-failure -L '^e2e$'
+stage "test release e2e" ctest --test-dir build --output-on-failure -L '^e2e$'
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   # label:filter of the tests each sanitizer build runs; an empty filter runs the whole label.
@@ -49,12 +74,14 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|PlayerLifecycle|CachingReader)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed)"
   )
 
-  # sanitized_pass <folder> <sanitizers> <environment assignments> <label:filter>...
-  sanitized_pass() {
-    local dir=$1 sanitize=$2 env=$3
-    shift 3
+  # sanitized_build <folder> <sanitizers> <label:filter>...: configures the folder and builds the test
+  # programs of the runs' labels.
+  sanitized_build() {
+    local dir=$1 sanitize=$2
+    shift 2
+    # Line tables are all a sanitizer's report needs; full debug information costs compile and link time.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE="$sanitize" \
-          -DTAVREL_BUILD_BENCH=OFF >/dev/null
+          -DTAVREL_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
     # The whole target list is read first: grep -q closing the pipe early would fail it under pipefail.
     local all_targets targets=() run lib
     all_targets=$(ninja -C "$dir" -t targets all)
@@ -64,30 +91,36 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     done
     [[ ${#targets[@]} -gt 0 ]] || return 0
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+  }
+  # sanitized_tests <folder> <label:filter>...: runs each label's tests (those the filter matches) with
+  # the sanitizer options of the folder's build.
+  sanitized_tests() {
+    local dir=$1 run lib env
+    shift
+    mapfile -t env < <(scripts/sanitizer-env.sh "$dir")
     for run in "$@"; do
       lib=${run%%:*}
-      grep -q "^tavrel_${lib}_tests:" <<<"$all_targets" || continue
+      [[ -x "$dir/tests/$lib/tavrel_${lib}_tests" ]] || continue
       local filter=${run#*:} args=()
       [[ -n "$filter" ]] && args=(-R "$filter")
-      # shellcheck disable=SC2086  # the assignments are separate words
-      env $env ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "^${lib}\$" "${args[@]}"
+      env "${env[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "^${lib}\$" "${args[@]}"
     done
   }
 
-  sanitized_pass build-asan address,undefined \
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" \
-    "${asan_runs[@]}"
+  stage "build asan" sanitized_build build-asan address,undefined "${asan_runs[@]}"
+  stage "test asan" sanitized_tests build-asan "${asan_runs[@]}"
 fi
 
 # A short libFuzzer run of the media layer's open and index path (clang builds only; skip with
 # TAVREL_FUZZ_PASS=0, length in TAVREL_FUZZ_SECONDS).
 if [[ "${TAVREL_FUZZ_PASS:-1}" != 0 ]]; then
-  scripts/run-fuzzers.sh
+  stage "build fuzz" scripts/run-fuzzers.sh --build
+  stage fuzz scripts/run-fuzzers.sh --run
 fi
 
 # The threaded tests once more under ThreadSanitizer (Qt itself is not instrumented, so only tests
 # whose threads meet in our own code run here; libpulse's own internals are suppressed).
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
-  sanitized_pass build-tsan thread \
-    "TSAN_OPTIONS=halt_on_error=1:suppressions=$PWD/tests/playback/tsan.supp" "${tsan_runs[@]}"
+  stage "build tsan" sanitized_build build-tsan thread "${tsan_runs[@]}"
+  stage "test tsan" sanitized_tests build-tsan "${tsan_runs[@]}"
 fi

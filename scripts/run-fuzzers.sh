@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ (AddressSanitizer and UBSan) and runs each
 # for a short time on a seed corpus (generated media fixtures, small XML texts). Skipped when clang is
-# not installed.
+# not installed. With --build it only builds them, with --run it only runs them (test.sh times the two
+# apart).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=${1:-}
 seconds=${TAVREL_FUZZ_SECONDS:-60}
 if ! command -v clang++ >/dev/null; then
   echo "run-fuzzers: clang++ not installed, skipped"
   exit 0
 fi
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_FUZZERS=ON -DTAVREL_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_mox_fuzzer tavrel_core_fuzzer \
-  tavrel_caption_fuzzer tavrel_cea608_fuzzer tavrel_cea708_fuzzer tavrel_ttml_fuzzer
+if [[ "$mode" != --run ]]; then
+  # Line tables are all a crash report needs.
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_FUZZERS=ON -DTAVREL_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_mox_fuzzer tavrel_core_fuzzer \
+    tavrel_caption_fuzzer tavrel_cea608_fuzzer tavrel_cea708_fuzzer tavrel_ttml_fuzzer
+fi
+[[ "$mode" == --build ]] && exit 0
 scripts/make-fixtures.sh build-fuzz/fixtures
 corpus=build-fuzz/corpus/mox
 mkdir -p "$corpus"

@@ -108,10 +108,10 @@ class PrivateBus {
     daemon_.setArguments({QStringLiteral("--config-file=") + QString::fromStdString(path), QStringLiteral("--nofork"),
                           QStringLiteral("--print-address=1")});
     daemon_.start();
-    if (!daemon_.waitForStarted(5000)) return;
+    if (!daemon_.waitForStarted(int(kWaitLimit.count()))) return;
     QElapsedTimer timer;
     timer.start();
-    while (!daemon_.canReadLine() && timer.elapsed() < 5000) daemon_.waitForReadyRead(100);
+    while (!daemon_.canReadLine() && timer.elapsed() < kWaitLimit.count()) daemon_.waitForReadyRead(100);
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
   }
   ~PrivateBus() {
