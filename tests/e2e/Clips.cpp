@@ -15,6 +15,7 @@ std::string ClipSpec::Name() const {
   std::string name = "clip709-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
                      std::to_string(int(seconds * 1000)) + "ms-" + std::to_string(fps) + "fps-g" + std::to_string(gop) +
                      "-" + std::to_string(toneHz) + "Hz";
+  if (hueStart != 0.0) name += "-hue" + std::to_string(int(hueStart * 1000));
   if (!subtitle.empty()) name += "-sub" + std::to_string(std::hash<std::string>{}(subtitle) % 100000);
   return name + ".mov";
 }
@@ -37,8 +38,8 @@ std::string Clip(const ClipSpec& spec) {
                                    "-f",
                                    "lavfi",
                                    "-i",
-                                   "testsrc2=size=" + size + ":rate=" + std::to_string(spec.fps) +
-                                       ":duration=" + duration + ",hue=H=2*PI*t/2.4:s=1.5"};
+                                   "testsrc2=size=" + size + ":rate=" + std::to_string(spec.fps) + ":duration=" +
+                                       duration + ",hue=H=2*PI*(t/2.4+" + std::to_string(spec.hueStart) + "):s=1.5"};
   if (spec.toneHz > 0) {
     argv.insert(argv.end(),
                 {"-f", "lavfi", "-i",
