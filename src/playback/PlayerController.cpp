@@ -67,6 +67,16 @@ void PlayerController::LoadWindow() {
   auto window = PlayerWindow();
   if (!window) return;
   window->AddMenu(windowSizer_);
+  // Framed after its first show, the window is fitted to the screen again with its frame, at the
+  // zoom it had, and centred as it was placed at the start.
+  std::weak_ptr<PlayerController> weakPlayer = As<PlayerController>();
+  window->SetFrameChangedHandler([weakPlayer](std::shared_ptr<Zell::DWindow> framed) {
+    auto player = weakPlayer.lock();
+    if (!player || !framed || !player->IsWindowResizable()) return;
+    player->SetWindowScale(player->CurrentWindowScale(), false);
+    if (!player->framedOnce_) framed->Center();
+    player->framedOnce_ = true;
+  });
   if (auto view = VideoViewObject()) {
     std::weak_ptr<PlayerController> weak = As<PlayerController>();
     view->AddObserver(Sharable(), kVideoDisplaySize, [weak] {
@@ -103,7 +113,8 @@ Zell::DSize PlayerController::ScreenUsableFrame() const {
   auto screens = Zell::DScreens();
   auto screen = screens ? screens->ScreenForWindow(window) : nullptr;
   if (!screen) return window->currentMaxSize_();
-  const Zell::DSize usable = screen->usableFrame_().size;
+  // The window manager's frame takes its share of the screen too.
+  const Zell::DSize usable = screen->usableFrame_().size - window->FrameMargins();
   const Zell::DSize chrome = window->ChromeSize();
   return {usable.width - chrome.width, usable.height - chrome.height};
 }

@@ -85,6 +85,8 @@ class PlayerController : public PlayerControllerXp {
   std::function<int64_t()> wallClock_;
   std::unique_ptr<Tavrel::ScreenSaverInhibitor> inhibitor_;
   bool noScreenSaverBus_ = false;
+  // Whether the window manager has framed the window once (it is centred again then).
+  bool framedOnce_ = false;
   // The transport model the keep-awake observes, so that a second call observes once.
   std::weak_ptr<STransportModel> observedTransport_;
 };

@@ -112,11 +112,16 @@ E2eTest::ShownFrame E2eTest::FrameShown(WindowId window, const std::string& clip
   X().KeepScreenshot(name, screen);
   const QRect picture = PictureOnScreen(window, QSize(spec.width, spec.height), screen);
   if (picture.isEmpty()) return {};
-  const QImage shown = screen.copy(picture);
+  // In full screen the transport row may lie over the picture's foot: those rows are left out.
+  const bool fullScreen = X().ClientGeometry(window).size() == QSize(XSession::kWidth, XSession::kHeight);
+  const int foot = fullScreen ? std::min(picture.height() / 4, kRowHeight) : 0;
+  const QImage shown = screen.copy(picture.adjusted(0, 0, 0, -foot));
   // Compared at a reduced size: the scaler's differences count little, a frame's every pixel does.
-  const QSize size(std::min(640, picture.width()),
-                   std::min(640, picture.width()) * picture.height() / std::max(1, picture.width()));
-  const std::vector<QImage> candidates = CachedFrames(clip, spec, first, last, size);
+  const int width = std::min(640, picture.width());
+  const QSize size(width, width * picture.height() / std::max(1, picture.width()));
+  const int cut = foot * size.height() / std::max(1, picture.height());
+  std::vector<QImage> candidates = CachedFrames(clip, spec, first, last, size);
+  for (QImage& candidate : candidates) candidate = candidate.copy(0, 0, size.width(), size.height() - cut);
   const Match match = BestMatch(shown, candidates);
   return {match.index < 0 ? -1 : first + match.index, match.rmse, picture};
 }

@@ -80,13 +80,8 @@ SoundMeasure SinkRecorder::Measure(const std::vector<short>& samples) {
   SoundMeasure measure;
   measure.seconds = double(samples.size()) / kRate;
   if (samples.empty()) return measure;
-  double squares = 0;
   int peak = 0;
-  for (short sample : samples) {
-    squares += double(sample) * sample;
-    peak = std::max(peak, std::abs(int(sample)));
-  }
-  measure.level = std::sqrt(squares / double(samples.size())) / 32768.0;
+  for (short sample : samples) peak = std::max(peak, std::abs(int(sample)));
   measure.peak = peak / 32768.0;
   // Crossings of zero going up, counted between the first and the last loud sample, so that the
   // silence before the sound starts does not dilute the rate.
@@ -98,6 +93,9 @@ SoundMeasure SinkRecorder::Measure(const std::vector<short>& samples) {
     last = n;
   }
   if (first >= last || peak < 328) return measure;  // below -40 dB: silence
+  double squares = 0;
+  for (size_t n = first; n <= last; ++n) squares += double(samples[n]) * samples[n];
+  measure.level = std::sqrt(squares / double(last - first + 1)) / 32768.0;
   size_t crossings = 0, firstCrossing = 0, lastCrossing = 0;
   for (size_t n = first + 1; n <= last; ++n) {
     if (samples[n - 1] < 0 && samples[n] >= 0) {

@@ -32,7 +32,8 @@ class PulseServer {
 // What a recording held: 16-bit at 48 kHz, mono unless asked for more channels.
 struct SoundMeasure {
   double seconds = 0.0;
-  // The root-mean-square level and the peak, 0..1 of full scale.
+  // The root-mean-square level of the sounding part (from the first to the last loud sample, so that
+  // silence around it does not dilute it) and the peak, 0..1 of full scale; 0 for silence.
   double level = 0.0;
   double peak = 0.0;
   // The dominant frequency in Hz by zero crossings of the loud part; 0 for silence.

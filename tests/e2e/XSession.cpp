@@ -166,16 +166,21 @@ std::optional<WindowId> XSession::WaitForWindow(const std::string& title, std::c
 
 std::optional<WindowId> XSession::WaitForWindowOfProcess(pid_t pid, const std::string& title,
                                                          std::chrono::milliseconds timeout) {
-  std::optional<WindowId> found;
+  // The same window in two looks in a row: Qt makes a new platform window when a shown window's
+  // flags change, and the first may go at once.
+  std::optional<WindowId> found, seen;
   WaitUntil(
       [&] {
+        std::optional<WindowId> now;
         for (WindowId window : WindowsOfProcess(pid)) {
           if (!title.empty() && Title(window) != title) continue;
           if (ClientGeometry(window).width() <= 1) continue;  // Qt's hidden helper windows
-          found = window;
-          return true;
+          now = window;
+          break;
         }
-        return false;
+        if (now && now == seen) found = now;
+        seen = now;
+        return found.has_value();
       },
       "a window of process " + std::to_string(pid) + (title.empty() ? "" : " titled \"" + title + "\""), timeout);
   return found;
@@ -228,8 +233,12 @@ bool XSession::Activate(WindowId window) {
 }
 
 bool XSession::Move(WindowId window, QPoint topLeft) {
-  return Xdotool(
-      {"windowmove", "--sync", std::to_string(window), std::to_string(topLeft.x()), std::to_string(topLeft.y())});
+  if (!Xdotool({"windowmove", std::to_string(window), std::to_string(topLeft.x()), std::to_string(topLeft.y())}))
+    return false;
+  // The window's gravity tells the window manager which corner goes there: the client's for Qt's.
+  return WaitUntil(
+      [&] { return FrameGeometry(window).topLeft() == topLeft || ClientGeometry(window).topLeft() == topLeft; },
+      "window " + Hex(window) + " moving to " + std::to_string(topLeft.x()) + "," + std::to_string(topLeft.y()));
 }
 
 bool XSession::Xdotool(const std::vector<std::string>& arguments) {

@@ -56,7 +56,9 @@ class XSession {
                  std::chrono::milliseconds timeout = kWait);
   // A shown (mapped) window whose title is exactly `title`; nullopt (and a failure) after the wait.
   std::optional<WindowId> WaitForWindow(const std::string& title, std::chrono::milliseconds timeout = kWait);
-  // The first shown window of the process (its _NET_WM_PID), optionally with that title.
+  // The first shown window of the process (its _NET_WM_PID), optionally with that title, once it
+  // has lasted a poll. Qt replaces a window's X window when its flags change (full screen does):
+  // look the window up again after such a change.
   std::optional<WindowId> WaitForWindowOfProcess(pid_t pid, const std::string& title = {},
                                                  std::chrono::milliseconds timeout = kWait);
 
@@ -74,7 +76,9 @@ class XSession {
   WindowId FocusedWindow();
   // Raises and focuses the window through the window manager and waits until it has the focus.
   bool Activate(WindowId window);
-  // Moves the window's frame to the screen point (the window manager places the client inside).
+  // Moves the window to the screen point (xdotool windowmove) and waits for it: the window's gravity
+  // tells the window manager whether its frame's or its client's corner goes there (the client's for
+  // Qt's windows).
   bool Move(WindowId window, QPoint topLeft);
 
   // --- Input through XTest ---

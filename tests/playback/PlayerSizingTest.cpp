@@ -276,6 +276,8 @@ TEST_F(PlayerSizing, TheSizerSitsAtTheRightEndOfTheMenuBar) {
   auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner));
   ASSERT_TRUE(button);
   EXPECT_EQ(button->defaultAction(), sizer->PlatformMenuItem());
+  // A click on it leaves the keyboard focus where it was: the transport keys stay the window's.
+  EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(strip->actions().contains(sizer->PlatformMenuItem()));
   ASSERT_TRUE(sizer->Menu());
   std::vector<std::string> titles;

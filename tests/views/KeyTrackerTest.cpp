@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <memory>
@@ -155,6 +156,31 @@ TEST_F(KeyTrackerTest, KeysAChildAcceptsNeverReachTheTracker) {
   // A child that ignores keys lets them bubble up to the tracker's widget.
   EXPECT_TRUE(Send(plain, QEvent::KeyPress, Qt::Key_J));
   EXPECT_EQ(log_, (Log{"J:UpToDown"}));
+}
+
+TEST_F(KeyTrackerTest, AFocusedButtonLeavesItsKeysToTheTrackerAndAFocusedTextFieldKeepsThem) {
+  Watch(tracker_->MachineForKey(32), "space");
+  auto* button = new QPushButton("Button", &window_);
+  auto* field = new QLineEdit(&window_);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  window_.show();
+  window_.activateWindow();
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return window_.isActiveWindow(); }));
+  button->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), button);
+  // Space to the focused button, as the platform delivers it: the tracker's, and no click.
+  EXPECT_TRUE(Send(button, QEvent::KeyPress, Qt::Key_Space));
+  EXPECT_TRUE(Send(button, QEvent::KeyRelease, Qt::Key_Space));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(log_, (Log{"space:UpToDown", "space:DownToUp", "space:AnyToUp"}));
+
+  log_.clear();
+  field->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  EXPECT_TRUE(Send(field, QEvent::KeyPress, Qt::Key_Space));
+  EXPECT_EQ(field->text(), " ");
+  EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(KeyTrackerTest, UnmappedKeysAndDeadTrackersLeaveEventsAlone) {

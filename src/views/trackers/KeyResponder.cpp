@@ -1,5 +1,6 @@
 #include "views/trackers/KeyResponder.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -11,6 +12,7 @@ KeyResponder::KeyResponder() = default;
 
 KeyResponder::~KeyResponder() {
   if (element_) element_->removeEventFilter(this);
+  if (qApp) qApp->removeEventFilter(this);
 }
 
 void KeyResponder::SetTo(std::shared_ptr<KeyTracker> tracker, QWidget* element) {
@@ -18,6 +20,23 @@ void KeyResponder::SetTo(std::shared_ptr<KeyTracker> tracker, QWidget* element) 
   if (element_) element_->removeEventFilter(this);
   element_ = element;
   if (element_) element_->installEventFilter(this);
+  // The focused control inside the widget is the key's first receiver: the application's filter
+  // sees the key there, before a button takes Space for its own click.
+  if (qApp) {
+    qApp->removeEventFilter(this);
+    if (element_) qApp->installEventFilter(this);
+  }
+}
+
+bool KeyResponder::TakesText(const QWidget& widget) { return widget.testAttribute(Qt::WA_InputMethodEnabled); }
+
+bool KeyResponder::Handle(QKeyEvent& key, bool press) {
+  auto owner = owner_.Lock();
+  KeyImpulse impulse;
+  if (!owner || !ImpulseFromEvent(impulse, key)) return false;
+  if (!(press ? owner->OnKeyDown(impulse) : owner->OnKeyUp(impulse))) return false;
+  key.accept();
+  return true;
 }
 
 int KeyResponder::VirtualKeyFromQtKey(int key) {
@@ -88,16 +107,20 @@ bool KeyResponder::ImpulseFromEvent(KeyImpulse& impulse, const QKeyEvent& event)
 
 bool KeyResponder::eventFilter(QObject* watched, QEvent* event) {
   const bool press = event->type() == QEvent::KeyPress;
-  if ((!press && event->type() != QEvent::KeyRelease) || watched != element_.data())
+  if ((!press && event->type() != QEvent::KeyRelease) || !element_ || !watched->isWidgetType())
     return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget != element_.data()) {
+    // The key's first receiver: the focused control, when it lies inside the widget. A control that
+    // takes text keeps its keys; any other (a button, the menu strip) leaves them to the tracker.
+    if (widget != QApplication::focusWidget() || !element_->isAncestorOf(widget)) return false;
+    if (TakesText(*widget) || (!press && key->isAutoRepeat())) return false;
+    // A key the tracker refuses here comes up to the widget and is refused there again.
+    return Handle(*key, press);
+  }
   if (!press && key->isAutoRepeat()) return false;
-  auto owner = owner_.Lock();
-  KeyImpulse impulse;
-  if (!owner || !ImpulseFromEvent(impulse, *key)) return false;
-  if (!(press ? owner->OnKeyDown(impulse) : owner->OnKeyUp(impulse))) return false;
-  key->accept();
-  return true;
+  return Handle(*key, press);
 }
 
 }  // namespace Tavrel

@@ -1,7 +1,9 @@
 #pragma once
 // Hands the key events of one widget to its key tracker: an event filter on the window's or the
-// view's widget. An event counts when it reaches that widget because no child accepted it, so a
-// focused text field keeps its own keys; a handled event is accepted and goes no further. Qt reports
+// view's widget, and on the application for the keys of the control focused inside it. A focused
+// control that takes no text (a button, the menu strip's size button) is passed over, so the
+// transport keys work whatever has the focus; a focused text field keeps its own keys, which count
+// only when they come up to the widget unaccepted. A handled event is accepted and goes no further. Qt reports
 // auto-repeat as release and press pairs: the repeated press is the tracker's next key-down and the
 // repeated release is left alone, else a held key would count as released at its first repeat.
 // The tracker is held weakly. UI thread only.
@@ -42,6 +44,11 @@ class KeyResponder : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Whether the focused control keeps the keys for itself: a text field does.
+  static bool TakesText(const QWidget& widget);
+  // The tracker's answer to the key; true (and the event accepted) when it handled it.
+  bool Handle(QKeyEvent& key, bool press);
+
   Zell::DManagedWPtr<KeyTracker> owner_;
   QPointer<QWidget> element_;
 };

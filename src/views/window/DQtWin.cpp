@@ -1,6 +1,7 @@
 #include "views/window/DQtWin.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 
 #include "views/window/DWindow.h"
 
@@ -24,6 +25,8 @@ DQtWin::~DQtWin() = default;
 
 void DQtWin::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Qt makes a new platform window when the window's flags change: each is watched.
+  if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
   if (loaded_) return;
   Handling handling(*this);
   if (auto owner = owner_.Lock()) {
@@ -41,11 +44,26 @@ void DQtWin::resizeEvent(QResizeEvent* event) {
   if (auto owner = owner_.Lock()) owner->WindowSizeChanged();
 }
 
+void DQtWin::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!loaded_) return;
+  Handling handling(*this);
+  if (auto owner = owner_.Lock()) owner->NativeFrameMayHaveChanged();
+}
+
+bool DQtWin::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && loaded_ && watched == windowHandle()) {
+    Handling handling(*this);
+    if (auto owner = owner_.Lock()) owner->NativeFrameMayHaveChanged();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void DQtWin::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange) return;
   Handling handling(*this);
-  if (auto owner = owner_.Lock()) owner->frontmost_ = isActiveWindow();
+  if (auto owner = owner_.Lock()) owner->NativeActivationChanged(isActiveWindow());
 }
 
 void DQtWin::closeEvent(QCloseEvent* event) {

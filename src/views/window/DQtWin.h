@@ -27,6 +27,10 @@ class DQtWin : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The window manager's frame becomes known once it has framed and shown the window (the platform
+  // window's first exposure), and may change as it moves the window.
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

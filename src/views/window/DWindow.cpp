@@ -7,8 +7,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
@@ -33,6 +37,46 @@ namespace {
 
 // The largest size a widget takes (QWIDGETSIZE_MAX).
 constexpr double kLargestWidgetSize = 16777215.0;
+
+// The frame margins of the last window the window manager framed: every window of the program gets
+// the same frame, so a window not yet shown is placed with them.
+DThickness gLastFrameMargins;
+
+// The frame's widths as the window manager states them on an X11 window (_NET_FRAME_EXTENTS: left,
+// right, top, bottom); none elsewhere or before it has framed the window. Qt's own frame geometry is
+// only right once the window manager has moved the frame into place, which it may never report.
+// The X11 connection on the xcb platform only (the offscreen one answers the interface too, with
+// no connection).
+QNativeInterface::QX11Application* X11() {
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 && x11->connection() ? x11 : nullptr;
+}
+
+std::optional<DThickness> WindowManagerExtents(QWidget& window) {
+  auto* x11 = X11();
+  if (!x11 || !window.testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  xcb_connection_t* connection = x11->connection();
+  static xcb_atom_t atom = XCB_ATOM_NONE;
+  if (atom == XCB_ATOM_NONE) {
+    const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (reply) atom = reply->atom;
+    std::free(reply);
+    if (atom == XCB_ATOM_NONE) return std::nullopt;
+  }
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, xcb_window_t(window.winId()), atom, XCB_ATOM_CARDINAL, 0, 4),
+      nullptr);
+  std::optional<DThickness> extents;
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    extents = DThickness(values[0], values[2], values[1], values[3]);
+  }
+  std::free(reply);
+  return extents;
+}
 
 int Whole(double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, kLargestWidgetSize))); }
 
@@ -73,6 +117,9 @@ void DWindow::Init() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   canvas_ = new QWidget;
+  // A click on the content that lands on no control of its own gives the content the focus, away
+  // from the menu strip or a control clicked before.
+  canvas_->setFocusPolicy(Qt::ClickFocus);
   layout->addWidget(canvas_, 1);
   // The application's loop may end when its last window has closed; hidden windows count.
   if (auto application = DAppIfCreated()) {
@@ -164,7 +211,10 @@ void DWindow::DidChangeProperty(const DProperty& property) {
   } else if (&property == &menuBarName_) {
     OnMenuBarNameChanged();
   } else if (&property == &frontmost_) {
-    if (frontmost_()) Activate();
+    // Only a request from the program raises the window: the window system's own report of an
+    // activation must not ask for one again, or two windows take the activation from each other
+    // without end (each raise restacks and exposes both, and the upper never settles on screen).
+    if (frontmost_() && !reportingActivation_) Activate();
   }
 }
 
@@ -194,9 +244,15 @@ void DWindow::Close() {
 }
 
 void DWindow::Activate() {
-  if (!window_ || !window_->isVisible()) return;
+  if (!window_ || !window_->isVisible() || window_->isActiveWindow()) return;
   window_->raise();
   window_->activateWindow();
+}
+
+void DWindow::NativeActivationChanged(bool active) {
+  reportingActivation_ = true;
+  frontmost_ = active;
+  reportingActivation_ = false;
 }
 
 bool DWindow::TryToClose() {
@@ -295,10 +351,33 @@ void DWindow::Center() {
   auto screens = DScreens();
   auto screen = screens ? screens->ScreenForWindow(As<DWindow>()) : nullptr;
   if (!screen) return;
+  // The whole window, its frame included, in the middle of the usable frame.
   const DRect usable = screen->usableFrame_();
-  const DSize size = Frame().size;
-  MoveTo(DPoint(usable.origin.x + (usable.size.width - size.width) / 2,
-                usable.origin.y + (usable.size.height - size.height) / 2));
+  const DThickness margins = FrameMargins();
+  const DSize outer = Frame().size + margins;
+  placedMargins_ = margins;
+  MoveTo(DPoint(usable.origin.x + (usable.size.width - outer.width) / 2 + margins.left,
+                usable.origin.y + (usable.size.height - outer.height) / 2 + margins.top));
+}
+
+DThickness DWindow::FrameMargins() const {
+  // Only the X11 window manager's word counts: Qt's frame geometry holds, until the frame is in
+  // place, the distance to wherever the frame window was made. Elsewhere no frame is counted.
+  if (!window_ || !X11()) return DThickness();
+  if (!window_->isVisible() || window_->isFullScreen()) return gLastFrameMargins;
+  const std::optional<DThickness> extents = WindowManagerExtents(*window_);
+  return extents ? *extents : gLastFrameMargins;
+}
+
+void DWindow::NativeFrameMayHaveChanged() {
+  if (!window_ || !window_->isVisible() || inFullscreen_ || chrome_() == kChromeNone) return;
+  if (!X11() || !WindowManagerExtents(*window_)) return;
+  const DThickness margins = FrameMargins();
+  if (margins == DThickness()) return;
+  gLastFrameMargins = margins;
+  if (margins == placedMargins_) return;
+  placedMargins_ = margins;
+  if (frameChanged_) frameChanged_(As<DWindow>());
 }
 
 void DWindow::ResizeContentAndPosition(const DSize& size, bool /*animate*/,
@@ -307,10 +386,15 @@ void DWindow::ResizeContentAndPosition(const DSize& size, bool /*animate*/,
   auto screens = DScreens();
   auto screen = screens ? screens->ScreenForWindow(As<DWindow>()) : nullptr;
   if (!screen) return;
+  // Kept on the screen with its frame: the title bar stays reachable.
+  const DThickness margins = FrameMargins();
+  placedMargins_ = margins;
   DRect frame = Frame();
+  frame.origin = DPoint(frame.origin.x - margins.left, frame.origin.y - margins.top);
+  frame.size = frame.size + margins;
   if (positioner) frame.origin = positioner(screen->frame_(), frame.size);
   frame = screen->EnsureRectOnScreen(frame);
-  MoveTo(frame.origin);
+  MoveTo(DPoint(frame.origin.x + margins.left, frame.origin.y + margins.top));
 }
 
 void DWindow::SetWindowFlags(Qt::WindowFlags flags, bool on) {
@@ -380,6 +464,13 @@ void DWindow::OnFullscreenChanged() {
     // The frame last: Qt moves the content when the window frame comes back.
     if (!saved_.frame.size.IsEmpty()) SetBounds(saved_.frame);
     window_->setWindowState(saved_.state);
+    window_->show();
+    // A window manager takes a frameless window that covers the monitor for a full-screen or
+    // maximized one and keeps that state; the window's own state is put back once it is shown again,
+    // else it counts as maximized and keeps its size. Framed anew, it is fitted to the screen again.
+    window_->setWindowState(saved_.state);
+    placedMargins_ = DThickness();
+    return;
   }
   window_->show();
 }
@@ -415,6 +506,8 @@ void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
   button->setPopupMode(QToolButton::InstantPopup);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setAutoRaise(true);
+  // A menu strip's entry takes no keyboard focus, so Space and the arrows stay the window's keys.
+  button->setFocusPolicy(Qt::NoFocus);
   button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
   if (QWidget* earlier = menuStrip_->cornerWidget(Qt::TopRightCorner)) earlier->deleteLater();
   menuStrip_->setCornerWidget(button, Qt::TopRightCorner);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/values/DRect.h"
+#include "core/values/DThickness.h"
 #include "views/window/DWindowXp.h"
 
 class QAction;
@@ -71,6 +72,16 @@ class DWindow : public DWindowXp {
   // The platform window's size less the content canvas (the menu strip's band). Qt's geometry
   // excludes the frame, which the window manager draws.
   DSize ChromeSize() const;
+  // The widths of the window manager's frame around the platform window (title bar, borders), as an
+  // X11 window manager states them: the window's own once it has been framed, before that the last
+  // frame any window of the program had, none before the first (and none off X11). Fitting to a
+  // screen counts them.
+  DThickness FrameMargins() const;
+  // Called once the window's frame margins differ from those it was last placed with (the window
+  // manager framed it after the first show), so that its owner can fit it to the screen again.
+  void SetFrameChangedHandler(std::function<void(std::shared_ptr<DWindow>)> handler) {
+    frameChanged_ = std::move(handler);
+  }
   // The frame drawn around the root panel: none on this platform, see ChromeSize.
   DSize BorderSize() const { return DSize(); }
   double MenuHeight() const;
@@ -100,6 +111,10 @@ class DWindow : public DWindowXp {
   void NativeWindowAttached();
   void NativeWindowLoaded();
   void WindowSizeChanged();
+  void NativeFrameMayHaveChanged();
+  // The window system activated or deactivated the window: "Frontmost" follows, without a request
+  // to activate it again.
+  void NativeActivationChanged(bool active);
   // The platform window has closed for good.
   void NativeWindowClosed();
 
@@ -153,6 +168,9 @@ class DWindow : public DWindowXp {
   SavedFrame saved_;
   LoadHook beforeLoad_;
   LoadHook afterLoad_;
+  std::function<void(std::shared_ptr<DWindow>)> frameChanged_;
+  // The frame margins the window was last placed with.
+  DThickness placedMargins_;
   bool attached_ = false;
   bool loaded_ = false;
   bool closing_ = false;
@@ -160,6 +178,8 @@ class DWindow : public DWindowXp {
   bool counted_ = false;
   bool hiddenWithApplication_ = false;
   bool inFullscreen_ = false;
+  // While "Frontmost" follows the window system's activation.
+  bool reportingActivation_ = false;
   DSize pendingContentSize_;
 };
 

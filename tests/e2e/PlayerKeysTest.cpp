@@ -1,0 +1,110 @@
+// The transport keys as a user presses them on the real program's player window: Space plays (the
+// picture moves on, the sink's monitor carries the tone) and pauses; Right and Left step one frame
+// each. The keys reach the player whatever was clicked before: the picture, the size button of the
+// menu strip, and in full screen.
+
+#include "e2e/E2eTest.h"
+
+#include <thread>
+
+namespace tavrel::e2e {
+namespace {
+
+class PlayerKeysTest : public E2eTest {
+ protected:
+  void Open() {
+    clip_ = Clip(spec_);
+    ASSERT_FALSE(clip_.empty());
+    run_ = StartProgram({clip_});
+    window_ = WaitForPlayer(run_->Pid(), clip_);
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(X().Activate(window_));
+  }
+  QRect Picture() { return PictureOnScreen(window_, QSize(spec_.width, spec_.height), X().GrabScreen()); }
+
+  // Space plays until the picture has moved on, Space pauses; the frame it rests on.
+  int PlayAndPause(const std::string& name) {
+    const QRect picture = Picture();
+    const QImage before = X().GrabRegion(picture);
+    X().Key("space");
+    if (!X().WaitUntil([&] { return Rmse(X().GrabRegion(picture), before) > 0.02; }, name + ": Space playing"))
+      return -1;
+    X().Key("space");
+    QImage last;
+    X().WaitUntil(
+        [&] {
+          const QImage now = X().GrabRegion(picture);
+          const bool still = !last.isNull() && Rmse(now, last) < 0.002;
+          last = now;
+          return still;
+        },
+        name + ": Space pausing");
+    const ShownFrame rest = FrameShown(window_, clip_, spec_, 1, 150, name + "-paused");
+    EXPECT_LT(rest.rmse, 0.05) << name << ": the paused picture is no frame of the clip";
+    return rest.frame;
+  }
+  // The key steps from the frame to the next (+1) or the one before (-1).
+  void Step(const std::string& key, int from, int by, const std::string& name) {
+    X().Key(key);
+    ShownFrame shown;
+    X().WaitUntil(
+        [&] {
+          shown = FrameShown(window_, clip_, spec_, std::max(0, from - 3), from + 3, name);
+          return shown.frame == from + by && shown.rmse < 0.05;
+        },
+        name + ": " + key + " showing frame " + std::to_string(from + by));
+  }
+  void PlayPauseAndStep(const std::string& name) {
+    const int paused = PlayAndPause(name);
+    ASSERT_GT(paused, 0) << name;
+    Step("Right", paused, 1, name + "-right");
+    Step("Left", paused + 1, -1, name + "-left");
+  }
+
+  ClipSpec spec_;  // 10 s, 1280x720, 25 fps, 440 Hz
+  std::string clip_;
+  std::unique_ptr<ProgramRun> run_;
+  WindowId window_ = 0;
+};
+
+TEST_F(PlayerKeysTest, SpacePlaysWithItsToneAndPauses) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  SinkRecorder recorder(Pulse());
+  const QRect picture = Picture();
+  const QImage before = X().GrabRegion(picture);
+  X().Key("space");
+  ASSERT_TRUE(X().WaitUntil([&] { return Rmse(X().GrabRegion(picture), before) > 0.02; }, "Space playing"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  X().Key("space");
+  const SoundMeasure sound = recorder.Stop();
+  EXPECT_GT(sound.level, 0.05) << "the tone on the sink's monitor";
+  EXPECT_NEAR(sound.frequency, 440.0, 10.0);
+}
+
+TEST_F(PlayerKeysTest, ArrowsStepAfterAClickOnThePictureOnTheSizeButtonAndInFullScreen) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  PlayPauseAndStep("window");
+
+  X().Click(Picture().center());
+  PlayPauseAndStep("picture-clicked");
+
+  // The size button at the strip's right end opens its menu; Escape closes it again.
+  const QRect client = X().ClientGeometry(window_);
+  X().Click(QPoint(client.right() - 30, client.top() + 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  X().KeepScreenshot("size-menu");
+  X().Key("Escape");
+  PlayPauseAndStep("size-button-clicked");
+
+  X().Key("F11");
+  ASSERT_TRUE(X().WaitUntil(
+      [&] {
+        window_ = WaitForPlayer(run_->Pid(), clip_);
+        return X().ClientGeometry(window_).size() == QSize(XSession::kWidth, XSession::kHeight);
+      },
+      "the window filling the screen"));
+  PlayPauseAndStep("full-screen");
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
