@@ -357,10 +357,13 @@ class SInspectorController : public Zell::DWindowController {
   // One registration, the enable test first; each call records the name once.
   void Register(const std::string& name, Zell::DCommand::Action action, Zell::DCommand::CanExecuteTest test = {});
   void RegisterWithSender(const std::string& name, Zell::DCommand::ObjectAction action);
+  void RecordCommand(const std::string& name);
   // A command action that runs the member function while the controller exists.
   Zell::DCommand::Action Run(void (SInspectorController::*action)());
   void ShowAssetInFilesystem();
   void CopyAssetUrlToClipboard();
+  // The presentation's "AudioTrackController"; empty without one.
+  std::shared_ptr<Zell::DDataController> AudioTrackController() const;
   // The first selected audio track's place among the presentation's tracks: -1 without one.
   int FirstSelectedAudioTrackIndex() const;
   size_t SelectedAudioTrackCount() const;

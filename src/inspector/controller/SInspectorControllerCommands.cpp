@@ -32,12 +32,15 @@ void SInspectorController::Register(const std::string& name, Zell::DCommand::Act
                                     Zell::DCommand::CanExecuteTest test) {
   if (test) SetCanExecute(name, std::move(test));
   SetAction(name, std::move(action));
-  if (std::find(registeredCommands_.begin(), registeredCommands_.end(), name) == registeredCommands_.end())
-    registeredCommands_.push_back(name);
+  RecordCommand(name);
 }
 
 void SInspectorController::RegisterWithSender(const std::string& name, Zell::DCommand::ObjectAction action) {
   CommandGroup()->SetObjectAction(name, std::move(action));
+  RecordCommand(name);
+}
+
+void SInspectorController::RecordCommand(const std::string& name) {
   if (std::find(registeredCommands_.begin(), registeredCommands_.end(), name) == registeredCommands_.end())
     registeredCommands_.push_back(name);
 }
@@ -115,9 +118,13 @@ void SInspectorController::RegisterAudioTabCommands() {
            }));
 }
 
-int SInspectorController::FirstSelectedAudioTrackIndex() const {
+std::shared_ptr<Zell::DDataController> SInspectorController::AudioTrackController() const {
   auto presentation = presentation_();
-  auto tracks = presentation ? presentation->audioTrackController() : nullptr;
+  return presentation ? presentation->audioTrackController() : nullptr;
+}
+
+int SInspectorController::FirstSelectedAudioTrackIndex() const {
+  auto tracks = AudioTrackController();
   auto first = tracks ? tracks->SelectedObjectByIndex(0) : nullptr;
   if (!first) return -1;
   const auto arranged = tracks->arrangedObjects();
@@ -126,14 +133,12 @@ int SInspectorController::FirstSelectedAudioTrackIndex() const {
 }
 
 size_t SInspectorController::SelectedAudioTrackCount() const {
-  auto presentation = presentation_();
-  auto tracks = presentation ? presentation->audioTrackController() : nullptr;
+  auto tracks = AudioTrackController();
   return tracks ? tracks->selection().size() : 0;
 }
 
 size_t SInspectorController::AudioTrackCount() const {
-  auto presentation = presentation_();
-  auto tracks = presentation ? presentation->audioTrackController() : nullptr;
+  auto tracks = AudioTrackController();
   return tracks ? tracks->arrangedObjects().size() : 0;
 }
 
