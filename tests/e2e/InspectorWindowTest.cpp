@@ -123,13 +123,20 @@ TEST_F(InspectorWindowTest, FollowsTheMovieAtTheTopRightAndAnswersClicksAndF11) 
     // screen changes the window's flags, which makes a new one).
     ASSERT_TRUE(X().Activate(inspector));
     X().Key("F11");
-    EXPECT_TRUE(X().WaitUntil(
+    const bool covered = X().WaitUntil(
         [&] {
           for (const WindowId window : X().FindWindows(PlayerTitle(clip)))
             if (X().ClientGeometry(window) == QRect(0, 0, XSession::kWidth, XSession::kHeight)) return true;
           return false;
         },
-        "the player's window covering the screen"));
+        "the player's window covering the screen");
+    if (!covered) {
+      for (const WindowId window : X().FindWindows(PlayerTitle(clip))) {
+        const QRect client = X().ClientGeometry(window);
+        ADD_FAILURE() << "the player's window at " << client.x() << "," << client.y() << " " << client.width() << "x"
+                      << client.height();
+      }
+    }
     X().KeepScreenshot("full screen");
   }));
 }
