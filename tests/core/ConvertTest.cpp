@@ -11,6 +11,7 @@
 using namespace Zell;
 using tavrel::test::LogCapture;
 using Zell::types::convert;
+using Zell::types::ToText;
 
 namespace {
 
@@ -63,6 +64,9 @@ const TextCase kTexts[] = {
     {"DoubleWhole", [] { return convert<std::string>(1920.0); }, "1920"},
     {"DoubleSmall", [] { return convert<std::string>(0.00001); }, "1e-05"},
     {"DoubleNegative", [] { return convert<std::string>(-2.5); }, "-2.5"},
+    {"DoubleToFourDigits", [] { return ToText(22.05, 4); }, "22.05"},
+    {"DoubleToFourDigitsRounded", [] { return ToText(44.09999, 4); }, "44.1"},
+    {"DoubleToFourDigitsLarge", [] { return ToText(1234567.0, 4); }, "1.235e+06"},
     {"Int", [] { return convert<std::string>(-12); }, "-12"},
     {"Int64", [] { return convert<std::string>(int64_t{-9000000000}); }, "-9000000000"},
     {"True", [] { return convert<std::string>(true); }, "1"},

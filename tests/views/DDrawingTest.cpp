@@ -82,6 +82,27 @@ TEST_F(DDrawingTest, TheLayerCoversTheViewAndFollowsItsSize) {
   EXPECT_EQ(picture.pixelColor(60, 15), QColor(Qt::yellow));  // the fill inside
 }
 
+TEST_F(DDrawingTest, AFramedLineKeepsItsPlaceAlongTheEdge) {
+  class BottomLine : public DDrawing {
+   public:
+    void AddDrawing(DPlatformView view) override {
+      if (!CreateGrid(view)) return;
+      DDrawingShape line;
+      line.path.moveTo(0, 1);
+      line.path.lineTo(1, 1);
+      line.frame = QRectF(0, 0, 1, 1);
+      line.pen = QPen(Qt::blue, 1.0);
+      Layer()->AddShape(line);
+    }
+  };
+  BottomLine drawing;
+  drawing.AddDrawing(DPlatformView(host_.get()));
+  const QImage picture = host_->grab().toImage();
+  for (int x : {0, 30, 59}) EXPECT_EQ(picture.pixelColor(x, 39), QColor(Qt::blue)) << x;
+  EXPECT_NE(picture.pixelColor(30, 38), QColor(Qt::blue));
+  EXPECT_NE(picture.pixelColor(30, 0), QColor(Qt::blue));
+}
+
 TEST_F(DDrawingTest, TheLayerStaysBelowTheViewsOtherChildren) {
   auto* before = new QWidget(host_.get());
   BorderDrawing drawing;

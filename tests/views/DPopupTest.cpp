@@ -105,6 +105,22 @@ TEST(DPopupTest, DisabledItemsAreGreyedRows) {
   EXPECT_FALSE(RowEnabled(popup->Widget(), 1));
 }
 
+TEST(DPopupTest, PlainEntriesAreEnabledUnlessTheirEnabledIsFalse) {
+  ShownControl<DPopup> popup("<Popup/>");
+  auto plain = DCreate<DObject>();
+  plain->SetStringForKeyPath("Title", "Plain");
+  auto off = DCreate<DObject>();
+  off->SetStringForKeyPath("Title", "Off");
+  off->SetBoolForKeyPath("Enabled", false);
+  auto on = DCreate<DObject>();
+  on->SetStringForKeyPath("Title", "On");
+  on->SetBoolForKeyPath("Enabled", true);
+  popup->SetContent({plain, off, on});
+  EXPECT_TRUE(RowEnabled(popup->Widget(), 0));
+  EXPECT_FALSE(RowEnabled(popup->Widget(), 1));
+  EXPECT_TRUE(RowEnabled(popup->Widget(), 2));
+}
+
 TEST(DPopupTest, PullDownShowsItsTitleAndOnlyPerformsCommands) {
   CommandRecorder recorder("cmd_test_pulldown");
   ShownControl<DPopup> popup(R"(<Popup Look="Down" Title="Actions"/>)");

@@ -13,6 +13,8 @@
 #include "views/fonts/DFontManager.h"
 #include "support/LogCapture.h"
 #include "ControlTesting.h"
+#include "WindowStandIns.h"
+#include "views/view/DStandardViewTypes.h"
 
 namespace {
 
@@ -124,6 +126,21 @@ TEST(DStaticTextTest, EachPressFiresClickOnce) {
   QTest::mouseClick(label->Widget(), Qt::LeftButton);
   QTest::mouseClick(label->Widget(), Qt::RightButton);
   EXPECT_EQ(clicks, 2);
+}
+
+TEST(DStaticTextTest, HandsItselfToItsControllerButNeverWritesItsText) {
+  tavrel::test::QtApplication();
+  DStandardViewTypes::Register();
+  auto controller = DCreate<tavrel::test::StandInController>();
+  controller->name = std::string("shown");
+  auto window = tavrel::test::AttachedWindow(
+      R"(<Window><StaticText Name="label" Self="{TheButton}" Text="{Name}"/></Window>)", controller);
+  auto label = DCast<DStaticText>(window->FindViewByName("label"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(controller->theButton(), label);
+  EXPECT_EQ(label->text_(), "shown");
+  label->text_ = std::string("typed");
+  EXPECT_EQ(controller->name(), "shown");
 }
 
 }  // namespace

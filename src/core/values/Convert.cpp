@@ -129,11 +129,12 @@ std::string ToText(long long value) {
   return std::string(buffer, end);
 }
 
-// Six significant digits, fixed or exponent form as "%g" chooses, so that 0.7000000000000001
-// reads 0.7 wherever a value is shown.
-std::string ToText(double value) {
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+// Fixed or exponent form as "%g" chooses, so that with six digits 0.7000000000000001 reads 0.7
+// wherever a value is shown.
+std::string ToText(double value, int significantDigits) {
+  char buffer[64];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significantDigits);
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 

@@ -32,7 +32,8 @@ concept ObjectRef = std::same_as<T, std::shared_ptr<DObject>> || std::same_as<T,
 
 std::string ToText(int value);
 std::string ToText(long long value);
-std::string ToText(double value);
+// General notation with at most that many significant digits (six in every value text).
+std::string ToText(double value, int significantDigits = 6);
 std::string ToText(const DColor& value);
 std::string ToText(const DRect& value);
 std::string ToText(const DSize& value);
@@ -107,6 +108,9 @@ T StructureToStructure(const S& value) {
 }
 
 }  // namespace detail
+
+// The texts of single values, for callers that need a number with fewer digits.
+using detail::ToText;
 
 // Converts `value` to T. T and the argument are any of the thirteen value types (int64_t and
 // long long alike); DControlSize converts from and to text and integers. Never throws.

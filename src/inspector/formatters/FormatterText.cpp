@@ -17,12 +17,6 @@ std::string CodeText(uint32_t code) {
   return text;
 }
 
-std::string GeneralNotation(double value, int digits) {
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
-  return ec == std::errc() ? std::string(buffer, end) : std::string();
-}
-
 std::string TwoDecimals(double value) {
   char buffer[400];  // room for the largest double in fixed notation
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);

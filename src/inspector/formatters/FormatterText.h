@@ -16,9 +16,6 @@ class DLocale;
 // first byte is zero).
 std::string CodeText(uint32_t code);
 
-// At most `digits` significant digits, no trailing zeros, exponent form only for extreme values.
-std::string GeneralNotation(double value, int digits);
-
 // Fixed notation with exactly two digits after the point ("25.00").
 std::string TwoDecimals(double value);
 

@@ -28,7 +28,8 @@ bool DPopupXp::IsSeparator(const std::shared_ptr<DObject>& item) {
 }
 
 bool DPopupXp::IsEnabledItem(const std::shared_ptr<DObject>& item) {
-  return item && (!item->KeyPathResolves(kItemEnabled) || item->AsBoolForKeyPath(kItemEnabled));
+  // Any plain key resolves on an object (it would make the property); only a value set counts.
+  return item && (!item->IsPopulatedForKeyPath(kItemEnabled) || item->AsBoolForKeyPath(kItemEnabled));
 }
 
 void DPopupXp::SetContent(DObjectVector items) { content_.SetVector(std::move(items)); }

@@ -15,6 +15,10 @@ void DStaticTextXp::Init() {
   multipleValuesText_ = Localize("Multiple Values");
 }
 
+void DStaticTextXp::WritePropertyToSource(DProperty& property) {
+  if (&property == &self_) DBaseView::WritePropertyToSource(property);
+}
+
 void DStaticTextXp::DidChangeProperty(const DProperty& property) {
   DBaseView::DidChangeProperty(property);
   if (&property == &formatter_) {

@@ -42,8 +42,9 @@ class DStaticTextXp : public DBaseView {
   void Init() override;
   // A new "Formatter" makes its formatter; it shows from the next change of "Text".
   void DidChangeProperty(const DProperty& property) override;
-  // A label never writes its properties back to their binding source.
-  void WritePropertyToSource(DProperty&) override {}
+  // A label never writes its values back to their binding source; only "Self" goes, which hands
+  // the label to its controller.
+  void WritePropertyToSource(DProperty& property) override;
 
   // "Text" through the formatter when there is one, else as it stands.
   std::string FormattedText();

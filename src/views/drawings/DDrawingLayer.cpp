@@ -22,7 +22,7 @@ void DDrawingLayer::AddShape(DDrawingShape shape) {
 }
 
 QPainterPath DDrawingLayer::StretchedPath(const DDrawingShape& shape) const {
-  const QRectF bounds = shape.path.boundingRect();
+  const QRectF bounds = shape.frame.isEmpty() ? shape.path.boundingRect() : shape.frame;
   const double inset = shape.pen.style() == Qt::NoPen ? 0.0 : shape.pen.widthF() / 2.0;
   const QRectF target = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
   if (bounds.isEmpty() || target.isEmpty()) return QPainterPath();

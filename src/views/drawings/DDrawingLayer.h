@@ -6,16 +6,19 @@
 #include <QBrush>
 #include <QPainterPath>
 #include <QPen>
+#include <QRectF>
 #include <QWidget>
 
 #include <vector>
 
 namespace Zell {
 
-// One shape: the outline's bounds are mapped onto the layer less half the pen width on each side
-// (so the stroke stays inside), then the outline is filled with the brush and stroked with the pen.
+// One shape: its frame (else the outline's bounds) is mapped onto the layer less half the pen width
+// on each side (so the stroke stays inside), then the outline is filled with the brush and stroked
+// with the pen. A frame lets an outline without area (a line along one edge) keep its place.
 struct DDrawingShape {
   QPainterPath path;
+  QRectF frame;
   QPen pen = QPen(Qt::NoPen);
   QBrush brush = QBrush(Qt::NoBrush);
 };

@@ -1,0 +1,145 @@
+// The inspector window of the real application on a real X server: shown as the application's
+// command will show it, it takes the movie's name and the top right of the screen; the edit toggle
+// and a tab button work under XTest clicks (the tab chosen reaches the settings file), and F11 in it
+// puts the player into full screen.
+
+#include "e2e/E2eTest.h"
+
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "SAppController.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "document/document/SDocument.h"
+#include "inspector/controller/SInspectorController.h"
+#include "views/view/DBaseView.h"
+
+namespace tavrel::e2e {
+namespace {
+
+class InspectorWindowTest : public E2eTest {
+ protected:
+  static ClipSpec Movie() {
+    ClipSpec spec;
+    spec.width = 640;
+    spec.height = 360;
+    spec.seconds = 4.0;
+    return spec;
+  }
+  // The inspector as the application controller holds it.
+  static std::shared_ptr<SInspectorController> Inspector() {
+    auto controller = SAppController::Instance();
+    return std::dynamic_pointer_cast<SInspectorController>(controller ? controller->InspectorController() : nullptr);
+  }
+  // The centre of the inspector's named view on the screen; a null point without it.
+  static QPoint CentreOfView(const std::string& name) {
+    return InProcessApplication::OnMain([name] {
+      auto inspector = Inspector();
+      auto view = inspector ? Zell::DCast<Zell::DBaseView>(inspector->FindViewByName(name)) : nullptr;
+      QWidget* widget = view ? view->Element() : nullptr;
+      return widget ? widget->mapToGlobal(widget->rect().center()) : QPoint();
+    });
+  }
+  static std::string SettingsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return std::string(config ? config : "") + "/Quillmarsh/" + SAppController::kProductName + "/" +
+           SAppController::kIdentifier + ".xml";
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  ClipSpec spec_ = Movie();
+};
+
+TEST_F(InspectorWindowTest, FollowsTheMovieAtTheTopRightAndAnswersClicksAndF11) {
+  const std::string clip = Clip(spec_);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_TRUE(RunInProcess({clip}, [&] {
+    const WindowId player = WaitForPlayer(getpid(), clip);
+    ASSERT_NE(player, 0u);
+    // As the command that toggles the inspector will: made, loaded, held and shown.
+    InProcessApplication::OnMain([] {
+      auto inspector = Zell::DCreate<SInspectorController>();
+      inspector->LoadWindow();
+      SAppController::Instance()->SetInspectorController(inspector);
+      inspector->ShowWindow();
+    });
+    const std::string name = std::filesystem::path(clip).filename().string();
+    const auto found = X().WaitForWindow(name);
+    ASSERT_TRUE(found);
+    const WindowId inspector = *found;
+    ASSERT_TRUE(X().WaitUntil(
+        [&] {
+          // The window's own area, as the window's frame is to the program (the title bar the window
+          // manager adds lies outside it).
+          const QRect client = X().ClientGeometry(inspector);
+          return client.right() == XSession::kWidth - 1 && client.top() == 0;
+        },
+        "the inspector's top right corner at the screen's"));
+
+    // The edit toggle puts the document into edit mode.
+    const QPoint toggle = CentreOfView("EditModeToggle");
+    ASSERT_FALSE(toggle.isNull());
+    X().Click(toggle);
+    EXPECT_TRUE(X().WaitUntil(
+        [] {
+          return InProcessApplication::OnMain([] {
+            auto document = SAppController::FrontmostDocument();
+            return document && document->editMode() == SInspectorController::kEditMode;
+          });
+        },
+        "the document in edit mode"));
+
+    // The video tab's button: the tab shows, and the settings file keeps it.
+    const QPoint videoTab = CentreOfView("VideoTabButton");
+    ASSERT_FALSE(videoTab.isNull());
+    X().Click(videoTab);
+    EXPECT_TRUE(X().WaitUntil([&] { return Read(SettingsFile()).find("InspectorTab=\"vide\"") != std::string::npos; },
+                              "'vide' in the settings file"));
+    EXPECT_TRUE(InProcessApplication::OnMain([] {
+      auto inspector = Inspector();
+      auto tab = inspector ? Zell::DCast<Zell::DBaseView>(inspector->FindViewByName("VideoTab")) : nullptr;
+      return tab && tab->visible_();
+    }));
+
+    const QImage shown = X().GrabWindow(inspector);
+    X().KeepScreenshot("inspector", shown);
+    EXPECT_TRUE(NotBlank(shown));
+
+    // F11 in the inspector: the player covers the screen (in an X window of its own again: full
+    // screen changes the window's flags, which makes a new one).
+    ASSERT_TRUE(X().Activate(inspector));
+    X().Key("F11");
+    const bool covered = X().WaitUntil(
+        [&] {
+          for (const WindowId window : X().FindWindows(PlayerTitle(clip)))
+            if (X().ClientGeometry(window) == QRect(0, 0, XSession::kWidth, XSession::kHeight)) return true;
+          return false;
+        },
+        "the player's window covering the screen");
+    if (!covered) {
+      for (const WindowId window : X().FindWindows(PlayerTitle(clip))) {
+        const QRect client = X().ClientGeometry(window);
+        ADD_FAILURE() << "the player's window at " << client.x() << "," << client.y() << " " << client.width() << "x"
+                      << client.height();
+      }
+    }
+    X().KeepScreenshot("full screen");
+  }));
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
