@@ -347,7 +347,8 @@ TEST_F(ThumbnailTest, TheLastReferenceEndingOnTheWorkerEndsItWithoutAJoin) {
   splash_->paths = {"/media/slow.mov"};
   splash_->read = false;
   auto released = std::make_shared<std::atomic<bool>>(false);
-  splash_->beforeRead = [released](const std::string&) {
+  splash_->beforeRead = [released, reads = splash_->log](const std::string&) {
+    tavrel::test::ReadLog::MarkThreadEnd(reads);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!released->load() && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -365,6 +366,8 @@ TEST_F(ThumbnailTest, TheLastReferenceEndingOnTheWorkerEndsItWithoutAJoin) {
   ASSERT_TRUE(reads->WaitDestroyed()) << "the controller was not destroyed";
   EXPECT_TRUE(gone.expired());
   EXPECT_NE(reads->DestroyedOn(), std::this_thread::get_id());
+  // The worker ends on its own after its controller went on it.
+  EXPECT_TRUE(reads->WaitThreadEnded()) << "the worker thread did not end";
 }
 
 TEST_F(ThumbnailTest, TheApplicationControllerEndsTheWorkerBeforeItLetsTheWelcomeControllerGo) {

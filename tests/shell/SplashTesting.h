@@ -37,6 +37,7 @@ struct ReadLog {
   std::vector<std::string> started;   // guarded by mutex
   std::vector<std::string> finished;  // guarded by mutex
   bool destroyed = false;             // guarded by mutex
+  bool threadEnded = false;           // guarded by mutex
   std::thread::id destroyedOn;        // guarded by mutex
   // Reads whose posted results the UI thread has run, in order.
   std::vector<std::string> arrived;
@@ -54,6 +55,27 @@ struct ReadLog {
   bool WaitDestroyed() {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, std::chrono::seconds(10), [&] { return destroyed; });
+  }
+  // Waits (10 s at most) until a thread that called MarkThreadEnd has ended.
+  bool WaitThreadEnded() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return threadEnded; });
+  }
+  // Sets threadEnded when the calling thread ends, after everything that thread still runs.
+  static void MarkThreadEnd(const std::shared_ptr<ReadLog>& log) {
+    struct AtExit {
+      std::shared_ptr<ReadLog> log;
+      ~AtExit() {
+        if (!log) return;
+        {
+          std::lock_guard lock(log->mutex);
+          log->threadEnded = true;
+        }
+        log->changed.notify_all();
+      }
+    };
+    static thread_local AtExit atExit;
+    atExit.log = log;
   }
   std::thread::id DestroyedOn() {
     std::lock_guard lock(mutex);
