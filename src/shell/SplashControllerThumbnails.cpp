@@ -33,7 +33,8 @@ namespace {
 
 // A thumbnail reader needs one frame of a file, not the speed of playback.
 constexpr int32_t kThumbnailDecoderThreads = 1;
-constexpr int32_t kResizeBicubic = 4;
+// Stretched to the target size by the scaler's bicubic filter (libswscale's default).
+constexpr int32_t kResizeStretch = 4;
 constexpr int32_t kDeinterlaceFramePerFrame = 1;
 
 // The picture of a processed frame; unfilled when the frame holds no packed pixels. Its size is the
@@ -237,7 +238,7 @@ void SplashController::MakeThumbnail(const ThumbnailFrame& result) {
   const Mox::Rational<long> ratio = stored ? stored->GetPixelAspectRatio() : Mox::Rational<long>{};
   if (ratio.numerator > 0 && ratio.denominator > 0) width = SquarePixelWidth(width, ratio);
   processor->SetTargetDimensions(width, height);
-  processor->SetResizeMode(kResizeBicubic, 0.0, 0.0, 0.0, 1.0);
+  processor->SetResizeMode(kResizeStretch, 0.0, 0.0, 0.0, 1.0);
   if (processor->Begin() != Mox::kOK) {
     Zell::Log("failed to begin welcome screen thumbnail video processor");
     return;
