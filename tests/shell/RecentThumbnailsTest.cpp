@@ -349,7 +349,7 @@ TEST_F(ThumbnailTest, TheLastReferenceEndingOnTheWorkerEndsItWithoutAJoin) {
   auto released = std::make_shared<std::atomic<bool>>(false);
   splash_->beforeRead = [released, reads = splash_->log](const std::string&) {
     tavrel::test::ReadLog::MarkThreadEnd(reads);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + tavrel::test::kWaitLimit;
     while (!released->load() && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };

@@ -24,6 +24,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DMainThreadDispatcher.h"
 #include "mox/MoxFixtures.h"
+#include "support/WaitLimit.h"
 #include "shell/SplashController.h"
 #include "views/QtApplication.h"
 #include "views/images/DImage.h"
@@ -42,24 +43,24 @@ struct ReadLog {
   // Reads whose posted results the UI thread has run, in order.
   std::vector<std::string> arrived;
 
-  // Waits (10 s at most) until n reads have finished on the worker.
+  // Waits (for the wait limit at most) until n reads have finished on the worker.
   bool WaitFinished(size_t n) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return finished.size() >= n; });
+    return changed.wait_for(lock, kWaitLimit, [&] { return finished.size() >= n; });
   }
   bool WaitStarted(size_t n) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return started.size() >= n; });
+    return changed.wait_for(lock, kWaitLimit, [&] { return started.size() >= n; });
   }
-  // Waits (10 s at most) until the controller that kept this log has been destroyed.
+  // Waits (for the wait limit at most) until the controller that kept this log has been destroyed.
   bool WaitDestroyed() {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return destroyed; });
+    return changed.wait_for(lock, kWaitLimit, [&] { return destroyed; });
   }
-  // Waits (10 s at most) until a thread that called MarkThreadEnd has ended.
+  // Waits (for the wait limit at most) until a thread that called MarkThreadEnd has ended.
   bool WaitThreadEnded() {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return threadEnded; });
+    return changed.wait_for(lock, kWaitLimit, [&] { return threadEnded; });
   }
   // Sets threadEnded when the calling thread ends, after everything that thread still runs.
   static void MarkThreadEnd(const std::shared_ptr<ReadLog>& log) {
@@ -87,7 +88,7 @@ struct ReadLog {
   }
   // Runs the loop until the results of n reads have been applied on this thread.
   bool WaitArrived(size_t n) {
-    return WaitFor([&] { return arrived.size() >= n; }, 10000);
+    return WaitFor([&] { return arrived.size() >= n; });
   }
 };
 
