@@ -22,11 +22,14 @@
 #include "app/thread/DWorkerThread.h"
 #include "core/properties/DPropertyObjectT.h"
 #include "core/util/DDataController.h"
+#include "mox/base/RObject.h"
 #include "shell/RecentItem.h"
 
 namespace Quillmarsh::Mox {
+class CAssetReader2;
+class CAssetVideoDecompressor;
 class CVideoSample;
-}
+}  // namespace Quillmarsh::Mox
 
 class SAppController;
 struct ThumbnailFrame;
@@ -100,6 +103,9 @@ class SplashController : public Zell::DWindowController {
   // Reads one file and posts its thumbnail frame, or the audio-only placeholder, to the UI thread;
   // a file that yields neither posts nothing.
   virtual void LoadOneAsset(const std::string& path);
+  // The decoder of the file's first video, on one thread: a thumbnail needs one frame, not speed.
+  virtual Quillmarsh::Mox::RObject<Quillmarsh::Mox::CAssetVideoDecompressor> CreateThumbnailDecoder(
+      Quillmarsh::Mox::CAssetReader2& reader);
   // True when the frame should be passed over: it has no packed pixels, or over the block from an
   // eighth to a quarter of its width and height one of its colour channels hardly varies. The block
   // lies within the frame's own pixels whatever size the decoder declared.

@@ -31,7 +31,6 @@ namespace Mox = Quillmarsh::Mox;
 
 namespace {
 
-// A thumbnail reader needs one frame of a file, not the speed of playback.
 constexpr int32_t kThumbnailDecoderThreads = 1;
 // Stretched to the target size by the scaler's bicubic filter (libswscale's default).
 constexpr int32_t kResizeStretch = 4;
@@ -109,8 +108,7 @@ void SplashController::LoadOneAsset(const std::string& path) {
     });
     return;
   }
-  Mox::RObject<Mox::CAssetVideoDecompressor> decoder(
-      reader->CreateDecompressedVideoReader(0, kThumbnailDecoderThreads));
+  Mox::RObject<Mox::CAssetVideoDecompressor> decoder = CreateThumbnailDecoder(*reader);
   if (!decoder) return;
   if (decoder->SetOutputFormat(Mox::FourCC("BGRA")) < 0) {
     Zell::Log("SplashController::LoadOneAsset: Cannot set format to PackedBGRA\n");
@@ -170,6 +168,10 @@ void SplashController::LoadOneAsset(const std::string& path) {
   }
   ThumbnailFrame result{weak, decoded, stored, width, height, current, path};
   PostResult([result = std::move(result)] { MakeThumbnail(result); });
+}
+
+Mox::RObject<Mox::CAssetVideoDecompressor> SplashController::CreateThumbnailDecoder(Mox::CAssetReader2& reader) {
+  return Mox::RObject<Mox::CAssetVideoDecompressor>(reader.CreateDecompressedVideoReader(0, kThumbnailDecoderThreads));
 }
 
 bool SplashController::IsPlainFrame(Mox::CVideoSample* frame, int32_t width, int32_t height) {

@@ -141,6 +141,9 @@ TEST_F(ThumbnailTest, AGoodFirstFrameIsTakenAndBlackLeadersArePassedOverUpToTheL
   EXPECT_FALSE(log.Contains("No sample for " + good));
   EXPECT_FALSE(log.Contains("No sample for " + black));
 
+  // Each read on a decoder of one thread.
+  EXPECT_EQ(splash_->log->DecoderThreads(), std::vector<int>(3, 1));
+
   auto image = Zell::DCast<Zell::DImage>(ImageOf(good));
   EXPECT_EQ(image->width_(), SplashController::kThumbnailWidth);
   EXPECT_TRUE(image->proportional_());

@@ -24,6 +24,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DMainThreadDispatcher.h"
 #include "mox/MoxFixtures.h"
+#include "mox/reader/CAssetVideoDecompressor.h"
 #include "support/WaitLimit.h"
 #include "shell/SplashController.h"
 #include "views/QtApplication.h"
@@ -37,6 +38,7 @@ struct ReadLog {
   std::condition_variable changed;
   std::vector<std::string> started;   // guarded by mutex
   std::vector<std::string> finished;  // guarded by mutex
+  std::vector<int> decoderThreads;    // guarded by mutex: of each thumbnail decoder made
   bool destroyed = false;             // guarded by mutex
   bool threadEnded = false;           // guarded by mutex
   std::thread::id destroyedOn;        // guarded by mutex
@@ -82,6 +84,10 @@ struct ReadLog {
     std::lock_guard lock(mutex);
     return destroyedOn;
   }
+  std::vector<int> DecoderThreads() {
+    std::lock_guard lock(mutex);
+    return decoderThreads;
+  }
   std::vector<std::string> Finished() {
     std::lock_guard lock(mutex);
     return finished;
@@ -108,6 +114,13 @@ class ProbeSplash : public SplashController {
   void DrainThumbnailQueue() override {
     drains.fetch_add(1);
     SplashController::DrainThumbnailQueue();
+  }
+  Quillmarsh::Mox::RObject<Quillmarsh::Mox::CAssetVideoDecompressor> CreateThumbnailDecoder(
+      Quillmarsh::Mox::CAssetReader2& reader) override {
+    auto decoder = SplashController::CreateThumbnailDecoder(reader);
+    std::lock_guard lock(log->mutex);
+    log->decoderThreads.push_back(decoder ? decoder->GetDecoderThreads() : -1);
+    return decoder;
   }
   void LoadOneAsset(const std::string& path) override {
     const std::shared_ptr<ReadLog> reads = log;
