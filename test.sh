@@ -72,6 +72,7 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     "document:^((Failures|Trims)/)?ExportSession(Test|FailureTest|TrimTest)\.|^FrameImagesTest\.(EmptyKeyFillsTheEditTrimImageInInspectMode|EachChapterGetsItsOwnProportionalImage)$"
     "playback:^(AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|ResetPositionAndRestartGoOnFromThePlayedTime)|PassThroughTest\.(TenFramesPlayAsTenBursts|BurstsPlayAgainAfterASeek))$"
     "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|PlayerLifecycle|CachingReader)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed)"
+    "shell:^(ThumbnailTest|SplashTest|Commands/SplashClosing)\."
   )
 
   # sanitized_build <folder> <sanitizers> <label:filter>...: configures the folder and builds the test

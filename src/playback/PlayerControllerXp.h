@@ -448,8 +448,9 @@ class PlayerControllerXp : public Zell::DWindowController,
   virtual std::shared_ptr<Tavrel::AudioPlaybackSessionXp> NewAudioSession();
   // The video surface made on first video load; none here (the Qt half makes one).
   virtual std::shared_ptr<Tavrel::VideoSurfaceXp> CreateVideoSurface() { return nullptr; }
-  // The decoded reader of the presentation's video.
-  virtual MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CreateDecompressedVideoReader();
+  // The decoded reader of the presentation's video, decoding on at most that many threads (0: the
+  // decoder's default count).
+  virtual MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CreateDecompressedVideoReader(int32_t threads);
   // The format negotiation and the contexts; these answer through the shared hooks because no
   // platform type is needed for them here.
   virtual uint32_t ChooseVideoFormat(const Quillmarsh::Mox::CVideoProperties* native);

@@ -344,8 +344,8 @@ MoxPtr<CAssetAudioMixer> PlayerControllerXp::CurrentAudioMixer() {
 
 // --- Video ---
 
-MoxPtr<CAssetVideoReader> PlayerControllerXp::CreateDecompressedVideoReader() {
-  return presentation_ ? presentation_->CreateDecompressedVideoReader().TypeCast<CAssetVideoReader>()
+MoxPtr<CAssetVideoReader> PlayerControllerXp::CreateDecompressedVideoReader(int32_t threads) {
+  return presentation_ ? presentation_->CreateDecompressedVideoReader(threads).TypeCast<CAssetVideoReader>()
                        : MoxPtr<CAssetVideoReader>();
 }
 
@@ -373,7 +373,9 @@ void PlayerControllerXp::LoadVideo() {
   else
     Zell::Log("Encoded video format: %s", FourCCToString(native->GetFormat()).c_str());
 
-  MoxPtr<CAssetVideoReader> reader = CreateDecompressedVideoReader();
+  // The thread count is given when the reader is made: changing it later starts the decoder again.
+  const int32_t threads = native ? DecoderThreadsFor(native.get(), std::thread::hardware_concurrency()) : 0;
+  MoxPtr<CAssetVideoReader> reader = CreateDecompressedVideoReader(threads);
   if (!reader) {
     ShowErrorAlert("The video media could not be read.", "It may be unsupported.");
     return;
@@ -381,10 +383,7 @@ void PlayerControllerXp::LoadVideo() {
   MoxPtr<CAssetVideoDecompressor> decompressor = reader.TypeCast<CAssetVideoDecompressor>();
   if (decompressor && decompressor->ReadMetadata(1) < 0)
     ShowWarningAlert("The video metadata could not be read.", "Timecode may be lost.");
-  if (decompressor && native) {
-    const int32_t threads = DecoderThreadsFor(native.get(), std::thread::hardware_concurrency());
-    if (decompressor->SetDecoderThreads(threads) == kOK) Zell::Log("video decoder threads: %d", int(threads));
-  }
+  if (decompressor) Zell::Log("video decoder threads: %d", int(decompressor->GetDecoderThreads()));
 
   if (!videoSurface_) videoSurface_ = CreateVideoSurface();
   if (!videoSurface_) {

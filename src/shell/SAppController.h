@@ -130,6 +130,9 @@ class SAppController : public Zell::DAppController,
   using DocumentMaker = std::function<std::shared_ptr<SDocument>()>;
   void SetDocumentMaker(DocumentMaker maker) { documentMaker_ = std::move(maker); }
   std::shared_ptr<SplashController> WelcomeController() const { return welcome_; }
+  // How the launch makes the welcome window's controller (tests put a stand-in behind it).
+  using WelcomeMaker = std::function<std::shared_ptr<SplashController>()>;
+  void SetWelcomeMaker(WelcomeMaker maker) { welcomeMaker_ = std::move(maker); }
   // The window controllers the welcome window's closing closes and the last document's closing
   // hides; empty until their windows exist.
   std::shared_ptr<Zell::DWindowController> InspectorController() const { return inspector_(); }
@@ -225,6 +228,7 @@ class SAppController : public Zell::DAppController,
                                                  bool audio);
 
   DocumentMaker documentMaker_;
+  WelcomeMaker welcomeMaker_;
   std::shared_ptr<SplashController> welcome_;
   std::shared_ptr<Zell::DWindowController> meters_;
   std::shared_ptr<Zell::DWindowController> progress_;

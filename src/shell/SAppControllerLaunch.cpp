@@ -21,6 +21,9 @@
 SAppController::SAppController() = default;
 
 SAppController::~SAppController() {
+  // The thumbnail worker may hold the welcome controller while it reads; it ends here, on this
+  // thread, so that the controller's last reference never goes on the worker.
+  if (welcome_) welcome_->StopThumbnailWorker();
   if (Tavrel::IPlaceholderImages::Instance().get() == this) Tavrel::IPlaceholderImages::SetInstance({});
   if (Tavrel::IExportQueue::Instance().get() == this) Tavrel::IExportQueue::SetInstance({});
   if (Tavrel::IPlayerKeyBindings::Instance().get() == this) Tavrel::IPlayerKeyBindings::SetInstance({});
@@ -73,8 +76,11 @@ void SAppController::ApplicationLaunched() {
   if (Zell::DKeyboard::CurrentModifierKeys() & Zell::DKeyboard::kShift) application->ClearRecentList();
   version_ = std::string(TAVREL_VERSION);
 
-  welcome_ = Zell::DCreate<SplashController>();
-  welcome_->LoadWindow();
+  welcome_ = welcomeMaker_ ? welcomeMaker_() : Zell::DCreate<SplashController>();
+  if (welcome_) {
+    welcome_->SetAppController(As<SAppController>());
+    welcome_->LoadWindow();
+  }
 
   // After the welcome window: its template can name only the framework's own formatters.
   RegisterFormatters();
@@ -114,7 +120,9 @@ void SAppController::WelcomeClosed() {
   if (meters_) meters_->TryToClose();
   if (const auto inspector = inspector_()) inspector->TryToClose();
   // Let go in a later turn: the welcome window's controller is still inside its own notification.
+  // Its closing stopped the worker already; this only makes sure.
   auto closed = std::move(welcome_);
+  if (closed) closed->StopThumbnailWorker();
   Zell::DApp()->AsyncInvokeFunction([closed] {});
 }
 

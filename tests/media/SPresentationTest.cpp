@@ -22,6 +22,7 @@
 #include "media/tracks/MoxProResCompressor.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetAudioIndexer.h"
+#include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/time/CTimeScale.h"
 #include "mox/writer/CAssetTranscoder.h"
@@ -307,6 +308,9 @@ TEST(SPresentation, OneIdentityTrackPassesThrough) {
   EXPECT_NE(first.get(), second.get()) << "each caller gets a description of its own";
   EXPECT_TRUE(single.presentation->CreateCompressedAudioReader().TypeCast<CAssetAudioIndexer>());
   EXPECT_TRUE(single.presentation->CreateDecompressedVideoReader());
+  MoxPtr<CAssetVideoDecompressor> oneThread = single.presentation->CreateDecompressedVideoReader(1);
+  ASSERT_TRUE(oneThread);
+  EXPECT_EQ(oneThread->GetDecoderThreads(), 1);
   MoxPtr<CVideoProperties> video = single.presentation->VideoProperties();
   ASSERT_TRUE(video);
   EXPECT_EQ(video->GetWidth(), 320);

@@ -303,6 +303,36 @@ TEST(CAssetVideoDecompressor, ThreadLimitKeepsThePlaceAndThePictures) {
   }
 }
 
+// A thread count given when the reader is made needs no second start of the decoder, as a later limit
+// does, and gives the pictures of a one-thread decode.
+TEST(CAssetVideoDecompressor, ThreadsChosenAtCreationStartTheDecoderOnce) {
+  const MoxTest::StraightFrames single = MoxTest::SingleThreadDecode(MoxTest::Fixture("seek-h264.mp4"), 0);
+  ASSERT_GT(single.sums.size(), 20u);
+  std::vector<uint64_t> want;
+  for (const auto& [time, sum] : single.sums) want.push_back(sum);
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture("seek-h264.mp4");
+  ASSERT_TRUE(asset && asset->WaitForIndexer(20000) == kOK);
+
+  RObject<CAssetVideoDecompressor> one(asset->CreateDecompressedVideoReader(0, 1));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->GetDecoderThreads(), 1);
+  ASSERT_EQ(one->Begin(), kOK);
+  std::vector<uint64_t> got;
+  for (const auto& [time, sum] : StraightDecode(one.get())) got.push_back(sum);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(one->GetDecoderStarts(), 1);
+
+  RObject<CAssetVideoDecompressor> two(asset->CreateDecompressedVideoReader(0, 2));
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->GetDecoderThreads(), 2);
+  RObject<CAssetVideoDecompressor> later(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(later);
+  EXPECT_GE(later->GetDecoderThreads(), 1);
+  ASSERT_EQ(later->SetDecoderThreads(1), kOK);
+  EXPECT_EQ(later->GetDecoderThreads(), 1);
+  EXPECT_EQ(later->GetDecoderStarts(), 2);
+}
+
 TEST(CAssetVideoDecompressor, SeekPastTheEndIsTheEndOfData) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "decode-h264.mov", 0});
   ASSERT_TRUE(reader);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "MoxTestMedia.h"
 #include "mox/graphics/CGraphicsContext_Memory.h"
+#include "mox/sample/CPixelDataReference.h"
 #include "mox/sample/CSubtitleGraphicsDataReference.h"
 #include "mox/graphics/CGraphicsSurfaceDataReference.h"
 #include "mox/video/CAssetVideoComposition.h"
@@ -126,6 +129,51 @@ TEST(CAssetVideoProcessor, SingleFrameDeinterlacingAnswersAtOnce) {
   }
   RObject<CVideoSample> none;
   EXPECT_NE(p->GetTargetSample(*&none), kOK);
+}
+
+// Rows of white and black (two fields that differ wholly, as after motion between them): a lone
+// frame deinterlaced comes out with the kept field's lines in between, a progressive one as it was.
+TEST(CAssetVideoProcessor, ALoneInterlacedFrameLosesItsCombing) {
+  CPixelDataReference::Layout layout;
+  layout.format = FourCC("BGRA");
+  layout.width = 64;
+  layout.height = 48;
+  layout.planes = 1;
+  layout.stride[0] = 64 * 4;
+  layout.length = size_t(layout.stride[0]) * 48;
+  RObject<CPixelDataReference> pixels(CPixelDataReference::Allocate(layout));
+  ASSERT_TRUE(pixels);
+  for (int y = 0; y < 48; ++y) std::memset(pixels->Plane(0) + y * layout.stride[0], y % 2 ? 0 : 255, 64 * 4);
+  RObject<CVideoSample> comb(new CVideoSample());
+  comb->SetDataReference(pixels.get());
+  const auto contrast = [](CVideoSample* s) {
+    int most = 0;
+    for (int y = 8; y < 40; ++y)
+      most = std::max(most, std::abs(int(PixelAt(s, 32, y).g) - int(PixelAt(s, 32, y + 1).g)));
+    return most;
+  };
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    RObject<CVideoProperties> in(new CVideoProperties());
+    in->SetWidth(64);
+    in->SetHeight(48);
+    in->SetFormat(FourCC("BGRA"));
+    in->SetTimeScale(25);
+    in->SetFrameDuration(1);
+    in->SetFieldOrder(mode ? 2 : 1);
+    RObject<CAssetVideoProcessor> p(CAssetVideoProcessorIPP::Create());
+    p->SetInputProperties(in.get());
+    p->SetDeinterlacingMode(mode);
+    p->SetTargetFieldOrder(1);
+    ASSERT_EQ(p->Begin(), kOK);
+    ASSERT_EQ(p->AddSourceSample(comb.get(), nullptr), kOK);
+    RObject<CVideoSample> out;
+    ASSERT_EQ(p->GetTargetSample(*&out), kOK);
+    if (mode == 0)
+      EXPECT_GT(contrast(out.get()), 200);
+    else
+      EXPECT_LT(contrast(out.get()), 40);
+  }
 }
 
 TEST(CAssetVideoComposition, FieldRateDeinterlacingDoublesTheFrameCount) {

@@ -49,6 +49,11 @@ class LoadingPlayer : public TestPlayer {
   std::function<MoxPtr<Quillmarsh::Mox::CAssetVideoReader>()> videoReaderMaker;
   std::function<std::shared_ptr<Tavrel::AudioPlaybackSessionXp>()> sessionMaker;
   bool frontmost = true;
+  // The thread count of every video reader the player asked for, and with keepReader the last
+  // reader made (kept beyond the player's own use of it).
+  std::vector<int32_t> readerThreads;
+  bool keepReader = false;
+  MoxPtr<Quillmarsh::Mox::CAssetVideoReader> madeReader;
 
   bool HasAlert(const std::string& message) const {
     for (const Alert& a : alerts)
@@ -64,8 +69,11 @@ class LoadingPlayer : public TestPlayer {
     alerts.push_back({"warning", message, informative});
   }
   void ShowErrorMessage(const std::string& message) override { alerts.push_back({"message", message, ""}); }
-  MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CreateDecompressedVideoReader() override {
-    return videoReaderMaker ? videoReaderMaker() : PlayerControllerXp::CreateDecompressedVideoReader();
+  MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CreateDecompressedVideoReader(int32_t threads) override {
+    readerThreads.push_back(threads);
+    auto reader = videoReaderMaker ? videoReaderMaker() : PlayerControllerXp::CreateDecompressedVideoReader(threads);
+    if (keepReader) madeReader = reader;
+    return reader;
   }
   std::shared_ptr<Tavrel::AudioPlaybackSessionXp> NewAudioSession() override {
     return sessionMaker ? sessionMaker() : PlayerControllerXp::NewAudioSession();

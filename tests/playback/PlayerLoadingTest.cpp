@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlayerLoadingKit.h"
 #include "PulseTestServer.h"
 #include "app/application/DApp.h"
+#include "mox/reader/CAssetVideoDecompressor.h"
 #include "playback/CachingVideoReader.h"
 #include "mox/props/CodeBookProperty.h"
 #include "support/LogCapture.h"
@@ -283,6 +285,28 @@ TEST(VideoLoad, AReloadResetsTheFormatTheSurfaceStillHeld) {
   EXPECT_TRUE(log.Contains("attempt to load video reader when video surface already has format"));
   EXPECT_EQ(resets, 1);
   EXPECT_TRUE(rig.surface->Properties());
+}
+
+// The player chooses its decoder's threads when it makes the reader: one decoder start per load.
+TEST(VideoLoad, AFileOpensItsDecoderOnceWithTheBoundedThreadCount) {
+  ShownFile file("decode-h264.mov");
+  ASSERT_TRUE(file.Opened());
+  MoxPtr<CVideoProperties> native = file.presentation->VideoProperties();
+  ASSERT_TRUE(native);
+  const int32_t bounded = PlayerControllerXp::DecoderThreadsFor(native.get(), std::thread::hardware_concurrency());
+  LoadingRig rig;
+  rig.player->keepReader = true;
+  rig.player->SetPresentation(file.presentation, 0);
+  LogCapture log;
+  rig.player->LoadVideo();
+  EXPECT_TRUE(rig.player->alerts.empty());
+  EXPECT_EQ(rig.player->readerThreads, std::vector<int32_t>{bounded});
+  MoxPtr<CAssetVideoDecompressor> decoder = rig.player->madeReader.TypeCast<CAssetVideoDecompressor>();
+  ASSERT_TRUE(decoder);
+  EXPECT_EQ(decoder->GetDecoderStarts(), 1);
+  EXPECT_EQ(decoder->GetDecoderThreads(), bounded);
+  EXPECT_TRUE(log.Contains("video decoder threads: " + std::to_string(bounded) + "\n")) << log.Text();
+  ASSERT_TRUE(rig.surface->Properties());
 }
 
 // ---- Subtitles ----

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -173,6 +176,39 @@ TEST_F(DWindowTest, LimitsFollowTheRootViewsCalculatedSizes) {
   EXPECT_EQ(window->currentMinSize_().width, 500.0);  // never above the maximum
   EXPECT_EQ(window->GetPlatformWindow()->maximumWidth(), 500);
   EXPECT_EQ(window->GetPlatformWindow()->minimumWidth(), 500);
+}
+
+// As in a dialog: Return or Enter that the focused widget hands on presses the enabled default
+// button; with a modifier held, or with the default button disabled, nothing is pressed.
+TEST_F(DWindowTest, ReturnThatNoWidgetTakesPressesTheDefaultButton) {
+  auto window = Taken("<Window><WidgetPanel/></Window>");
+  window->Show(true);
+  QWidget* canvas = window->ContentCanvas();
+  auto* other = new QPushButton("Other", canvas);
+  auto* chosen = new QPushButton("Open", canvas);
+  chosen->setDefault(true);
+  auto* label = new QLabel("Recent", canvas);
+  for (QWidget* widget : {static_cast<QWidget*>(other), static_cast<QWidget*>(chosen), static_cast<QWidget*>(label)})
+    widget->show();
+  int chosenClicks = 0;
+  int otherClicks = 0;
+  QObject::connect(chosen, &QPushButton::clicked, [&] { ++chosenClicks; });
+  QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+  const auto press = [label](int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(label, &event);
+  };
+  press(Qt::Key_Return, Qt::NoModifier);
+  EXPECT_EQ(chosenClicks, 1);
+  press(Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(chosenClicks, 2);
+  press(Qt::Key_Return, Qt::ControlModifier);
+  press(Qt::Key_Space, Qt::NoModifier);
+  EXPECT_EQ(chosenClicks, 2);
+  chosen->setEnabled(false);
+  press(Qt::Key_Return, Qt::NoModifier);
+  EXPECT_EQ(chosenClicks, 2);
+  EXPECT_EQ(otherClicks, 0);
 }
 
 TEST_F(DWindowTest, ReleasingTheWindowInsideItsOwnEventHandlerIsHarmless) {

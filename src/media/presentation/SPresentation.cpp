@@ -220,11 +220,11 @@ MoxPtr<CAssetAudioReader> SPresentation::CreateCompressedAudioReader() const {
                                       : MoxPtr<CAssetAudioReader>();
 }
 
-MoxPtr<CAssetVideoDecompressor> SPresentation::CreateDecompressedVideoReader() const {
+MoxPtr<CAssetVideoDecompressor> SPresentation::CreateDecompressedVideoReader(int32_t threads) const {
   auto shown = asset();
   MoxPtr<CAssetReader2> reader = shown ? shown->Reader() : MoxPtr<CAssetReader2>();
   if (!reader) return {};
-  return MoxPtr<CAssetVideoDecompressor>::FromReturned(reader->CreateDecompressedVideoReader(0));
+  return MoxPtr<CAssetVideoDecompressor>::FromReturned(reader->CreateDecompressedVideoReader(0, threads));
 }
 
 MoxPtr<CVideoProperties> SPresentation::VideoProperties() const {

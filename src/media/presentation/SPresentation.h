@@ -76,8 +76,9 @@ class SPresentation : public Zell::DModelObject {
   MoxPtr<Quillmarsh::Mox::CAudioProperties> PassthroughAudioProperties() const;
   // That track's compressed reader, or empty.
   MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CreateCompressedAudioReader() const;
-  // Playback video: the decoded reader of the file's first video medium.
-  MoxPtr<Quillmarsh::Mox::CAssetVideoDecompressor> CreateDecompressedVideoReader() const;
+  // Playback video: the decoded reader of the file's first video medium, decoding on at most that
+  // many threads (0: the decoder's default count).
+  MoxPtr<Quillmarsh::Mox::CAssetVideoDecompressor> CreateDecompressedVideoReader(int32_t threads = 0) const;
   // A copy of the first video medium's description, or empty.
   MoxPtr<Quillmarsh::Mox::CVideoProperties> VideoProperties() const;
 

@@ -28,7 +28,7 @@ int DecoderThreads() {
 }
 }  // namespace
 
-Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads) {
+Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads, int threads) {
   Status st = OpenInput(path, input_);
   AVFormatContext* fmt = input_.format.get();
   if (st != kOK) return st;
@@ -42,7 +42,7 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads)
   // delay only after the first frames are out.
   decodeTimeContainer_ = std::strcmp(fmt->iformat->name, "avi") == 0;
   frameThreads_ = frameThreads && !decodeTimeContainer_;
-  return OpenCodec(0);
+  return OpenCodec(threads < 0 ? 0 : threads);
 }
 
 Status StreamDecoder::OpenCodec(int threads) {
@@ -62,6 +62,7 @@ Status StreamDecoder::OpenCodec(int threads) {
     dropUnsent_ = H264FramesOnly(par->extradata, size_t(std::max(par->extradata_size, 0)));
     lengthSize_ = LengthSize(AV_CODEC_ID_H264, par->extradata, size_t(std::max(par->extradata_size, 0)));
   }
+  ++opens_;
   const int err = avcodec_open2(codec_.get(), dec, nullptr);
   if (err < 0) {
     LogError("opening the decoder", err);
@@ -71,6 +72,8 @@ Status StreamDecoder::OpenCodec(int threads) {
   badPackets_ = 0;
   return kOK;
 }
+
+int StreamDecoder::Threads() const { return codec_ ? codec_->thread_count : 0; }
 
 Status StreamDecoder::SetThreadLimit(int threads) {
   if (!stream_) return kErrNotInitialized;

@@ -12,13 +12,18 @@ namespace Quillmarsh::Mox::Av {
 
 class StreamDecoder {
  public:
-  Status Open(const char* path, int streamIndex, bool frameThreads);
+  // Opens the file's stream and its decoder on at most `threads` threads (0: the default count).
+  Status Open(const char* path, int streamIndex, bool frameThreads, int threads = 0);
   AVFormatContext* Format() const { return input_.format.get(); }
   AVStream* Stream() const { return stream_; }
   AVCodecContext* Codec() const { return codec_.get(); }
   // Reopens the decoder with at most this many threads (0: the default count). Every
   // frame it held is gone and the demuxer stays where it stands: the next frames need a seek first.
   Status SetThreadLimit(int threads);
+  // The threads the open decoder runs on, as FFmpeg settled them (1 for a decoder without threads).
+  int Threads() const;
+  // How often the decoder was opened: once by Open, once more by each SetThreadLimit.
+  int Opens() const { return opens_; }
 
   // The next decoded frame in presentation order; kEndOfData once drained.
   Status Receive(AVFrame* frame);
@@ -66,6 +71,7 @@ class StreamDecoder {
   // H.264 of frame pictures: droppable packets of non-reference pictures are not sent at all.
   bool dropUnsent_ = false;
   int lengthSize_ = 0;  // of its units (0: start codes)
+  int opens_ = 0;
 };
 
 }  // namespace Quillmarsh::Mox::Av

@@ -66,8 +66,10 @@ class CAssetReader2 : public CObject {
   // The file's stream number of a media, or -1: for readers that open the same file again.
   int32_t GetStreamIndex(uint32_t kind, long media) const noexcept;
 
-  // A new, independent decoded reader of a media on every call (+1), or null; any thread.
-  CAssetVideoDecompressor* CreateDecompressedVideoReader(long media) const noexcept;
+  // A new, independent decoded reader of a media on every call (+1), or null; any thread. Its decoder
+  // runs on at most `threads` threads (0: the decoder's default count), chosen here because changing
+  // it later starts the decoder again.
+  CAssetVideoDecompressor* CreateDecompressedVideoReader(long media, int32_t threads = 0) const noexcept;
   // Decoded audio in a PCM code at a rate (0 keeps the track's), with the track's channels and labels.
   CAssetAudioDecompressor* CreateDecompressedAudioReader(long media, uint32_t format,
                                                          int32_t sampleRate) const noexcept;

@@ -54,14 +54,14 @@ void TakeVideoTiming(const CVideoProperties* props, Av::TrackSource& s) {
 
 }  // namespace
 
-CAssetVideoDecompressor* CAssetReader2::CreateDecompressedVideoReader(long media) const noexcept {
+CAssetVideoDecompressor* CAssetReader2::CreateDecompressedVideoReader(long media, int32_t threads) const noexcept {
   return CreateReader<CAssetVideoDecompressor>(
       *this, GetVideoIndexer(media), kVideo, media,
-      [](Av::TrackSource& s, const RObject<CVideoIndexer>& indexer, const RObject<CVideoProperties>& props) {
+      [threads](Av::TrackSource& s, const RObject<CVideoIndexer>& indexer, const RObject<CVideoProperties>& props) {
         TakeVideoTiming(props.get(), s);
         RObject<CVideoIndexer> timeCodes(indexer);
         s.timeCodeAt = [timeCodes](int64_t time, CTimeCode& out) { return timeCodes->GetTimeCodeAt(time, out); };
-        return CAssetVideoDecompressor::Create(s, props.get());
+        return CAssetVideoDecompressor::Create(s, props.get(), threads);
       });
 }
 

@@ -318,7 +318,8 @@ struct CAssetVideoDecompressor::Impl {
 CAssetVideoDecompressor::CAssetVideoDecompressor() noexcept : CAssetVideoReader(kType) {}
 CAssetVideoDecompressor::~CAssetVideoDecompressor() = default;
 
-CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& source, const CVideoProperties* track) {
+CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& source, const CVideoProperties* track,
+                                                         int32_t threads) {
   try {
     RObject<CAssetVideoDecompressor> r(new CAssetVideoDecompressor());
     if (!r) return nullptr;
@@ -326,7 +327,7 @@ CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& 
     Impl& m = *r->impl_;
     m.source = source;
     if (track) m.track.Adopt(new CVideoProperties(track));
-    if (m.decoder.Open(source.path.c_str(), source.streamIndex, true) != kOK) return nullptr;
+    if (m.decoder.Open(source.path.c_str(), source.streamIndex, true, threads) != kOK) return nullptr;
     if (m.decoder.Stream()->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
     m.decoder.SetStartAtKeyFrames(true);
     if (source.timeScale > 0 && source.frameDuration > 0) {
@@ -397,6 +398,10 @@ Status CAssetVideoDecompressor::SetDecoderThreads(int32_t threads) {
   m.resync = true;
   return st;
 }
+
+int32_t CAssetVideoDecompressor::GetDecoderThreads() const { return impl_->decoder.Threads(); }
+
+int32_t CAssetVideoDecompressor::GetDecoderStarts() const { return impl_->decoder.Opens(); }
 
 uint32_t CAssetVideoDecompressor::ChosenFormat() const {
   if (impl_->format) return impl_->format;

@@ -20,8 +20,10 @@ class CAssetVideoDecompressor : public CAssetVideoReader {
   static constexpr uint32_t kType = FourCC("avdc");
 
   // Null when the file or stream cannot be opened or has no decoder. The track's properties, when given,
-  // are the base of the output properties (colour, aspect, aperture, field order, language).
-  static CAssetVideoDecompressor* Create(const Av::TrackSource& source, const CVideoProperties* track = nullptr);
+  // are the base of the output properties (colour, aspect, aperture, field order, language). The decoder
+  // runs on at most `threads` threads (0: the decoder's default count).
+  static CAssetVideoDecompressor* Create(const Av::TrackSource& source, const CVideoProperties* track = nullptr,
+                                         int32_t threads = 0);
 
   // Codes in preference order: the decoder's own format first when it has a code, 'BGRA' always.
   CValueList<unsigned>* GetOutputFormats() const;  // +1
@@ -37,6 +39,11 @@ class CAssetVideoDecompressor : public CAssetVideoReader {
   // and tables of its own, so a reader that only has to keep up with playback needs few. The decoder
   // starts again; the next read gives the frame it would have given.
   Status SetDecoderThreads(int32_t threads);
+  // The threads the decoder runs on now (1 for a decoder without threads of its own).
+  int32_t GetDecoderThreads() const;
+  // How often the decoder was started: once when the reader is made, once more for each
+  // SetDecoderThreads. Each start opens the codec afresh, which costs tens of milliseconds.
+  int32_t GetDecoderStarts() const;
   // True when the track's pictures carry an alpha channel (kept in 'BGRA' output).
   bool HasAlpha() const;
 

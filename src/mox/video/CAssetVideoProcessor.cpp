@@ -90,8 +90,14 @@ struct CAssetVideoProcessor::Impl {
     if (deinterlace == 1 || deinterlace == 2) {
       const long order = input ? input->GetFieldOrder() : 0;
       const char* parity = order == 2 ? "tff" : order == 3 ? "bff" : "auto";
-      std::snprintf(buf, sizeof buf, "bwdif=mode=%s:parity=%s:deint=all",
-                    deinterlace == 2 ? "send_field" : "send_frame", parity);
+      if (streaming) {
+        std::snprintf(buf, sizeof buf, "bwdif=mode=%s:parity=%s:deint=all",
+                      deinterlace == 2 ? "send_field" : "send_frame", parity);
+      } else {
+        // A lone frame has no neighbours: bwdif (FFmpeg 5.1) then weaves its two fields unchanged,
+        // while yadif takes the missing lines from the field it keeps. One frame out either way.
+        std::snprintf(buf, sizeof buf, "yadif=mode=send_frame:parity=%s:deint=all", parity);
+      }
       add(buf);
     }
     if (targetW > 0 && targetH > 0) {

@@ -10,8 +10,9 @@ namespace Quillmarsh::Mox {
 
 // The frame processor: crop, deinterlace, resize with a fill colour, and packed 'BGRA' output, over a
 // libavfilter graph rebuilt at Begin. By itself it works one frame at a time (a frame added is the frame
-// taken, also through temporal deinterlacers); inside a composition it streams and flushes at the end.
-// Every setter works from defaults when another was never called. One thread at a time.
+// taken, deinterlaced from within itself); inside a composition it streams, deinterlacing across frames,
+// and flushes at the end. Every setter works from defaults when another was never called. One thread at
+// a time.
 class CAssetVideoProcessor : public CVideoFilter {
  public:
   static constexpr uint32_t kType = FourCC("avpr");

@@ -1,6 +1,8 @@
 #include "views/window/DQtWin.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QWindow>
 
 #include "views/window/DWindow.h"
@@ -71,6 +73,21 @@ void DQtWin::closeEvent(QCloseEvent* event) {
   auto owner = owner_.Lock();
   event->setAccepted(!owner || owner->TryToClose());
   if (owner && event->isAccepted()) owner->NativeWindowClosed();
+}
+
+void DQtWin::keyPressEvent(QKeyEvent* event) {
+  // Qt gives default buttons the Return key in dialogs only; a window's views hand it on unused
+  // (lists and one-line fields ignore it), so it reaches the window here.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+      if (!button->isDefault() || !button->isVisible() || !button->isEnabled()) continue;
+      Handling handling(*this);
+      button->click();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace Zell

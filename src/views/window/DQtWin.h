@@ -2,7 +2,8 @@
 // The top-level widget of a window: it forwards the platform's events to its window (first show,
 // size changes after the first show, activation, the close box) through a weak link, so events that
 // arrive after the window is gone do nothing. Its content is the window's root panel: the menu strip
-// above the content canvas, the only Qt layout of a window. UI thread only.
+// above the content canvas, the only Qt layout of a window. Return or Enter that no widget of the
+// window took presses its default button, as in a dialog. UI thread only.
 
 #include <QWidget>
 
@@ -33,6 +34,7 @@ class DQtWin : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   class Handling;

@@ -1,0 +1,142 @@
+// The welcome window of the real program as a returning user meets it: a first run opens three
+// clips from its command line; a second run without arguments shows the welcome window with the
+// three as its recent files, each with its thumbnail, and Return opens the newest.
+
+#include "e2e/E2eTest.h"
+
+#include <unistd.h>
+
+#include <QColor>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/WaitLimit.h"
+
+namespace tavrel::e2e {
+namespace {
+
+// A 64 × 48 clip of 80 frames, 70 black, then one colour: the thumbnail is the colour, taken at the
+// 75th frame read. Made once a run in the e2e clip folder.
+std::string LeaderClip(const std::string& name, int red, int green, int blue) {
+  const std::string folder = TAVREL_E2E_CLIP_DIR;
+  const std::string path = folder + "/welcome-" + name + ".mov";
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) > 0) return path;
+  std::filesystem::create_directories(folder, ignored);
+  const std::string temporary = path + ".part-" + std::to_string(getpid()) + ".mov";
+  const auto channel = [](int value) { return "'if(lt(N,70),0," + std::to_string(value) + ")'"; };
+  const CommandResult made =
+      RunCommand({"ffmpeg",
+                  "-nostdin",
+                  "-v",
+                  "error",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "nullsrc=s=64x48:r=25:d=3.2",
+                  "-vf",
+                  "geq=r=" + channel(red) + ":g=" + channel(green) + ":b=" + channel(blue) + ",format=yuv420p",
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "ultrafast",
+                  "-qp",
+                  "0",
+                  "-f",
+                  "mov",
+                  temporary},
+                 {}, std::chrono::seconds(60));
+  if (!made.Ok()) {
+    ADD_FAILURE() << "ffmpeg could not make " << path << ": " << made.err;
+    std::filesystem::remove(temporary, ignored);
+    return std::string();
+  }
+  std::filesystem::rename(temporary, path, ignored);
+  return path;
+}
+
+// The pixels of the picture within 40 of the colour in each channel.
+int PixelsNear(const QImage& picture, QColor colour) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) <= 40 && std::abs(pixel.green() - colour.green()) <= 40 &&
+          std::abs(pixel.blue() - colour.blue()) <= 40)
+        ++count;
+    }
+  }
+  return count;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WelcomeWindowTest : public E2eTest {
+ protected:
+  // A window of the program, allowing for a start on a busy machine.
+  WindowId WaitForWindowOf(pid_t pid, const std::string& title) {
+    return X().WaitForWindowOfProcess(pid, title, tavrel::test::kWaitLimit).value_or(0);
+  }
+};
+
+TEST_F(WelcomeWindowTest, ASecondRunListsTheRecentClipsWithTheirThumbnailsAndReturnOpensTheNewest) {
+  const std::vector<std::string> clips = {LeaderClip("red", 255, 0, 0), LeaderClip("green", 0, 255, 0),
+                                          LeaderClip("blue", 0, 0, 255)};
+  for (const auto& clip : clips) ASSERT_FALSE(clip.empty());
+
+  auto first = StartProgram(clips);
+  for (const auto& clip : clips) ASSERT_NE(WaitForWindowOf(first->Pid(), PlayerTitle(clip)), 0u) << clip;
+  // The settings file is written at every change: the recent list is there once the last opened.
+  const std::string settings = first->Home() + "/.config/Quillmarsh/Tavrel/com.quillmarsh.tavrel.xml";
+  ASSERT_TRUE(X().WaitUntil([&] { return FileText(settings).find(clips.back()) != std::string::npos; },
+                            "the recent list in the settings file"));
+  first->Stop();
+
+  // The same home again, without arguments.
+  ChildProcess::Options options;
+  options.environment = first->ProgramEnvironment();
+  options.logFile = X().ScreenshotFolder() + "/second-program.log";
+  ChildProcess second({TAVREL_PROGRAM}, options);
+  ASSERT_TRUE(second.Started());
+  const WindowId welcome = WaitForWindowOf(second.Pid(), "Tavrel");
+  ASSERT_NE(welcome, 0u);
+  for (WindowId window : X().WindowsOfProcess(second.Pid()))
+    EXPECT_EQ(X().Title(window).find(" - Tavrel"), std::string::npos) << "a player window: " << X().Title(window);
+
+  // Within 10 s the three thumbnails, each some 50 × 40 pixels of its clip's colour.
+  QImage screen;
+  const bool shown = X().WaitUntil(
+      [&] {
+        screen = X().GrabScreen();
+        return PixelsNear(screen, Qt::red) >= 400 && PixelsNear(screen, Qt::green) >= 400 &&
+               PixelsNear(screen, Qt::blue) >= 400;
+      },
+      "the three thumbnails in red, green and blue");
+  X().KeepScreenshot("welcome", screen);
+  ASSERT_TRUE(shown) << "red " << PixelsNear(screen, Qt::red) << ", green " << PixelsNear(screen, Qt::green)
+                     << ", blue " << PixelsNear(screen, Qt::blue);
+
+  // The newest, the last opened, is selected; Return presses the default button, "Open".
+  ASSERT_TRUE(X().Activate(welcome));
+  X().Key("Return");
+  EXPECT_NE(WaitForWindowOf(second.Pid(), PlayerTitle(clips.back())), 0u);
+  EXPECT_TRUE(X().WaitUntil(
+      [&] {
+        const auto windows = X().FindWindows("Tavrel");
+        return std::find(windows.begin(), windows.end(), welcome) == windows.end();
+      },
+      "the welcome window unmapping"));
+  X().KeepScreenshot("opened");
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
