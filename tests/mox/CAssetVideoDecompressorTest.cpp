@@ -219,6 +219,11 @@ const SeekCase kSeekCases[] = {
     {"AviMpeg4", "seek-mpeg4.avi", 0},
     {"FlvH264", "seek-h264.flv", 0},
     {"ProgramStreamMpeg2", "seek-mpeg2.mpg", 0},
+    // Fragmented, with no edit list: the first picture comes after the B-frames' delay (two frames).
+    {"FragmentedMp4WithUuidBeforeMovie", "seek-frag-uuid.mp4", 0, 1024},
+    // One picture's data overwritten: it is skipped, and the pictures after it decode from the same
+    // references whatever way they are reached.
+    {"WebmVp9BrokenFrame", "seek-vp9-broken.webm", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),
@@ -227,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCas
 // The reader decodes on frame threads with non-reference frames before a target skipped: its straight
 // decode and its exact seeks give the pictures of a decode on one thread with nothing skipped.
 TEST(CAssetVideoDecompressor, FrameThreadedSeeksGiveThePicturesOfASingleThreadDecode) {
-  for (const char* fixture : {"seek-h264.mp4", "seek-hevc.ts", "seek-vp9.webm", "decode-mpeg2i.ts"}) {
+  for (const char* fixture :
+       {"seek-h264.mp4", "seek-hevc.ts", "seek-vp9.webm", "decode-mpeg2i.ts", "seek-vp9-broken.webm"}) {
     SCOPED_TRACE(fixture);
     const MoxTest::StraightFrames single = MoxTest::SingleThreadDecode(MoxTest::Fixture(fixture), 0);
     RObject<CAssetVideoDecompressor> reader = OpenBegun({"", fixture, 0});
