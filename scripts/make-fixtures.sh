@@ -237,8 +237,17 @@ make seek-vfr.mkv -i seek-vfr.mp4 -c copy -f matroska
 # An MP4 cut by stream copy in the middle of a GOP: its edit starts on frames whose key frame is not in
 # the file, the first key frame follows the edit's start.
 make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
+# H.264 in MP4 (with the edit list of its B-frames' delay) in open three-frame GOPs, I/B/B/I/B/B: the
+# last picture is a P-frame that the decoder gives only when it starts before the last key frame.
+make seek-ibb-open-gop.mp4 -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 \
+  -c:v libx264 -preset ultrafast -g 3 -bf 2 -x264-params open-gop=1:b-adapt=0:scenecut=0:b-pyramid=0 \
+  -pix_fmt yuv420p -f mp4
 # MPEG-TS whose packets' key flags cannot be trusted for seeking: HEVC with open GOPs (leading
 # pictures after each recovery point) and MPEG-4 part 2 with B-frames.
+# HEVC with B-frames and open GOPs in MP4, twice (the second track a copy of the first).
+make src-seek-hevc.mp4 "${seekv[@]}" -c:v libx265 -preset ultrafast \
+  -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -tag:v hvc1 -f mp4
+make seek-hevc-two-tracks.mp4 -i src-seek-hevc.mp4 -i src-seek-hevc.mp4 -map 0:v -map 1:v -c copy -f mp4
 make seek-hevc.ts "${seekv[@]}" -c:v libx265 -preset ultrafast -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -f mpegts
 make seek-mpeg4.ts "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f mpegts
 
@@ -267,6 +276,8 @@ if [[ -n $maker ]]; then
   made captions-h264.mp4 captions h264 10
   made captions-mpeg2.ts captions mpeg2 10
   made dvdsub-2000.mkv dvdsub 2000
+  # Seeking in Matroska beside a VobSub track (the DVD subtitles' first three seconds).
+  make seek-vobsub.mkv -i seek-h264.mkv -i dvdsub-2000.mkv -map 0:v -map 1:s -c copy -t 3 -f matroska
   # FFmpeg's own 608 decoder over the same data, CC1 as SRT: what the converter's CC1 must equal.
   make captions-h264.cc1.srt -f lavfi -i "movie=captions-h264.mp4[out0+subcc]" -map 0:1 -c:s srt -f srt
 fi
@@ -298,10 +309,10 @@ patched undecodable-vvc.mp4 src-undecodable-hevc.mp4 entry-type hvc1 vvc1
 make src-undecodable-av1.mp4 -f lavfi -i testsrc=size=160x96:rate=24:duration=1 \
   -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 100k -pix_fmt yuv420p -f mp4
 patched undecodable-dav1.mp4 src-undecodable-av1.mp4 entry-type av01 dav1
-# Uncompressed sound in ISO MP4 ('fpcm' 32 and 64 bits in both byte orders, 'ipcm' 16-bit
-# little-endian and 24-bit), each from the ffmpeg command's QuickTime PCM of the same stereo tone, which
-# the tests decode beside it.
-for pcm in f32le f32be f64le f64be s16le s24be; do
+# Uncompressed sound in ISO MP4 ('fpcm' 32 and 64 bits in both byte orders, 'ipcm' 16 and 24 bits
+# little-endian), each from the ffmpeg command's QuickTime PCM of the same stereo tone, which the tests
+# decode beside it.
+for pcm in f32le f32be f64le f64be s16le s24le; do
   make "src-pcm-$pcm.mov" -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 \
     -af "pan=stereo|c0=c0|c1=0.5*c0" -c:a "pcm_$pcm" -f mov
   patched "iso-pcm-$pcm.mp4" "src-pcm-$pcm.mov" iso-pcm
@@ -332,7 +343,8 @@ fi
 # noise); MPEG-1 Layer II in MPEG-TS from the middle of a packet on, as a recording cut there starts
 # (decoded with the floating-point decoder); the fragmented MP4's AAC, with the gap its timestamps
 # leave filled with silence.
-make src-seek-mp3.avi -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f avi
+make src-seek-mp3.avi -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i "$noise" \
+  -c:v mpeg4 -q:v 6 -c:a libmp3lame -b:a 128k -f avi
 patched seek-mp3-keyless.avi src-seek-mp3.avi avi-audio-keys-off
 make seek-eac3.mp4 -f lavfi -i "$noise" -c:a eac3 -b:a 192k -f mp4
 make src-seek-mp2.ts -f lavfi -i "$noise" -c:a mp2 -b:a 192k -f mpegts

@@ -6,7 +6,8 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
 
   entry-type OLD NEW   MP4/QuickTime: renames the first sample description of type OLD (a codec FFmpeg
                        5.1 does not know keeps the data of the one it replaces).
-  iso-pcm              MP4/QuickTime: the QuickTime 'fl32'/'fl64'/'in24'/'in32' sound description of the
+  iso-pcm              MP4/QuickTime: the QuickTime PCM sound description ('fl32', 'fl64', 'in24', 'in32',
+                       'twos', 'sowt') of the
                        first sound track becomes an ISO/IEC 23003-5 one ('fpcm' or 'ipcm', version 0,
                        with a 'pcmC' box giving the sample size and the byte order the 'enda' box gave),
                        and the file's brand becomes 'isom'. The movie box must follow the media data.

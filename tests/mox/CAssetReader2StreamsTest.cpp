@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{kVideo, FourCC("vvc1"), 176, 144, 0, 0, 1.0, false}, {kAudio, AudioFormat::AAC, 0, 0, 44100, 1, 1.0}}},
         DeclaredCase{"DolbyVisionInAv1", "undecodable-dav1.mp4", {{kVideo, FourCC("dav1"), 160, 96, 0, 0, 1.0, false}}},
         // 24-bit 'ipcm' comes from FFmpeg 5.1 in packets of 16-bit frames, which nothing can decode.
-        DeclaredCase{"Ipcm24", "iso-pcm-s24be.mp4", {{kAudio, FourCC("ipcm"), 0, 0, 48000, 2, 0.5, false}}}),
+        DeclaredCase{"Ipcm24", "iso-pcm-s24le.mp4", {{kAudio, FourCC("ipcm"), 0, 0, 48000, 2, 0.5, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IsoPcmCase {

@@ -38,12 +38,14 @@ AVCodecID IsoPcmCodec(bool floatingPoint, int bits, bool littleEndian) {
   }
 }
 
-// FFmpeg 5.1 reads an 'ipcm' description as 16-bit big-endian samples (an older meaning of the code)
-// and cuts its packets to that size, and an 'fpcm' one as no codec at all.
+// FFmpeg 5.1 reads an 'ipcm' description as 16-bit samples (an older meaning of the code) in the byte
+// order its 'pcmC' box gives, whatever size the box names, and cuts its packets to that size; an 'fpcm'
+// one as no codec at all.
 bool Unresolved(const AVCodecParameters* par) {
   return par->codec_type == AVMEDIA_TYPE_AUDIO &&
          ((par->codec_tag == FileTag(kFpcm) && par->codec_id == AV_CODEC_ID_NONE) ||
-          (par->codec_tag == FileTag(kIpcm) && par->codec_id == AV_CODEC_ID_PCM_S16BE));
+          (par->codec_tag == FileTag(kIpcm) &&
+           (par->codec_id == AV_CODEC_ID_PCM_S16BE || par->codec_id == AV_CODEC_ID_PCM_S16LE)));
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ void ResolveIsoPcm(AVFormatContext* ctx, const char* path) noexcept {
           continue;
         // Integer samples of another size than 16 bits were cut into packets of 16-bit frames: no
         // decoder can put them together again, and the track is left without a codec.
-        if (par->codec_id == AV_CODEC_ID_PCM_S16BE && c[5] != 16) id = AV_CODEC_ID_NONE;
+        if (entry.entry.type == kIpcm && c[5] != 16) id = AV_CODEC_ID_NONE;
         if (id == AV_CODEC_ID_NONE) {
           par->codec_id = AV_CODEC_ID_NONE;
           continue;

@@ -1,9 +1,9 @@
 // Internal to the media layer, not part of its interface.
 #pragma once
 // Uncompressed sound in MP4 as ISO/IEC 23003-5 stores it: 'ipcm' (integer) and 'fpcm' (floating point)
-// sample descriptions, whose 'pcmC' box gives the sample size and the byte order. FFmpeg 5.1 knows
-// neither description and leaves such a stream without a codec; read with the box's format, it is plain
-// PCM for FFmpeg's own PCM decoders.
+// sample descriptions, whose 'pcmC' box gives the sample size and the byte order. FFmpeg 5.1 leaves an
+// 'fpcm' stream without a codec and reads every 'ipcm' one as 16-bit; read with the box's format,
+// floating-point sound is plain PCM for FFmpeg's own PCM decoders.
 
 extern "C" {
 #include <libavformat/avformat.h>
