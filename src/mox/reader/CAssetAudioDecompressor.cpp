@@ -74,7 +74,7 @@ struct CAssetAudioDecompressor::Impl {
   // The output follows the frames' timestamps: a gap between two frames (a muxer that dates a track's
   // second packet late, a recording that lost packets) is filled with silence and an overlap is cut,
   // so that a decode from the start gives each sample at the time a decode after a seek (placed by its
-  // timestamps) gives it. Differences within the container clock's precision are no gap.
+  // timestamps) gives it. Differences within the tolerance (below) are no gap.
   int64_t silence = 0;    // output frames of silence owed before the next frame
   int64_t cutNext = 0;    // output frames to cut from the start of the next converted ones
   int64_t tolerance = 0;  // output frames
@@ -331,9 +331,10 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     for (int ch = 0; ch < m.channels && source.channelLabel; ++ch) p->SetChannelLabel(ch, source.channelLabel(ch));
     m.props = p;
     m.ogg = std::strcmp(m.decoder->Format()->iformat->name, "ogg") == 0;
-    // Two ticks of the container's clock (a millisecond in Matroska), at least a few samples.
+    // Two ticks of the container's clock, and at least 10 ms: less than any lost frame, more than a
+    // muxer's rounding or the jitter of a broadcast's clock, which playback must not hear as clicks.
     const AVRational tb = m.decoder->Stream()->time_base;
-    m.tolerance = std::max<int64_t>(4, 2 * av_rescale_rnd(m.outRate, tb.num, tb.den, AV_ROUND_UP));
+    m.tolerance = std::max<int64_t>(m.outRate / 100, 2 * av_rescale_rnd(m.outRate, tb.num, tb.den, AV_ROUND_UP));
     if (std::strncmp(m.decoder->Format()->iformat->name, "mov,", 4) == 0 && m.Length() != INT64_MAX) m.end = m.Length();
     return r.Detach();
   } catch (...) {
