@@ -6,6 +6,7 @@
 set -euo pipefail
 out=${1:?usage: make-fixtures.sh <folder> [subtitle-fixture-maker]}
 maker=${2:-}
+patch=$(cd "$(dirname "$0")" && pwd)/patch-media.py
 mkdir -p "$out"
 cd "$out"
 
@@ -236,8 +237,17 @@ make seek-vfr.mkv -i seek-vfr.mp4 -c copy -f matroska
 # An MP4 cut by stream copy in the middle of a GOP: its edit starts on frames whose key frame is not in
 # the file, the first key frame follows the edit's start.
 make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
+# H.264 in MP4 (with the edit list of its B-frames' delay) in open three-frame GOPs, I/B/B/I/B/B: the
+# last picture is a P-frame that the decoder gives only when it starts before the last key frame.
+make seek-ibb-open-gop.mp4 -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 \
+  -c:v libx264 -preset ultrafast -g 3 -bf 2 -x264-params open-gop=1:b-adapt=0:scenecut=0:b-pyramid=0 \
+  -pix_fmt yuv420p -f mp4
 # MPEG-TS whose packets' key flags cannot be trusted for seeking: HEVC with open GOPs (leading
 # pictures after each recovery point) and MPEG-4 part 2 with B-frames.
+# HEVC with B-frames and open GOPs in MP4, twice (the second track a copy of the first).
+make src-seek-hevc.mp4 "${seekv[@]}" -c:v libx265 -preset ultrafast \
+  -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -tag:v hvc1 -f mp4
+make seek-hevc-two-tracks.mp4 -i src-seek-hevc.mp4 -i src-seek-hevc.mp4 -map 0:v -map 1:v -c copy -f mp4
 make seek-hevc.ts "${seekv[@]}" -c:v libx265 -preset ultrafast -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -f mpegts
 make seek-mpeg4.ts "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f mpegts
 
@@ -266,6 +276,8 @@ if [[ -n $maker ]]; then
   made captions-h264.mp4 captions h264 10
   made captions-mpeg2.ts captions mpeg2 10
   made dvdsub-2000.mkv dvdsub 2000
+  # Seeking in Matroska beside a VobSub track (the DVD subtitles' first three seconds).
+  make seek-vobsub.mkv -i seek-h264.mkv -i dvdsub-2000.mkv -map 0:v -map 1:s -c copy -t 3 -f matroska
   # FFmpeg's own 608 decoder over the same data, CC1 as SRT: what the converter's CC1 must equal.
   make captions-h264.cc1.srt -f lavfi -i "movie=captions-h264.mp4[out0+subcc]" -map 0:1 -c:s srt -f srt
 fi
@@ -274,6 +286,74 @@ fi
 make aac-edit-end.m4a -f lavfi -i "anoisesrc=color=pink:sample_rate=48000:amplitude=0.5:seed=21:duration=1.234" \
   -c:a aac -aac_pns 0 -b:a 96k -f mp4
 make aac-edit-end.m4a.f32 -i aac-edit-end.m4a -map 0:a:0 -c:a pcm_f32le -f f32le
+
+# Files of real-world writers the ffmpeg command does not write, made by patching what it writes with
+# scripts/patch-media.py (each edit documented there).
+patched() {  # patched <file> <source> <edit> [arguments...]: as make, through the patch helper
+  local file=$1 source=$2 edit=$3; shift 3
+  [[ -s $file ]] && return 0
+  python3 "$patch" "$edit" "$source" "tmp-$file" "$@"
+  mv "tmp-$file" "$file"
+}
+# Tracks without a decoder in FFmpeg 5.1, each beside tracks that play: AC-4 sound (an AC-3 track's
+# sample description renamed) beside H.264, VVC pictures (an HEVC track's renamed) beside AAC, and
+# Dolby Vision pictures in a 'dav1' description (an AV1 track's renamed).
+make src-undecodable-ac3.mp4 -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a ac3 -b:a 96k -f mp4
+patched undecodable-ac4.mp4 src-undecodable-ac3.mp4 entry-type ac-3 ac-4
+make src-undecodable-hevc.mp4 -f lavfi -i testsrc=size=176x144:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 \
+  -c:v libx265 -preset ultrafast -x265-params log-level=error -pix_fmt yuv420p -tag:v hvc1 -c:a aac -f mp4
+patched undecodable-vvc.mp4 src-undecodable-hevc.mp4 entry-type hvc1 vvc1
+make src-undecodable-av1.mp4 -f lavfi -i testsrc=size=160x96:rate=24:duration=1 \
+  -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 100k -pix_fmt yuv420p -f mp4
+patched undecodable-dav1.mp4 src-undecodable-av1.mp4 entry-type av01 dav1
+# Uncompressed sound in ISO MP4 ('fpcm' 32 and 64 bits in both byte orders, 'ipcm' 16 and 24 bits
+# little-endian), each from the ffmpeg command's QuickTime PCM of the same stereo tone, which the tests
+# decode beside it.
+for pcm in f32le f32be f64le f64be s16le s24le; do
+  make "src-pcm-$pcm.mov" -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 \
+    -af "pan=stereo|c0=c0|c1=0.5*c0" -c:a "pcm_$pcm" -f mov
+  patched "iso-pcm-$pcm.mp4" "src-pcm-$pcm.mov" iso-pcm
+done
+# Channel layouts only a decoded frame tells: DTS 5.1 in MP4 (whose sample entry counts 2 channels),
+# as a DTS-HD MA ('dtsl') and as a DTS Express ('dtse') description, and MPEG-1 Layer II mono.
+make src-layout-dts51.mp4 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1,aformat=channel_layouts=5.1" \
+  -c:a dca -strict -2 -f mp4
+patched layout-dtshd.mp4 src-layout-dts51.mp4 entry-type mp4a dtsl
+make src-layout-dts2.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a dca -strict -2 -f mp4
+patched layout-dtse.mp4 src-layout-dts2.mp4 entry-type mp4a dtse
+make layout-mp2mono.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 1 -c:a mp2 -f mp4
+# Seeks the index or the decoder could not serve. A fragmented MP4 (no edit list: its pictures start
+# after the B-frames' delay) with an XMP box before the movie box, and AAC whose second packet the
+# ffmpeg command dates late; VP9 in WebM with one picture's data overwritten.
+make src-frag.mp4 "${seekv[@]}" -f lavfi -i "$noise" "${x264[@]}" -c:a aac -aac_pns 0 -b:a 96k \
+  -movflags frag_keyframe+empty_moov+default_base_moof -f mp4
+patched seek-frag-uuid.mp4 src-frag.mp4 uuid-before-moov
+if [[ ! -s seek-vp9-broken.webm ]]; then
+  # The 30th picture (not a key frame), all but its first bytes.
+  read -r pos size < <(ffprobe -v error -select_streams v -show_entries packet=pos,size -of csv=p=0:nk=1 seek-vp9.webm |
+    sed -n 30p | awk -F, '{print $2, $1}')
+  python3 "$patch" overwrite seek-vp9.webm tmp-seek-vp9-broken.webm $((pos + 8)) $((size - 12))
+  mv tmp-seek-vp9-broken.webm seek-vp9-broken.webm
+fi
+# Sample-exact audio seeks, each beside the ffmpeg command's decode of it: MP3 in AVI whose sound
+# chunks the index leaves without key-frame flags; E-AC-3 in MP4 (decoded with AC-3's consistent
+# noise); MPEG-1 Layer II in MPEG-TS from the middle of a packet on, as a recording cut there starts
+# (decoded with the floating-point decoder); the fragmented MP4's AAC, with the gap its timestamps
+# leave filled with silence.
+make src-seek-mp3.avi -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i "$noise" \
+  -c:v mpeg4 -q:v 6 -c:a libmp3lame -b:a 128k -f avi
+patched seek-mp3-keyless.avi src-seek-mp3.avi avi-audio-keys-off
+make seek-eac3.mp4 -f lavfi -i "$noise" -c:a eac3 -b:a 192k -f mp4
+make src-seek-mp2.ts -f lavfi -i "$noise" -c:a mp2 -b:a 192k -f mpegts
+if [[ ! -s seek-mp2-cut.ts ]]; then tail -c +101 src-seek-mp2.ts > seek-mp2-cut.ts; fi
+make seek-mp3-keyless.avi.f32 -i seek-mp3-keyless.avi -map 0:a:0 -c:a pcm_f32le -f f32le
+make seek-eac3.mp4.f32 -cons_noisegen 1 -i seek-eac3.mp4 -map 0:a:0 -c:a pcm_f32le -f f32le
+make seek-mp2-cut.ts.f32 -c:a mp2float -i seek-mp2-cut.ts -map 0:a:0 -c:a pcm_f32le -f f32le
+make seek-frag-uuid.mp4.f32 -i seek-frag-uuid.mp4 -map 0:a:0 \
+  -af aresample=async=1:min_hard_comp=0.00001:first_pts=0 -c:a pcm_f32le -f f32le
 
 # Store delivery packages: a movie that meets the store's rules (ProRes 422 HQ, 24-bit 48 kHz PCM), a
 # secondary audio file, and NTSC-rate clips whose time code is drop-frame and non-drop.

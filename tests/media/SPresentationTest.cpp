@@ -281,6 +281,38 @@ TEST(SPresentation, TheFlatMixLaysTheTracksChannelsSideBySide) {
   EXPECT_FALSE(shown.presentation->CreateFlatCompositionAudioReader(kFloat, 48000));
 }
 
+// A file's tracks without a decoder are listed with what their description says; the player gets the
+// readers of the others: VVC pictures beside AAC give a mix and no picture reader, AC-4 sound beside
+// H.264 a picture reader and no mix (a mix takes every track).
+TEST(SPresentation, TracksWithoutADecoderAreListedAndTheOthersPlay) {
+  Shown vvc("undecodable-vvc.mp4");
+  ASSERT_TRUE(vvc.primary.reader);
+  auto video = vvc.primary.asset->videoTrack();
+  ASSERT_TRUE(video);
+  EXPECT_EQ(uint32_t(video->format()), FourCC("vvc1"));
+  EXPECT_EQ(video->videoSize(), Zell::DSize(176, 144));
+  EXPECT_NEAR(video->durationSeconds(), 1.0, 0.05);
+  EXPECT_FALSE(vvc.presentation->CreateDecompressedVideoReader());
+  ASSERT_EQ(vvc.presentation->audioTracks().size(), 1u);
+  MoxPtr<CAssetAudioComposition> mix = vvc.presentation->CreateFlatCompositionAudioReader(kFloat, 48000);
+  ASSERT_TRUE(mix);
+  ASSERT_EQ(mix->Begin(), kOK);
+  CAudioSample* raw = nullptr;
+  ASSERT_EQ(mix->ReadSample(raw), kOK);
+  MoxPtr<CAudioSample>::FromReturned(raw);
+
+  Shown ac4("undecodable-ac4.mp4");
+  ASSERT_TRUE(ac4.primary.reader);
+  ASSERT_EQ(ac4.primary.asset->audioTracks().size(), 1u);
+  auto sound = ac4.primary.asset->AudioTrackAtIndex(0);
+  EXPECT_EQ(uint32_t(static_cast<MoxAudioFormat>(sound->format())), FourCC("ac-4"));
+  EXPECT_EQ(sound->sampleRate(), 48000);
+  EXPECT_EQ(sound->channelCount(), 2);
+  EXPECT_NEAR(sound->durationSeconds(), 1.0, 0.05);
+  EXPECT_FALSE(ac4.presentation->CreateFlatCompositionAudioReader(kFloat, 48000));
+  EXPECT_TRUE(ac4.presentation->CreateDecompressedVideoReader());
+}
+
 TEST(SPresentation, TheMixLengthIsTheLongestTrackInOutputSamples) {
   auto presentation = Zell::DCreate<SPresentation>();
   auto track = Zell::DCreate<MoxAudioTrack>();

@@ -149,7 +149,15 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SampleExactSeek,
                                          SeekCase{"Vorbis", "seek-vorbis.ogg", 0},
                                          // Opus decoders converge to within rounding, not to the bit.
                                          SeekCase{"OpusInOgg", "seek-opus.ogg", 1e-5f},
-                                         SeekCase{"OpusInWebm", "seek-opus.webm", 1e-5f}),
+                                         SeekCase{"OpusInWebm", "seek-opus.webm", 1e-5f},
+                                         // An index whose sound chunks carry no key-frame flags.
+                                         SeekCase{"Mp3InAviWithoutKeyFlags", "seek-mp3-keyless.avi", 0},
+                                         // AC-3's noise for zero-bit mantissas, and MPEG audio's
+                                         // fixed-point rounding, run on across frames.
+                                         SeekCase{"Eac3InMp4", "seek-eac3.mp4", 0},
+                                         SeekCase{"Mp2InTransportStreamCutMidPacket", "seek-mp2-cut.ts", 0},
+                                         // Timestamps with a gap after the first packet.
+                                         SeekCase{"AacInFragmentedMp4", "seek-frag-uuid.mp4", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EditEndCase {

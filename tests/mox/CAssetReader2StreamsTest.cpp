@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "MoxFixtures.h"
+#include "mox/format/AudioFormat.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
+#include "mox/reader/CAssetAudioIndexer.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
+#include "mox/reader/CAssetVideoIndexer.h"
+#include "mox/sample/CLockedDataReference.h"
 
 using namespace Quillmarsh::Mox;
 using tavrel::test::OpenFixture;
@@ -83,6 +87,7 @@ TEST_P(CodecConfiguration, DescribesTheDecodedLayoutAndRate) {
   ASSERT_TRUE(reader);
   RObject<CAudioProperties> decoded(reader->GetProperties());
   EXPECT_EQ(decoded->GetSampleRate(), c.sampleRate);
+  EXPECT_EQ(decoded->GetChannels(), int32_t(c.labels.size()));
   ASSERT_EQ(reader->Begin(), kOK);
   int64_t frames = 0;
   for (;;) {
@@ -93,10 +98,163 @@ TEST_P(CodecConfiguration, DescribesTheDecodedLayoutAndRate) {
   EXPECT_NEAR(double(frames), double(c.sampleRate), c.sampleRate * 0.03);
 }
 
+// The layouts ffprobe gives: DTS's 5.1(side) and stereo, MPEG audio's mono.
 INSTANTIATE_TEST_SUITE_P(Files, CodecConfiguration,
                          testing::Values(ConfigurationCase{"AacMono", "layout-mono.m4a", 48000, {3}},
                                          ConfigurationCase{"Aac51", "layout-51.mp4", 48000, {1, 2, 3, 4, 5, 6}},
-                                         ConfigurationCase{"FragmentedOpus", "opus-16k.mp4", 48000, {3}}),
+                                         ConfigurationCase{"FragmentedOpus", "opus-16k.mp4", 48000, {3}},
+                                         ConfigurationCase{
+                                             "DtsHdMaInMp4", "layout-dtshd.mp4", 48000, {1, 2, 3, 4, 10, 11}},
+                                         ConfigurationCase{"DtsExpressInMp4", "layout-dtse.mp4", 48000, {1, 2}},
+                                         ConfigurationCase{"MpegLayer2MonoInMp4", "layout-mp2mono.mp4", 48000, {3}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A track as its container declares it: kind, four-character code, picture size or rate and channels,
+// duration, and whether FFmpeg 5.1 decodes its codec.
+struct DeclaredTrack {
+  uint32_t kind;
+  uint32_t format;
+  int32_t width = 0, height = 0;   // video
+  int32_t rate = 0, channels = 0;  // audio
+  double seconds = 0;
+  bool decodable = true;
+};
+
+struct DeclaredCase {
+  const char* name;
+  const char* file;
+  std::vector<DeclaredTrack> tracks;  // video tracks first, then audio
+};
+
+class DeclaredTracks : public testing::TestWithParam<DeclaredCase> {};
+
+// Every track is listed with its description; a track without a decoder gets no decoding reader (its
+// indexer says why), passes its packets through, and the other tracks decode.
+TEST_P(DeclaredTracks, AreListedAndThoseWithADecoderDecode) {
+  const DeclaredCase& c = GetParam();
+  RObject<CAssetReader2> asset = OpenFixture(c.file);
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  long video = 0, audio = 0;
+  for (const DeclaredTrack& t : c.tracks) {
+    const bool isVideo = t.kind == CAssetReader2::kVideo;
+    const long media = isVideo ? video++ : audio++;
+    SCOPED_TRACE((isVideo ? "video " : "audio ") + std::to_string(media));
+    RObject<CMediaIndexer> indexer(isVideo ? static_cast<CMediaIndexer*>(asset->GetVideoIndexer(media))
+                                           : static_cast<CMediaIndexer*>(asset->GetAudioIndexer(media)));
+    ASSERT_TRUE(indexer);
+    RObject<CMediaProperties> p(indexer->GetMediaProperties());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->GetFormat(), t.format);
+    EXPECT_NEAR(double(indexer->GetDuration()) / double(p->GetTimeScale()), t.seconds, 0.03);
+    EXPECT_EQ(indexer->GetDecoderStatus(), t.decodable ? kOK : kErrUnsupported);
+    if (isVideo) {
+      RObject<CVideoProperties> v(static_cast<CVideoIndexer*>(indexer.get())->GetProperties());
+      EXPECT_EQ(v->GetWidth(), t.width);
+      EXPECT_EQ(v->GetHeight(), t.height);
+      RObject<CAssetVideoDecompressor> decoded(asset->CreateDecompressedVideoReader(media));
+      ASSERT_EQ(bool(decoded), t.decodable);
+      RObject<CAssetVideoIndexer> packets(asset->CreateCompressedVideoReader(media));
+      ASSERT_TRUE(packets);
+      ASSERT_EQ(packets->Begin(), kOK);
+      RObject<CVideoSample> sample;
+      EXPECT_EQ(packets->ReadSample(*&sample), kOK);
+      if (decoded) {
+        ASSERT_EQ(decoded->Begin(), kOK);
+        RObject<CVideoSample> picture;
+        EXPECT_EQ(decoded->ReadSample(*&picture), kOK);
+      }
+    } else {
+      RObject<CAudioProperties> a(static_cast<CAudioIndexer*>(indexer.get())->GetProperties());
+      EXPECT_EQ(a->GetSampleRate(), t.rate);
+      EXPECT_EQ(a->GetChannels(), t.channels);
+      RObject<CAssetAudioDecompressor> decoded(asset->CreateDecompressedAudioReader(media, FourCC("fl32"), 0));
+      ASSERT_EQ(bool(decoded), t.decodable);
+      RObject<CAssetAudioIndexer> packets(asset->CreateCompressedAudioReader(media));
+      ASSERT_TRUE(packets);
+      ASSERT_EQ(packets->Begin(), kOK);
+      RObject<CAudioSample> sample;
+      EXPECT_EQ(packets->ReadSample(*&sample), kOK);
+      if (decoded) {
+        ASSERT_EQ(decoded->Begin(), kOK);
+        RObject<CAudioSample> samples;
+        EXPECT_EQ(decoded->ReadSample(*&samples), kOK);
+      }
+    }
+  }
+  EXPECT_EQ(asset->GetVideoMediaCount(), video);
+  EXPECT_EQ(asset->GetAudioMediaCount(), audio);
+}
+
+constexpr uint32_t kVideo = CAssetReader2::kVideo, kAudio = CAssetReader2::kAudio;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DeclaredTracks,
+    testing::Values(
+        DeclaredCase{
+            "Ac4BesideH264",
+            "undecodable-ac4.mp4",
+            {{kVideo, FourCC("avc1"), 160, 120, 0, 0, 1.0}, {kAudio, FourCC("ac-4"), 0, 0, 48000, 2, 1.0, false}}},
+        DeclaredCase{
+            "VvcBesideAac",
+            "undecodable-vvc.mp4",
+            {{kVideo, FourCC("vvc1"), 176, 144, 0, 0, 1.0, false}, {kAudio, AudioFormat::AAC, 0, 0, 44100, 1, 1.0}}},
+        DeclaredCase{"DolbyVisionInAv1", "undecodable-dav1.mp4", {{kVideo, FourCC("dav1"), 160, 96, 0, 0, 1.0, false}}},
+        // 24-bit 'ipcm' comes from FFmpeg 5.1 in packets of 16-bit frames, which nothing can decode.
+        DeclaredCase{"Ipcm24", "iso-pcm-s24le.mp4", {{kAudio, FourCC("ipcm"), 0, 0, 48000, 2, 0.5, false}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct IsoPcmCase {
+  const char* name;
+  const char* file;
+  const char* source;  // the QuickTime file of the same samples
+  uint32_t format;
+};
+
+std::vector<float> DecodeAll(const char* file) {
+  std::vector<float> out;
+  RObject<CAssetReader2> asset = OpenFixture(file);
+  if (!asset || asset->WaitForIndexer(20000) != kOK) return out;
+  RObject<CAssetAudioDecompressor> reader(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
+  if (!reader || reader->Begin() != kOK) return out;
+  for (;;) {
+    RObject<CAudioSample> sample;
+    if (reader->ReadSample(*&sample) != kOK) break;
+    RObject<CMediaSampleDataReference> data(sample->GetDataReference());
+    CLockedDataReference lock(data.get());
+    const auto* values = reinterpret_cast<const float*>(lock.GetData());
+    out.insert(out.end(), values, values + lock.GetLength() / sizeof(float));
+  }
+  return out;
+}
+
+class IsoPcm : public testing::TestWithParam<IsoPcmCase> {};
+
+// 'fpcm' and 'ipcm' sound is read as the PCM its 'pcmC' box describes: the samples of the QuickTime
+// file it was made from, in the byte order the box gives.
+TEST_P(IsoPcm, DecodesTheSamplesItsConfigurationDescribes) {
+  const IsoPcmCase& c = GetParam();
+  RObject<CAssetReader2> asset = OpenFixture(c.file);
+  ASSERT_TRUE(asset);
+  RObject<CAudioIndexer> indexer(asset->GetAudioIndexer(0));
+  ASSERT_TRUE(indexer);
+  RObject<CAudioProperties> p(indexer->GetProperties());
+  EXPECT_EQ(p->GetFormat(), c.format);
+  EXPECT_EQ(p->GetChannels(), 2);
+  const std::vector<float> decoded = DecodeAll(c.file);
+  const std::vector<float> source = DecodeAll(c.source);
+  ASSERT_EQ(source.size(), 2u * 24000u);
+  EXPECT_TRUE(decoded == source) << "the samples differ from the QuickTime file's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IsoPcm,
+    testing::Values(IsoPcmCase{"Float32LittleEndian", "iso-pcm-f32le.mp4", "src-pcm-f32le.mov", AudioFormat::Float32LE},
+                    IsoPcmCase{"Float32BigEndian", "iso-pcm-f32be.mp4", "src-pcm-f32be.mov", AudioFormat::Float32BE},
+                    IsoPcmCase{"Float64LittleEndian", "iso-pcm-f64le.mp4", "src-pcm-f64le.mov", FourCC("fpcm")},
+                    IsoPcmCase{"Float64BigEndian", "iso-pcm-f64be.mp4", "src-pcm-f64be.mov", FourCC("fpcm")},
+                    IsoPcmCase{"Integer16LittleEndian", "iso-pcm-s16le.mp4", "src-pcm-s16le.mov",
+                               AudioFormat::Int16LE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -219,15 +220,65 @@ const SeekCase kSeekCases[] = {
     {"AviMpeg4", "seek-mpeg4.avi", 0},
     {"FlvH264", "seek-h264.flv", 0},
     {"ProgramStreamMpeg2", "seek-mpeg2.mpg", 0},
+    {"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", 0},
+    // Fragmented, with no edit list: the first picture comes after the B-frames' delay (two frames).
+    {"FragmentedMp4WithUuidBeforeMovie", "seek-frag-uuid.mp4", 0, 1024},
+    // One picture's data overwritten: it is skipped, and the pictures after it decode from the same
+    // references whatever way they are reached.
+    {"WebmVp9BrokenFrame", "seek-vp9-broken.webm", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct EveryFrameCase {
+  const char* name;
+  const char* fixture;
+  std::vector<size_t> named;  // frames (by number in the straight decode) sought first
+};
+
+class EveryFrameSeek : public ::testing::TestWithParam<EveryFrameCase> {};
+
+// The start and the middle of every frame, the named ones first and then all in a scrambled order, each
+// reached from the other half of the file: the frame holding the target, with the straight decode's
+// picture.
+TEST_P(EveryFrameSeek, ShowsTheFrameHoldingEachTarget) {
+  RObject<CAssetVideoDecompressor> reader = OpenBegun({"", GetParam().fixture, 0});
+  ASSERT_TRUE(reader);
+  const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
+  ASSERT_GT(sums.size(), 40u);
+  std::vector<int64_t> starts;
+  for (const auto& [time, sum] : sums) starts.push_back(time);
+  std::vector<size_t> order = GetParam().named;
+  std::vector<size_t> all(starts.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  std::shuffle(all.begin(), all.end(), std::mt19937_64(7));
+  order.insert(order.end(), all.begin(), all.end());
+  RObject<CVideoProperties> props(reader->GetProperties());
+  for (size_t k : order) {
+    ASSERT_LT(k, starts.size());
+    const int64_t end = k + 1 < starts.size() ? starts[k + 1] : starts[k] + props->GetFrameDuration();
+    ExpectFrameAt(reader.get(), sums, starts[(k + starts.size() / 2) % starts.size()], "away");
+    ExpectFrameAt(reader.get(), sums, starts[k], ("start of frame " + std::to_string(k)).c_str());
+    ExpectFrameAt(reader.get(), sums, (starts[k] + end) / 2, ("middle of frame " + std::to_string(k)).c_str());
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, EveryFrameSeek,
+    ::testing::Values(EveryFrameCase{"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", {49, 48, 24, 36}},
+                      EveryFrameCase{"FragmentedMp4WithUuidBeforeMovie", "seek-frag-uuid.mp4", {74, 73}},
+                      EveryFrameCase{"WebmVp9BrokenFrame", "seek-vp9-broken.webm", {30, 31, 34}},
+                      EveryFrameCase{"MatroskaWithVobSub", "seek-vobsub.mkv", {24, 36}},
+                      EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The reader decodes on frame threads with non-reference frames before a target skipped: its straight
 // decode and its exact seeks give the pictures of a decode on one thread with nothing skipped.
 TEST(CAssetVideoDecompressor, FrameThreadedSeeksGiveThePicturesOfASingleThreadDecode) {
-  for (const char* fixture : {"seek-h264.mp4", "seek-hevc.ts", "seek-vp9.webm", "decode-mpeg2i.ts"}) {
+  for (const char* fixture :
+       {"seek-h264.mp4", "seek-hevc.ts", "seek-vp9.webm", "decode-mpeg2i.ts", "seek-vp9-broken.webm"}) {
     SCOPED_TRACE(fixture);
     const MoxTest::StraightFrames single = MoxTest::SingleThreadDecode(MoxTest::Fixture(fixture), 0);
     RObject<CAssetVideoDecompressor> reader = OpenBegun({"", fixture, 0});

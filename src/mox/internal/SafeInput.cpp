@@ -6,6 +6,7 @@
 
 #include "mox/base/MoxLog.h"
 #include "mox/internal/AvStatus.h"
+#include "mox/internal/IsoPcm.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -96,6 +97,7 @@ Status OpenSafeInput(const char* path, const std::atomic<bool>* stop, SafeInput&
   e = avformat_open_input(&ctx, url.c_str(), format, options.Slot());
   if (e < 0) return OpenFailure(e);
   out.format.reset(ctx);
+  if (HasHeaderIndex(ctx->iformat)) ResolveIsoPcm(ctx, path);
   return kOK;
 }
 
@@ -104,8 +106,9 @@ bool StreamsIncomplete(const AVFormatContext* ctx) {
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVCodecParameters* par = ctx->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_UNKNOWN) return true;
+    // A movie's sample description is all there is to know of a codec FFmpeg does not name.
     if ((par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO) &&
-        par->codec_id == AV_CODEC_ID_NONE)
+        par->codec_id == AV_CODEC_ID_NONE && !HasHeaderIndex(ctx->iformat))
       return true;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width <= 0 &&
         !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))

@@ -26,6 +26,16 @@ int DecoderThreads() {
   const int cores = av_cpu_count();
   return cores >= 6 ? cores - 2 : std::max(cores, 1);
 }
+// False for an index of entries none of which is marked as a key frame (AVI writers that leave the
+// flags of sound chunks out): FFmpeg's index search then finds nothing to seek to.
+bool IndexMarksKeyFrames(AVStream* st) {
+  const int n = avformat_index_get_entries_count(st);
+  for (int i = 0; i < n; ++i) {
+    const AVIndexEntry* e = avformat_index_get_entry(st, i);
+    if (e && (e->flags & AVINDEX_KEYFRAME)) return true;
+  }
+  return n == 0;
+}
 }  // namespace
 
 Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads, int threads) {
@@ -42,11 +52,25 @@ Status StreamDecoder::Open(const char* path, int streamIndex, bool frameThreads,
   // delay only after the first frames are out.
   decodeTimeContainer_ = std::strcmp(fmt->iformat->name, "avi") == 0;
   frameThreads_ = frameThreads && !decodeTimeContainer_;
-  return OpenCodec(threads < 0 ? 0 : threads);
+  seekFlags_ =
+      stream_->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !IndexMarksKeyFrames(stream_) ? AVSEEK_FLAG_ANY : 0;
+  threads_ = threads < 0 ? 0 : threads;
+  return OpenCodec(threads_);
 }
 
+namespace {
+// Decoders whose output depends on nothing but the packets since the last seek point, so that a decode
+// after a seek gives the very samples of a decode from the start: MPEG audio's fixed-point decoders
+// round with a running dither, its floating-point ones do not.
+const AVCodec* FindDecoder(AVCodecID id) {
+  const char* exact = id == AV_CODEC_ID_MP1 ? "mp1float" : id == AV_CODEC_ID_MP2 ? "mp2float" : nullptr;
+  const AVCodec* dec = exact ? avcodec_find_decoder_by_name(exact) : nullptr;
+  return dec ? dec : avcodec_find_decoder(id);
+}
+}  // namespace
+
 Status StreamDecoder::OpenCodec(int threads) {
-  const AVCodec* dec = avcodec_find_decoder(stream_->codecpar->codec_id);
+  const AVCodec* dec = FindDecoder(stream_->codecpar->codec_id);
   if (!dec) return kErrUnsupported;
   codec_.reset(avcodec_alloc_context3(dec));
   // The buffers of a previous context's threads are not kept for this one.
@@ -63,7 +87,11 @@ Status StreamDecoder::OpenCodec(int threads) {
     lengthSize_ = LengthSize(AV_CODEC_ID_H264, par->extradata, size_t(std::max(par->extradata_size, 0)));
   }
   ++opens_;
-  const int err = avcodec_open2(codec_.get(), dec, nullptr);
+  // AC-3's zero-bit mantissas are filled with noise from a generator that runs on across frames; its
+  // consistent mode seeds it from each frame, so that a decode after a seek gives the same samples.
+  Dictionary options;
+  if (dec->id == AV_CODEC_ID_AC3 || dec->id == AV_CODEC_ID_EAC3) options.Set("cons_noisegen", "1");
+  const int err = avcodec_open2(codec_.get(), dec, options.Slot());
   if (err < 0) {
     LogError("opening the decoder", err);
     return err == AVERROR(ENOMEM) ? kErrOutOfMemory : kErrDecoder;
@@ -77,7 +105,23 @@ int StreamDecoder::Threads() const { return codec_ ? codec_->thread_count : 0; }
 
 Status StreamDecoder::SetThreadLimit(int threads) {
   if (!stream_) return kErrNotInitialized;
-  return OpenCodec(threads < 0 ? 0 : threads);
+  threads_ = threads < 0 ? 0 : threads;
+  return OpenCodec(threads_);
+}
+
+Status StreamDecoder::RestartOnSliceThreads() {
+  frameThreads_ = false;
+  if (Status st = OpenCodec(threads_); st != kOK) return st;
+  LogError("decoding on frame threads after a broken packet; decoding again on slice threads", AVERROR_INVALIDDATA);
+  const int64_t key = lastKeyPts_;
+  skipUntilPts_ = lastGivenPts_;
+  if (key == AV_NOPTS_VALUE || av_seek_frame(input_.format.get(), stream_->index, key, AVSEEK_FLAG_BACKWARD) < 0) {
+    // No key frame to go back to: on from where the demuxer stands.
+    skipUntilPts_ = AV_NOPTS_VALUE;
+    return kOK;
+  }
+  awaitingKey_ = true;
+  return kOK;
 }
 
 Status StreamDecoder::Feed() {
@@ -94,6 +138,7 @@ Status StreamDecoder::Feed() {
       continue;
     }
     awaitingKey_ = false;
+    if (packet_->flags & AV_PKT_FLAG_KEY) lastKeyPts_ = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
     if (decodeTimeContainer_ && packet_->pts == AV_NOPTS_VALUE && packet_->dts != AV_NOPTS_VALUE)
       decodeTimesOnly_ = true;
     if (droppable_) {
@@ -115,6 +160,7 @@ Status StreamDecoder::Feed() {
       return kOK;
     }
     if (err == AVERROR(ENOMEM)) return kErrOutOfMemory;
+    if (frameThreads_ && codec_->codec_type == AVMEDIA_TYPE_VIDEO) return RestartOnSliceThreads();
     // A corrupt packet: skip it, unless the stream yields nothing decodable at all.
     if (++badPackets_ > kMaxBadPackets) return kErrDecoder;
   }
@@ -123,10 +169,23 @@ Status StreamDecoder::Feed() {
 Status StreamDecoder::Receive(AVFrame* frame) {
   for (;;) {
     int err = avcodec_receive_frame(codec_.get(), frame);
-    if (err >= 0) return kOK;
+    if (err >= 0) {
+      const int64_t pts = frame->best_effort_timestamp;
+      if (skipUntilPts_ != AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && pts <= skipUntilPts_) {
+        av_frame_unref(frame);  // given before the restart
+        continue;
+      }
+      skipUntilPts_ = AV_NOPTS_VALUE;
+      if (pts != AV_NOPTS_VALUE) lastGivenPts_ = pts;
+      return kOK;
+    }
     if (err == AVERROR_EOF) return kEndOfData;
     if (err != AVERROR(EAGAIN)) {
       if (err == AVERROR(ENOMEM)) return kErrOutOfMemory;
+      if (frameThreads_ && codec_->codec_type == AVMEDIA_TYPE_VIDEO) {
+        if (Status st = RestartOnSliceThreads(); st != kOK) return st;
+        continue;
+      }
       if (++badPackets_ > kMaxBadPackets) return kErrDecoder;
       continue;
     }
@@ -144,7 +203,7 @@ Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
   // an edit starts ahead of the first key frame, and the demuxer then stays where it stood.
   if (err < 0 && toStart)
     err = av_seek_frame(input_.format.get(), stream_->index, pts - (int64_t(1) << 40), AVSEEK_FLAG_BACKWARD);
-  if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, pts, AVSEEK_FLAG_BACKWARD);
+  if (err < 0) err = av_seek_frame(input_.format.get(), stream_->index, pts, AVSEEK_FLAG_BACKWARD | seekFlags_);
   if (err < 0) {
     // Before the first key frame, or a container without an index: the key frame nearest the time,
     // else the first byte.
@@ -156,6 +215,7 @@ Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
   draining_ = false;
   badPackets_ = 0;
   awaitingKey_ = startAtKey_ && !toStart;
+  lastKeyPts_ = lastGivenPts_ = skipUntilPts_ = AV_NOPTS_VALUE;
   return err < 0 ? StatusFromAv(err) : kOK;
 }
 

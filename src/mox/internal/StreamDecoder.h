@@ -52,6 +52,10 @@ class StreamDecoder {
  private:
   Status Feed();
   Status OpenCodec(int threads);
+  // A packet that fails to decode on frame threads leaves the pictures decoded after it on other
+  // threads with a reference that never was: the decoder starts again on slice threads from the last
+  // key frame and gives the frames after the last one given, as a decode on one thread does.
+  Status RestartOnSliceThreads();
 
   Av::SafeInput input_;
   // Before the context: it gives out buffers until the context is closed.
@@ -67,7 +71,12 @@ class StreamDecoder {
   bool decodeTimesOnly_ = false;
   bool decodeTimeContainer_ = false;
   bool frameThreads_ = false;
+  int seekFlags_ = 0;         // AVSEEK_FLAG_ANY for sound whose index marks no key frame: every packet starts one
   bool awaitingKey_ = false;  // since the last seek no key frame came
+  int threads_ = 0;           // asked of SetThreadLimit (0: the default count)
+  int64_t lastKeyPts_ = AV_NOPTS_VALUE;    // of the last key-frame packet sent
+  int64_t lastGivenPts_ = AV_NOPTS_VALUE;  // of the last frame given out
+  int64_t skipUntilPts_ = AV_NOPTS_VALUE;  // after a restart, frames up to this were given already
   // H.264 of frame pictures: droppable packets of non-reference pictures are not sent at all.
   bool dropUnsent_ = false;
   int lengthSize_ = 0;  // of its units (0: start codes)

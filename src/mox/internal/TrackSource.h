@@ -27,8 +27,10 @@ struct TrackSource {
   bool IndexingFinished() const { return !indexingFinished || indexingFinished(); }
   // The track's packet index as the asset reader reads it, straight through (null: none).
   std::shared_ptr<const MediaIndex> index;
-  // Audio: the label of a channel as the indexer reports it (empty: every label 0).
+  // Audio: the label of a channel as the indexer reports it (empty: every label 0), and the track's
+  // channel count (0: the decoder's).
   std::function<int32_t(int32_t channel)> channelLabel;
+  int32_t channels = 0;
   // Video: the time code of the frame at a track time (empty or a failure: the track has none).
   std::function<Status(int64_t time, CTimeCode& out)> timeCodeAt;
 };

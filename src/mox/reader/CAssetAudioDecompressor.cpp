@@ -32,6 +32,9 @@ constexpr size_t kMaxUnplacedFrames = 512;
 // Frames after a seek whose packets are looked up in the index together (one packet size alone is
 // seldom unique within an Ogg page).
 constexpr size_t kMatchedFrames = 3;
+// The longest gap between frames that is filled with silence; beyond it (a broken timestamp) frames
+// follow each other.
+constexpr int64_t kMaxGapSeconds = 600;
 
 }  // namespace
 
@@ -68,6 +71,54 @@ struct CAssetAudioDecompressor::Impl {
   // Output frames past this are cut (-1: none): an MP4 or QuickTime edit ends the track inside the
   // last packet's frame, which FFmpeg 5.1 decodes whole.
   int64_t end = -1;
+  // The output follows the frames' timestamps: a gap between two frames (a muxer that dates a track's
+  // second packet late, a recording that lost packets) is filled with silence and an overlap is cut,
+  // so that a decode from the start gives each sample at the time a decode after a seek (placed by its
+  // timestamps) gives it. Differences within the tolerance (below) are no gap.
+  int64_t silence = 0;    // output frames of silence owed before the next frame
+  int64_t cutNext = 0;    // output frames to cut from the start of the next converted ones
+  int64_t tolerance = 0;  // output frames
+
+  // Before a frame with a timestamp is converted once the output is placed.
+  void Follow(const AVFrame* f) {
+    if (f->best_effort_timestamp == AV_NOPTS_VALUE) return;
+    const int rate = decoder->Codec()->sample_rate;
+    if (rate <= 0) return;
+    const int64_t want = av_rescale(FrameStart(f), outRate, rate);
+    const int64_t held = swr ? swr_get_delay(swr.get(), outRate) : 0;
+    const int64_t diff = want - (position + held + silence - cutNext);
+    if (diff > tolerance && diff <= kMaxGapSeconds * int64_t(outRate))
+      silence += diff;
+    else if (diff < -tolerance && -diff <= int64_t(outRate))
+      cutNext -= diff;
+  }
+
+  // Owed silence from the current position, at most a second of it (null: none owed, or all of it lies
+  // before the seek target).
+  Status Silence(RObject<CAudioSample>& out) {
+    while (silence > 0) {
+      const int64_t count = std::min<int64_t>(silence, outRate);
+      const int64_t first = position;
+      position += count;
+      silence -= count;
+      const int64_t skip = dropUntil > first ? std::min(count, dropUntil - first) : 0;
+      if (count - skip <= 0) continue;
+      const int n = int(count - skip);
+      const size_t frameBytes = size_t(channels) * av_get_bytes_per_sample(outFormat);
+      RObject<CBufferDataReference> buf(CBufferDataReference::Allocate(frameBytes * size_t(n)));
+      RObject<CAudioSample> s(new CAudioSample());
+      if (!buf || !s) return kErrOutOfMemory;
+      uint8_t* dst = buf->Data();
+      av_samples_set_silence(&dst, 0, n, channels, outFormat);
+      s->SetTime(first + skip);
+      s->SetDuration(n);
+      s->SetPackets(n);
+      s->SetDataReference(buf.get());
+      out = s;
+      return kOK;
+    }
+    return kOK;
+  }
 
   // The input sample, counted from time 0, of the packet that gave the first held frame: the index
   // entries at the frames' byte position (their page) whose sizes follow the frames' packets' sizes
@@ -196,6 +247,14 @@ struct CAssetAudioDecompressor::Impl {
     int n =
         swr_convert(swr.get(), &dst, maxOut, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inCount);
     if (n < 0) return kErrFailed;
+    // An overlap with what came before is cut from the front and takes no time.
+    uint8_t* kept = dst;
+    if (cutNext > 0) {
+      const int c = int(std::min<int64_t>(n, cutNext));
+      cutNext -= c;
+      n -= c;
+      kept += size_t(c) * frameBytes;
+    }
     int64_t first = position;
     position += n;
     const bool cut = end >= 0 && position > end;
@@ -204,12 +263,12 @@ struct CAssetAudioDecompressor::Impl {
     if (dropUntil > first) skip = int(std::min<int64_t>(n, dropUntil - first));
     if (n - skip <= 0) return kOK;
     RObject<CBufferDataReference> view = buf;
-    if (skip > 0 || cut) {
+    if (skip > 0 || cut || kept != dst) {
       // A second reference over the kept part, sharing the allocation.
       buf->Acquire();
       std::shared_ptr<void> keeper(static_cast<void*>(buf.get()), [](void* p) { static_cast<CObject*>(p)->Release(); });
       view.Adopt(
-          new CBufferDataReference(std::move(keeper), dst + size_t(skip) * frameBytes, size_t(n - skip) * frameBytes));
+          new CBufferDataReference(std::move(keeper), kept + size_t(skip) * frameBytes, size_t(n - skip) * frameBytes));
       if (!view) return kErrOutOfMemory;
     }
     RObject<CAudioSample> s(new CAudioSample());
@@ -243,10 +302,23 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     m.code = format;
     m.outFormat = outFormat;
     m.outRate = sampleRate > 0 ? sampleRate : c->sample_rate;
-    m.channels = c->ch_layout.nb_channels;
-    av_channel_layout_copy(&m.layout, &c->ch_layout);
     m.frame = Av::NewFrame();
     if (!m.frame) return nullptr;
+    m.pending = m.timeline.Find(*m.decoder, m.frame.get());
+    // The output has the track's channels: as many as its indexer counts (which may be more than the
+    // decoder knows when it opens: DTS in MP4 opens as 2 channels and decodes 6), laid out as the first
+    // frame is, else as the decoder opened, else in the count's default order.
+    const AVChannelLayout& opened = c->ch_layout;
+    const AVChannelLayout* decoded = m.pending ? &m.frame->ch_layout : nullptr;
+    m.channels = source.channels > 0                   ? source.channels
+                 : decoded && decoded->nb_channels > 0 ? decoded->nb_channels
+                                                       : opened.nb_channels;
+    if (decoded && decoded->nb_channels == m.channels)
+      av_channel_layout_copy(&m.layout, decoded);
+    else if (opened.nb_channels == m.channels)
+      av_channel_layout_copy(&m.layout, &opened);
+    else
+      av_channel_layout_default(&m.layout, m.channels);
     RObject<CAudioProperties> p(new CAudioProperties());
     if (!p) return nullptr;
     p->SetFormat(format);
@@ -259,8 +331,11 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     for (int ch = 0; ch < m.channels && source.channelLabel; ++ch) p->SetChannelLabel(ch, source.channelLabel(ch));
     m.props = p;
     m.ogg = std::strcmp(m.decoder->Format()->iformat->name, "ogg") == 0;
+    // Two ticks of the container's clock, and at least 10 ms: less than any lost frame, more than a
+    // muxer's rounding or the jitter of a broadcast's clock, which playback must not hear as clicks.
+    const AVRational tb = m.decoder->Stream()->time_base;
+    m.tolerance = std::max<int64_t>(m.outRate / 100, 2 * av_rescale_rnd(m.outRate, tb.num, tb.den, AV_ROUND_UP));
     if (std::strncmp(m.decoder->Format()->iformat->name, "mov,", 4) == 0 && m.Length() != INT64_MAX) m.end = m.Length();
-    m.pending = m.timeline.Find(*m.decoder, m.frame.get());
     return r.Detach();
   } catch (...) {
     return nullptr;
@@ -300,6 +375,7 @@ Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
   m.positioned = false;
   m.flushed = false;
   m.position = time;
+  m.silence = m.cutNext = 0;
   return kOK;
 }
 
@@ -313,7 +389,9 @@ Status CAssetAudioDecompressor::OnReadSample(CAudioSample*& out) {
   for (;;) {
     RObject<CAudioSample> sample;
     Status st = kOK;
-    if (!m.ready.empty()) {
+    if (m.silence > 0) {
+      st = m.Silence(sample);
+    } else if (!m.ready.empty()) {
       Av::FramePtr f = std::move(m.ready.front());
       m.ready.pop_front();
       st = m.Convert(f.get(), sample);
@@ -333,6 +411,12 @@ Status CAssetAudioDecompressor::OnReadSample(CAudioSample*& out) {
         av_frame_unref(m.frame.get());
         if (!f) return kErrOutOfMemory;
         if (m.positioned) {
+          // Ogg's timestamps are the granules' own (and misdated after a seek, see placeByIndex).
+          if (!m.ogg) m.Follow(f.get());
+          if (m.silence > 0) {
+            m.ready.push_front(std::move(f));
+            continue;
+          }
           st = m.Convert(f.get(), sample);
         } else if (m.placeByIndex) {
           m.unplaced.push_back(std::move(f));

@@ -20,10 +20,12 @@ extern "C" {
 
 #include "mox/base/MoxLog.h"
 #include "mox/base/Utf8.h"
+#include "mox/internal/AudioLayoutProbe.h"
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/CleanAperture.h"
 #include "mox/internal/FrameTimeCode.h"
 #include "mox/internal/HeaderIndex.h"
+#include "mox/internal/QuickTimeBoxes.h"
 #include "mox/internal/SafeInput.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/internal/TimeCodeTracks.h"
@@ -73,7 +75,14 @@ struct FirstPackets {
 constexpr size_t kMaxFirstPackets = size_t(1) << 18;
 constexpr int64_t kMaxFirstBytes = int64_t(256) << 20;
 
-FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& video, const std::atomic<bool>& stop) {
+// Packets read at most for the sound streams' first frames (a stream whose first packet comes later
+// keeps the layout its container gives).
+constexpr size_t kMaxLayoutProbePackets = 2048;
+
+// Also feeds the sound streams the probe waits for; where the packets are walked without their data
+// (a complete header index), their bytes are read from the file at path.
+FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& video, const std::atomic<bool>& stop,
+                              Av::AudioLayoutProbe& layouts, const char* dataSkippedPath) {
   FirstPackets out;
   std::vector<int> wanted(ctx->nb_streams, 0);
   int streams = 0;
@@ -83,8 +92,11 @@ FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& vide
   }
   Av::PacketPtr packet(av_packet_alloc());
   if (!packet) return out;
+  std::unique_ptr<Av::qt::File> file;
+  std::vector<uint8_t> bytesOfPacket;
   int64_t bytes = 0;
-  while (streams > 0 && out.packets.size() < kMaxFirstPackets && bytes < kMaxFirstBytes) {
+  const auto probing = [&] { return layouts.Pending() && out.packets.size() < kMaxLayoutProbePackets; };
+  while ((streams > 0 || probing()) && out.packets.size() < kMaxFirstPackets && bytes < kMaxFirstBytes) {
     if (stop.load(std::memory_order_relaxed) || av_read_frame(ctx, packet.get()) < 0) {
       out.ended = true;
       break;
@@ -93,6 +105,16 @@ FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& vide
     bytes += packet->size;
     const int i = packet->stream_index;
     if (i >= 0 && unsigned(i) < wanted.size() && wanted[size_t(i)] > 0 && --wanted[size_t(i)] == 0) --streams;
+    if (layouts.Wants(i)) {
+      if (!dataSkippedPath) {
+        layouts.Feed(i, packet->data, packet->size);
+      } else if (packet->pos >= 0 && packet->size > 0 && packet->size <= Av::AudioLayoutProbe::kMaxPacketBytes) {
+        if (!file) file = std::make_unique<Av::qt::File>(dataSkippedPath);
+        bytesOfPacket.resize(size_t(packet->size));
+        const bool read = file->Read(uint64_t(packet->pos), bytesOfPacket.data(), bytesOfPacket.size());
+        layouts.Feed(i, read ? bytesOfPacket.data() : nullptr, packet->size);
+      }
+    }
     av_packet_unref(packet.get());
   }
   return out;
@@ -176,25 +198,26 @@ AVRational FrameRate(const AVStream* st) {
   return AVRational{0, 1};
 }
 
-// False for a picture or sound stream of no known codec, which nothing can read (said in the log); a
-// known codec without a decoder is listed for its description and pass-through, and the log says so.
-bool IsReadable(const AVStream* st) {
+// kOK for a picture or sound stream FFmpeg can decode. A stream without a decoder, of a codec FFmpeg
+// does not even name (AC-4, VVC, Dolby Vision's 'dav1') or one it names, is still a track: listed with
+// what its description says and passed through, only not decoded (kErrUnsupported; the log says so).
+Status DecoderStatus(const AVStream* st) {
   const AVCodecParameters* par = st->codecpar;
+  if (avcodec_find_decoder(par->codec_id)) return kOK;
   const char* kind = av_get_media_type_string(par->codec_type);
-  if (par->codec_id == AV_CODEC_ID_NONE) {
-    MoxLog("ignored %s stream %d: no known codec", kind ? kind : "", st->index);
-    return false;
-  }
-  if (!avcodec_find_decoder(par->codec_id))
-    MoxLog("%s stream %d (%s): no decoder, read as packets only", kind ? kind : "", st->index,
-           avcodec_get_name(par->codec_id));
-  return true;
+  char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+  av_fourcc_make_string(tag, par->codec_tag);
+  MoxLog("%s stream %d (%s, '%s'): no decoder, read as packets only", kind ? kind : "", st->index,
+         par->codec_id == AV_CODEC_ID_NONE ? "unknown codec" : avcodec_get_name(par->codec_id), tag);
+  return kErrUnsupported;
 }
 
 bool NeedsProbe(const AVFormatContext* ctx) {
   if (!Av::HasHeaderIndex(ctx->iformat) || Av::StreamsIncomplete(ctx)) return true;
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVCodecParameters* par = ctx->streams[i]->codecpar;
+    // No decoder would learn more of a codec FFmpeg does not know than its sample description says.
+    if (par->codec_id == AV_CODEC_ID_NONE) continue;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(ctx->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
       if (par->width <= 0 || par->height <= 0) return true;
       if (Av::PixelFormat(par, Av::VideoCode(par, true)) == AV_PIX_FMT_NONE) return true;
@@ -369,6 +392,7 @@ struct OpenedFile {
   std::vector<Av::TimeCodeTrack> timeCodeTracks;
   std::vector<Av::TrackChannelLabels> channelLabels;
   std::vector<Av::VideoTiming> timing;  // by stream number: of the first packets the open read
+  const Av::AudioLayoutProbe* layouts = nullptr;  // the sound streams' first decoded frames
   RObject<CContainerReader> container;
   std::vector<Track> tracks;
   std::vector<RObject<CVideoIndexer>> video;
@@ -446,6 +470,7 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   Describe(p.get(), st, t);
   RObject<CVideoIndexer> indexer(new CVideoIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
+  indexer->SetDecoderStatus(DecoderStatus(st));
   const AVDictionaryEntry* tc = av_dict_get(st->metadata, "timecode", nullptr, 0);
   CTimeCode first;
   if (ParseTimeCode(tc ? tc->value : containerTimeCode, t.scale, frameDuration, first))
@@ -480,19 +505,19 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
 Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   const AVCodecParameters* par = st->codecpar;
   const unsigned i = unsigned(t.streamIndex);
-  const int channels = par->ch_layout.nb_channels;
   if (audio.size() >= size_t(Av::kMaxStreamsPerKind)) {
     MoxLog("ignored audio stream %u: more than %d audio streams", i, Av::kMaxStreamsPerKind);
     return kOK;
   }
-  if (channels <= 0 || channels > Av::kMaxChannels || par->sample_rate <= 0) {
-    MoxLog("ignored audio stream %u: %d channels at %d Hz", i, channels, par->sample_rate);
+  if (par->ch_layout.nb_channels <= 0 || par->ch_layout.nb_channels > Av::kMaxChannels || par->sample_rate <= 0) {
+    MoxLog("ignored audio stream %u: %d channels at %d Hz", i, par->ch_layout.nb_channels, par->sample_rate);
     return kOK;
   }
   // The codec's own configuration says what some containers leave out or get wrong: the layout of AAC
   // in MP4 (whose sample entry holds a channel count alone), the rate of Opus (decoded at 48 kHz
   // whatever rate the sample entry gives). The decoding readers take the same from their decoder.
   int rate = par->sample_rate;
+  int channels = par->ch_layout.nb_channels;
   const AVChannelLayout* layout = &par->ch_layout;
   Av::ChannelLayout configured;
   int configuredRate = 0;
@@ -501,6 +526,15 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     if (layout->order == AV_CHANNEL_ORDER_UNSPEC && configured.Get().order != AV_CHANNEL_ORDER_UNSPEC &&
         configured.Get().nb_channels == channels)
       layout = &configured.Get();
+  }
+  // Where the container names no layout, its count may be a placeholder (2 in an MP4 sample entry,
+  // whatever DTS or MPEG audio holds) and the configuration may not tell (parametric stereo is
+  // configured as mono): the first decoded frame does, and the decoding readers give its channels.
+  if (const AVChannelLayout* decoded = layouts ? layouts->Layout(t.streamIndex) : nullptr;
+      decoded && decoded->nb_channels > 0 && decoded->nb_channels <= Av::kMaxChannels &&
+      par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    layout = decoded;
+    channels = decoded->nb_channels;
   }
   t.kind = CAssetReader2::kAudio;
   t.scale = rate;
@@ -531,6 +565,7 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   Describe(p.get(), st, t);
   RObject<CAudioIndexer> indexer(new CAudioIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
+  indexer->SetDecoderStatus(DecoderStatus(st));
   audio.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
   return kOK;
@@ -655,9 +690,17 @@ Status CAssetReader2::Open(CString* path) noexcept {
       else
         ctx->streams[i]->discard = AVDISCARD_ALL;
     }
-    Av::WalkHeaderIndex(ctx, file.path, media, *input.file);
-    // The video tracks' timing is that of their first packets, which the index then starts with.
-    FirstPackets first = ReadFirstPackets(ctx, video, s.stop);
+    // Track time 0 is the stream's start as the header gives it, as for the decoding readers, which
+    // open the file afresh: reading the first packets may settle a start the header left open.
+    std::vector<int64_t> starts(ctx->nb_streams);
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) starts[i] = ctx->streams[i]->start_time;
+    const bool walked = Av::WalkHeaderIndex(ctx, file.path, media, *input.file);
+    // The video tracks' timing is that of their first packets, which the index then starts with; the
+    // sound streams' layouts that only a decoder tells are those of their first frames.
+    Av::AudioLayoutProbe layouts;
+    layouts.Begin(ctx, media);
+    FirstPackets first = ReadFirstPackets(ctx, video, s.stop, layouts, walked ? file.path : nullptr);
+    file.layouts = &layouts;
     file.timing.resize(ctx->nb_streams);
     for (int i : video) {
       std::vector<int64_t> pts, durations;
@@ -682,11 +725,10 @@ Status CAssetReader2::Open(CString* path) noexcept {
       t.streamIndex = int(i);
       t.timeBase = st->time_base;
       if (t.timeBase.num <= 0 || t.timeBase.den <= 0) continue;
-      t.start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+      t.start = starts[i] != AV_NOPTS_VALUE ? starts[i] : 0;
       // Data, time-code and attachment streams are no media.
       Status added = kOK;
       const AVMediaType type = st->codecpar->codec_type;
-      if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !IsReadable(st)) continue;
       if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
         added = file.AddVideo(st, std::move(t));
       else if (type == AVMEDIA_TYPE_AUDIO)

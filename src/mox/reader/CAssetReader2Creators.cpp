@@ -2,6 +2,7 @@
 // and takes the track's time scale, frame grid and indexing state from the track's indexer.
 #include <type_traits>
 
+#include "mox/base/MoxLog.h"
 #include "mox/internal/TrackSource.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetAudioIndexer.h"
@@ -22,7 +23,12 @@ bool FillSource(const CAssetReader2& reader, CMediaIndexer* indexer, uint32_t ki
   if (s.streamIndex < 0) return false;
   s.index = indexer->GetIndex();
   RObject<CMediaIndexer> held(AddRef(indexer));
-  s.indexedLength = [held] { return held->GetDuration(); };
+  // Pictures keep their own times, from the stream's time 0: the track ends where its last one does.
+  // Sound is counted from its first decoded sample.
+  if (kind == CAssetReader2::kVideo)
+    s.indexedLength = [held] { return held->GetEndTime(); };
+  else
+    s.indexedLength = [held] { return held->GetDuration(); };
   s.indexingFinished = [held] {
     auto index = held->GetIndex();
     return !index || index->IsFinished();
@@ -46,6 +52,14 @@ Reader* CreateReader(const CAssetReader2& reader, Indexer* adopt, uint32_t kind,
   }
 }
 
+// A track without a decoder gets no decoding reader (its indexer's decoder status says why).
+bool Decodable(const CMediaIndexer& indexer, const char* kind, long media) {
+  if (indexer.GetDecoderStatus() == kOK) return true;
+  MoxLog("no decoding reader for %s media %ld: no decoder for its codec (%d)", kind, media,
+         int(indexer.GetDecoderStatus()));
+  return false;
+}
+
 void TakeVideoTiming(const CVideoProperties* props, Av::TrackSource& s) {
   if (!props) return;
   s.timeScale = props->GetTimeScale();
@@ -57,7 +71,9 @@ void TakeVideoTiming(const CVideoProperties* props, Av::TrackSource& s) {
 CAssetVideoDecompressor* CAssetReader2::CreateDecompressedVideoReader(long media, int32_t threads) const noexcept {
   return CreateReader<CAssetVideoDecompressor>(
       *this, GetVideoIndexer(media), kVideo, media,
-      [threads](Av::TrackSource& s, const RObject<CVideoIndexer>& indexer, const RObject<CVideoProperties>& props) {
+      [media, threads](Av::TrackSource& s, const RObject<CVideoIndexer>& indexer,
+                       const RObject<CVideoProperties>& props) -> CAssetVideoDecompressor* {
+        if (!Decodable(*indexer, "video", media)) return nullptr;
         TakeVideoTiming(props.get(), s);
         RObject<CVideoIndexer> timeCodes(indexer);
         s.timeCodeAt = [timeCodes](int64_t time, CTimeCode& out) { return timeCodes->GetTimeCodeAt(time, out); };
@@ -69,8 +85,11 @@ CAssetAudioDecompressor* CAssetReader2::CreateDecompressedAudioReader(long media
                                                                       int32_t sampleRate) const noexcept {
   return CreateReader<CAssetAudioDecompressor>(
       *this, GetAudioIndexer(media), kAudio, media,
-      [format, sampleRate](Av::TrackSource& s, const RObject<CAudioIndexer>&, const RObject<CAudioProperties>& props) {
+      [format, sampleRate, media](Av::TrackSource& s, const RObject<CAudioIndexer>& indexer,
+                                  const RObject<CAudioProperties>& props) -> CAssetAudioDecompressor* {
+        if (!Decodable(*indexer, "audio", media)) return nullptr;
         if (props) {
+          s.channels = props->GetChannels();
           s.channelLabel = [props](int32_t ch) {
             int32_t label = 0;
             return props->GetChannelLabel(ch, label) == kOK ? label : 0;

@@ -12,6 +12,7 @@
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
 #include "mox/internal/VideoTiming.h"
+#include "mox/reader/MediaIndex.h"
 #include "mox/time/CTimeCodeMetadata.h"
 
 extern "C" {
@@ -34,6 +35,8 @@ constexpr size_t kBehindBytes = size_t(192) << 20;
 // run from the key frame.
 constexpr size_t kPrefetchLead = kBehindFrames;
 constexpr size_t kPrefetchFrames = 48;
+// Index entries at the end of a track looked at for a picture a drained decode did not give.
+constexpr size_t kLastEntries = 64;
 
 using Decoded = Av::DecodedFrame;
 }  // namespace
@@ -225,6 +228,20 @@ struct CAssetVideoDecompressor::Impl {
     return true;
   }
 
+  // After a decode that drained: the index lists a picture later than the one found for t and at or
+  // before t (only the stream's last pictures are looked at: where the drain ends).
+  bool LostBefore(int64_t t) const {
+    const MediaIndex* index = source.index.get();
+    // Decode times (AVI) name no picture's own time.
+    if (!index || queue.empty() || decoder.DecodeTimesOnly()) return false;
+    const int64_t found = queue.front().time;
+    const size_t count = index->GetCount();
+    MediaIndexEntry e;
+    for (size_t i = count, n = 0; i-- > 0 && n < kLastEntries && index->GetEntry(i, e); ++n)
+      if (e.pts > found && e.pts <= t) return true;
+    return false;
+  }
+
   Status SeekExact(int64_t t) {
     const int64_t fd = FrameDuration();
     // Reading on inside what is decoded: queued frames that end before t go.
@@ -277,8 +294,10 @@ struct CAssetVideoDecompressor::Impl {
           continue;
         }
       }
-      // Landing at the end with nothing decoded also means the demuxer's seek overshot.
-      if (st == kEndOfData && from > 0)
+      // Landing at the end with nothing decoded also means the demuxer's seek overshot; so does a
+      // decode that drained short of a picture the index lists at or before t (H.264 gives no picture
+      // after the leading ones of an open GOP's key frame it starts from when the stream ends there).
+      if ((st == kEndOfData && from > 0) || (st == kOK && !tooLate && from > 0 && where.atEnd && LostBefore(t)))
         tooLate = true;
       else if (st != kOK || !tooLate || from == 0)
         break;

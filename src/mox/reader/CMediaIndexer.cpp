@@ -17,6 +17,13 @@ int64_t CMediaIndexer::GetDuration() const noexcept {
   return properties_ ? properties_->GetDuration() : 0;
 }
 
+int64_t CMediaIndexer::GetEndTime() const noexcept {
+  const int64_t duration = GetDuration();
+  if (!index_ || index_->GetCount() == 0) return duration;
+  const int64_t start = index_->GetStartTime();
+  return start > 0 && duration <= INT64_MAX - start ? start + duration : duration;
+}
+
 int64_t CMediaIndexer::GetBitRate() const noexcept {
   if (properties_ && properties_->GetBitRate() > 0) return properties_->GetBitRate();
   if (!index_ || !properties_) return 0;

@@ -17,6 +17,10 @@ class CMediaIndexer : public CObject {
 
   // Duration in track units: from the index once it has entries, else the container's figure.
   int64_t GetDuration() const noexcept;
+  // Where the track's last sample ends, in track time: the duration after the track's first sample,
+  // which need not lie at 0 (a fragmented movie without an edit list presents its first frame after
+  // the B-frames' delay).
+  int64_t GetEndTime() const noexcept;
   // Bits per second: the stream's own figure, else bytes × 8 / duration from the index.
   int64_t GetBitRate() const noexcept;
   // A copy of the properties with the current duration and bit rate (+1), or null.
@@ -27,6 +31,10 @@ class CMediaIndexer : public CObject {
   // The file's stream number of this track.
   int32_t GetStreamIndex() const noexcept { return streamIndex_; }
   int64_t GetIndexedSampleCount() const noexcept { return index_ ? int64_t(index_->GetCount()) : 0; }
+  // kOK when the track's codec can be decoded; kErrUnsupported for a track that is listed, described
+  // and passed through, but for whose codec there is no decoder (its decoding readers are not made).
+  Status GetDecoderStatus() const noexcept { return decoderStatus_; }
+  void SetDecoderStatus(Status status) noexcept { decoderStatus_ = status; }
 
   bool IsType(uint32_t type) const noexcept override { return type == kType || CObject::IsType(type); }
 
@@ -43,6 +51,7 @@ class CMediaIndexer : public CObject {
   RObject<CMediaProperties> properties_;
   std::shared_ptr<MediaIndex> index_;
   int32_t streamIndex_;
+  Status decoderStatus_ = kOK;  // set by the asset reader before the indexer is handed out
 };
 
 }  // namespace Quillmarsh::Mox

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Edits of media files the ffmpeg command writes, for test fixtures it cannot write itself.
+
+Each edit changes what a real-world writer does differently and nothing else; the result is written to
+a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
+
+  entry-type OLD NEW   MP4/QuickTime: renames the first sample description of type OLD (a codec FFmpeg
+                       5.1 does not know keeps the data of the one it replaces).
+  iso-pcm              MP4/QuickTime: the QuickTime PCM sound description ('fl32', 'fl64', 'in24', 'in32',
+                       'twos', 'sowt') of the
+                       first sound track becomes an ISO/IEC 23003-5 one ('fpcm' or 'ipcm', version 0,
+                       with a 'pcmC' box giving the sample size and the byte order the 'enda' box gave),
+                       and the file's brand becomes 'isom'. The movie box must follow the media data.
+  uuid-before-moov     MP4: puts an XMP 'uuid' box before the movie box of a fragmented movie whose
+                       fragments address their data from their own start (default_base_moof), and drops
+                       the fragment random access box, whose offsets would be off.
+  avi-audio-keys-off   AVI: clears the key-frame flag of every sound chunk in the 'idx1' index.
+  overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
+"""
+
+import struct
+import sys
+
+CONTAINERS = {b'moov', b'trak', b'mdia', b'minf', b'stbl', b'edts', b'dinf', b'mvex', b'moof', b'traf',
+              b'udta', b'mfra'}
+SOUND_ENTRIES = {b'fl32', b'fl64', b'in24', b'in32', b'twos', b'sowt', b'lpcm'}
+
+
+class Box:
+    """One box: its type, its own bytes before any children, and its children (None: a leaf)."""
+
+    def __init__(self, kind, head=b'', children=None):
+        self.kind, self.head, self.children = kind, head, children
+
+    def bytes(self):
+        body = self.head + b''.join(c.bytes() for c in self.children or [])
+        return struct.pack('>I4s', 8 + len(body), self.kind) + body
+
+
+def parse(data, parent=None):
+    boxes, pos = [], 0
+    while pos + 8 <= len(data):
+        size, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        header = 8
+        if size == 1:
+            size, header = struct.unpack('>Q', data[pos + 8:pos + 16])[0], 16
+        elif size == 0:
+            size = len(data) - pos
+        body = data[pos + header:pos + size]
+        if size < header or pos + size > len(data):
+            raise SystemExit('damaged box at %d' % pos)
+        if kind in CONTAINERS:
+            boxes.append(Box(kind, b'', parse(body, kind)))
+        elif kind == b'stsd':  # version, flags and entry count, then the sample descriptions
+            boxes.append(Box(kind, body[:8], parse(body[8:], kind)))
+        else:
+            boxes.append(Box(kind, body))
+        pos += size
+    return boxes
+
+
+def walk(boxes):
+    for b in boxes:
+        yield b
+        yield from walk(b.children or [])
+
+
+def entries(top):
+    for b in walk(top):
+        if b.kind == b'stsd':
+            yield from b.children
+
+
+def entry_type(top, old, new):
+    for e in entries(top):
+        if e.kind == old:
+            e.kind = new
+            return
+    raise SystemExit('no %s sample description' % old.decode())
+
+
+def iso_pcm(top):
+    for e in entries(top):
+        if e.kind not in SOUND_ENTRIES:
+            continue
+        version = struct.unpack('>H', e.head[8:10])[0]
+        fields = {0: 28, 1: 44, 2: 64}[version]
+        children = parse(e.head[fields:], e.kind)
+        wave = [c for c in children if c.kind == b'wave']
+        enda = [c for c in parse(wave[0].head) if c.kind == b'enda'] if wave else []
+        little = e.kind == b'sowt' or bool(enda and struct.unpack('>H', enda[0].head[:2])[0])
+        bits = {b'fl32': 32, b'fl64': 64, b'in24': 24, b'in32': 32, b'twos': 16, b'sowt': 16}[e.kind]
+        head = bytearray(e.head[:28])
+        head[8:10] = b'\0\0'  # version 0: the ISO layout
+        head[18:20] = struct.pack('>H', 16)  # sample size: ISO writers keep 16, the box says
+        e.head = bytes(head)
+        e.children = [Box(b'pcmC', struct.pack('>IBB', 0, 1 if little else 0, bits))]
+        e.kind = b'fpcm' if e.kind in (b'fl32', b'fl64') else b'ipcm'
+        break
+    else:
+        raise SystemExit('no QuickTime PCM sound description')
+    # The brand names an ISO file; the box keeps its size, so that no chunk offset moves.
+    brands = top[0].head
+    top[0].head = b'isom' + brands[4:8] + (b'isom' * len(brands))[:len(brands) - 8]
+    if [b.kind for b in top].index(b'moov') < [b.kind for b in top].index(b'mdat'):
+        raise SystemExit('the movie box must follow the media data')
+
+
+def uuid_before_moov(top):
+    xmp_uuid = bytes.fromhex('be7acfcb97a942e89c71999491e3afac')
+    xmp = b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"/></x:xmpmeta>'
+    kinds = [b.kind for b in top]
+    top.insert(kinds.index(b'moov'), Box(b'uuid', xmp_uuid + xmp))
+    top[:] = [b for b in top if b.kind != b'mfra']
+
+
+def avi_audio_keys_off(data):
+    at = data.rfind(b'idx1')
+    length = struct.unpack('<I', data[at + 4:at + 8])[0]
+    for entry in range(at + 8, at + 8 + length, 16):
+        if data[entry + 2:entry + 4] == b'wb':
+            flags = struct.unpack('<I', data[entry + 4:entry + 8])[0]
+            data[entry + 4:entry + 8] = struct.pack('<I', flags & ~0x10)
+
+
+def main():
+    edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    data = bytearray(open(source, 'rb').read())
+    if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov'):
+        top = parse(bytes(data))
+        if edit == 'entry-type':
+            entry_type(top, args[0].encode(), args[1].encode())
+        elif edit == 'iso-pcm':
+            iso_pcm(top)
+        else:
+            uuid_before_moov(top)
+        data = b''.join(b.bytes() for b in top)
+    elif edit == 'avi-audio-keys-off':
+        avi_audio_keys_off(data)
+    elif edit == 'overwrite':
+        pos, count = int(args[0]), int(args[1])
+        for i in range(pos, pos + count):
+            data[i] = (i * 37 + 11) & 0xFF
+    else:
+        raise SystemExit(__doc__)
+    open(target, 'wb').write(data)
+
+
+if __name__ == '__main__':
+    main()
