@@ -163,6 +163,26 @@ TEST_F(SplashTest, APathThatComesBackAfterTheListWasClearedKeepsItsItemAndIsNotR
   EXPECT_EQ(splash_->FindRecentItem("/media/a.mov "), nullptr);
 }
 
+// A thumbnail that arrives after a refresh goes to the items the current list shows for its path;
+// an item only in the cache is left as it is.
+TEST_F(SplashTest, AnImageGoesToTheItemsOfTheCurrentListOnly) {
+  splash_->paths = {"/media/b.mov", "/media/a.mov"};
+  splash_->SetWindow(nullptr);
+  const auto a = splash_->FindRecentItem("/media/a.mov");
+  const auto b = splash_->FindRecentItem("/media/b.mov");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+
+  splash_->paths = {"/media/b.mov"};
+  Zell::DApp()->documentAdded_.NotifyObservers();
+  ASSERT_EQ(ListedPaths(), splash_->paths);
+  const auto picture = Zell::DCreate<Zell::DObject>();
+  splash_->SetImageForPath("/media/a.mov", picture);
+  splash_->SetImageForPath("/media/b.mov", picture);
+  EXPECT_EQ(a->image_(), nullptr);
+  EXPECT_EQ(b->image_(), picture);
+}
+
 TEST_F(SplashTest, OpeningTheSelectionOpensEachSelectedFileInSelectionOrder) {
   splash_->paths = {"/media/c.mov", "/media/b.mov", "/media/a.mov"};
   splash_->SetWindow(nullptr);
