@@ -325,6 +325,12 @@ patched layout-dtshd.mp4 src-layout-dts51.mp4 entry-type mp4a dtsl
 make src-layout-dts2.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a dca -strict -2 -f mp4
 patched layout-dtse.mp4 src-layout-dts2.mp4 entry-type mp4a dtse
 make layout-mp2mono.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 1 -c:a mp2 -f mp4
+# Fragmented HE-AAC v2: mono AAC-LC whose configuration signals parametric stereo, which decodes to
+# stereo (ffprobe: stereo); 0.96 s, so that its 23 packets of 2048 samples (the priming included) last
+# about a second.
+make src-aac-mono-24k-frag.mp4 -f lavfi -i sine=frequency=440:sample_rate=24000:duration=0.96 -c:a aac \
+  -movflags frag_keyframe+empty_moov+default_base_moof -frag_duration 200000 -f mp4
+patched layout-aac-ps-frag.mp4 src-aac-mono-24k-frag.mp4 aac-parametric-stereo
 # Seeks the index or the decoder could not serve. A fragmented MP4 (no edit list: its pictures start
 # after the B-frames' delay) with an XMP box before the movie box, and AAC whose second packet the
 # ffmpeg command dates late; VP9 in WebM with one picture's data overwritten.
