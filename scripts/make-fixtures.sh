@@ -344,6 +344,11 @@ if [[ ! -s seek-vp9-broken.webm ]]; then
   python3 "$patch" overwrite seek-vp9.webm tmp-seek-vp9-broken.webm $((pos + 8)) $((size - 12))
   mv tmp-seek-vp9-broken.webm seek-vp9-broken.webm
 fi
+# Seeking in Matroska beside a Blu-ray (PGS) subtitle track, written by scripts/write-pgs.py.
+if [[ ! -s seek-pgs.mkv ]]; then
+  python3 "$(dirname "$patch")/write-pgs.py" seek-pgs.sup 6 160 120
+  make seek-pgs.mkv -i seek-h264.mkv -i seek-pgs.sup -map 0:v -map 1:s -c copy -f matroska
+fi
 # A fragmented MP4 whose first fragment is the movie box's own samples and whose movie box, without its
 # movie extends box (moved after it), says the movie is not fragmented; an MP4 whose sound track's
 # sample table lists no samples, beside H.264 that plays.

@@ -277,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EveryFrameCase{"FragmentedMp4WithUuidBeforeMovie", "seek-frag-uuid.mp4", {74, 73}},
                       EveryFrameCase{"WebmVp9BrokenFrame", "seek-vp9-broken.webm", {30, 31, 34}},
                       EveryFrameCase{"MatroskaWithVobSub", "seek-vobsub.mkv", {24, 36}},
+                      EveryFrameCase{"MatroskaWithPgs", "seek-pgs.mkv", {24, 36}},
                       EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}},
                       EveryFrameCase{"Mp4UnannouncedFragments", "seek-frag-unannounced.mp4", {11, 12, 74}},
                       EveryFrameCase{"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", {0, 1, 59}}),
