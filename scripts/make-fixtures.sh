@@ -325,6 +325,12 @@ patched layout-dtshd.mp4 src-layout-dts51.mp4 entry-type mp4a dtsl
 make src-layout-dts2.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a dca -strict -2 -f mp4
 patched layout-dtse.mp4 src-layout-dts2.mp4 entry-type mp4a dtse
 make layout-mp2mono.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 1 -c:a mp2 -f mp4
+# Fragmented HE-AAC v2: mono AAC-LC whose configuration signals parametric stereo, which decodes to
+# stereo (ffprobe: stereo); 0.96 s, so that its 23 packets of 2048 samples (the priming included) last
+# about a second.
+make src-aac-mono-24k-frag.mp4 -f lavfi -i sine=frequency=440:sample_rate=24000:duration=0.96 -c:a aac \
+  -movflags frag_keyframe+empty_moov+default_base_moof -frag_duration 200000 -f mp4
+patched layout-aac-ps-frag.mp4 src-aac-mono-24k-frag.mp4 aac-parametric-stereo
 # Seeks the index or the decoder could not serve. A fragmented MP4 (no edit list: its pictures start
 # after the B-frames' delay) with an XMP box before the movie box, and AAC whose second packet the
 # ffmpeg command dates late; VP9 in WebM with one picture's data overwritten.
@@ -338,6 +344,39 @@ if [[ ! -s seek-vp9-broken.webm ]]; then
   python3 "$patch" overwrite seek-vp9.webm tmp-seek-vp9-broken.webm $((pos + 8)) $((size - 12))
   mv tmp-seek-vp9-broken.webm seek-vp9-broken.webm
 fi
+# Seeking in Matroska beside a Blu-ray (PGS) subtitle track, written by scripts/write-pgs.py.
+if [[ ! -s seek-pgs.mkv ]]; then
+  python3 "$(dirname "$patch")/write-pgs.py" seek-pgs.sup 6 160 120
+  make seek-pgs.mkv -i seek-h264.mkv -i seek-pgs.sup -map 0:v -map 1:s -c copy -f matroska
+fi
+# A fragmented MP4 whose first fragment is the movie box's own samples and whose movie box, without its
+# movie extends box (moved after it), says the movie is not fragmented; an MP4 whose sound track's
+# sample table lists no samples, beside H.264 that plays.
+make src-frag-in-moov.mp4 "${seekv[@]}" -f lavfi -i "$noise" "${x264[@]}" -c:a aac -aac_pns 0 -b:a 96k \
+  -movflags frag_keyframe -f mp4
+patched seek-frag-unannounced.mp4 src-frag-in-moov.mp4 mvex-after-moov
+make src-two-tracks.mp4 "${seekv[@]}" -f lavfi -i "$noise" "${x264[@]}" -c:a aac -aac_pns 0 -b:a 96k -f mp4
+patched seek-empty-track.mp4 src-two-tracks.mp4 empty-sample-sizes 2
+# A slow-motion phone recording: 120 pictures a second on a 600-unit clock with B-frames, starting a
+# quarter of a second after its sound, so that its edit list begins with an empty edit.
+make seek-slowmo-edit.mp4 -itsoffset 0.25 -f lavfi -i testsrc2=size=160x120:rate=120:duration=0.5 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.75 -c:v libx264 -preset ultrafast -g 24 -bf 2 \
+  -pix_fmt yuv420p -video_track_timescale 600 -fps_mode passthrough -c:a aac -f mp4
+# Durations and languages of fragmented movies: 35 pictures and their sound in fragments, no fragment
+# duration ('mehd') box, and edits of 1.068 s, as a writer left them that wrote the movie box before
+# the last fragments (ffprobe's duration beside it); Opus with its track's language, plain and
+# fragmented.
+make src-frag-no-mehd.mp4 -f lavfi -i testsrc=size=160x120:rate=30:duration=1.134 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.134 -c:v libx264 -preset ultrafast -g 5 \
+  -pix_fmt yuv420p -c:a aac -movflags frag_keyframe+empty_moov+delay_moov -f mp4
+patched frag-no-mehd.mp4 src-frag-no-mehd.mp4 edit-length 1068
+if grep -q mehd frag-no-mehd.mp4; then echo "make-fixtures: frag-no-mehd.mp4 has a 'mehd' box" >&2; exit 1; fi
+[[ -s frag-no-mehd.mp4.duration ]] ||
+  ffprobe -v error -show_entries format=duration -of csv=p=0 frag-no-mehd.mp4 > frag-no-mehd.mp4.duration
+make opus-language.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a libopus \
+  -metadata:s:a language=fre -f mp4
+make opus-language-frag.mp4 -i opus-language.mp4 -c copy -movflags frag_keyframe+empty_moov -frag_duration 200000 \
+  -f mp4
 # Sample-exact audio seeks, each beside the ffmpeg command's decode of it: MP3 in AVI whose sound
 # chunks the index leaves without key-frame flags; E-AC-3 in MP4 (decoded with AC-3's consistent
 # noise); MPEG-1 Layer II in MPEG-TS from the middle of a packet on, as a recording cut there starts
@@ -352,6 +391,8 @@ if [[ ! -s seek-mp2-cut.ts ]]; then tail -c +101 src-seek-mp2.ts > seek-mp2-cut.
 make seek-mp3-keyless.avi.f32 -i seek-mp3-keyless.avi -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-eac3.mp4.f32 -cons_noisegen 1 -i seek-eac3.mp4 -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-mp2-cut.ts.f32 -c:a mp2float -i seek-mp2-cut.ts -map 0:a:0 -c:a pcm_f32le -f f32le
+make seek-frag-unannounced.mp4.f32 -i seek-frag-unannounced.mp4 -map 0:a:0 \
+  -af aresample=async=1:min_hard_comp=0.00001:first_pts=0 -c:a pcm_f32le -f f32le
 make seek-frag-uuid.mp4.f32 -i seek-frag-uuid.mp4 -map 0:a:0 \
   -af aresample=async=1:min_hard_comp=0.00001:first_pts=0 -c:a pcm_f32le -f f32le
 

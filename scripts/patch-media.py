@@ -14,6 +14,18 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
   uuid-before-moov     MP4: puts an XMP 'uuid' box before the movie box of a fragmented movie whose
                        fragments address their data from their own start (default_base_moof), and drops
                        the fragment random access box, whose offsets would be off.
+  mvex-after-moov      MP4: moves the movie extends box of a fragmented movie out of the movie box, to
+                       just after it: the header then says the movie is not fragmented, its fragments
+                       follow all the same.
+  empty-sample-sizes K MP4: the sample size box of the K-th track (from 1) lists no samples, while its
+                       chunks and times stay: a track whose sample table is empty.
+  edit-length T        MP4: the first edit of every track lasts T movie time units (version 0 edit lists),
+                       as a writer that wrote the movie box before its last fragments left it.
+  aac-parametric-stereo
+                       MP4: the AAC configuration of the first 'mp4a' description (mono AAC-LC at 24 kHz)
+                       signals SBR and parametric stereo explicitly (object type 29, 48 kHz), as HE-AAC v2
+                       writers do: configured as mono, decoded as stereo. Fragments that address their
+                       data from their own start only (default_base_moof); the random access box goes.
   avi-audio-keys-off   AVI: clears the key-frame flag of every sound chunk in the 'idx1' index.
   overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
 """
@@ -114,6 +126,75 @@ def uuid_before_moov(top):
     top[:] = [b for b in top if b.kind != b'mfra']
 
 
+def mvex_after_moov(top):
+    kinds = [b.kind for b in top]
+    moov = top[kinds.index(b'moov')]
+    mvex = [c for c in moov.children if c.kind == b'mvex']
+    if not mvex:
+        raise SystemExit('no movie extends box')
+    moov.children = [c for c in moov.children if c.kind != b'mvex']
+    top.insert(kinds.index(b'moov') + 1, mvex[0])
+
+
+def empty_sample_sizes(top, track):
+    traks = [b for b in walk(top) if b.kind == b'trak']
+    stsz = [b for b in walk([traks[track - 1]]) if b.kind == b'stsz']
+    if not stsz:
+        raise SystemExit('no sample size box in track %d' % track)
+    # Version and flags, a common size of 0, no entries; the box shrinks, which moves no chunk the
+    # movie box follows.
+    stsz[0].head = bytes(12)
+
+
+def edit_length(top, length):
+    edits = [b for b in walk(top) if b.kind == b'elst']
+    if not edits:
+        raise SystemExit('no edit list')
+    for e in edits:
+        if e.head[0] != 0 or len(e.head) < 20:
+            raise SystemExit('not a version 0 edit list with an edit')
+        e.head = e.head[:8] + struct.pack('>I', length) + e.head[12:]
+
+
+def descriptor(tag, body):
+    return bytes([tag, 0x80, 0x80, 0x80, len(body)]) + body
+
+
+def read_descriptor(data, at):
+    """The tag, body and end of the MPEG-4 descriptor at data[at]."""
+    tag, length, pos = data[at], 0, at + 1
+    while True:
+        byte = data[pos]
+        pos += 1
+        length = (length << 7) | (byte & 0x7F)
+        if not byte & 0x80:
+            return tag, data[pos:pos + length], pos + length
+
+
+def aac_parametric_stereo(top):
+    # Object type 29 (PS), 24 kHz (index 6), 1 channel, extension at 48 kHz (index 3), core AAC-LC (2),
+    # no frame length, core coder or extension flags; padded to whole bytes.
+    bits = ''.join(format(v, '0%db' % n) for n, v in [(5, 29), (4, 6), (4, 1), (4, 3), (5, 2), (3, 0)])
+    bits += '0' * (-len(bits) % 8)
+    config = int(bits, 2).to_bytes(len(bits) // 8, 'big')
+    for e in entries(top):
+        if e.kind != b'mp4a':
+            continue
+        at = e.head.find(b'esds') - 4
+        size = struct.unpack('>I', e.head[at:at + 4])[0]
+        esds = e.head[at + 8:at + size]
+        tag, es, _ = read_descriptor(esds, 4)
+        dtag, dcd, dend = read_descriptor(es, 3)
+        if tag != 3 or dtag != 4 or dcd[13] != 5:
+            raise SystemExit('not an AAC elementary stream description')
+        _, _, send = read_descriptor(dcd, 13)
+        body = esds[:4] + descriptor(3, es[:3] + descriptor(4, dcd[:13] + descriptor(5, config) + dcd[send:]) + es[dend:])
+        e.head = e.head[:at] + struct.pack('>I4s', 8 + len(body), b'esds') + body + e.head[at + size:]
+        top[:] = [b for b in top if b.kind != b'mfra']
+        return
+    raise SystemExit('no mp4a sample description')
+
+
 def avi_audio_keys_off(data):
     at = data.rfind(b'idx1')
     length = struct.unpack('<I', data[at + 4:at + 8])[0]
@@ -126,12 +207,21 @@ def avi_audio_keys_off(data):
 def main():
     edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     data = bytearray(open(source, 'rb').read())
-    if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov'):
+    if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov', 'mvex-after-moov', 'empty-sample-sizes',
+                'edit-length', 'aac-parametric-stereo'):
         top = parse(bytes(data))
         if edit == 'entry-type':
             entry_type(top, args[0].encode(), args[1].encode())
         elif edit == 'iso-pcm':
             iso_pcm(top)
+        elif edit == 'mvex-after-moov':
+            mvex_after_moov(top)
+        elif edit == 'aac-parametric-stereo':
+            aac_parametric_stereo(top)
+        elif edit == 'edit-length':
+            edit_length(top, int(args[0]))
+        elif edit == 'empty-sample-sizes':
+            empty_sample_sizes(top, int(args[0]))
         else:
             uuid_before_moov(top)
         data = b''.join(b.bytes() for b in top)

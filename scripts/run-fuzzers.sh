@@ -25,11 +25,13 @@ corpus=build-fuzz/corpus/mox
 mkdir -p "$corpus"
 # Beside files of every kind, those of writers the ffmpeg command does not imitate by itself: tracks
 # without a decoder, ISO PCM, DTS and MPEG audio in MP4, a fragmented movie, a broken VP9 picture,
-# keyless AVI sound, E-AC-3, a transport stream cut mid-packet.
+# keyless AVI sound, E-AC-3, a transport stream cut mid-packet, parametric stereo, fragments a movie
+# box does not announce, an empty sample table, an empty edit, edits shorter than the fragments.
 for f in tone.wav truncated.mov dropframe.mov captions.mov subtitles.srt captions.scc \
   undecodable-ac4.mp4 undecodable-vvc.mp4 undecodable-dav1.mp4 iso-pcm-f32le.mp4 iso-pcm-s24le.mp4 \
   layout-dtshd.mp4 layout-mp2mono.mp4 seek-frag-uuid.mp4 seek-vp9-broken.webm seek-mp3-keyless.avi \
-  seek-eac3.mp4 seek-mp2-cut.ts seek-ibb-open-gop.mp4; do
+  seek-eac3.mp4 seek-mp2-cut.ts seek-ibb-open-gop.mp4 layout-aac-ps-frag.mp4 seek-frag-unannounced.mp4 \
+  seek-empty-track.mp4 seek-slowmo-edit.mp4 frag-no-mehd.mp4 opus-language-frag.mp4 seek-pgs.mkv; do
   cp -n "build-fuzz/fixtures/$f" "$corpus/" 2>/dev/null || true
 done
 head -c 65536 build-fuzz/fixtures/mpeg2.ts > "$corpus/mpeg2-head.ts"

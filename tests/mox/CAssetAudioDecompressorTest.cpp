@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SampleExactSeek,
                                          SeekCase{"Eac3InMp4", "seek-eac3.mp4", 0},
                                          SeekCase{"Mp2InTransportStreamCutMidPacket", "seek-mp2-cut.ts", 0},
                                          // Timestamps with a gap after the first packet.
-                                         SeekCase{"AacInFragmentedMp4", "seek-frag-uuid.mp4", 0}),
+                                         SeekCase{"AacInFragmentedMp4", "seek-frag-uuid.mp4", 0},
+                                         // Fragments after a movie box that announces none.
+                                         SeekCase{"AacInUnannouncedFragments", "seek-frag-unannounced.mp4", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EditEndCase {

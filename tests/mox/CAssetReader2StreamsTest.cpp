@@ -1,6 +1,7 @@
 // What the asset reader lists of a file's streams must be what its decoding readers read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ TEST_P(CodecConfiguration, DescribesTheDecodedLayoutAndRate) {
   EXPECT_NEAR(double(frames), double(c.sampleRate), c.sampleRate * 0.03);
 }
 
-// The layouts ffprobe gives: DTS's 5.1(side) and stereo, MPEG audio's mono.
+// The layouts ffprobe gives: DTS's 5.1(side) and stereo, MPEG audio's mono, parametric stereo's stereo.
 INSTANTIATE_TEST_SUITE_P(Files, CodecConfiguration,
                          testing::Values(ConfigurationCase{"AacMono", "layout-mono.m4a", 48000, {3}},
                                          ConfigurationCase{"Aac51", "layout-51.mp4", 48000, {1, 2, 3, 4, 5, 6}},
@@ -106,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Files, CodecConfiguration,
                                          ConfigurationCase{
                                              "DtsHdMaInMp4", "layout-dtshd.mp4", 48000, {1, 2, 3, 4, 10, 11}},
                                          ConfigurationCase{"DtsExpressInMp4", "layout-dtse.mp4", 48000, {1, 2}},
-                                         ConfigurationCase{"MpegLayer2MonoInMp4", "layout-mp2mono.mp4", 48000, {3}}),
+                                         ConfigurationCase{"MpegLayer2MonoInMp4", "layout-mp2mono.mp4", 48000, {3}},
+                                         ConfigurationCase{
+                                             "ParametricStereoInFragmentedMp4", "layout-aac-ps-frag.mp4", 48000, {1, 2}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A track as its container declares it: kind, four-character code, picture size or rate and channels,
@@ -256,5 +259,92 @@ INSTANTIATE_TEST_SUITE_P(
                     IsoPcmCase{"Integer16LittleEndian", "iso-pcm-s16le.mp4", "src-pcm-s16le.mov",
                                AudioFormat::Int16LE}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ffprobe's value of one entry of one stream ("stream=duration", "stream_tags=language").
+std::string Probed(const char* file, const char* stream, const char* entry) {
+  const std::string command = std::string("ffprobe -v error -select_streams ") + stream + " -show_entries " + entry +
+                              " -of csv=p=0 '" + tavrel::test::FixturePath(file) + "'";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char line[256];
+  if (std::fgets(line, sizeof line, pipe)) out = line;
+  pclose(pipe);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+double Seconds(const CMediaIndexer& indexer) {
+  RObject<CMediaProperties> p(indexer.GetMediaProperties());
+  return p && p->GetTimeScale() > 0 ? double(indexer.GetDuration()) / double(p->GetTimeScale()) : -1;
+}
+
+// A fragmented movie without a fragment duration box, whose edits (1.068 s) end before its last
+// fragments: its tracks last as long as their fragments' samples, as ffprobe says, and so does the
+// estimate, before the index is complete as after.
+TEST(FragmentedMovie, LastsAsLongAsItsFragmentsSamples) {
+  const double video = std::stod(Probed("frag-no-mehd.mp4", "v:0", "stream=duration"));
+  const double audio = std::stod(Probed("frag-no-mehd.mp4", "a:0", "stream=duration"));
+  ASSERT_GT(video, 1.1);
+  RObject<CAssetReader2> asset = OpenFixture("frag-no-mehd.mp4");
+  ASSERT_TRUE(asset);
+  EXPECT_GE(asset->GetEstimatedMaxDuration(), video - 0.001) << "before the index is complete";
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  EXPECT_GE(asset->GetEstimatedMaxDuration(), video - 0.001);
+  RObject<CVideoIndexer> pictures(asset->GetVideoIndexer(0));
+  RObject<CAudioIndexer> sound(asset->GetAudioIndexer(0));
+  ASSERT_TRUE(pictures && sound);
+  EXPECT_NEAR(Seconds(*pictures), video, 0.001);
+  // ffprobe counts the encoder's priming samples in part; one AAC frame of difference at most.
+  EXPECT_NEAR(Seconds(*sound), audio, 1024.0 / 48000);
+}
+
+// A fragmented Opus movie keeps its track's language as the plain one does (ffprobe's).
+TEST(FragmentedMovie, KeepsTheTracksLanguage) {
+  for (const char* file : {"opus-language.mp4", "opus-language-frag.mp4"}) {
+    SCOPED_TRACE(file);
+    const std::string probed = Probed(file, "a:0", "stream_tags=language");
+    ASSERT_EQ(probed, "fre");
+    RObject<CAssetReader2> asset = OpenFixture(file);
+    ASSERT_TRUE(asset);
+    RObject<CAudioIndexer> sound(asset->GetAudioIndexer(0));
+    ASSERT_TRUE(sound);
+    RObject<CAudioProperties> p(sound->GetProperties());
+    char a = 0, b = 0, c = 0;
+    ASSERT_EQ(p->GetLanguage(a, b, c), kOK);
+    EXPECT_EQ(std::string({a, b, c}), probed);
+  }
+}
+
+// A track whose sample table lists no samples is listed with its description; its readers end at
+// once, and the pictures beside it play.
+TEST(EmptySampleTable, TheTrackIsListedEndsAtOnceAndThePicturesBesideItPlay) {
+  RObject<CAssetReader2> asset = OpenFixture("seek-empty-track.mp4");
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  ASSERT_EQ(asset->GetVideoMediaCount(), 1);
+  ASSERT_EQ(asset->GetAudioMediaCount(), 1);
+  RObject<CAudioIndexer> sound(asset->GetAudioIndexer(0));
+  ASSERT_TRUE(sound);
+  RObject<CAudioProperties> p(sound->GetProperties());
+  EXPECT_EQ(p->GetFormat(), AudioFormat::AAC);
+  EXPECT_EQ(p->GetSampleRate(), 48000);
+  EXPECT_EQ(p->GetChannels(), 1);
+  RObject<CAssetAudioIndexer> packets(asset->CreateCompressedAudioReader(0));
+  ASSERT_TRUE(packets);
+  ASSERT_EQ(packets->Begin(), kOK);
+  RObject<CAudioSample> sample;
+  EXPECT_EQ(packets->ReadSample(*&sample), kEndOfData);
+  RObject<CAssetAudioDecompressor> decoded(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
+  if (decoded && decoded->Begin() == kOK) {
+    RObject<CAudioSample> samples;
+    EXPECT_EQ(decoded->ReadSample(*&samples), kEndOfData);
+  }
+  RObject<CAssetVideoDecompressor> pictures(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(pictures);
+  ASSERT_EQ(pictures->Begin(), kOK);
+  RObject<CVideoSample> picture;
+  EXPECT_EQ(pictures->ReadSample(*&picture), kOK);
+}
 
 }  // namespace

@@ -226,6 +226,12 @@ const SeekCase kSeekCases[] = {
     // One picture's data overwritten: it is skipped, and the pictures after it decode from the same
     // references whatever way they are reached.
     {"WebmVp9BrokenFrame", "seek-vp9-broken.webm", 0},
+    // A movie box that says the movie is not fragmented, with fragments after it.
+    {"Mp4UnannouncedFragments", "seek-frag-unannounced.mp4", 0},
+    // Beside a sound track whose sample table lists no samples.
+    {"Mp4BesideAnEmptySampleTable", "seek-empty-track.mp4", 0},
+    // 120 pictures a second on a 600-unit clock, after an empty edit.
+    {"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),
@@ -271,7 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EveryFrameCase{"FragmentedMp4WithUuidBeforeMovie", "seek-frag-uuid.mp4", {74, 73}},
                       EveryFrameCase{"WebmVp9BrokenFrame", "seek-vp9-broken.webm", {30, 31, 34}},
                       EveryFrameCase{"MatroskaWithVobSub", "seek-vobsub.mkv", {24, 36}},
-                      EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}}),
+                      EveryFrameCase{"MatroskaWithPgs", "seek-pgs.mkv", {24, 36}},
+                      EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}},
+                      EveryFrameCase{"Mp4UnannouncedFragments", "seek-frag-unannounced.mp4", {11, 12, 74}},
+                      EveryFrameCase{"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", {0, 1, 59}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The reader decodes on frame threads with non-reference frames before a target skipped: its straight

@@ -1,0 +1,100 @@
+// Files with a track the media library has no decoder for, in the real program: the player plays
+// the rest. The files are a clip whose picture or sound description is renamed to a codec FFmpeg 5.1
+// does not know (VVC pictures, AC-4 sound), as scripts/patch-media.py writes them.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "e2e/E2eTest.h"
+#include "e2e/Process.h"
+
+namespace tavrel::e2e {
+namespace {
+
+class UndecodableTrackTest : public E2eTest {
+ protected:
+  // The clip with its first sample description of type `from` renamed `to`; "" (and a failure) when
+  // the patch failed.
+  std::string Renamed(const char* from, const char* to) {
+    const std::string clip = Clip(spec_);
+    if (clip.empty()) return {};
+    const std::string path = std::string(TAVREL_E2E_CLIP_DIR) + "/undecodable-" + to + ".mov";
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) return path;
+    const std::string temporary = path + ".part-" + std::to_string(getpid()) + ".mov";
+    const CommandResult made = RunCommand({"python3", std::string(TAVREL_SOURCE_DIR) + "/scripts/patch-media.py",
+                                           "entry-type", clip, temporary, from, to},
+                                          {}, std::chrono::seconds(60));
+    if (!made.Ok()) {
+      ADD_FAILURE() << "patch-media.py could not rename " << from << ": " << made.err;
+      return {};
+    }
+    std::filesystem::rename(temporary, path, ignored);
+    return path;
+  }
+
+  ClipSpec spec_ = [] {
+    ClipSpec s;
+    s.width = 640;
+    s.height = 360;
+    s.seconds = 4.0;
+    return s;
+  }();
+};
+
+// AC-4 sound beside H.264: the player opens on the first picture and its play button moves it on.
+TEST_F(UndecodableTrackTest, PicturesBesideSoundWithoutADecoderPlay) {
+  const std::string file = Renamed("mp4a", "ac-4");
+  ASSERT_FALSE(file.empty());
+  auto run = StartProgram({file});
+  const WindowId window = WaitForPlayer(run->Pid(), file);
+  ASSERT_NE(window, 0u);
+  const ShownFrame opened = FrameShown(window, file, spec_, 0, 2, "opened");
+  EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
+  EXPECT_LT(opened.rmse, 0.05);
+
+  const QRect client = X().ClientGeometry(window);
+  const QPoint play(client.left() + 20, client.bottom() - 36);
+  const QRect picture = PictureOnScreen(window, QSize(spec_.width, spec_.height), X().GrabScreen());
+  ASSERT_FALSE(picture.isEmpty());
+  const QImage first = X().GrabRegion(picture);
+  X().Click(play);
+  EXPECT_TRUE(X().WaitUntil([&] { return Rmse(X().GrabRegion(picture), first) > 0.02; }, "the picture moving on"));
+  X().KeepScreenshot("playing");
+}
+
+// VVC pictures beside AAC: the player says it cannot read the pictures, and once that is dismissed
+// its play button plays the sound.
+TEST_F(UndecodableTrackTest, SoundBesidePicturesWithoutADecoderPlays) {
+  const std::string file = Renamed("avc1", "vvc1");
+  ASSERT_FALSE(file.empty());
+  auto run = StartProgram({file});
+  ASSERT_TRUE(X().WaitForWindowOfProcess(run->Pid()));
+  X().KeepScreenshot("alert");
+  // The alert has the focus; Return takes its one button.
+  WindowId window = 0;
+  ASSERT_TRUE(X().WaitUntil(
+      [&] {
+        const std::vector<WindowId> players = X().FindWindows(PlayerTitle(file));
+        if (!players.empty()) window = players.front();
+        if (window) return true;
+        X().Key("Return");
+        return false;
+      },
+      "the player window after the alert"));
+  X().KeepScreenshot("player");
+  const QRect client = X().ClientGeometry(window);
+  const QPoint play(client.left() + 20, client.bottom() - 36);
+  SinkRecorder recorder(Pulse());
+  X().Click(play);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  const SoundMeasure sound = recorder.Stop();
+  X().KeepScreenshot("played");
+  EXPECT_GT(sound.level, 0.05) << "the tone on the sink's monitor";
+  EXPECT_NEAR(sound.frequency, 440.0, 10.0);
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
