@@ -192,16 +192,18 @@ class PullSource {
   int64_t frame_ = 0;        // guarded by mutex_
 };
 
-// Counts the playback-ended callback.
+// Counts the playback-ended callback and keeps the steady time of the last one.
 struct EndWatch {
   std::mutex mutex;
   std::condition_variable changed;
   int count = 0;
+  int64_t at = 0;
   AudioPlaybackSession::PlaybackEndedCallback Callback() {
     return [this] {
       {
         std::lock_guard lock(mutex);
         ++count;
+        at = SteadyTicks();
       }
       changed.notify_all();
     };
@@ -213,6 +215,10 @@ struct EndWatch {
   int Count() {
     std::lock_guard lock(mutex);
     return count;
+  }
+  int64_t At() {
+    std::lock_guard lock(mutex);
+    return at;
   }
 };
 
@@ -314,6 +320,34 @@ TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
   session_->StopIfRunning();
   // The stopped clock holds exactly what played since the seek.
   EXPECT_EQ(session_->CurrentPosition(), 24 * 1024 * kTicks / kRate);
+}
+
+// Three plays on one session, each after a seek: every end is reported once the sink has played the
+// last sample, within a period, never at the playback thread's one-second wait.
+TEST_F(AudioPlaybackSessionTest, EachOfThreePlaysEndsWhenItsLastSampleHasPlayed) {
+  constexpr int kSamples = 24;
+  constexpr int64_t kSound = kSamples * 1024 * kTicks / kRate;  // 512 ms
+  constexpr int64_t kLate = 1'000'000;                           // 100 ms
+  PullSource first(PullSource::Kind::kTone, kSamples);
+  OpenFloat(*session_, first);
+  tavrel::test::LogCapture log;
+  for (int play = 0; play < 3; ++play) {
+    PullSource again(PullSource::Kind::kTone, kSamples);
+    if (play > 0) session_->SetBufferRequestCallback(again.Callback());
+    EndWatch end;
+    session_->SetPlaybackEndedCallback(end.Callback());
+    session_->ResetPosition(0);
+    const int64_t started = SteadyTicks();
+    ASSERT_TRUE(session_->StartAt(1.0)) << "play " << play;
+    ASSERT_TRUE(end.WaitForEnd(5s)) << "play " << play;
+    const int64_t took = end.At() - started;
+    EXPECT_GE(took, kSound - kTolerance) << "play " << play;
+    EXPECT_LE(took, kSound + kLate) << "play " << play << ": " << (took - kSound) / 10000 << " ms late";
+    session_->StopIfRunning();
+    EXPECT_EQ(session_->CurrentPosition(), kSound) << "play " << play;
+    EXPECT_EQ(end.Count(), 1) << "play " << play;
+  }
+  EXPECT_FALSE(log.Contains("timed out")) << log.Text();
 }
 
 TEST_F(AudioPlaybackSessionTest, SampleLargerThanTheBufferIsRefused) {
