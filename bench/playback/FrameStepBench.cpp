@@ -189,20 +189,28 @@ Figures BenchOurs(const std::string& file) {
   return Summarise(steps);
 }
 
-Figures BenchMpv(const std::string& file, const std::filesystem::path& folder) {
-  const std::string socketPath = (folder / "mpv.sock").string();
+// Starts mpv paused on the file (no video or audio output, exact seeks) and connects to its socket,
+// once the file has loaded; false when either fails.
+bool StartMpv(tavrel::bench::MpvSocket& mpv, const std::string& file, const std::string& socketPath) {
   const std::string command =
       "mpv --no-config --really-quiet --vo=null --ao=null --pause --hr-seek=yes --idle=no "
       "--input-ipc-server='" +
       socketPath + "' '" + file + "' >/dev/null 2>&1 &";
-  if (std::system(command.c_str()) != 0) return {};
-  tavrel::bench::MpvSocket mpv;
-  if (!mpv.Connect(socketPath)) return {};
+  if (std::system(command.c_str()) != 0 || !mpv.Connect(socketPath)) return false;
   mpv.WaitFor("\"file-loaded\"", 10000);
+  return true;
+}
+
+// An exact seek to the frame, until mpv has restarted there.
+bool SeekMpvTo(tavrel::bench::MpvSocket& mpv, int frame) {
   char seek[160];
-  std::snprintf(seek, sizeof(seek), "{\"command\":[\"seek\",%.6f,\"absolute\",\"exact\"]}",
-                kStartFrame * 1001.0 / 30000.0);
-  if (!mpv.Send(seek) || !mpv.WaitFor("\"playback-restart\"")) return {};
+  std::snprintf(seek, sizeof(seek), "{\"command\":[\"seek\",%.6f,\"absolute\",\"exact\"]}", frame * 1001.0 / 30000.0);
+  return mpv.Send(seek) && mpv.WaitFor("\"playback-restart\"");
+}
+
+Figures BenchMpv(const std::string& file, const std::filesystem::path& folder) {
+  tavrel::bench::MpvSocket mpv;
+  if (!StartMpv(mpv, file, (folder / "mpv.sock").string()) || !SeekMpvTo(mpv, kStartFrame)) return {};
   std::vector<double> steps;
   for (int i = 0; i < kSteps; ++i) {
     const auto start = Clock::now();
@@ -248,8 +256,8 @@ Figures BenchOursFirstSteps(const std::string& file, int direction) {
     }
     steps.push_back(Ms(Clock::now() - start));
     if (player->CurrentFrameTime() != shown + direction * frameDuration) {
-      std::fprintf(stderr, "first step %+d after frame %lld: frame %lld\n", direction, (long long)(shown / frameDuration),
-                   (long long)(player->CurrentFrameTime() / frameDuration));
+      std::fprintf(stderr, "first step %+d after frame %lld: frame %lld\n", direction,
+                   (long long)(shown / frameDuration), (long long)(player->CurrentFrameTime() / frameDuration));
       return {};
     }
   }
@@ -258,21 +266,13 @@ Figures BenchOursFirstSteps(const std::string& file, int direction) {
 }
 
 Figures BenchMpvFirstSteps(const std::string& file, const std::filesystem::path& folder, int direction) {
-  const std::string socketPath = (folder / "mpv-first.sock").string();
-  const std::string command =
-      "mpv --no-config --really-quiet --vo=null --ao=null --pause --hr-seek=yes --idle=no "
-      "--input-ipc-server='" +
-      socketPath + "' '" + file + "' >/dev/null 2>&1 &";
-  if (std::system(command.c_str()) != 0) return {};
   tavrel::bench::MpvSocket mpv;
-  if (!mpv.Connect(socketPath)) return {};
-  mpv.WaitFor("\"file-loaded\"", 10000);
-  if (!mpv.Send("{\"command\":[\"observe_property\",1,\"pause\"]}")) return {};
+  if (!StartMpv(mpv, file, (folder / "mpv-first.sock").string()) ||
+      !mpv.Send("{\"command\":[\"observe_property\",1,\"pause\"]}"))
+    return {};
   std::vector<double> steps;
   for (int from : kPlayFrom) {
-    char seek[160];
-    std::snprintf(seek, sizeof(seek), "{\"command\":[\"seek\",%.6f,\"absolute\",\"exact\"]}", from * 1001.0 / 30000.0);
-    if (!mpv.Send(seek) || !mpv.WaitFor("\"playback-restart\"")) break;
+    if (!SeekMpvTo(mpv, from)) break;
     if (!mpv.Send("{\"command\":[\"set_property\",\"pause\",false]}") ||
         !mpv.WaitFor("\"name\":\"pause\",\"data\":false"))
       break;

@@ -72,8 +72,7 @@ void CachingVideoReader::SetCaching(bool on) {
 }
 
 void CachingVideoReader::Offer(CVideoSample* sample, int64_t around) {
-  if (!caching_ || !sample || !sample->HasDataReference() || sample->GetTime() < 0 ||
-      sample->GetTime() >= GetEndTime())
+  if (!caching_ || !sample || !sample->HasDataReference() || sample->GetTime() < 0 || sample->GetTime() >= GetEndTime())
     return;
   MoxPtr<CVideoSample> kept;
   kept.Acquire(sample);

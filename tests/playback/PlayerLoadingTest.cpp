@@ -116,7 +116,8 @@ TEST_F(PulseLoading, AFivePointOneToneReachesTheSessionBelowFullScale) {
     ASSERT_TRUE(rig.player->PullAudioSample(raw));
     MoxPtr<CAudioSample> sample = MoxPtr<CAudioSample>::FromReturned(raw);
     if (!sample) break;
-    MoxPtr<CMediaSampleDataReference> data = MoxPtr<CMediaSampleDataReference>::FromReturned(sample->GetDataReference());
+    MoxPtr<CMediaSampleDataReference> data =
+        MoxPtr<CMediaSampleDataReference>::FromReturned(sample->GetDataReference());
     CLockedDataReference locked(data.get());
     const auto* values = reinterpret_cast<const float*>(locked.GetData());
     const size_t count = locked.GetLength() / sizeof(float);

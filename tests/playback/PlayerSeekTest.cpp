@@ -301,8 +301,8 @@ TEST_F(PlayerSeek, AFileWhoseAudioOutlastsItsVideoHoldsItsLastPicture) {
   MoxPtr<CAssetVideoReader> real = MoxPtr<CAssetVideoReader>::FromReturned(asset->CreateDecompressedVideoReader(0));
   ASSERT_TRUE(real && real->Begin() == kOK);
   RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
-  MoxPtr<CAssetVideoReader> cached = MoxPtr<CAssetVideoReader>::FromReturned(Tavrel::CachingVideoReader::Create(
-      real.get(), Tavrel::CachingVideoReader::KeyFramesOf(indexer.get())));
+  MoxPtr<CAssetVideoReader> cached = MoxPtr<CAssetVideoReader>::FromReturned(
+      Tavrel::CachingVideoReader::Create(real.get(), Tavrel::CachingVideoReader::KeyFramesOf(indexer.get())));
   ASSERT_TRUE(cached && cached->Begin() == kOK);
   player->SetVideoReader(cached);
   audio = MoxPtr<SilentAudioReader>::Create(2 * 48000);
