@@ -240,7 +240,7 @@ class PulsePlaying : public PulseLoading {
 };
 
 // Three plays of a 2 s clip (picture and tone) in one player: each reaches Finished within 100 ms of
-// the end of its sound, and the read-out never passes the duration.
+// the moment its last sound reached the sink's monitor, and the read-out never passes the duration.
 TEST_F(PulsePlaying, EachOfThreePlaysFinishesAsItsSoundEnds) {
   ShownFile file("play-2s.mov");
   ASSERT_TRUE(file.Opened());
@@ -274,14 +274,24 @@ TEST_F(PulsePlaying, EachOfThreePlaysFinishesAsItsSoundEnds) {
     SCOPED_TRACE(play);
     rig.player->Seek(0);
     ASSERT_TRUE(WaitUntil([&] { return refresh(), rig.player->CurrentPlayState() == PlayState::Paused; }, 5s));
+    MonitorRecorder recorder(sink_.Name());
+    ASSERT_TRUE(recorder.Recording());
     furthest = 0;
     const int64_t started = SteadyTicks();
     rig.player->Run(1.0);
     ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
     ASSERT_TRUE(WaitUntil([&] { return refresh(), finished > play; }, 10s)) << "no end";
-    const int64_t took = finishedAt - started;
-    EXPECT_GE(took, duration - 400'000);
-    EXPECT_LE(took, duration + 1'000'000) << (took - duration) / 10000 << " ms late";
+    // A read of the monitor after the end holds nothing more of the sound.
+    const size_t recorded = recorder.Left().size();
+    ASSERT_TRUE(recorder.WaitFor([&](const std::vector<float>& v) { return v.size() > recorded + 960; }, 5s));
+    const int64_t silent = recorder.LastSoundArrival();
+    ASSERT_GT(silent, 0) << "no sound on the sink";
+    EXPECT_GE(finishedAt - started, duration - 400'000) << "finished before the sound could have played";
+    EXPECT_LE(finishedAt - silent, 1'000'000)
+        << (finishedAt - silent) / 10000 << " ms after the last sound reached the sink";
+    // Nothing of the sound was cut by an early end: the whole tone played.
+    EXPECT_NEAR(double(recorder.SoundFrames()), double(duration) * MonitorRecorder::kRate / 1e7,
+                MonitorRecorder::kRate / 50.0);
     EXPECT_LE(furthest, duration);
     EXPECT_LE(model->positionTicks(), duration);
   }
