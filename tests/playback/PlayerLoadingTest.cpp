@@ -76,7 +76,7 @@ TEST_F(PulseLoading, ReopeningTheAudioBuildsANewReaderAndSeeksBack) {
   ASSERT_TRUE(rig.player->GetMeterLevels(levels));
   EXPECT_EQ(levels.size(), 2u);
   // The seek back to the clock's position draws its frame on the seek tick.
-  const auto end = std::chrono::steady_clock::now() + 10s;
+  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
   while (rig.player->CurrentPlayState() == PlayState::Seeking && std::chrono::steady_clock::now() < end)
     rig.player->tracker->InvokeCallbacks();
   EXPECT_EQ(rig.player->CurrentPlayState(), PlayState::Paused);
@@ -218,7 +218,7 @@ TEST_F(PulseLoading, UnreadableVideoAlertsAndTheAudioPlaysToTheEnd) {
   rig.player->TransportModel()->durationTicks = 20'000'000;
   rig.player->Run(1.0);
   ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
-  ASSERT_TRUE(WaitUntil([&] { return finished > 0; }, 15s));
+  ASSERT_TRUE(WaitUntil([&] { return finished > 0; }, kWaitLimit));
   EXPECT_TRUE(rig.player->AudioEnded());
   // Two seconds of the file: the clock stands at its end.
   EXPECT_GE(rig.player->AudioSession()->CurrentPosition(), 19'000'000);
