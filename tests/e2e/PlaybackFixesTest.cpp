@@ -3,12 +3,12 @@
 // after a pause.
 
 #include "e2e/E2eTest.h"
+#include "e2e/SinkRecorder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace tavrel::e2e {
@@ -37,68 +37,38 @@ std::string Derived(const std::string& name, const std::vector<std::string>& arg
   return path;
 }
 
-// The default sink's monitor in stereo, 16 bits at 48 kHz, from construction to Stop: the sink's own
-// full scale shows in either channel.
-class StereoRecorder {
- public:
-  explicit StereoRecorder(const PulseServer& server) {
-    static int made = 0;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tavrel-e2e-stereo-" + std::to_string(getpid()) + "-" + std::to_string(++made));
-    std::filesystem::create_directories(folder_);
-    ChildProcess::Options options;
-    options.environment = server.ClientEnvironment();
-    options.logFile = (folder_ / "sound.raw").string();
-    options.errorFile = (folder_ / "parec.log").string();
-    recorder_ = ChildProcess({"parec", "-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le", "--rate=48000",
-                              "--channels=2", "--latency-msec=20"},
-                             options);
-  }
-  ~StereoRecorder() {
-    recorder_.Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  struct Measure {
-    double level = 0.0;    // the median RMS of the 10 ms blocks with sound, 0..1 of full scale
-    double peak = 0.0;     // 0..1 of full scale
-    size_t fullScale = 0;  // samples at the 16-bit limit
-    size_t loud = 0;       // samples in the blocks with sound
-  };
-  Measure Stop() {
-    recorder_.Stop();
-    std::ifstream in(folder_ / "sound.raw", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<int> samples;
-    for (size_t at = 0; at + 1 < bytes.size(); at += 2)
-      samples.push_back(static_cast<short>(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)));
-    Measure m;
-    constexpr size_t kBlock = 960;  // 10 ms of both channels
-    std::vector<double> levels;
-    int peak = 0;
-    for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
-      double squares = 0;
-      for (size_t n = from; n < from + kBlock; ++n) squares += double(samples[n]) * samples[n];
-      const double level = std::sqrt(squares / kBlock) / 32768.0;
-      if (level < 0.01) continue;  // below -40 dB: no sound
-      levels.push_back(level);
-      m.loud += kBlock;
-      for (size_t n = from; n < from + kBlock; ++n) {
-        peak = std::max(peak, std::abs(samples[n]));
-        if (std::abs(samples[n]) >= 32767) ++m.fullScale;
-      }
-    }
-    m.peak = peak / 32768.0;
-    if (levels.empty()) return m;
-    std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
-    m.level = levels[levels.size() / 2];
-    return m;
-  }
-
- private:
-  std::filesystem::path folder_;
-  ChildProcess recorder_;
+// A stereo recording of the sink measured for clipping: the sink's own full scale shows in either
+// channel.
+struct FoldMeasure {
+  double level = 0.0;    // the median RMS of the 10 ms blocks with sound, 0..1 of full scale
+  double peak = 0.0;     // 0..1 of full scale
+  size_t fullScale = 0;  // samples at the 16-bit limit
+  size_t loud = 0;       // samples in the blocks with sound
 };
+
+FoldMeasure MeasureFold(const std::vector<short>& samples) {
+  FoldMeasure m;
+  constexpr size_t kBlock = 960;  // 10 ms of both channels
+  std::vector<double> levels;
+  int peak = 0;
+  for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
+    double squares = 0;
+    for (size_t n = from; n < from + kBlock; ++n) squares += double(samples[n]) * samples[n];
+    const double level = std::sqrt(squares / kBlock) / 32768.0;
+    if (level < 0.01) continue;  // below -40 dB: no sound
+    levels.push_back(level);
+    m.loud += kBlock;
+    for (size_t n = from; n < from + kBlock; ++n) {
+      peak = std::max(peak, std::abs(int(samples[n])));
+      if (std::abs(int(samples[n])) >= 32767) ++m.fullScale;
+    }
+  }
+  m.peak = peak / 32768.0;
+  if (levels.empty()) return m;
+  std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+  m.level = levels[levels.size() / 2];
+  return m;
+}
 
 class PlaybackFixesTest : public E2eTest {
  protected:
@@ -150,20 +120,24 @@ TEST_F(PlaybackFixesTest, AFivePointOneToneFoldsDownWithoutClippingOnTheSink) {
   ASSERT_FALSE(clip.empty());
   const WindowId window = Open(clip);
   ASSERT_NE(window, 0u);
-  StereoRecorder ours(Pulse());
+  SinkRecorder ours(Pulse(), 2);
+  ASSERT_TRUE(ours.Started());
   X().Key("l");
   std::this_thread::sleep_for(2500ms);
-  const StereoRecorder::Measure played = ours.Stop();
+  ours.Stop();
+  const FoldMeasure played = MeasureFold(ours.Samples());
   ASSERT_GT(played.loud, size_t(48000)) << "the tone did not reach the sink";
   EXPECT_EQ(played.fullScale, 0u) << "of " << played.loud << " samples";
   EXPECT_LT(played.peak, 0.9);
 
   if (FindProgram("mpv").empty()) GTEST_SKIP() << "no mpv to compare the level with";
-  StereoRecorder peer(Pulse());
+  SinkRecorder peer(Pulse(), 2);
+  ASSERT_TRUE(peer.Started());
   const CommandResult mpv = RunCommand({"mpv", "--no-config", "--really-quiet", "--vo=null", "--ao=pulse", clip},
                                        Pulse().ClientEnvironment(), 20s);
   ASSERT_TRUE(mpv.Ok()) << mpv.err;
-  const StereoRecorder::Measure theirs = peer.Stop();
+  peer.Stop();
+  const FoldMeasure theirs = MeasureFold(peer.Samples());
   const double difference = 20.0 * std::log10(played.level / theirs.level);
   std::cout << "[ e2e      ] fold-down level " << 20.0 * std::log10(played.level) << " dBFS, mpv's "
             << 20.0 * std::log10(theirs.level) << " dBFS" << std::endl;
