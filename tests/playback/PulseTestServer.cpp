@@ -113,11 +113,7 @@ int64_t MonitorRecorder::LastSoundArrival() {
 
 size_t MonitorRecorder::SoundFrames() {
   std::lock_guard lock(mutex_);
-  const auto sound = [](float v) { return std::fabs(v) > 1e-4f; };
-  const auto first = std::find_if(left_.begin(), left_.end(), sound);
-  if (first == left_.end()) return 0;
-  const auto last = std::find_if(left_.rbegin(), left_.rend(), sound);
-  return size_t(last.base() - first);
+  return size_t(std::count_if(left_.begin(), left_.end(), [](float v) { return std::fabs(v) > 1e-4f; }));
 }
 
 SilencePlayer::SilencePlayer(const std::string& sinkName) {

@@ -62,7 +62,7 @@ class MonitorRecorder {
   // The steady time (100 ns) at which the read holding the last sound so far arrived (10 ms reads):
   // when the sink had played it, give or take a read. 0 before any sound.
   int64_t LastSoundArrival();
-  // Frames from the first sound recorded to the last one, both counted; 0 before any sound.
+  // The frames recorded that hold sound (a gap of silence where the sink ran dry does not count).
   size_t SoundFrames();
 
  private:
