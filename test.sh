@@ -70,8 +70,8 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     "animation:^(CSurfaceQueueThreadsTest|DXCentralTest\.GetDevice11|CSurfaceQueueTest\.MultithreadedQueue)"
     "mox:^CAssetSubtitleConverter[./]"
     "document:^((Failures|Trims)/)?ExportSession(Test|FailureTest|TrimTest)\.|^FrameImagesTest\.(EmptyKeyFillsTheEditTrimImageInInspectMode|EachChapterGetsItsOwnProportionalImage)$"
-    "playback:^(AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|ResetPositionAndRestartGoOnFromThePlayedTime)|PassThroughTest\.(TenFramesPlayAsTenBursts|BurstsPlayAgainAfterASeek))$"
-    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|PlayerLifecycle|CachingReader)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed)"
+    "playback:^(AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|ResetPositionAndRestartGoOnFromThePlayedTime|EachOfThreePlaysEndsWhenItsLastSampleHasPlayed)|PassThroughTest\.(TenFramesPlayAsTenBursts|BurstsPlayAgainAfterASeek))$"
+    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|PlayerLifecycle|CachingReader|Chains/PlayAfterSeeks)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed|PlayingPast|StepsAfter|AFileWhose)|^PulsePlaying\.EachOfThree"
     "shell:^(ThumbnailTest|SplashTest|Commands/SplashClosing)\."
   )
 

@@ -413,3 +413,22 @@ make export-tc10.mov -f lavfi -i testsrc=size=160x120:rate=25:duration=2 \
   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 5 -bf 0 -c:a pcm_s16le \
   -timecode 10:00:00:00 -metadata title="Export Title" -f mov
+
+# Chapters at 0, 10 and 20 s over 30 s of a small picture at 25 fps, in MP4 (a chapter text track) and
+# in Matroska.
+printf ';FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=10000\nEND=20000\ntitle=Two\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=20000\nEND=30000\ntitle=Three\n' > chapters.ffmeta
+make chapters.mp4 -f lavfi -i testsrc=size=64x48:rate=25:duration=30 -i chapters.ffmeta -map_metadata 1 -map 0 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
+make chapters.mkv -i chapters.mp4 -map 0:v -c copy -f matroska
+
+# Playing to the end: 2 s of a small picture at 25 fps with 2 s of a tone in 16-bit PCM; and the audio
+# outlasting the video, 1 s of picture (frame numbers drawn in) with the same 2 s of tone.
+make play-2s.mov -f lavfi -i testsrc=size=64x48:rate=25:duration=2 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a pcm_s16le -f mov
+make audio-outlasts.mov -f lavfi -i testsrc=size=64x48:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a pcm_s16le -f mov
+# A 5.1 fold-down: a -6 dBFS tone (amplitude 0.5) in all six channels, 24-bit PCM.
+make tone51-6db.mov -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=1" \
+  -af "volume=4,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" -c:a pcm_s24le -f mov

@@ -1,11 +1,18 @@
-// Backward frame stepping on long-GOP 1080p H.264 (60 s, 29.97 fps, libx264 -preset veryfast -g 250),
-// beside mpv on the same file, in one run. From 31.5 s (frame 194 of a group of pictures), 30 steps
-// back, each as the player's frame step does it: stop, seek one time-scale unit before the frame on
-// screen, and the seek poll on the refresh tick until the frame is drawn. mpv: `frame-back-step`
-// through its IPC socket (--vo=null --ao=null --pause --hr-seek=yes) until its next `playback-restart`
-// event. Rounds alternate ours and mpv's; each round is printed, then the medians of the rounds.
-// Goal: at most 40 ms a step, the slowest included. The file is generated with ffmpeg into a temporary
-// folder and removed at the end. Exit status 1 when the goal is missed.
+// Frame stepping on long-GOP 1080p H.264 (60 s, 29.97 fps, libx264 -preset veryfast -g 250), beside
+// mpv on the same file, in one run.
+// - frame-back-step: from 31.5 s (frame 194 of a group of pictures), 30 steps back, each as the
+//   player's frame step does it: stop, seek one time-scale unit before the frame on screen, and the
+//   seek poll on the refresh tick until the frame is drawn. mpv: `frame-back-step` through its IPC
+//   socket (--vo=null --ao=null --pause --hr-seek=yes) until its next `playback-restart` event. Goal:
+//   at most 40 ms a step, the slowest included.
+// - first step after a pause: play one second from a frame 10, 100 and 190 frames into a group of
+//   pictures, pause, then one step forward (or, in a second pass, back), timed from the step to the
+//   frame drawn. mpv: the same play and pause, then `frame-step` until `pause` is set again (or
+//   `frame-back-step` until `playback-restart`). Goals: forwards at most 50 ms, backwards at most
+//   mpv's time.
+// The reader is built as the player's load builds it (decoder threads, frame cache). Rounds alternate
+// ours and mpv's; each round is printed, then the medians of the rounds. The file is generated with
+// ffmpeg into a temporary folder and removed at the end. Exit status 1 when a goal is missed.
 //
 //   tavrel_playback_step_bench
 
@@ -27,6 +34,9 @@
 
 #include "BenchTools.h"
 #include "MpvSocket.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "app/controller/DAppController.h"
 #include "core/object/DCreate.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
@@ -42,12 +52,23 @@ using Clock = std::chrono::steady_clock;
 using tavrel::bench::Make;
 using tavrel::bench::Median;
 
+std::shared_ptr<Zell::DAppController> CreateAppController(std::shared_ptr<Zell::DApplication> application) {
+  application->name_ = std::string("Tavrel Step Bench");
+  application->identifier_ = std::string("org.tavrel.step-bench");
+  return Zell::DCreate<Zell::DAppController>();
+}
+
 namespace {
 
 constexpr int kStartFrame = 944;  // 31.5 s at 29.97 fps
 constexpr int kSteps = 30;
 constexpr int kRounds = 3;
 constexpr double kGoalMs = 40.0;
+// First steps after a pause: where playing starts (10, 100 and 190 frames after the key frame at 750),
+// and the goal of a forward step.
+constexpr int kPlayFrom[] = {760, 850, 940};
+constexpr double kPlaySeconds = 1.0;
+constexpr double kForwardGoalMs = 50.0;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -118,13 +139,18 @@ bool SeekAndDraw(BenchPlayer& player, int64_t ticks) {
   return true;
 }
 
-Figures BenchOurs(const std::string& file) {
+// A player over the file's video as the player's load makes it: the decoder on the threads the load
+// gives it, behind the frame cache; empty when the file cannot be read.
+std::shared_ptr<BenchPlayer> OpenPlayer(const std::string& file) {
   RObject<CString> path(new CString(file.c_str()));
   RObject<CAssetReader2> asset(CAssetReader2::Create(path.get()));
   if (!asset || asset->WaitForIndexer(120000) != kOK) return {};
   RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
   RObject<CAssetVideoDecompressor> decoded(asset->CreateDecompressedVideoReader(0));
-  if (!decoded || decoded->Begin() != kOK) return {};
+  if (!decoded) return {};
+  MoxPtr<CVideoProperties> native = MoxPtr<CVideoProperties>::FromReturned(decoded->GetProperties());
+  decoded->SetDecoderThreads(PlayerControllerXp::DecoderThreadsFor(native.get(), std::thread::hardware_concurrency()));
+  if (decoded->Begin() != kOK) return {};
   MoxPtr<CAssetVideoReader> reader = MoxPtr<CAssetVideoReader>::FromReturned(
       Tavrel::CachingVideoReader::Create(decoded.get(), Tavrel::CachingVideoReader::KeyFramesOf(indexer.get())));
   if (!reader || reader->Begin() != kOK) return {};
@@ -134,9 +160,16 @@ Figures BenchOurs(const std::string& file) {
   player->SetVideoSurface(Zell::DCreate<NullSurface>());
   player->SetVideoReader(reader);
   MoxPtr<CVideoProperties> properties = MoxPtr<CVideoProperties>::FromReturned(reader->GetProperties());
+  player->TransportModel()->durationTicks = CTimeScale(properties->GetTimeScale()).ToTicks(reader->GetEndTime());
+  return player;
+}
+
+Figures BenchOurs(const std::string& file) {
+  std::shared_ptr<BenchPlayer> player = OpenPlayer(file);
+  if (!player) return {};
+  MoxPtr<CVideoProperties> properties = player->CurrentVideoProperties();
   const CTimeScale scale(properties->GetTimeScale());
   const int64_t frameDuration = properties->GetFrameDuration();
-  player->TransportModel()->durationTicks = scale.ToTicks(reader->GetEndTime());
 
   if (!SeekAndDraw(*player, scale.ToTicks(kStartFrame * frameDuration))) return {};
   std::vector<double> steps;
@@ -156,20 +189,28 @@ Figures BenchOurs(const std::string& file) {
   return Summarise(steps);
 }
 
-Figures BenchMpv(const std::string& file, const std::filesystem::path& folder) {
-  const std::string socketPath = (folder / "mpv.sock").string();
+// Starts mpv paused on the file (no video or audio output, exact seeks) and connects to its socket,
+// once the file has loaded; false when either fails.
+bool StartMpv(tavrel::bench::MpvSocket& mpv, const std::string& file, const std::string& socketPath) {
   const std::string command =
       "mpv --no-config --really-quiet --vo=null --ao=null --pause --hr-seek=yes --idle=no "
       "--input-ipc-server='" +
       socketPath + "' '" + file + "' >/dev/null 2>&1 &";
-  if (std::system(command.c_str()) != 0) return {};
-  tavrel::bench::MpvSocket mpv;
-  if (!mpv.Connect(socketPath)) return {};
+  if (std::system(command.c_str()) != 0 || !mpv.Connect(socketPath)) return false;
   mpv.WaitFor("\"file-loaded\"", 10000);
+  return true;
+}
+
+// An exact seek to the frame, until mpv has restarted there.
+bool SeekMpvTo(tavrel::bench::MpvSocket& mpv, int frame) {
   char seek[160];
-  std::snprintf(seek, sizeof(seek), "{\"command\":[\"seek\",%.6f,\"absolute\",\"exact\"]}",
-                kStartFrame * 1001.0 / 30000.0);
-  if (!mpv.Send(seek) || !mpv.WaitFor("\"playback-restart\"")) return {};
+  std::snprintf(seek, sizeof(seek), "{\"command\":[\"seek\",%.6f,\"absolute\",\"exact\"]}", frame * 1001.0 / 30000.0);
+  return mpv.Send(seek) && mpv.WaitFor("\"playback-restart\"");
+}
+
+Figures BenchMpv(const std::string& file, const std::filesystem::path& folder) {
+  tavrel::bench::MpvSocket mpv;
+  if (!StartMpv(mpv, file, (folder / "mpv.sock").string()) || !SeekMpvTo(mpv, kStartFrame)) return {};
   std::vector<double> steps;
   for (int i = 0; i < kSteps; ++i) {
     const auto start = Clock::now();
@@ -180,9 +221,95 @@ Figures BenchMpv(const std::string& file, const std::filesystem::path& folder) {
   return Summarise(steps);
 }
 
+// Plays from the frame for a while on the refresh tick (about 60 Hz), then pauses; false when playing
+// stopped by itself.
+bool PlayAndPause(BenchPlayer& player, int64_t fromTicks, double seconds) {
+  if (!SeekAndDraw(player, fromTicks)) return false;
+  player.Run(1.0);
+  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < until) {
+    if (player.CurrentPlayState() != Tavrel::PlayState::Playing) return false;
+    player.tracker->InvokeCallbacks();
+    std::this_thread::sleep_for(std::chrono::microseconds(16667));
+  }
+  return player.Pause() == false && player.CurrentPlayState() == Tavrel::PlayState::Paused;
+}
+
+// The first step (forwards or backwards) after each pause; -1 on a failure.
+Figures BenchOursFirstSteps(const std::string& file, int direction) {
+  std::shared_ptr<BenchPlayer> player = OpenPlayer(file);
+  if (!player) return {};
+  MoxPtr<CVideoProperties> properties = player->CurrentVideoProperties();
+  const CTimeScale scale(properties->GetTimeScale());
+  const int64_t frameDuration = properties->GetFrameDuration();
+  std::vector<double> steps;
+  for (int from : kPlayFrom) {
+    if (!PlayAndPause(*player, scale.ToTicks(from * frameDuration), kPlaySeconds)) return {};
+    const int64_t shown = player->CurrentFrameTime();
+    const auto start = Clock::now();
+    player->StepFrames(direction);
+    const auto limit = start + std::chrono::seconds(20);
+    while (player->CurrentPlayState() == Tavrel::PlayState::Seeking) {
+      if (Clock::now() > limit) return {};
+      player->tracker->InvokeCallbacks();
+      std::this_thread::yield();
+    }
+    steps.push_back(Ms(Clock::now() - start));
+    if (player->CurrentFrameTime() != shown + direction * frameDuration) {
+      std::fprintf(stderr, "first step %+d after frame %lld: frame %lld\n", direction,
+                   (long long)(shown / frameDuration), (long long)(player->CurrentFrameTime() / frameDuration));
+      return {};
+    }
+  }
+  player->Stop(PlayerControllerXp::kStopClosed, Tavrel::PlayState::Paused);
+  return Summarise(steps);
+}
+
+Figures BenchMpvFirstSteps(const std::string& file, const std::filesystem::path& folder, int direction) {
+  tavrel::bench::MpvSocket mpv;
+  if (!StartMpv(mpv, file, (folder / "mpv-first.sock").string()) ||
+      !mpv.Send("{\"command\":[\"observe_property\",1,\"pause\"]}"))
+    return {};
+  std::vector<double> steps;
+  for (int from : kPlayFrom) {
+    if (!SeekMpvTo(mpv, from)) break;
+    if (!mpv.Send("{\"command\":[\"set_property\",\"pause\",false]}") ||
+        !mpv.WaitFor("\"name\":\"pause\",\"data\":false"))
+      break;
+    std::this_thread::sleep_for(std::chrono::duration<double>(kPlaySeconds));
+    if (!mpv.Send("{\"command\":[\"set_property\",\"pause\",true]}") ||
+        !mpv.WaitFor("\"name\":\"pause\",\"data\":true"))
+      break;
+    if (direction > 0) {
+      // A step plays one frame and pauses again, too fast for the pause to be reported: the frame
+      // number tells when it is shown.
+      const std::string shown = mpv.Get("estimated-frame-number");
+      const auto start = Clock::now();
+      if (shown.empty() || !mpv.Send("{\"command\":[\"frame-step\"]}")) break;
+      std::string now = shown;
+      while (now == shown && Clock::now() - start < std::chrono::seconds(20)) now = mpv.Get("estimated-frame-number");
+      if (now == shown || now.empty()) break;
+      steps.push_back(Ms(Clock::now() - start));
+    } else {
+      const auto start = Clock::now();
+      if (!mpv.Send("{\"command\":[\"frame-back-step\"]}") || !mpv.WaitFor("\"playback-restart\"")) break;
+      steps.push_back(Ms(Clock::now() - start));
+    }
+  }
+  mpv.Send("{\"command\":[\"quit\"]}");
+  if (steps.size() != std::size(kPlayFrom)) return {};
+  return Summarise(steps);
+}
+
 }  // namespace
 
 int main() {
+  // Playing and pausing ask the application for the frontmost document; no display is needed.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!Zell::DApp()) {
+    std::fprintf(stderr, "no application\n");
+    return 1;
+  }
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tavrel-step-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -211,10 +338,42 @@ int main() {
         "ratio mean %6.3f slowest %6.3f   (goal: tavrel slowest <= %.0f ms) %s\n",
         ours.mean, ours.slowest, theirs.mean, theirs.slowest, theirs.mean > 0 ? ours.mean / theirs.mean : -1.0,
         theirs.slowest > 0 ? ours.slowest / theirs.slowest : -1.0, kGoalMs, met ? "met" : "MISSED");
-    status = met ? 0 : 1;
+    bool allMet = met;
+
+    for (int direction : {1, -1}) {
+      const char* name = direction > 0 ? "first step after a pause, forwards " : "first step after a pause, backwards";
+      std::vector<double> firstMean, firstSlowest, peerMean, peerSlowest;
+      for (int round = 0; round < kRounds; ++round) {
+        const Figures a = BenchOursFirstSteps(file, direction);
+        const Figures b = BenchMpvFirstSteps(file, folder, direction);
+        std::printf("round %d  %s  tavrel mean %8.2f ms slowest %8.2f ms   mpv mean %8.2f ms slowest %8.2f ms\n",
+                    round + 1, name, a.mean, a.slowest, b.mean, b.slowest);
+        std::fflush(stdout);
+        firstMean.push_back(a.mean);
+        firstSlowest.push_back(a.slowest);
+        peerMean.push_back(b.mean);
+        peerSlowest.push_back(b.slowest);
+      }
+      const Figures first{Median(firstMean), Median(firstSlowest)};
+      const Figures peer{Median(peerMean), Median(peerSlowest)};
+      const double goal = direction > 0 ? kForwardGoalMs : peer.slowest;
+      const bool firstMet = first.slowest >= 0 && goal >= 0 && first.slowest <= goal;
+      std::printf(
+          "%s  tavrel mean %8.2f ms slowest %8.2f ms   mpv mean %8.2f ms slowest %8.2f ms   "
+          "ratio mean %6.3f slowest %6.3f   (goal: tavrel slowest <= %s%.0f ms) %s\n",
+          name, first.mean, first.slowest, peer.mean, peer.slowest, peer.mean > 0 ? first.mean / peer.mean : -1.0,
+          peer.slowest > 0 ? first.slowest / peer.slowest : -1.0, direction > 0 ? "" : "mpv's slowest, ", goal,
+          firstMet ? "met" : "MISSED");
+      allMet = allMet && firstMet;
+    }
+    status = allMet ? 0 : 1;
   } else {
     std::fprintf(stderr, "the benchmark file could not be made with ffmpeg\n");
   }
   std::filesystem::remove_all(folder);
+  if (auto application = Zell::DAppIfCreated()) {
+    application->Shutdown();
+    application->Run();
+  }
   return status;
 }

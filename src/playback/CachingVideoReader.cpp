@@ -49,17 +49,46 @@ int64_t CachingVideoReader::GetIndexedLength() const { return inner_->GetIndexed
 Status CachingVideoReader::SetDirection(int32_t direction) {
   if (direction != 1 && direction != -1) return kErrInvalidArg;
   direction_ = direction;
-  return caching_ ? kOK : inner_->SetDirection(direction);
+  if (caching_) return kOK;
+  DropBehindPosition();
+  return inner_->SetDirection(direction);
 }
 
 void CachingVideoReader::SetCaching(bool on) {
   if (on == caching_) return;
   caching_ = on;
-  frames_.clear();
-  bytes_ = 0;
-  next_ = inner_->GetNextPosition();
-  // The inner reader reads forwards whenever the cache serves the steps.
-  inner_->SetDirection(on ? 1 : direction_);
+  if (on) {
+    // Whatever playing left cached lies behind it now; the position stays where reading goes on.
+    frames_.clear();
+    bytes_ = 0;
+    // The inner reader reads forwards whenever the cache serves the steps.
+    inner_->SetDirection(1);
+    return;
+  }
+  // A seek the cache served moved only the position, not the inner reader: reads go on from the
+  // position, through what is cached on the way first.
+  DropBehindPosition();
+  inner_->SetDirection(direction_);
+}
+
+void CachingVideoReader::Offer(CVideoSample* sample, int64_t around) {
+  if (!caching_ || !sample || !sample->HasDataReference() || sample->GetTime() < 0 || sample->GetTime() >= GetEndTime())
+    return;
+  MoxPtr<CVideoSample> kept;
+  kept.Acquire(sample);
+  Keep(kept, around);
+}
+
+void CachingVideoReader::DropBehindPosition() {
+  const auto holding = Find(next_);
+  for (auto it = frames_.begin(); it != frames_.end();) {
+    if (it == holding || (direction_ > 0 ? it->first > next_ : it->first < next_)) {
+      ++it;
+      continue;
+    }
+    bytes_ -= BytesOf(it->second.get());
+    it = frames_.erase(it);
+  }
 }
 
 bool CachingVideoReader::IsType(uint32_t type) const noexcept {
@@ -129,6 +158,14 @@ Status CachingVideoReader::Fill(int64_t time) {
 
 Status CachingVideoReader::OnSeek(int64_t time, bool exact) {
   if (!caching_) {
+    const auto it = Find(time);
+    if (it != frames_.end()) {
+      next_ = it->first;
+      DropBehindPosition();
+      return kOK;
+    }
+    frames_.clear();
+    bytes_ = 0;
     const Status status = inner_->Seek(time, exact);
     next_ = inner_->GetNextPosition();
     return status;
@@ -148,8 +185,32 @@ Status CachingVideoReader::OnSeek(int64_t time, bool exact) {
   return kOK;
 }
 
+void CachingVideoReader::TakeCached(std::map<int64_t, MoxPtr<CVideoSample>>::iterator it, CVideoSample*& out) {
+  MoxPtr<CVideoSample> sample = it->second;
+  if (direction_ > 0) {
+    next_ = sample->GetTime() + (sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_);
+  } else {
+    next_ = it == frames_.begin() ? sample->GetTime() - frameDuration_ : std::prev(it)->first;
+    // A gap below means frames not cached yet: step one frame back, the next read decodes it.
+    if (it != frames_.begin() && sample->GetTime() - next_ > frameDuration_) next_ = sample->GetTime() - frameDuration_;
+  }
+  out = sample.Detach();
+}
+
 Status CachingVideoReader::OnReadSample(CVideoSample*& out) {
   if (!caching_) {
+    // What is cached on the way is read once and goes; the inner reader takes over where it ends.
+    const auto it = frames_.empty() ? frames_.end() : Find(next_);
+    if (it != frames_.end()) {
+      bytes_ -= BytesOf(it->second.get());
+      TakeCached(it, out);
+      frames_.erase(it);
+      return kOK;
+    }
+    if (next_ >= 0 && next_ < GetEndTime() && inner_->GetNextPosition() != next_) {
+      const Status status = inner_->Seek(next_, false);
+      if (status != kOK) return status;
+    }
     const Status status = inner_->ReadSample(out);
     ++innerReads_;
     next_ = inner_->GetNextPosition();
@@ -174,15 +235,7 @@ Status CachingVideoReader::OnReadSample(CVideoSample*& out) {
     it = Find(next_);
     if (it == frames_.end()) return kErrFailed;
   }
-  MoxPtr<CVideoSample> sample = it->second;
-  if (direction_ > 0) {
-    next_ = sample->GetTime() + (sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_);
-  } else {
-    next_ = it == frames_.begin() ? sample->GetTime() - frameDuration_ : std::prev(it)->first;
-    // A gap below means frames not cached yet: step one frame back, the next read decodes it.
-    if (it != frames_.begin() && sample->GetTime() - next_ > frameDuration_) next_ = sample->GetTime() - frameDuration_;
-  }
-  out = sample.Detach();
+  TakeCached(it, out);
   return kOK;
 }
 

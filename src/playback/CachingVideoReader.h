@@ -39,10 +39,16 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   Quillmarsh::Mox::Status SetDirection(int32_t direction) override;
   bool IsType(uint32_t type) const noexcept override;
 
-  // Off: every call goes straight to the inner reader and nothing is kept (playback, whose frames
-  // would only crowd the cache); the cache is emptied. On by default.
+  // Off (playback, whose frames would only crowd the cache): nothing more is kept; the cached frames
+  // that lie ahead of the position in the reading direction are read first, then the inner reader
+  // goes on from where they end. On again: the cache starts empty at the inner reader's position. On
+  // by default.
   void SetCaching(bool on);
   bool Caching() const { return caching_; }
+  // Frames decoded elsewhere from this reader (the player's queue when it pauses) join the cache, the
+  // ones nearest `around` first when it fills up. Only while caching; frames without a picture are
+  // not kept.
+  void Offer(Quillmarsh::Mox::CVideoSample* sample, int64_t around);
 
   size_t CachedFrames() const { return frames_.size(); }
   size_t CachedBytes() const { return bytes_; }
@@ -65,6 +71,12 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   // One frame of the inner reader at its position, kept.
   Quillmarsh::Mox::Status ReadInner(MoxPtr<Quillmarsh::Mox::CVideoSample>& sample);
   void Keep(const MoxPtr<Quillmarsh::Mox::CVideoSample>& sample, int64_t around);
+  // Takes the cached frame at the iterator as the one read, and moves the position past it in the
+  // reading direction.
+  void TakeCached(std::map<int64_t, MoxPtr<Quillmarsh::Mox::CVideoSample>>::iterator it,
+                  Quillmarsh::Mox::CVideoSample*& out);
+  // Drops the cached frames that reading on from the position in the reading direction never meets.
+  void DropBehindPosition();
   static size_t BytesOf(Quillmarsh::Mox::CVideoSample* sample);
 
   MoxPtr<Quillmarsh::Mox::CAssetVideoReader> inner_;

@@ -76,6 +76,8 @@ void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
   videoTimeScale_ = videoProperties_ ? CTimeScale(videoProperties_->GetTimeScale()) : CTimeScale();
   videoLength_ = videoReader_ ? videoReader_->GetEndTime() : 0;
   nextReadPosition_ = videoReader_ ? videoReader_->GetNextPosition() : 0;
+  lastDataFrame_.Release();
+  lastDataFrameEnd_ = -1;
   readerDirection_ = 1;
   VideoQueueCapacity();
   ResetFpsWindow();
@@ -179,17 +181,19 @@ void PlayerControllerXp::Run(double speed) {
 
   SetPlayState(PlayState::Starting);
   frameShown_ = false;
+  shownFrames_.clear();
   videoEnded_ = false;
   audioEnded_ = false;
 
   if (videoReader_) {
-    SetFrameCaching(false);
     SetFrameStep(speed);
     const int32_t direction = speed < 0 ? -1 : 1;
     if (direction != readerDirection_) {
       videoReader_->SetDirection(direction);
       readerDirection_ = direction;
     }
+    // After the direction: the frames cached on the way are those in the direction of play.
+    SetFrameCaching(false);
     if (reposition_ && currentFrameTime_ >= 0) start = std::clamp(VideoToTicks(currentFrameTime_), s, e);
     if (PrerollVideo(start, speed)) StartDecoder();
     if (CurrentPlayState() != PlayState::Starting) {
@@ -285,6 +289,9 @@ void PlayerControllerXp::UnloadMedia() {
   currentFrameNumber_ = -1;
   timeCodeStatus_ = -1;
   nextReadPosition_ = 0;
+  lastDataFrame_.Release();
+  lastDataFrameEnd_ = -1;
+  shownFrames_.clear();
 }
 
 void PlayerControllerXp::EndOfStream(int which) {

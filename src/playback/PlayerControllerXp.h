@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -180,6 +181,8 @@ class PlayerControllerXp : public Zell::DWindowController,
   // (or the end, or 0) of the document's "Chapters".
   bool GoToAdjacentChapter(int direction) override;
   bool CanGoToAdjacentChapter(int direction) const;
+  // Where chapters start, ascending: the document's "Chapters" and the chapters the file holds.
+  std::vector<int64_t> ChapterTimes() const;
   // In edit mode: the trim in or out point at the frame shown (or the clock), the other point kept
   // at least one frame away.
   void MarkIn();
@@ -298,6 +301,9 @@ class PlayerControllerXp : public Zell::DWindowController,
   int64_t VideoToTicks(int64_t time) const { return videoTimeScale_.ToTicks(time); }
   int64_t TicksToVideo(int64_t ticks) const { return videoTimeScale_.FromTicks(ticks); }
   double SystemSeconds() const;
+  // The last frame of the video data whose end is `end`, read once (or kept when a read met it), for
+  // the frames past that end to hold; empty when it cannot be read. Used like the reader.
+  MoxPtr<Quillmarsh::Mox::CVideoSample> LastDataFrame(const Tavrel::VideoReadRequest& request, int64_t end);
   bool DecodeVideoLoop(Tavrel::VideoReadRequest request, int64_t step, int64_t capacity, int64_t firstTarget);
   SeekResult ReadSeekFrame(Tavrel::VideoReadRequest request);
 
@@ -343,6 +349,12 @@ class PlayerControllerXp : public Zell::DWindowController,
   MoxPtr<Quillmarsh::Mox::CAssetVideoReader> videoReader_;
   MoxPtr<Quillmarsh::Mox::CVideoProperties> videoProperties_;
   int64_t nextReadPosition_ = 0;  // video time scale; one thread at a time
+  // The frames the playback tick drew last, newest at the back (UI thread): with the frames queued
+  // ahead, the cache holds them once playing pauses.
+  std::deque<MoxPtr<Quillmarsh::Mox::CVideoSample>> shownFrames_;
+  // The video data's last frame and the data's end it was read for; one thread at a time, as above.
+  MoxPtr<Quillmarsh::Mox::CVideoSample> lastDataFrame_;
+  int64_t lastDataFrameEnd_ = -1;
   Quillmarsh::Mox::CTimeScale videoTimeScale_;
   std::shared_ptr<Tavrel::VideoSurfaceXp> videoSurface_;
   Tavrel::VideoSampleSet currentSampleSet_;
@@ -403,6 +415,9 @@ class PlayerControllerXp : public Zell::DWindowController,
   // the order they are set.
   static std::vector<AudioMixerMapping> AudioMixerMappings(std::vector<int32_t> inputLabels,
                                                            const std::vector<int32_t>& outputLabels);
+  // The mappings with the gains onto each output channel scaled down, where they add up to more
+  // than one, until they add up to one: the mix then never clips where its sources do not.
+  static std::vector<AudioMixerMapping> ScaledToFullScale(std::vector<AudioMixerMapping> mappings);
   static MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> CreateAudioMixer(const Quillmarsh::Mox::CAudioProperties* input,
                                                                     const Quillmarsh::Mox::CAudioProperties* output);
   void LoadVideo();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "app/application/DApp.h"
@@ -303,6 +304,15 @@ std::vector<PlayerControllerXp::AudioMixerMapping> PlayerControllerXp::AudioMixe
   return mappings;
 }
 
+std::vector<PlayerControllerXp::AudioMixerMapping> PlayerControllerXp::ScaledToFullScale(
+    std::vector<AudioMixerMapping> mappings) {
+  std::map<int32_t, double> sums;
+  for (const AudioMixerMapping& m : mappings) sums[m.outChannel] += std::fabs(double(m.gain));
+  for (AudioMixerMapping& m : mappings)
+    if (const double sum = sums[m.outChannel]; sum > 1.0) m.gain = float(double(m.gain) / sum);
+  return mappings;
+}
+
 MoxPtr<CAssetAudioMixer> PlayerControllerXp::CreateAudioMixer(const CAudioProperties* input,
                                                               const CAudioProperties* output) {
   if (!input || !output) return {};
@@ -322,7 +332,7 @@ MoxPtr<CAssetAudioMixer> PlayerControllerXp::CreateAudioMixer(const CAudioProper
   for (int32_t c = 0; c < int32_t(in.size()); ++c) input->GetChannelLabel(c, in[c]);
   std::vector<int32_t> out(size_t(std::max(0, output->GetChannels())), 0);
   for (int32_t c = 0; c < int32_t(out.size()); ++c) output->GetChannelLabel(c, out[c]);
-  for (const AudioMixerMapping& m : AudioMixerMappings(std::move(in), out))
+  for (const AudioMixerMapping& m : ScaledToFullScale(AudioMixerMappings(std::move(in), out)))
     mixer->SetMapping(0, m.inChannel, m.outChannel, m.gain, m.phase);
   return mixer;
 }
@@ -469,8 +479,19 @@ void PlayerControllerXp::UpdateDeinterlace() {
 }
 
 void PlayerControllerXp::SetFrameCaching(bool on) {
-  if (MoxPtr<Tavrel::CachingVideoReader> cache = videoReader_.TypeCast<Tavrel::CachingVideoReader>())
+  MoxPtr<Tavrel::CachingVideoReader> cache = videoReader_.TypeCast<Tavrel::CachingVideoReader>();
+  if (cache && cache->Caching() != on) {
     cache->SetCaching(on);
+    if (on) {
+      // The frame on screen, those shown just before it and those decoded ahead of it stay at hand:
+      // the first steps after a pause, either way, decode nothing.
+      const int64_t around = currentFrameTime_ >= 0 ? currentFrameTime_ : cache->GetNextPosition();
+      if (currentSampleSet_.videoSample) cache->Offer(currentSampleSet_.videoSample.get(), around);
+      for (const MoxPtr<CVideoSample>& sample : shownFrames_) cache->Offer(sample.get(), around);
+      for (const Tavrel::VideoSampleSet& set : videoQueue_.Copy()) cache->Offer(set.videoSample.get(), around);
+    }
+  }
+  if (on) shownFrames_.clear();
 }
 
 // --- Subtitles ---

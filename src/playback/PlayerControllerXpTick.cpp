@@ -1,5 +1,6 @@
 // The player's frame tick: the tick clients and their dispatch, the playback tick with its frame
 // pacing, the frame-rate measure and the full-screen idle client.
+#include <algorithm>
 #include <cmath>
 
 #include "core/object/DChangeBatch.h"
@@ -83,6 +84,9 @@ bool PlayerControllerXp::PlaybackTick() {
     const int64_t start = StartTicks();
     const int64_t end = EndTicks();
     const double speed = transportModel_->playbackSpeed();
+    // The clock may run on a little past the range before the end of the sound is reported; the
+    // read-out stays inside it.
+    position = std::clamp(clock, start, std::max(start, end));
     // At exactly 1.0 the audio path reports its own end.
     if (speed < 0 && clock <= start) {
       EndOfStream(kAudioStream);

@@ -122,11 +122,7 @@ bool PlayerControllerXp::GoToAdjacentChapter(int direction) {
   const int64_t position = transportModel_->positionTicks();
   const int64_t last = LastSeekableTicks();
   if (direction > 0 ? position >= last : position < 1) return false;
-  // Read through the property interface: the document's chapters lie above the player.
-  std::vector<int64_t> times;
-  if (const std::shared_ptr<Zell::DDocument> document = document_())
-    for (const auto& chapter : document->AsVectorForKeyPath(kChapters))
-      if (chapter) times.push_back(chapter->AsInt64ForKeyPath(kChapterTime));
+  const std::vector<int64_t> times = ChapterTimes();
   int64_t target = direction > 0 ? last : 0;
   if (direction > 0) {
     const auto next = std::find_if(times.begin(), times.end(), [&](int64_t time) { return time > position; });
@@ -137,6 +133,23 @@ bool PlayerControllerXp::GoToAdjacentChapter(int direction) {
   }
   SeekToTicks(target);
   return true;
+}
+
+std::vector<int64_t> PlayerControllerXp::ChapterTimes() const {
+  // Read through the property interface: the document's chapters lie above the player.
+  std::vector<int64_t> times;
+  if (const std::shared_ptr<Zell::DDocument> document = document_())
+    for (const auto& chapter : document->AsVectorForKeyPath(kChapters))
+      if (chapter) times.push_back(chapter->AsInt64ForKeyPath(kChapterTime));
+  const std::shared_ptr<MoxAsset> asset = presentation_ ? presentation_->asset() : nullptr;
+  if (const MoxPtr<CAssetReader2> reader = asset ? asset->Reader() : MoxPtr<CAssetReader2>()) {
+    const MoxPtr<CContainerReader> container = MoxPtr<CContainerReader>::FromReturned(reader->GetContainerReader());
+    for (int32_t i = 0; container && i < container->GetChapterCount(); ++i)
+      times.push_back(container->GetChapterTicks(i));
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  return times;
 }
 
 bool PlayerControllerXp::CanGoToAdjacentChapter(int direction) const {

@@ -293,14 +293,24 @@ int PlayerControllerXp::GetNextVideoSample(const VideoReadRequest& request, Vide
       return kEndOfData;
     }
     if (!sample->HasDataReference()) Zell::Log("recevied sample with no data");
+    if (sample->HasDataReference() && sample->GetTime() + std::max<int64_t>(sample->GetDuration(), 1) >= end) {
+      lastDataFrame_ = sample;
+      lastDataFrameEnd_ = end;
+    }
     out.videoSample = std::move(sample);
   } else {
-    // Past the video data (audio that outlasts the video): a data-less frame on the data's frame grid.
+    // Past the video data (audio that outlasts the video): a frame on the data's frame grid that holds
+    // the data's last picture.
     const int64_t frameDuration = request.properties->GetFrameDuration();
     if (frameDuration <= 0) return kEndOfData;
     const int64_t n = (request.target - end) / frameDuration;
     MoxPtr<CVideoSample> sample = MoxPtr<CVideoSample>::Create();
     if (!sample) return kErrOutOfMemory;
+    if (MoxPtr<CVideoSample> last = LastDataFrame(request, end)) {
+      MoxPtr<CMediaSampleDataReference> picture =
+          MoxPtr<CMediaSampleDataReference>::FromReturned(last->GetDataReference());
+      sample->SetDataReference(picture.get());
+    }
     sample->SetTime(end + n * frameDuration);
     sample->SetDuration(int32_t(frameDuration));
     sample->SetFrameNumber(int32_t(n + end / frameDuration));
@@ -309,6 +319,19 @@ int PlayerControllerXp::GetNextVideoSample(const VideoReadRequest& request, Vide
   }
   PickSubtitleSample(request, out);
   return kOK;
+}
+
+MoxPtr<CVideoSample> PlayerControllerXp::LastDataFrame(const VideoReadRequest& request, int64_t end) {
+  if (lastDataFrame_ && lastDataFrameEnd_ == end) return lastDataFrame_;
+  lastDataFrame_.Release();
+  lastDataFrameEnd_ = end;
+  if (end <= 0) return {};
+  MoxPtr<CVideoSample> sample;
+  if (request.reader->Seek(end - 1, false) == kOK && request.reader->ReadSample(*&sample) == kOK && sample &&
+      sample->HasDataReference())
+    lastDataFrame_ = sample;
+  nextReadPosition_ = request.reader->GetNextPosition();
+  return lastDataFrame_;
 }
 
 int PlayerControllerXp::PositionVideoReader(const VideoReadRequest& request) {
@@ -420,7 +443,14 @@ bool PlayerControllerXp::ConsumeFrame() {
     EndOfStream(kVideoStream);
     return false;
   }
-  return DrawSample(set);
+  if (!DrawSample(set)) return false;
+  // A few of the frames just shown are kept for the steps back after a pause (at most half as many
+  // as the queue holds ahead, which bounds their memory).
+  if (set.videoSample->GetTime() >= 0 && set.videoSample->HasDataReference()) {
+    shownFrames_.push_back(set.videoSample);
+    while (int64_t(shownFrames_.size()) > std::max<int64_t>(2, videoQueueCapacity_ / 2)) shownFrames_.pop_front();
+  }
+  return true;
 }
 
 bool PlayerControllerXp::DrawSample(const VideoSampleSet& set) {

@@ -37,6 +37,11 @@ std::deque<VideoSampleSet> VideoSampleQueue::TakeAll() {
   return taken;
 }
 
+std::deque<VideoSampleSet> VideoSampleQueue::Copy() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sets_;
+}
+
 size_t VideoSampleQueue::Size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return sets_.size();

@@ -22,6 +22,8 @@ class VideoSampleQueue {
   void Flush();
   // Takes every set out, in queue order.
   std::deque<VideoSampleSet> TakeAll();
+  // A copy of every set, in queue order; the queue keeps them.
+  std::deque<VideoSampleSet> Copy() const;
   size_t Size() const;
 
   // Waits until fewer than capacity sets are queued; false when a stop was requested.

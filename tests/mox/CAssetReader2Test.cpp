@@ -14,6 +14,7 @@
 #include "mox/format/VideoFormat.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/reader/CAssetReader2.h"
+#include "mox/time/CTimeScale.h"
 
 using namespace Quillmarsh::Mox;
 using tavrel::test::FixturePath;
@@ -411,6 +412,24 @@ TEST(CAssetReader2Test, MetadataTextIsValidUtf8) {
   RObject<CString> title(container->GetPropertyValue("title"));  // not the QuickTime family: key kept
   ASSERT_TRUE(title);
   EXPECT_STREQ(title->GetChars(), "Caf\xEF\xBF\xBD \xEF\xBF\xBD");
+}
+
+TEST(CAssetReader2Test, ContainerListsWhereItsChaptersStart) {
+  for (const char* file : {"chapters.mp4", "chapters.mkv"}) {
+    SCOPED_TRACE(file);
+    RObject<CAssetReader2> reader = OpenFixture(file);
+    ASSERT_TRUE(reader);
+    RObject<CContainerReader> container(reader->GetContainerReader());
+    ASSERT_EQ(container->GetChapterCount(), 3);
+    EXPECT_EQ(container->GetChapterTicks(0), 0);
+    EXPECT_EQ(container->GetChapterTicks(1), 10 * kTicksPerSecond);
+    EXPECT_EQ(container->GetChapterTicks(2), 20 * kTicksPerSecond);
+    EXPECT_EQ(container->GetChapterTicks(3), -1);
+    EXPECT_EQ(reader->GetVideoMediaCount(), 1);
+  }
+  RObject<CAssetReader2> none = OpenFixture("quicktime.mov");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(RObject<CContainerReader>(none->GetContainerReader())->GetChapterCount(), 0);
 }
 
 TEST(CAssetReader2Test, SubtitleFilesOpenAsSubtitleMedia) {

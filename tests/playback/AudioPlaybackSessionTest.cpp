@@ -194,16 +194,18 @@ class PullSource {
   int64_t frame_ = 0;        // guarded by mutex_
 };
 
-// Counts the playback-ended callback.
+// Counts the playback-ended callback and keeps the steady time of the last one.
 struct EndWatch {
   std::mutex mutex;
   std::condition_variable changed;
   int count = 0;
+  int64_t at = 0;
   AudioPlaybackSession::PlaybackEndedCallback Callback() {
     return [this] {
       {
         std::lock_guard lock(mutex);
         ++count;
+        at = SteadyTicks();
       }
       changed.notify_all();
     };
@@ -215,6 +217,10 @@ struct EndWatch {
   int Count() {
     std::lock_guard lock(mutex);
     return count;
+  }
+  int64_t At() {
+    std::lock_guard lock(mutex);
+    return at;
   }
 };
 
@@ -316,6 +322,47 @@ TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
   session_->StopIfRunning();
   // The stopped clock holds exactly what played since the seek.
   EXPECT_EQ(session_->CurrentPosition(), 24 * 1024 * kTicks / kRate);
+}
+
+// Three plays on one session, each after a seek: every end is reported once the sink has played the
+// last sample, within a period, never at the playback thread's one-second wait. The sound's end is
+// when its last sample reached the sink's monitor (10 ms reads), so that a busy machine delaying the
+// sound itself does not count.
+TEST_F(AudioPlaybackSessionTest, EachOfThreePlaysEndsWhenItsLastSampleHasPlayed) {
+  constexpr int kSamples = 24;
+  constexpr int64_t kSound = kSamples * 1024 * kTicks / kRate;  // 512 ms
+  constexpr int64_t kLate = 1'000'000;                          // 100 ms
+  PullSource first(PullSource::Kind::kTone, kSamples);
+  OpenFloat(*session_, first);
+  tavrel::test::LogCapture log;
+  for (int play = 0; play < 3; ++play) {
+    SCOPED_TRACE(play);
+    MonitorRecorder recorder(sink_.Name());
+    ASSERT_TRUE(recorder.Recording());
+    PullSource again(PullSource::Kind::kTone, kSamples);
+    if (play > 0) session_->SetBufferRequestCallback(again.Callback());
+    EndWatch end;
+    session_->SetPlaybackEndedCallback(end.Callback());
+    session_->ResetPosition(0);
+    const int64_t started = SteadyTicks();
+    ASSERT_TRUE(session_->StartAt(1.0));
+    ASSERT_TRUE(end.WaitForEnd(5s)) << "no end reported";
+    // The last sound has reached the monitor, and a read of silence after it.
+    ASSERT_TRUE(recorder.WaitFor(
+        [&](const std::vector<float>& v) {
+          const size_t first = FirstSound(v);
+          return first < v.size() && v.size() > first + size_t(kSamples * 1024 + kRate / 20);
+        },
+        5s))
+        << "the sound never played out on the sink";
+    const int64_t silent = recorder.LastSoundArrival();
+    EXPECT_GE(end.At() - started, kSound - kTolerance) << "the end came before the sound could have played";
+    EXPECT_LE(end.At() - silent, kLate) << (end.At() - silent) / 10000 << " ms after the last sound reached the sink";
+    session_->StopIfRunning();
+    EXPECT_EQ(session_->CurrentPosition(), kSound);
+    EXPECT_EQ(end.Count(), 1);
+  }
+  EXPECT_FALSE(log.Contains("timed out")) << log.Text();
 }
 
 TEST_F(AudioPlaybackSessionTest, SampleLargerThanTheBufferIsRefused) {

@@ -80,6 +80,35 @@ TEST_F(CachingReader, ForwardReadsStreamAndAFullCacheDropsTheFarthestFrame) {
   EXPECT_EQ(inner->reads.load(), reads);
 }
 
+// Seeks that the cache serves leave the inner reader elsewhere; turning the cache off (as playing
+// does) goes on from the frame read last all the same.
+struct OffRow {
+  const char* name;
+  std::vector<int64_t> seeks;  // frames
+};
+
+class CachingOff : public CachingReader, public ::testing::WithParamInterface<OffRow> {};
+
+TEST_P(CachingOff, ReadsGoOnAfterTheFrameReadLast) {
+  Make(64);
+  for (int64_t frame : GetParam().seeks) {
+    ASSERT_EQ(cache->Seek(frame * kFrame), kOK) << frame;
+    ASSERT_EQ(Read(), frame);
+  }
+  const int64_t shown = GetParam().seeks.back();
+  cache->SetCaching(false);
+  EXPECT_EQ(cache->GetNextPosition(), (shown + 1) * kFrame);
+  EXPECT_EQ(Read(), shown + 1);
+  EXPECT_EQ(Read(), shown + 2);
+  EXPECT_EQ(Read(), shown + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, CachingOff,
+                         ::testing::Values(OffRow{"BackToACachedFrame", {20, 40, 20}},
+                                           OffRow{"BackFromTheLastFrame", {20, 99, 20}},
+                                           OffRow{"ForwardToACachedFrame", {60, 10, 60}}),
+                         [](const ::testing::TestParamInfo<OffRow>& info) { return std::string(info.param.name); });
+
 TEST_F(CachingReader, TheEndIsEndOfData) {
   Make(8);
   EXPECT_EQ(cache->Seek(100 * kFrame), kEndOfData);

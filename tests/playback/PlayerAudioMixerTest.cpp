@@ -2,6 +2,7 @@
 // tone in one source channel at a time through the mixer the player builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -118,6 +119,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, MixerNeeded,
                                            NeedRow{"UnlabelledOutput", {L, R}, {0, 0}, false}),
                          [](const ::testing::TestParamInfo<NeedRow>& info) { return std::string(info.param.name); });
 
+struct ScaleRow {
+  const char* name;
+  std::vector<Mapping> mappings;
+  std::vector<Mapping> expected;
+};
+
+class MixerScale : public ::testing::TestWithParam<ScaleRow> {};
+
+TEST_P(MixerScale, RowsAddingUpAboveOneAreScaledToOne) {
+  EXPECT_EQ(PlayerControllerXp::ScaledToFullScale(GetParam().mappings), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MixerScale,
+    ::testing::Values(ScaleRow{"AtMostOneStays",
+                               {{0, 0, 0.5f, 0.0f}, {1, 0, 0.5f, 0.0f}, {1, 1, 1.0f, 0.0f}},
+                               {{0, 0, 0.5f, 0.0f}, {1, 0, 0.5f, 0.0f}, {1, 1, 1.0f, 0.0f}}},
+                      // Each output on its own; phases and the order stay, a negative gain counts by its size.
+                      ScaleRow{"EachRowOnItsOwn",
+                               {{0, 0, 1.0f, 0.0f}, {1, 1, 1.0f, 0.0f}, {2, 0, -1.0f, 180.0f}, {3, 0, 2.0f, 90.0f}},
+                               {{0, 0, 0.25f, 0.0f}, {1, 1, 1.0f, 0.0f}, {2, 0, -0.25f, 180.0f}, {3, 0, 0.5f, 90.0f}}}),
+    [](const ::testing::TestParamInfo<ScaleRow>& info) { return std::string(info.param.name); });
+
 // ---- A tone through the player's mixer ----
 
 constexpr int kFrames = 8192;
@@ -126,12 +150,12 @@ struct Levels {
   double left;
   double right;
   double correlation;  // of left and right; 0 when either is silent
+  double peak;         // of both outputs
 };
 
-// A 1 kHz tone of amplitude 0.5 in one channel of a 7.1 source, mixed to stereo; RMS levels over
-// the second half (past any filter's settling).
-Levels MixTone(int channel) {
-  const std::vector<int32_t> input = {L, R, C, LFE, LB, RB, LS, RS};
+// A 1 kHz tone of amplitude 0.5 in some channels of a source with these labels, mixed to stereo; RMS
+// levels and the peak over the second half (past any filter's settling).
+Levels MixTone(const std::vector<int32_t>& input, const std::vector<int>& channels) {
   RObject<CAudioProperties> in = Labelled(input);
   RObject<CAudioProperties> out = Labelled({L, R});
   MoxPtr<CAssetAudioMixer> mixer = PlayerControllerXp::CreateAudioMixer(in.get(), out.get());
@@ -139,7 +163,8 @@ Levels MixTone(int channel) {
   if (!mixer || mixer->Begin() != kOK) return {};
   std::vector<float> data(size_t(kFrames) * input.size(), 0.0f);
   for (int i = 0; i < kFrames; ++i)
-    data[size_t(i) * input.size() + size_t(channel)] = 0.5f * float(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
+    for (int channel : channels)
+      data[size_t(i) * input.size() + size_t(channel)] = 0.5f * float(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
   RObject<CBufferDataReference> buffer(CBufferDataReference::Allocate(data.size() * sizeof(float)));
   std::memcpy(buffer->Data(), data.data(), data.size() * sizeof(float));
   RObject<CAudioSample> sample(new CAudioSample());
@@ -153,18 +178,22 @@ Levels MixTone(int channel) {
   CLockedDataReference lock(reference.get());
   const float* f = reinterpret_cast<const float*>(lock.GetData());
   EXPECT_GE(lock.GetLength(), size_t(kFrames) * 2 * sizeof(float));
-  double ll = 0, rr = 0, lr = 0;
+  double ll = 0, rr = 0, lr = 0, peak = 0;
   for (int i = kFrames / 2; i < kFrames; ++i) {
     ll += double(f[2 * i]) * f[2 * i];
     rr += double(f[2 * i + 1]) * f[2 * i + 1];
     lr += double(f[2 * i]) * f[2 * i + 1];
+    peak = std::max({peak, std::fabs(double(f[2 * i])), std::fabs(double(f[2 * i + 1]))});
   }
   const double n = kFrames / 2;
-  return {std::sqrt(ll / n), std::sqrt(rr / n), ll > 0 && rr > 0 ? lr / std::sqrt(ll * rr) : 0.0};
+  return {std::sqrt(ll / n), std::sqrt(rr / n), ll > 0 && rr > 0 ? lr / std::sqrt(ll * rr) : 0.0, peak};
 }
 
-TEST(PlayerAudioMixer, ToneInEachChannelReachesStereoAsTheTableSays) {
-  const double rms = 0.5 / std::sqrt(2.0);
+TEST(PlayerAudioMixer, ToneInEachChannelReachesStereoAsTheTableSaysScaledToFullScale) {
+  const std::vector<int32_t> input = {L, R, C, LFE, LB, RB, LS, RS};
+  // Either output takes its front, the centre, its back and both sides: their gains scale to one.
+  const double row = 1.0 + double(kMinus3) + 1.0 + double(kMajor) + double(kMinor);
+  const double rms = 0.5 / std::sqrt(2.0) / row;
   struct Case {
     const char* name;
     int channel;
@@ -181,12 +210,25 @@ TEST(PlayerAudioMixer, ToneInEachChannelReachesStereoAsTheTableSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Levels levels = MixTone(c.channel);
-    EXPECT_NEAR(levels.left, c.left, 0.01);
-    EXPECT_NEAR(levels.right, c.right, 0.01);
+    const Levels levels = MixTone(input, {c.channel});
+    EXPECT_NEAR(levels.left, c.left, 0.002);
+    EXPECT_NEAR(levels.right, c.right, 0.002);
     // -90 and +90 degrees put the two outputs in opposite polarity.
     EXPECT_NEAR(levels.correlation, c.correlation, 0.02);
   }
+}
+
+// A -6 dBFS tone in all six channels of 5.1: the fold-down peaks below full scale. The fronts and the
+// centre add in phase, the sides in quadrature with them.
+TEST(PlayerAudioMixer, AToneInAllSixChannelsFoldsDownBelowFullScale) {
+  const Levels levels = MixTone({L, R, C, LFE, LS, RS}, {0, 1, 2, 3, 4, 5});
+  const double inPhase = 1.0 + double(kMinus3);
+  const double quadrature = double(kMajor) + double(kMinor);
+  const double amplitude = 0.5 * std::hypot(inPhase, quadrature) / (inPhase + quadrature);
+  EXPECT_LT(levels.peak, 1.0);
+  EXPECT_NEAR(levels.peak, amplitude, 0.01);
+  EXPECT_NEAR(levels.left, amplitude / std::sqrt(2.0), 0.005);
+  EXPECT_NEAR(levels.right, amplitude / std::sqrt(2.0), 0.005);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // files, the video load's alerts, and the subtitle reader's set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "playback/CachingVideoReader.h"
 #include "mox/props/CodeBookProperty.h"
+#include "mox/sample/CLockedDataReference.h"
 #include "support/LogCapture.h"
 
 using namespace Quillmarsh::Mox;
@@ -24,6 +27,12 @@ using Tavrel::PlayState;
 
 namespace tavrel::test {
 namespace {
+
+int64_t SteadyTicks() {
+  return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // ---- Audio on the null sinks ----
 
@@ -92,6 +101,37 @@ TEST_F(PulseLoading, FivePointOneGetsAMixerOntoStereo) {
   std::vector<double> levels;
   ASSERT_TRUE(rig.player->GetMeterLevels(levels));
   EXPECT_EQ(levels.size(), 6u);
+}
+
+// A -6 dBFS tone in all six channels of a PCM file, as the session receives it from the mixer: the
+// fold-down stays below full scale (the fronts and the centre in phase, the sides in quadrature).
+TEST_F(PulseLoading, AFivePointOneToneReachesTheSessionBelowFullScale) {
+  ShownFile file("tone51-6db.mov");
+  ASSERT_TRUE(file.Opened());
+  LoadingRig rig;
+  rig.Load(file.presentation);
+  ASSERT_TRUE(rig.player->CurrentAudioMixer());
+  double peak = 0;
+  size_t frames = 0;
+  for (int pull = 0; pull < 40; ++pull) {
+    CAudioSample* raw = nullptr;
+    ASSERT_TRUE(rig.player->PullAudioSample(raw));
+    MoxPtr<CAudioSample> sample = MoxPtr<CAudioSample>::FromReturned(raw);
+    if (!sample) break;
+    MoxPtr<CMediaSampleDataReference> data =
+        MoxPtr<CMediaSampleDataReference>::FromReturned(sample->GetDataReference());
+    CLockedDataReference locked(data.get());
+    const auto* values = reinterpret_cast<const float*>(locked.GetData());
+    const size_t count = locked.GetLength() / sizeof(float);
+    if (pull >= 2)  // past the quadrature filters' settling
+      for (size_t i = 0; i < count; ++i) peak = std::max(peak, double(std::fabs(values[i])));
+    frames += count / 2;
+  }
+  EXPECT_GE(frames, 40000u);
+  const double inPhase = 1.0 + double(CAssetAudioComposition::DecibelToLinear(-3.0));
+  const double quadrature = std::sqrt(0.76) + std::sqrt(0.24);
+  EXPECT_LT(peak, 1.0);
+  EXPECT_NEAR(peak, 0.5 * std::hypot(inPhase, quadrature) / (inPhase + quadrature), 0.01);
 }
 
 TEST_F(PulseLoading, WithoutAudioTracksTheSessionClosesAndVideoLoads) {
@@ -188,6 +228,77 @@ TEST_F(PulseLoading, UnreadableVideoAlertsAndTheAudioPlaysToTheEnd) {
   EXPECT_EQ(finished, 1);
 }
 
+// ---- Playing to the end on a sink that runs like a sound card ----
+
+class PulsePlaying : public PulseLoading {
+ protected:
+  void SetUp() override {
+    PulseLoading::SetUp();
+    keeper_ = std::make_unique<SilencePlayer>(sink_.Name());
+    ASSERT_TRUE(keeper_->Playing());
+    ASSERT_TRUE(keeper_->WaitUntilSteady(5s));
+  }
+  std::unique_ptr<SilencePlayer> keeper_;
+};
+
+// Three plays of a 2 s clip (picture and tone) in one player: each reaches Finished within 100 ms of
+// the moment its last sound reached the sink's monitor, and the read-out never passes the duration.
+TEST_F(PulsePlaying, EachOfThreePlaysFinishesAsItsSoundEnds) {
+  ShownFile file("play-2s.mov");
+  ASSERT_TRUE(file.Opened());
+  LoadingRig rig;
+  rig.Load(file.presentation);
+  ASSERT_TRUE(rig.player->CurrentAudioReader() && rig.player->CurrentVideoReader());
+  const int64_t duration = file.presentation->durationTicks();
+  ASSERT_NEAR(double(duration), 2e7, 1e5);
+  rig.player->TransportModel()->durationTicks = duration;
+  std::shared_ptr<STransportModel> model = rig.player->TransportModel();
+  int finished = 0;
+  int64_t finishedAt = 0;
+  int64_t furthest = 0;
+  auto observer = Zell::DCreate<Zell::DObject>();
+  model->AddObserver(observer, STransportModel::kPlayerState, [&] {
+    if (model->playerState() != PlayState::Finished) return;
+    ++finished;
+    finishedAt = SteadyTicks();
+  });
+  model->AddObserver(observer, STransportModel::kPositionTicks,
+                     [&] { furthest = std::max(furthest, model->positionTicks()); });
+  // The refresh ticks at about 60 Hz while the loop runs.
+  int64_t lastTick = 0;
+  const auto refresh = [&] {
+    if (SteadyTicks() - lastTick >= 160'000 && rig.player->tracker->tracking) {
+      lastTick = SteadyTicks();
+      rig.player->tracker->InvokeCallbacks();
+    }
+  };
+  for (int play = 0; play < 3; ++play) {
+    SCOPED_TRACE(play);
+    rig.player->Seek(0);
+    ASSERT_TRUE(WaitUntil([&] { return refresh(), rig.player->CurrentPlayState() == PlayState::Paused; }, 5s));
+    MonitorRecorder recorder(sink_.Name());
+    ASSERT_TRUE(recorder.Recording());
+    furthest = 0;
+    const int64_t started = SteadyTicks();
+    rig.player->Run(1.0);
+    ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
+    ASSERT_TRUE(WaitUntil([&] { return refresh(), finished > play; }, 10s)) << "no end";
+    // A read of the monitor after the end holds nothing more of the sound.
+    const size_t recorded = recorder.Left().size();
+    ASSERT_TRUE(recorder.WaitFor([&](const std::vector<float>& v) { return v.size() > recorded + 960; }, 5s));
+    const int64_t silent = recorder.LastSoundArrival();
+    ASSERT_GT(silent, 0) << "no sound on the sink";
+    EXPECT_GE(finishedAt - started, duration - 400'000) << "finished before the sound could have played";
+    EXPECT_LE(finishedAt - silent, 1'000'000)
+        << (finishedAt - silent) / 10000 << " ms after the last sound reached the sink";
+    // Nothing of the sound was cut by an early end: the whole tone played (a few samples of the
+    // tone lie at its zero crossings).
+    EXPECT_GE(double(recorder.SoundFrames()), double(duration) * MonitorRecorder::kRate / 1e7 - MonitorRecorder::kRate / 50.0);
+    EXPECT_LE(furthest, duration);
+    EXPECT_LE(model->positionTicks(), duration);
+  }
+}
+
 // ---- Video load alerts ----
 
 // Synthetic frames whose description has one field broken.
@@ -256,7 +367,8 @@ TEST(VideoLoad, ASoundReaderSetsTheSurfaceBehindAFrameCacheThatPlaybackBypasses)
   ASSERT_TRUE(cache);
   EXPECT_TRUE(cache->Caching());
 
-  // Playing keeps no frame in the cache; stopping makes it the step cache again.
+  // Playing keeps no frame in the cache; stopping makes it the step cache again, holding just the
+  // frames the queue had decoded ahead.
   auto clock = std::make_shared<ManualClock>();
   rig.player->SetAudioSession(std::make_shared<FakeClockSession>(clock));
   rig.player->SetSystemClock([clock] { return clock->now.load(); });
@@ -264,9 +376,11 @@ TEST(VideoLoad, ASoundReaderSetsTheSurfaceBehindAFrameCacheThatPlaybackBypasses)
   rig.player->Run(1.0);
   ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
   EXPECT_FALSE(cache->Caching());
-  rig.player->Stop(PlayerControllerXp::kStopPlayback, PlayState::Paused);
   EXPECT_EQ(cache->CachedFrames(), 0u);
+  rig.player->Stop(PlayerControllerXp::kStopPlayback, PlayState::Paused);
   EXPECT_TRUE(cache->Caching());
+  EXPECT_GT(rig.player->QueuedSampleSets(), 0u);
+  EXPECT_EQ(cache->CachedFrames(), rig.player->QueuedSampleSets());
 }
 
 TEST(VideoLoad, AReloadResetsTheFormatTheSurfaceStillHeld) {

@@ -6,9 +6,11 @@
 #include <random>
 
 #include "PlayerTestKit.h"
+#include "playback/CachingVideoReader.h"
 #include "mox/MoxFixtures.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
+#include "mox/reader/CVideoIndexer.h"
 #include "support/LogCapture.h"
 
 using namespace Quillmarsh::Mox;
@@ -50,16 +52,60 @@ TEST_F(PlayerSeek, ASeekDuringASeekDrawsOnlyTheNewerFrame) {
   EXPECT_EQ(reader->overlaps.load(), 0);
 }
 
-TEST_F(PlayerSeek, PastTheVideoInsideTheAudioADatalessFrameOnTheGridIsDrawn) {
+// Past the end of the video data, inside the audio, a frame on the video's grid holds the last
+// picture; stepping back reaches the last frame itself, and frames before it show their own.
+TEST_F(PlayerSeek, PastTheVideoInsideTheAudioAFrameOnTheGridHoldsTheLastPicture) {
   SetUpPlayer(10, /*withAudio=*/true);
+  audio = MoxPtr<SilentAudioReader>::Create(20 * kFrameUnits * 16);
+  audio->Begin();
+  player->SetAudioReader(audio.TypeCast<CAssetAudioReader>(), 48000);
   player->TransportModel()->durationTicks = FrameTicks(20);
+  ASSERT_TRUE(player->AudioOutlastsVideo());
+  player->Seek(FrameTicks(9));
+  ASSERT_TRUE(FinishSeeking());
+  const uint64_t last = surface->drawn.back().checksum;
+
   player->Seek(FrameTicks(14) + FrameTicks(1) / 2);
   ASSERT_TRUE(FinishSeeking());
-  ASSERT_EQ(surface->drawn.size(), 1u);
-  EXPECT_EQ(surface->drawn[0].time, 14 * kFrameUnits);
-  EXPECT_FALSE(surface->drawn[0].hasData);
+  EXPECT_EQ(surface->drawn.back().time, 14 * kFrameUnits);
+  EXPECT_TRUE(surface->drawn.back().hasData);
+  EXPECT_EQ(surface->drawn.back().checksum, last);
   EXPECT_EQ(player->CurrentFrameNumber(), 14);
   EXPECT_EQ(player->TransportModel()->positionTicks(), FrameTicks(14));
+  for (int64_t frame = 13; frame >= 8; --frame) {
+    player->StepFrames(-1);
+    ASSERT_TRUE(FinishSeeking());
+    ASSERT_EQ(player->CurrentFrameTime(), frame * kFrameUnits);
+    EXPECT_TRUE(surface->drawn.back().hasData) << frame;
+    if (frame >= 9) {
+      EXPECT_EQ(surface->drawn.back().checksum, last) << frame;
+    }
+  }
+  EXPECT_NE(surface->drawn.back().checksum, last);
+}
+
+TEST_F(PlayerSeek, PlayingPastTheVideoHoldsTheLastPicture) {
+  SetUpPlayer(10, /*withAudio=*/true);
+  audio = MoxPtr<SilentAudioReader>::Create(20 * kFrameUnits * 16);
+  audio->Begin();
+  player->SetAudioReader(audio.TypeCast<CAssetAudioReader>(), 48000);
+  player->TransportModel()->durationTicks = FrameTicks(20);
+  player->Seek(FrameTicks(6));
+  ASSERT_TRUE(FinishSeeking());
+  player->Run(1.0);
+  for (int i = 0; i < 60 && surface->drawn.size() < 13; ++i) {
+    ASSERT_TRUE(player->VideoEnded() || WaitQueued(1));
+    Tick();
+  }
+  ASSERT_GE(surface->drawn.size(), 13u);
+  const RecordingSurface::Drawn& lastFrame = surface->drawn[3];  // frames 6 (the seek's), 7, 8, 9
+  ASSERT_EQ(lastFrame.time, 9 * kFrameUnits);
+  for (size_t i = 4; i < surface->drawn.size(); ++i) {
+    EXPECT_EQ(surface->drawn[i].time, int64_t(6 + i) * kFrameUnits);
+    EXPECT_TRUE(surface->drawn[i].hasData) << i;
+    EXPECT_EQ(surface->drawn[i].checksum, lastFrame.checksum) << i;
+  }
+  EXPECT_EQ(player->CurrentPlayState(), PlayState::Playing);
 }
 
 TEST_F(PlayerSeek, ASeekToTheEndFinishesWithoutATask) {
@@ -119,6 +165,73 @@ TEST_F(PlayerSeek, AFailedPositioningStartsNoTask) {
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Paused);
 }
 
+// Seeks served by the frame cache, then play: playing goes on from the frame on screen.
+struct ChainRow {
+  const char* name;
+  std::vector<int64_t> seeks;  // frames
+};
+
+class PlayAfterSeeks : public PlayerSeek, public ::testing::WithParamInterface<ChainRow> {};
+
+TEST_P(PlayAfterSeeks, PlayingDrawsTheFramesAfterTheOneShown) {
+  SetUpPlayer(100);
+  auto cache = MoxPtr<CAssetVideoReader>::FromReturned(Tavrel::CachingVideoReader::Create(
+      reader.get(), [](int64_t t) { return t / (10 * kFrameUnits) * (10 * kFrameUnits); }));
+  ASSERT_TRUE(cache && cache->Begin() == kOK);
+  player->SetVideoReader(cache);
+  for (int64_t frame : GetParam().seeks) {
+    player->Seek(FrameTicks(frame));
+    ASSERT_TRUE(FinishSeeking());
+    ASSERT_EQ(player->CurrentFrameTime(), frame * kFrameUnits);
+  }
+  const int64_t shown = GetParam().seeks.back();
+  surface->drawn.clear();
+  player->Run(1.0);
+  ASSERT_EQ(player->CurrentPlayState(), PlayState::Playing);
+  for (int i = 0; i < 30 && surface->drawn.size() < 4 && !player->VideoEnded(); ++i) {
+    ASSERT_TRUE(WaitQueued(1)) << "nothing queued after " << surface->drawn.size() << " frames";
+    Tick();
+  }
+  std::vector<int64_t> frames;
+  for (const RecordingSurface::Drawn& d : surface->drawn) frames.push_back(d.time / kFrameUnits);
+  EXPECT_EQ(frames, (std::vector<int64_t>{shown + 1, shown + 2, shown + 3, shown + 4}));
+  EXPECT_FALSE(player->VideoEnded());
+}
+
+// Paused while playing, the frame on screen, the frames shown just before it and those decoded ahead
+// of it stay at hand: the steps after the pause, either way, take them without decoding anything.
+TEST_F(PlayerSeek, StepsAfterAPauseTakeTheFramesDecodedAhead) {
+  SetUpPlayer(100);
+  auto cache = MoxPtr<CAssetVideoReader>::FromReturned(Tavrel::CachingVideoReader::Create(
+      reader.get(), [](int64_t t) { return t / (10 * kFrameUnits) * (10 * kFrameUnits); }));
+  ASSERT_TRUE(cache && cache->Begin() == kOK);
+  player->SetVideoReader(cache);
+  player->Seek(FrameTicks(23));
+  ASSERT_TRUE(FinishSeeking());
+  player->Run(1.0);
+  while (surface->drawn.size() < 4) {
+    ASSERT_TRUE(WaitQueued(1)) << "nothing queued after " << surface->drawn.size() << " frames";
+    Tick();
+  }
+  ASSERT_TRUE(WaitQueued(5));
+  player->Pause();
+  ASSERT_EQ(player->CurrentFrameTime(), 26 * kFrameUnits);
+  const int reads = reader->reads.load();
+  for (int64_t frame : {27, 28, 29, 28, 27, 26, 25, 24}) {
+    player->StepFrames(frame > player->CurrentFrameTime() / kFrameUnits ? 1 : -1);
+    ASSERT_TRUE(FinishSeeking());
+    EXPECT_EQ(player->CurrentFrameTime(), frame * kFrameUnits);
+    EXPECT_EQ(surface->drawn.back().time, frame * kFrameUnits);
+  }
+  EXPECT_EQ(reader->reads.load(), reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, PlayAfterSeeks,
+                         ::testing::Values(ChainRow{"BackToACachedFrame", {20, 40, 20}},
+                                           ChainRow{"BackFromTheLastFrame", {20, 99, 20}},
+                                           ChainRow{"ForwardToACachedFrame", {60, 10, 60}}),
+                         [](const ::testing::TestParamInfo<ChainRow>& info) { return std::string(info.param.name); });
+
 // The real reader: frames drawn after exact seeks match a straight decode of the same file.
 TEST_F(PlayerSeek, ExactSeeksDrawTheFramesOfAStraightDecode) {
   RObject<CAssetReader2> asset = OpenFixture("quicktime.mov");
@@ -162,6 +275,70 @@ TEST_F(PlayerSeek, ExactSeeksDrawTheFramesOfAStraightDecode) {
     }
     EXPECT_TRUE(surface->drawn.back().hasData);
     EXPECT_EQ(surface->drawn.back().time, it->first);
+  }
+}
+
+// A file whose audio (2 s) outlasts its video (25 frames at 25 fps), through the frame cache as the
+// player loads it: past the video the last picture holds, while seeking, stepping and playing.
+TEST_F(PlayerSeek, AFileWhoseAudioOutlastsItsVideoHoldsItsLastPicture) {
+  RObject<CAssetReader2> asset = OpenFixture("audio-outlasts.mov");
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  std::vector<uint64_t> sums;
+  {
+    RObject<CAssetVideoDecompressor> straight(asset->CreateDecompressedVideoReader(0));
+    ASSERT_TRUE(straight && straight->Begin() == kOK);
+    for (;;) {
+      RObject<CVideoSample> s;
+      if (straight->ReadSample(*&s) != kOK || !s) break;
+      RObject<CMediaSampleDataReference> data(s->GetDataReference());
+      sums.push_back(MoxTest::PictureChecksum(data.get()));
+    }
+  }
+  ASSERT_EQ(sums.size(), 25u);
+
+  SetUpPlayer(1);
+  MoxPtr<CAssetVideoReader> real = MoxPtr<CAssetVideoReader>::FromReturned(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(real && real->Begin() == kOK);
+  RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+  MoxPtr<CAssetVideoReader> cached = MoxPtr<CAssetVideoReader>::FromReturned(
+      Tavrel::CachingVideoReader::Create(real.get(), Tavrel::CachingVideoReader::KeyFramesOf(indexer.get())));
+  ASSERT_TRUE(cached && cached->Begin() == kOK);
+  player->SetVideoReader(cached);
+  audio = MoxPtr<SilentAudioReader>::Create(2 * 48000);
+  audio->Begin();
+  player->SetAudioReader(audio.TypeCast<CAssetAudioReader>(), 48000);
+  player->TransportModel()->durationTicks = 2 * kTicksPerSecond;
+  MoxPtr<CVideoProperties> properties = MoxPtr<CVideoProperties>::FromReturned(cached->GetProperties());
+  const CTimeScale scale(properties->GetTimeScale());
+  const int64_t fd = properties->GetFrameDuration();
+  const auto frame = [&] { return player->CurrentFrameTime() / fd; };
+
+  player->Seek(kTicksPerSecond * 3 / 2);  // frame 37.5
+  ASSERT_TRUE(FinishSeeking());
+  EXPECT_EQ(frame(), 37);
+  EXPECT_TRUE(surface->drawn.back().hasData);
+  EXPECT_EQ(surface->drawn.back().checksum, sums.back());
+  for (int64_t expected = 36; expected >= 23; --expected) {
+    player->StepFrames(-1);
+    ASSERT_TRUE(FinishSeeking());
+    ASSERT_EQ(frame(), expected);
+    EXPECT_EQ(surface->drawn.back().checksum, sums[size_t(std::min<int64_t>(expected, 24))]) << expected;
+  }
+
+  player->Seek(scale.ToTicks(20 * fd));
+  ASSERT_TRUE(FinishSeeking());
+  const size_t before = surface->drawn.size();
+  player->Run(1.0);
+  for (int i = 0; i < 200 && surface->drawn.size() < before + 15; ++i) {
+    ASSERT_TRUE(player->VideoEnded() || WaitQueued(1));
+    Tick();
+  }
+  ASSERT_GE(surface->drawn.size(), before + 15);
+  for (size_t i = before; i < surface->drawn.size(); ++i) {
+    const int64_t at = surface->drawn[i].time / fd;
+    EXPECT_EQ(at, 21 + int64_t(i - before));
+    EXPECT_EQ(surface->drawn[i].checksum, sums[size_t(std::min<int64_t>(at, 24))]) << at;
   }
 }
 

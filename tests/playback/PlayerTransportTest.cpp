@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlayerLoadingKit.h"
 #include "PlayerTestKit.h"
 #include "app/document/DDocument.h"
 #include "core/properties/DPropertyVectorT.h"
@@ -333,6 +334,37 @@ INSTANTIATE_TEST_SUITE_P(Player, AdjacentChapter,
                                            ChapterCase{"PreviousAtZeroDoesNothing", 0, -1, true, false, 0},
                                            ChapterCase{"NoDirectionDoesNothing", 100, 0, true, false, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The chapters the file holds (at 0, 10 and 20 s of chapters.mp4) are visited as well as the
+// document's own; here 30 s of synthetic video at 30 fps stand for its picture.
+TEST_F(PlayerTransport, TheFilesChaptersAndTheDocumentsAreVisitedInOrder) {
+  ShownFile file("chapters.mp4");
+  ASSERT_TRUE(file.Opened());
+  SetUpAt(0, 900);
+  player->SetPresentation(file.presentation, 0);
+  EXPECT_EQ(player->ChapterTimes(), (std::vector<int64_t>{0, 10 * kSecond, 20 * kSecond}));
+  const auto go = [&](int direction) {
+    EXPECT_TRUE(player->GoToAdjacentChapter(direction));
+    EXPECT_TRUE(FinishSeeking());
+    return Position();
+  };
+  EXPECT_EQ(go(1), 10 * kSecond);
+  EXPECT_EQ(go(1), 20 * kSecond);
+  EXPECT_EQ(go(1), FrameTicks(899));
+  EXPECT_EQ(go(-1), 20 * kSecond);
+  EXPECT_EQ(go(-1), 10 * kSecond);
+  EXPECT_EQ(go(-1), 0);
+
+  // A chapter of the document's own at 15 s joins them.
+  auto document = Zell::DCreate<ChapteredDocument>();
+  auto chapter = Zell::DCreate<TestChapter>();
+  chapter->time = 15 * kSecond;
+  document->chapters = std::vector<std::shared_ptr<TestChapter>>{chapter};
+  player->document_ = document;
+  EXPECT_EQ(go(1), 10 * kSecond);
+  EXPECT_EQ(go(1), 15 * kSecond);
+  EXPECT_EQ(go(1), 20 * kSecond);
+}
 
 }  // namespace
 }  // namespace tavrel::test

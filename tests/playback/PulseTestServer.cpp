@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 
 namespace tavrel::test {
@@ -60,7 +62,7 @@ MonitorRecorder::MonitorRecorder(const std::string& sinkName) {
   const pa_sample_spec samples{PA_SAMPLE_FLOAT32LE, kRate, 2};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
-  attributes.fragsize = 480 * 8;  // 10 ms per read
+  attributes.fragsize = kReadFrames * 8;  // 10 ms per read
   int error = 0;
   const std::string monitor = sinkName + ".monitor";
   stream_ = pa_simple_new(nullptr, "tavrel-tests", PA_STREAM_RECORD, monitor.c_str(), "monitor", &samples, nullptr,
@@ -75,13 +77,17 @@ MonitorRecorder::~MonitorRecorder() {
 }
 
 void MonitorRecorder::Run() {
-  std::vector<float> block(480 * 2);
+  std::vector<float> block(kReadFrames * 2);
   while (!stop_) {
     int error = 0;
     if (pa_simple_read(stream_, block.data(), block.size() * sizeof(float), &error) < 0) break;
+    const int64_t arrived = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
     {
       std::lock_guard lock(mutex_);
       for (size_t i = 0; i < block.size(); i += 2) left_.push_back(block[i]);
+      arrivals_.push_back(arrived);
     }
     changed_.notify_all();
   }
@@ -96,6 +102,18 @@ bool MonitorRecorder::WaitFor(const std::function<bool(const std::vector<float>&
 std::vector<float> MonitorRecorder::Left() {
   std::lock_guard lock(mutex_);
   return left_;
+}
+
+int64_t MonitorRecorder::LastSoundArrival() {
+  std::lock_guard lock(mutex_);
+  for (size_t i = left_.size(); i-- > 0;)
+    if (std::fabs(left_[i]) > 1e-4f) return arrivals_[i / kReadFrames];
+  return 0;
+}
+
+size_t MonitorRecorder::SoundFrames() {
+  std::lock_guard lock(mutex_);
+  return size_t(std::count_if(left_.begin(), left_.end(), [](float v) { return std::fabs(v) > 1e-4f; }));
 }
 
 SilencePlayer::SilencePlayer(const std::string& sinkName) {

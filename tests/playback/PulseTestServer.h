@@ -59,15 +59,22 @@ class MonitorRecorder {
   // time-out passes; false on the time-out.
   bool WaitFor(const std::function<bool(const std::vector<float>&)>& done, std::chrono::milliseconds timeout);
   std::vector<float> Left();
+  // The steady time (100 ns) at which the read holding the last sound so far arrived (10 ms reads):
+  // when the sink had played it, give or take a read. 0 before any sound.
+  int64_t LastSoundArrival();
+  // The frames recorded that hold sound (a gap of silence where the sink ran dry does not count).
+  size_t SoundFrames();
 
  private:
   void Run();
 
+  static constexpr size_t kReadFrames = 480;
   pa_simple* stream_ = nullptr;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<float> left_;  // guarded by mutex_
+  std::vector<float> left_;        // guarded by mutex_
+  std::vector<int64_t> arrivals_;  // of each read, guarded by mutex_
   std::thread thread_;
 };
 

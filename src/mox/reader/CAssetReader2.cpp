@@ -36,6 +36,7 @@ extern "C" {
 #include "mox/subtitle/TtmlReader.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/props/MetadataKeys.h"
+#include "mox/time/CTimeScale.h"
 
 namespace Quillmarsh::Mox {
 
@@ -154,6 +155,21 @@ void CopyMetadata(CPropertySet& to, const AVDictionary* metadata, bool quickTime
     if (quickTime) key = MetadataKeys::FromQuickTimeGeneric(key);
     to.Set(key, Text(e->value));
   }
+}
+
+// Where the file's chapters start, in ticks from the start of its media, ascending.
+std::vector<int64_t> ChapterTicks(const AVFormatContext* ctx) {
+  const int64_t origin = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
+  std::vector<int64_t> ticks;
+  for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
+    const AVChapter* chapter = ctx->chapters[i];
+    if (chapter->start == AV_NOPTS_VALUE || chapter->time_base.num <= 0 || chapter->time_base.den <= 0) continue;
+    const int64_t start = av_rescale_q(chapter->start, chapter->time_base, AVRational{1, int(kTicksPerSecond)}) -
+                          av_rescale_q(origin, AV_TIME_BASE_Q, AVRational{1, int(kTicksPerSecond)});
+    ticks.push_back(std::max<int64_t>(0, start));
+  }
+  std::sort(ticks.begin(), ticks.end());
+  return ticks;
 }
 
 // Parses a stream's "timecode" text at the track's rate.
@@ -716,6 +732,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
     file.container.Adopt(new CContainerReader(Av::ContainerCode(ctx, file.path)));
     if (!file.container) return kErrOutOfMemory;
     CopyMetadata(file.container->Metadata(), ctx->metadata, file.quickTime);
+    file.container->SetChapterTicks(ChapterTicks(ctx));
     if (const AVDictionaryEntry* tc = av_dict_get(ctx->metadata, "timecode", nullptr, 0))
       file.containerTimeCode = tc->value;
 

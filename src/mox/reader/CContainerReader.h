@@ -2,7 +2,12 @@
 // The container of an opened asset: its type tag is the container code ('mov ', 'mp4 ', 'mp2t', ...)
 // and its properties are the container's metadata as UTF-8 text. For the QuickTime family FFmpeg's
 // generic keys are renamed into the "com.apple.quicktime." namespace so that they round-trip on export.
+// It also lists where the container's chapters start.
 // Read-only after the open; any thread.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "mox/base/CObject.h"
 #include "mox/props/CPropertySet.h"
@@ -30,6 +35,14 @@ class CContainerReader : public CObject, public IProperties {
 
   CPropertySet& Metadata() noexcept { return metadata_; }
 
+  // The container's chapters: where each starts, in ticks (100 ns) from the start of the file's
+  // media, in ascending order.
+  int32_t GetChapterCount() const noexcept { return int32_t(chapterTicks_.size()); }
+  int64_t GetChapterTicks(int32_t index) const noexcept {
+    return index >= 0 && size_t(index) < chapterTicks_.size() ? chapterTicks_[size_t(index)] : -1;
+  }
+  void SetChapterTicks(std::vector<int64_t> ticks) noexcept { chapterTicks_ = std::move(ticks); }
+
   bool IsType(uint32_t type) const noexcept override { return type == kType || CObject::IsType(type); }
 
  protected:
@@ -37,6 +50,7 @@ class CContainerReader : public CObject, public IProperties {
 
  private:
   CPropertySet metadata_;
+  std::vector<int64_t> chapterTicks_;
 };
 
 }  // namespace Quillmarsh::Mox

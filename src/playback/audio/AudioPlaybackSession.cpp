@@ -115,9 +115,9 @@ struct AudioPlaybackSession::Pulse {
     eventCondition.notify_one();
   }
   // True when the event was set within the time-out; consumes it.
-  bool WaitEvent() {
+  bool WaitEvent(std::chrono::nanoseconds timeout = kThreadWait) {
     std::unique_lock lock(eventMutex);
-    if (!eventCondition.wait_for(lock, kThreadWait, [this] { return eventSignalled; })) return false;
+    if (!eventCondition.wait_for(lock, timeout, [this] { return eventSignalled; })) return false;
     eventSignalled = false;
     return true;
   }
@@ -497,17 +497,23 @@ uint64_t AudioPlaybackSession::StreamTime() {
   return pulse_->stream != nullptr && pa_stream_get_time(pulse_->stream, &time) == 0 ? time : 0;
 }
 
-bool AudioPlaybackSession::CurrentPadding(uint64_t& padding) {
+bool AudioPlaybackSession::TimeLeftToPlay(int64_t& left, int64_t& handedUntil) {
   Pulse& pulse = *pulse_;
   PulseServer::ScopedLock lock(pulse.server);
-  if (pa_stream_get_state(pulse.stream) != PA_STREAM_READY) return false;
-  // Written but not yet played, in microseconds: the write index against the playback time.
+  if (pa_stream_get_state(pulse.stream) != PA_STREAM_READY ||
+      !pulse.server.Wait(pa_stream_update_timing_info(pulse.stream, PulseServer::SignalStream, pulse.server.Loop())))
+    return false;
   const pa_timing_info* timing = pa_stream_get_timing_info(pulse.stream);
-  pa_usec_t played = 0;
-  if (timing == nullptr || timing->write_index_corrupt || pa_stream_get_time(pulse.stream, &played) < 0) return false;
-  const pa_usec_t written = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)),
-                                             pa_stream_get_sample_spec(pulse.stream));
-  padding = written > played ? written - played : 0;
+  if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) return false;
+  const int64_t held = timing->write_index - timing->read_index;
+  if (held > 0) {
+    left = StreamTicks(int64_t(pa_bytes_to_usec(uint64_t(held), pa_stream_get_sample_spec(pulse.stream))));
+    return true;
+  }
+  // The sink has it all: it plays out within its latency.
+  const int64_t now = CurrentTime();
+  if (handedUntil == 0) handedUntil = now + StreamTicks(int64_t(timing->sink_usec));
+  left = std::max<int64_t>(0, handedUntil - now);
   return true;
 }
 
@@ -571,8 +577,27 @@ void AudioPlaybackSession::StartPlaybackThread() {
 void AudioPlaybackSession::PlaybackThread() {
   Pulse& pulse = *pulse_;
   pthread_setname_np(pthread_self(), "tavrel-audio");
+  const int32_t rate = output_ ? output_->GetSampleRate() : 0;
+  const int64_t period = rate > 0 ? int64_t(bufferFrames_ / 4) * kTicksPerSecond / rate : kDefaultPeriod;
   uint64_t lastTime = StreamTime();
+  int64_t handedUntil = 0;
   for (;;) {
+    if (pulse.sourceRanDry.load()) {
+      // The server asks for nothing more: the thread follows what is left to play, a period at a
+      // time at most, and ends once the sink has played the last sample.
+      int64_t left = 0;
+      if (!TimeLeftToPlay(left, handedUntil)) {
+        Zell::Log("failed to get current padding");
+        break;
+      }
+      if (left <= 0) break;
+      pulse.WaitEvent(std::chrono::nanoseconds(std::min(left, period) * 100));
+      if (running_.load() == 0) {
+        pulse.sourceRanDry.store(false);
+        break;
+      }
+      continue;
+    }
     if (!pulse.WaitEvent()) {
       // A sink may render far ahead and ask for nothing for a while; only a stream whose playback
       // time stood still through the whole wait is taken for a dead device.
@@ -588,16 +613,6 @@ void AudioPlaybackSession::PlaybackThread() {
     if (running_.load() == 0) {
       pulse.sourceRanDry.store(false);
       break;
-    }
-    if (pulse.sourceRanDry.load()) {
-      // What is queued still plays; the thread ends once the server has played it all.
-      uint64_t padding = 0;
-      if (!CurrentPadding(padding)) {
-        Zell::Log("failed to get current padding");
-        break;
-      }
-      if (padding == 0) break;
-      continue;
     }
     if (!FillBuffer(nullptr) && !pulse.sourceRanDry.load()) {
       Zell::Log("exiting audio playback thread: processing failure");

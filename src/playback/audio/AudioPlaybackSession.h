@@ -51,8 +51,11 @@ class AudioPlaybackSession : public AudioPlaybackSessionXp, public std::enable_s
   // stream has no room for it yet. False on a failure or when the source ran dry.
   bool FillBuffer(uint32_t* framesWritten);
   bool Prefill();
-  // Microseconds written to the stream and not yet played; false when the stream cannot tell.
-  bool CurrentPadding(uint64_t& padding);
+  // Once the source ran dry, from fresh timing data: 100 ns until the sink has played the last sample
+  // written. While the server still holds some of it, the time of what it holds (the sink's share
+  // follows); from the first report that it has handed everything to the sink, the sink's latency
+  // from then on (`handedUntil`, 0 before, is when that ends). False when the stream cannot tell.
+  bool TimeLeftToPlay(int64_t& left, int64_t& handedUntil);
   // The stream's playback time in microseconds; 0 when it cannot tell.
   uint64_t StreamTime();
   // The stream time the sink plays now, in microseconds, from the last timing report: the data the
