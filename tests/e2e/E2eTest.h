@@ -31,7 +31,7 @@
 //             X().FocusedWindow(), X().Activate(w), X().Move(w, point), X().Title(w).
 //   Input     XTest through xdotool: X().Key("space"), KeyDown/KeyUp, X().Click(point),
 //             X().MoveMouse(point), ButtonDown/ButtonUp: keys go to the window with the focus.
-//   Pictures  X().GrabScreen() (xwd -root), X().GrabWindow(w) (xwd -id: the window's own pixels, what
+//   Pictures  X().GrabScreen() (GetImage on the root), X().GrabWindow(w) (xwd -id: the window's own pixels, what
 //             covers it left out), X().GrabRegion(rect), each as a QImage; FfmpegFrame(clip, seconds,
 //             size) is ffmpeg's frame of that time; Rmse(a, b) compares (0 equal .. 1), BestMatch
 //             picks the nearest of candidate frames, NotBlank / LumaSpread / Mean check content.

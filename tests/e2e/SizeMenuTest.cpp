@@ -4,7 +4,7 @@
 
 #include "e2e/E2eTest.h"
 
-#include <thread>
+#include <algorithm>
 
 namespace tavrel::e2e {
 namespace {
@@ -25,8 +25,16 @@ class SizeMenuTest : public E2eTest {
   // second, then "Actual Size" and "Double Size").
   void Choose(int downs, const std::string& name) {
     const QRect client = X().ClientGeometry(window_);
-    X().Click(QPoint(client.right() - 30, client.top() + 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const QPoint button(client.right() - 30, client.top() + 10);
+    X().Click(button);
+    // The menu drops below the button: a light panel where the picture was.
+    const QRect below(button.x() - 20, client.top() + 30, 40, 40);
+    ASSERT_TRUE(X().WaitUntil(
+        [&] {
+          const MeanColour mean = Mean(X().GrabRegion(below));
+          return std::min({mean.red, mean.green, mean.blue}) > 200;
+        },
+        name + ": the size menu open"));
     for (int n = 0; n < downs; ++n) X().Key("Down");
     X().KeepScreenshot(name + "-menu");
     X().Key("Return");
@@ -39,11 +47,11 @@ class SizeMenuTest : public E2eTest {
   int PictureWidth() { return X().ClientGeometry(window_).width(); }
 
   void ExpectEntriesWork(const std::string& name) {
-    Choose(2, name + "-half");
+    ASSERT_NO_FATAL_FAILURE(Choose(2, name + "-half"));
     ASSERT_TRUE(WaitForPictureWidth(spec_.width / 2, name + " Half Size"));
-    Choose(3, name + "-actual");
+    ASSERT_NO_FATAL_FAILURE(Choose(3, name + "-actual"));
     ASSERT_TRUE(WaitForPictureWidth(spec_.width, name + " Actual Size"));
-    Choose(4, name + "-double");
+    ASSERT_NO_FATAL_FAILURE(Choose(4, name + "-double"));
     // Twice as large as the screen allows: wider than the actual size, inside the screen.
     ASSERT_TRUE(X().WaitUntil([&] { return PictureWidth() > spec_.width; }, name + ": Double Size growing"));
     EXPECT_TRUE(QRect(0, 0, XSession::kWidth, XSession::kHeight).contains(X().FrameGeometry(window_)))
@@ -56,9 +64,7 @@ class SizeMenuTest : public E2eTest {
   WindowId window_ = 0;
 };
 
-// Disabled while the window, back from full screen, keeps the size it had and ignores the entries
-// (an open defect): it passes up to the round trip.
-TEST_F(SizeMenuTest, DISABLED_EachEntryResizesTheWindowBeforeAndAfterFullScreen) {
+TEST_F(SizeMenuTest, EachEntryResizesTheWindowBeforeAndAfterFullScreen) {
   ClipSpec spec;
   spec.seconds = 2.0;
   spec.toneHz = 0;
