@@ -4,8 +4,6 @@
 
 #include "e2e/E2eTest.h"
 
-#include <algorithm>
-
 namespace tavrel::e2e {
 namespace {
 
@@ -24,17 +22,7 @@ class SizeMenuTest : public E2eTest {
   // The entry `downs` steps down the size menu ("Show Percentage" is the first, "Half Size" the
   // second, then "Actual Size" and "Double Size").
   void Choose(int downs, const std::string& name) {
-    const QRect client = X().ClientGeometry(window_);
-    const QPoint button(client.right() - 30, client.top() + 10);
-    X().Click(button);
-    // The menu drops below the button: a light panel where the picture was.
-    const QRect below(button.x() - 20, client.top() + 30, 40, 40);
-    ASSERT_TRUE(X().WaitUntil(
-        [&] {
-          const MeanColour mean = Mean(X().GrabRegion(below));
-          return std::min({mean.red, mean.green, mean.blue}) > 200;
-        },
-        name + ": the size menu open"));
+    ASSERT_TRUE(OpenSizeMenu(window_, name));
     for (int n = 0; n < downs; ++n) X().Key("Down");
     X().KeepScreenshot(name + "-menu");
     X().Key("Return");
