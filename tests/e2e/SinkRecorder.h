@@ -29,7 +29,7 @@ class PulseServer {
   std::string privateFolder_;  // set when this object started the server
 };
 
-// What a recording held: 16-bit mono at 48 kHz.
+// What a recording held: 16-bit at 48 kHz, mono unless asked for more channels.
 struct SoundMeasure {
   double seconds = 0.0;
   // The root-mean-square level of the sounding part (from the first to the last loud sample, so that
@@ -45,7 +45,8 @@ class SinkRecorder {
  public:
   static constexpr int kRate = 48000;
 
-  explicit SinkRecorder(const PulseServer& server);
+  // With two channels the monitor is recorded as stereo (left first); Stop measures the left.
+  explicit SinkRecorder(const PulseServer& server, int channels = 1);
   ~SinkRecorder();
   SinkRecorder(const SinkRecorder&) = delete;
   SinkRecorder& operator=(const SinkRecorder&) = delete;
@@ -53,8 +54,10 @@ class SinkRecorder {
   bool Started() { return recorder_.Running(); }
   // Ends the recording and measures it (only what came after `skipSeconds`).
   SoundMeasure Stop(double skipSeconds = 0.0);
-  // The samples of the stopped recording.
+  // The samples of the stopped recording, interleaved.
   const std::vector<short>& Samples() const { return samples_; }
+  // One channel of the stopped recording measured (0 the left).
+  SoundMeasure MeasureChannel(int channel) const;
 
   static SoundMeasure Measure(const std::vector<short>& samples);
 
@@ -62,6 +65,7 @@ class SinkRecorder {
   std::string folder_;
   ChildProcess recorder_;
   std::vector<short> samples_;
+  int channels_ = 1;
 };
 
 }  // namespace tavrel::e2e
