@@ -1,5 +1,6 @@
 #include "e2e/E2eTest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +98,20 @@ WindowId E2eTest::WaitForPlayer(pid_t pid, const std::string& file) {
   return X().WaitForWindowOfProcess(pid, PlayerTitle(file)).value_or(0);
 }
 
+bool E2eTest::OpenSizeMenu(WindowId window, const std::string& name) {
+  const QRect client = X().ClientGeometry(window);
+  const QPoint button(client.right() - 30, client.top() + 10);
+  X().Click(button);
+  // A light panel where the picture was.
+  const QRect below(button.x() - 20, client.top() + 30, 40, 40);
+  return X().WaitUntil(
+      [&] {
+        const MeanColour mean = Mean(X().GrabRegion(below));
+        return std::min({mean.red, mean.green, mean.blue}) > 200;
+      },
+      name + ": the size menu open");
+}
+
 QRect E2eTest::PictureOnScreen(WindowId window, QSize video, const QImage& screen) {
   const QRect client = X().ClientGeometry(window);
   if (client.isEmpty()) return {};
@@ -109,7 +124,7 @@ QRect E2eTest::PictureOnScreen(WindowId window, QSize video, const QImage& scree
 E2eTest::ShownFrame E2eTest::FrameShown(WindowId window, const std::string& clip, const ClipSpec& spec, int first,
                                         int last, const std::string& name) {
   const QImage screen = X().GrabScreen();
-  X().KeepScreenshot(name, screen);
+  if (!name.empty()) X().KeepScreenshot(name, screen);
   const QRect picture = PictureOnScreen(window, QSize(spec.width, spec.height), screen);
   if (picture.isEmpty()) return {};
   // In full screen the transport row may lie over the picture's foot: those rows are left out.

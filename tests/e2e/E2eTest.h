@@ -31,7 +31,7 @@
 //             X().FocusedWindow(), X().Activate(w), X().Move(w, point), X().Title(w).
 //   Input     XTest through xdotool: X().Key("space"), KeyDown/KeyUp, X().Click(point),
 //             X().MoveMouse(point), ButtonDown/ButtonUp: keys go to the window with the focus.
-//   Pictures  X().GrabScreen() (xwd -root), X().GrabWindow(w) (xwd -id: the window's own pixels, what
+//   Pictures  X().GrabScreen() (GetImage on the root), X().GrabWindow(w) (xwd -id: the window's own pixels, what
 //             covers it left out), X().GrabRegion(rect), each as a QImage; FfmpegFrame(clip, seconds,
 //             size) is ffmpeg's frame of that time; Rmse(a, b) compares (0 equal .. 1), BestMatch
 //             picks the nearest of candidate frames, NotBlank / LumaSpread / Mean check content.
@@ -98,11 +98,15 @@ class E2eTest : public testing::Test {
   // The process's shown player window of the file, waiting at most 10 s; 0 (and a failure) for none.
   WindowId WaitForPlayer(pid_t pid, const std::string& file);
 
+  // Clicks the window-size button at the right end of the menu strip and waits for its menu to
+  // drop below it; false (with a failure) when it did not.
+  bool OpenSizeMenu(WindowId window, const std::string& name);
+
   // The picture a player window shows now, from a fresh screen grab: the client area less the menu
   // strip, fitted as FittedPicture does (the window's own full-screen state read from its size).
   QRect PictureOnScreen(WindowId window, QSize video, const QImage& screen);
   // Which of the clip's frames first..last (by number, at the clip's rate) the window shows, by the
-  // nearest of ffmpeg's frames; the grab is kept as a screenshot named `name`.
+  // nearest of ffmpeg's frames; the grab is kept as a screenshot named `name` (none when empty).
   struct ShownFrame {
     int frame = -1;
     double rmse = 1.0;

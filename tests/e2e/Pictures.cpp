@@ -121,8 +121,15 @@ double Rmse(const QImage& a, const QImage& b, int compareWidth) {
 
 Match BestMatch(const QImage& picture, const std::vector<QImage>& candidates) {
   Match best;
+  if (picture.isNull() || candidates.empty()) return best;
+  // Scaled once to the size Rmse compares at, not once for each candidate.
+  QSize size = candidates.front().size();
+  constexpr int kCompareWidth = 320;
+  if (size.width() > kCompareWidth)
+    size = QSize(kCompareWidth, std::max(1, size.height() * kCompareWidth / size.width()));
+  const QImage scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   for (size_t n = 0; n < candidates.size(); ++n) {
-    const double error = Rmse(picture, candidates[n]);
+    const double error = Rmse(candidates[n].size() == candidates.front().size() ? scaled : picture, candidates[n]);
     if (best.index < 0 || error < best.rmse) best = {int(n), error};
   }
   return best;

@@ -49,10 +49,11 @@ class PlayerKeysTest : public E2eTest {
     ShownFrame shown;
     X().WaitUntil(
         [&] {
-          shown = FrameShown(window_, clip_, spec_, std::max(0, from - 3), from + 3, name);
+          shown = FrameShown(window_, clip_, spec_, std::max(0, from - 3), from + 3, "");
           return shown.frame == from + by && shown.rmse < 0.05;
         },
         name + ": " + key + " showing frame " + std::to_string(from + by));
+    X().KeepScreenshot(name);
   }
   void PlayPauseAndStep(const std::string& name) {
     const int paused = PlayAndPause(name);
@@ -89,9 +90,7 @@ TEST_F(PlayerKeysTest, ArrowsStepAfterAClickOnThePictureOnTheSizeButtonAndInFull
   PlayPauseAndStep("picture-clicked");
 
   // The size button at the strip's right end opens its menu; Escape closes it again.
-  const QRect client = X().ClientGeometry(window_);
-  X().Click(QPoint(client.right() - 30, client.top() + 10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(OpenSizeMenu(window_, "size-button"));
   X().KeepScreenshot("size-menu");
   X().Key("Escape");
   PlayPauseAndStep("size-button-clicked");

@@ -4,8 +4,6 @@
 
 #include "e2e/E2eTest.h"
 
-#include <thread>
-
 namespace tavrel::e2e {
 namespace {
 
@@ -24,9 +22,7 @@ class SizeMenuTest : public E2eTest {
   // The entry `downs` steps down the size menu ("Show Percentage" is the first, "Half Size" the
   // second, then "Actual Size" and "Double Size").
   void Choose(int downs, const std::string& name) {
-    const QRect client = X().ClientGeometry(window_);
-    X().Click(QPoint(client.right() - 30, client.top() + 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(OpenSizeMenu(window_, name));
     for (int n = 0; n < downs; ++n) X().Key("Down");
     X().KeepScreenshot(name + "-menu");
     X().Key("Return");
@@ -39,11 +35,11 @@ class SizeMenuTest : public E2eTest {
   int PictureWidth() { return X().ClientGeometry(window_).width(); }
 
   void ExpectEntriesWork(const std::string& name) {
-    Choose(2, name + "-half");
+    ASSERT_NO_FATAL_FAILURE(Choose(2, name + "-half"));
     ASSERT_TRUE(WaitForPictureWidth(spec_.width / 2, name + " Half Size"));
-    Choose(3, name + "-actual");
+    ASSERT_NO_FATAL_FAILURE(Choose(3, name + "-actual"));
     ASSERT_TRUE(WaitForPictureWidth(spec_.width, name + " Actual Size"));
-    Choose(4, name + "-double");
+    ASSERT_NO_FATAL_FAILURE(Choose(4, name + "-double"));
     // Twice as large as the screen allows: wider than the actual size, inside the screen.
     ASSERT_TRUE(X().WaitUntil([&] { return PictureWidth() > spec_.width; }, name + ": Double Size growing"));
     EXPECT_TRUE(QRect(0, 0, XSession::kWidth, XSession::kHeight).contains(X().FrameGeometry(window_)))
@@ -56,9 +52,7 @@ class SizeMenuTest : public E2eTest {
   WindowId window_ = 0;
 };
 
-// Disabled while the window, back from full screen, keeps the size it had and ignores the entries
-// (an open defect): it passes up to the round trip.
-TEST_F(SizeMenuTest, DISABLED_EachEntryResizesTheWindowBeforeAndAfterFullScreen) {
+TEST_F(SizeMenuTest, EachEntryResizesTheWindowBeforeAndAfterFullScreen) {
   ClipSpec spec;
   spec.seconds = 2.0;
   spec.toneHz = 0;

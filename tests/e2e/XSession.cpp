@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -105,6 +107,7 @@ XSession::XSession(std::string screenshotFolder) : screenshotFolder_(std::move(s
 }
 
 XSession::~XSession() {
+  if (connection_) xcb_disconnect(connection_);
   windowManager_.Stop();
   server_.Stop();
   std::error_code ignored;
@@ -275,11 +278,46 @@ QPoint XSession::MousePosition() {
   return QPoint(x, y);
 }
 
-QImage XSession::GrabScreen() { return ReadXwd(Run({"xwd", "-root", "-silent"}).out); }
+xcb_connection_t* XSession::Connection() {
+  if (connection_ || display_.empty()) return connection_;
+  xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  connection_ = connection;
+  return connection_;
+}
+
+QImage XSession::GrabScreen() { return GrabRegion(QRect(0, 0, kWidth, kHeight)); }
 
 QImage XSession::GrabWindow(WindowId window) { return ReadXwd(Run({"xwd", "-id", Hex(window), "-silent"}).out); }
 
-QImage XSession::GrabRegion(const QRect& region) { return GrabScreen().copy(region); }
+QImage XSession::GrabRegion(const QRect& region) {
+  const QRect area = region.intersected(QRect(0, 0, kWidth, kHeight));
+  xcb_connection_t* connection = Connection();
+  if (area.isEmpty() || !connection) return {};
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_get_image_reply_t* reply =
+      xcb_get_image_reply(connection,
+                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(area.x()),
+                                        int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
+                          nullptr);
+  QImage image;
+  // The server's depth of 24 comes as 32 bits a pixel, blue in the lowest byte of each.
+  const bool bgrx = xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+  if (reply && bgrx && reply->depth == 24 && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4) {
+    image = QImage(area.size(), QImage::Format_RGB32);
+    const uint8_t* data = xcb_get_image_data(reply);
+    for (int y = 0; y < area.height(); ++y) {
+      const uint8_t* p = data + size_t(y) * size_t(area.width()) * 4;
+      auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < area.width(); ++x, p += 4) out[x] = qRgb(p[2], p[1], p[0]);
+    }
+  }
+  std::free(reply);
+  return image;
+}
 
 std::string XSession::KeepScreenshot(const std::string& name, const QImage& picture) {
   const QImage image = picture.isNull() ? GrabScreen() : picture;

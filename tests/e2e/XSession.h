@@ -20,6 +20,8 @@
 
 #include "e2e/Process.h"
 
+struct xcb_connection_t;
+
 namespace tavrel::e2e {
 
 using WindowId = unsigned long;
@@ -94,11 +96,13 @@ class XSession {
   QPoint MousePosition();
 
   // --- Pictures ---
-  // The whole screen (xwd -root), 1920x1080; null on failure.
+  // The whole screen as the X server shows it (GetImage on the root over a connection of the
+  // session's own: quicker than a command, and it reads every window whatever its visual), 1920x1080;
+  // null on failure.
   QImage GrabScreen();
   // What the X server holds for the window itself (xwd -id), without what covers it.
   QImage GrabWindow(WindowId window);
-  // The part of a fresh screen grab that the rectangle covers.
+  // The part of the screen that the rectangle covers (clipped to the screen), grabbed alone.
   QImage GrabRegion(const QRect& region);
   // Saves the picture (a fresh screen grab when null) as "<name>.png" in the screenshot folder;
   // its path, or "" when it could not be written.
@@ -113,8 +117,12 @@ class XSession {
   // Runs xdotool with these arguments; a failure adds a test failure.
   bool Xdotool(const std::vector<std::string>& arguments);
 
+  // The session's own connection, opened on the first grab; null when it cannot be had.
+  xcb_connection_t* Connection();
+
   std::string screenshotFolder_;
   std::string error_;
+  xcb_connection_t* connection_ = nullptr;
   std::string display_;
   std::string home_;  // the window manager's own configuration home
   ChildProcess server_;

@@ -153,6 +153,21 @@ TEST_F(DWindowChromeTest, FullScreenFillsTheScreenAndEscapeRestoresTheWindow) {
   EXPECT_EQ(changes, 0);
 }
 
+// Full screen hides and shows the window again; it stays the active, frontmost one both ways, so
+// that its menus' entries still validate against its commands.
+TEST_F(DWindowChromeTest, TheActiveWindowStaysFrontmostInAndOutOfFullScreen) {
+  ActiveWindow active;
+  auto& window = active.window;
+  QWidget* platform = window->GetPlatformWindow();
+  ASSERT_TRUE(active.Show());
+  for (const bool fullscreen : {true, false}) {
+    window->fullscreen_ = fullscreen;
+    EXPECT_TRUE(tavrel::test::WaitFor([&] { return QApplication::activeWindow() == platform; }))
+        << "full screen " << fullscreen;
+    EXPECT_TRUE(window->frontmost_()) << "full screen " << fullscreen;
+  }
+}
+
 TEST_F(DWindowChromeTest, LeavingFullScreenMaximizesAWindowThatWasMaximized) {
   ActiveWindow active;
   auto& window = active.window;

@@ -1,6 +1,8 @@
 #include "views/window/DQtWin.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWindow>
@@ -28,7 +30,12 @@ DQtWin::~DQtWin() = default;
 void DQtWin::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Qt makes a new platform window when the window's flags change: each is watched.
-  if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+  QWindow* handle = windowHandle();
+  if (handle) handle->installEventFilter(this);
+  // Hidden while it had the focus (as a change of flags or full screen hides it), the window lost
+  // its activation, but the platform's focus window stayed and will not be reported again when the
+  // window manager gives it the focus back: without this the window never counts as active again.
+  if (handle && QGuiApplication::focusWindow() == handle && !isActiveWindow()) QApplication::setActiveWindow(this);
   if (loaded_) return;
   Handling handling(*this);
   if (auto owner = owner_.Lock()) {
