@@ -446,6 +446,7 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   Describe(p.get(), st, t);
   RObject<CVideoIndexer> indexer(new CVideoIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
+  indexer->SetStreamStart(t.start);
   const AVDictionaryEntry* tc = av_dict_get(st->metadata, "timecode", nullptr, 0);
   CTimeCode first;
   if (ParseTimeCode(tc ? tc->value : containerTimeCode, t.scale, frameDuration, first))
@@ -531,6 +532,7 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   Describe(p.get(), st, t);
   RObject<CAudioIndexer> indexer(new CAudioIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
+  indexer->SetStreamStart(t.start);
   audio.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
   return kOK;
@@ -555,6 +557,7 @@ Status OpenedFile::AddSubtitle(const AVStream* st, Track t) {
   Describe(p.get(), st, t);
   RObject<CSubtitleIndexer> indexer(new CSubtitleIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
+  indexer->SetStreamStart(t.start);
   subtitles.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
   return kOK;

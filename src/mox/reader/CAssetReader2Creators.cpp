@@ -21,6 +21,7 @@ bool FillSource(const CAssetReader2& reader, CMediaIndexer* indexer, uint32_t ki
   s.streamIndex = reader.GetStreamIndex(kind, media);
   if (s.streamIndex < 0) return false;
   s.index = indexer->GetIndex();
+  s.streamStart = indexer->GetStreamStart();
   RObject<CMediaIndexer> held(AddRef(indexer));
   s.indexedLength = [held] { return held->GetDuration(); };
   s.indexingFinished = [held] {

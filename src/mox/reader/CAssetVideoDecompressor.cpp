@@ -330,10 +330,10 @@ CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& 
     if (m.decoder.Stream()->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
     m.decoder.SetStartAtKeyFrames(true);
     if (source.timeScale > 0 && source.frameDuration > 0) {
-      m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true);
+      m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true, source.streamStart);
     } else {
       const Av::VideoTiming timing = Av::ReadVideoTiming(source.path, source.streamIndex);
-      m.clock.Init(m.decoder.Stream(), timing.scale, timing.frameDuration, true);
+      m.clock.Init(m.decoder.Stream(), timing.scale, timing.frameDuration, true, source.streamStart);
       m.clock.frameRate = timing.frameRate;
     }
     if (track && track->GetFrameRate().IsValid()) {
