@@ -46,6 +46,34 @@ double Rms(const std::vector<float>& v, int channels, int channel) {
   return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
+// A description of the output with its code, rate and channels alone (as the presentation makes it)
+// still gives the layout of the frames the composition reads out: an output that copies frames by
+// that layout plays them, where a frame size of 0 would have played silence.
+TEST(CAssetAudioComposition, ItsDescriptionGivesTheLayoutOfItsFrames) {
+  struct Row {
+    uint32_t code;
+    int channels, bits, frameBytes;
+  };
+  for (const Row& row :
+       {Row{FourCC("fl32"), 2, 32, 8}, Row{FourCC("twos"), 6, 16, 12}, Row{FourCC("in24"), 1, 24, 4}}) {
+    RObject<CAudioProperties> out(new CAudioProperties());
+    out->SetFormat(row.code);
+    out->SetSampleRate(48000);
+    out->SetChannels(row.channels);
+    RObject<CAssetAudioComposition> c(new CAssetAudioComposition(out.get()));
+    RObject<CAudioProperties> p(c->GetProperties());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->GetFormat(), row.code);
+    EXPECT_EQ(p->GetBitsPerSample(), row.bits);
+    EXPECT_EQ(p->GetBytesPerFrame(), row.frameBytes);
+    EXPECT_EQ(p->GetBytesPerPacket(), row.frameBytes);
+    // A new channel count makes a new frame size.
+    ASSERT_EQ(c->SetOutputChannelCount(row.channels + 1), kOK);
+    p.Adopt(c->GetProperties());
+    EXPECT_EQ(p->GetBytesPerFrame(), row.frameBytes / row.channels * (row.channels + 1));
+  }
+}
+
 TEST(CAssetAudioComposition, CrossedMappingsSwapTheChannels) {
   RObject<CAssetAudioComposition> c = Composition(2);
   RObject<CAssetAudioReader> in = ToneReader();

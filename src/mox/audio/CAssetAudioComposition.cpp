@@ -39,6 +39,15 @@ struct CAssetAudioComposition::Impl {
   std::vector<std::vector<Mapping>> mappings;  // guarded by mutex; one list per input
   float masterGain = 1.0f;                     // guarded by mutex
 
+  // The description gives the layout of the samples (what the output reads frames by), whatever the
+  // caller's description of the output left out.
+  void DescribeLayout() {
+    props->SetFormat(code);
+    props->SetBitsPerSample(Av::BitsOfCode(code));
+    props->SetBytesPerFrame(outChannels * Av::BytesInMemory(code));
+    props->SetBytesPerPacket(outChannels * Av::BytesInMemory(code));
+  }
+
   // Reads from the input until it holds frames or has ended.
   Status Fill(Input& in, size_t frames) {
     while (!in.ended && in.fifo.size() < frames * size_t(in.channels)) {
@@ -74,7 +83,7 @@ CAssetAudioComposition::CAssetAudioComposition(CAudioProperties* output) : CAsse
   if (p) {
     impl_->outChannels = std::max<int32_t>(0, p->GetChannels());
     if (Av::SampleFormatFromCode(p->GetFormat()) != AV_SAMPLE_FMT_NONE) impl_->code = p->GetFormat();
-    p->SetFormat(impl_->code);
+    impl_->DescribeLayout();
   }
 }
 
@@ -86,6 +95,7 @@ Status CAssetAudioComposition::SetOutputChannelCount(int32_t channels) {
   if (IsBegun()) return kErrWrongState;
   impl_->outChannels = channels;
   impl_->props->SetChannels(channels);
+  impl_->DescribeLayout();
   return kOK;
 }
 
