@@ -106,6 +106,19 @@ TEST_F(ExportSessionMediaTest, ATrimmedPassThroughStartsAtTheTrimmedTimeCode) {
   EXPECT_EQ(movie.firstTimeCodeFrames, 10 * 3600 * 25 + 10) << "10:00:00:10";
 }
 
+// A trim whose out point is its in point is cancelled: the whole movie goes out from its own start
+// time code, not from the in point's.
+TEST_F(ExportSessionMediaTest, ACancelledTrimExportsTheWholeMovieFromItsOwnTimeCode) {
+  presentation->trimIn = 800 * kMs;
+  presentation->trimOut = 800 * kMs;
+  const std::string destination = folder.At("untrimmed.mov");
+  auto session = Export(destination);
+  EXPECT_TRUE(session->exportSuccessful());
+  const WrittenMovie movie = ReadMovie(destination);
+  EXPECT_NEAR(movie.videoSeconds, 2.0, kFrame + 1e-9);
+  EXPECT_EQ(movie.firstTimeCodeFrames, 10 * 3600 * 25) << "10:00:00:00";
+}
+
 TEST_F(ExportSessionMediaTest, AnInPointAloneExportsToTheEnd) {
   presentation->trimIn = 400 * kMs;
   const std::string destination = folder.At("rest.mov");
