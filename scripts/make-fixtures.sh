@@ -269,6 +269,27 @@ Dialogue: 0,0:00:01.20,0:00:01.80,Default,,0,0,0,,Late
 ASS
 make subtitles-late.mkv "${seekv[@]}" -i late.ass -map 0:v -map 1:s "${x264[@]}" -c:s ass -t 2 -f matroska
 
+# Display matrices, which the ffmpeg command of this release does not write: a clip whose track header
+# (the file's first) gets the matrix after writing: a quarter turn clockwise in MP4 (a phone held
+# upright), a quarter turn the other way and a mirror in QuickTime. Beside each, the first picture as the
+# ffmpeg command shows it, turned by its own filter, in BGRA.
+matrixed() {  # matrixed <file> <format> <36 matrix bytes, printf escapes> <filter>
+  local file=$1 format=$2 bytes=$3 filter=$4
+  if [[ ! -s $file ]]; then
+    ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 "${x264[@]}" -f "$format" "tmp-$file"
+    local at
+    at=$(grep -obUaP 'tkhd' "tmp-$file" | head -1 | cut -d: -f1)
+    # The matrix lies 40 bytes into a version-0 track header's body.
+    printf "$bytes" | dd of="tmp-$file" bs=1 seek=$((at + 44)) conv=notrunc status=none
+    mv "tmp-$file" "$file"
+  fi
+  make "$file.bgra" -noautorotate -i "$file" -vf "$filter" -frames:v 1 -pix_fmt bgra -f rawvideo
+}
+unit='\x00\x01\x00\x00' minus='\xff\xff\x00\x00' zero='\x00\x00\x00\x00' w='\x40\x00\x00\x00'
+matrixed display-cw.mp4 mp4 "$zero$unit$zero$minus$zero$zero"'\x00\xf0\x00\x00'"$zero$w" transpose=clock
+matrixed display-ccw.mov mov "$zero$minus$zero$unit$zero$zero$zero"'\x01\x40\x00\x00'"$w" transpose=cclock
+matrixed display-mirror.mov mov "$minus$zero$zero$zero$unit$zero"'\x01\x40\x00\x00'"$zero$w" hflip
+
 # Raw H.264 and HEVC streams for the time-code message tests, which write a message into the first
 # picture (no encoder here writes a clock timestamp): the H.264 stream's parameters announce the picture
 # structure, as the picture timing message needs.

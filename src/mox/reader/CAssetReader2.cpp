@@ -443,6 +443,18 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   p->SetPixelAspectRatio(Av::PixelAspectRatio(av_guess_sample_aspect_ratio(ctx, const_cast<AVStream*>(st), nullptr)));
   for (const Av::TrackCleanAperture& a : apertures)
     if (a.trackId == uint32_t(st->id)) p->SetCleanAperture(a.insets);
+  // The matrix the file shows the pictures with, kept as it is for writers; only its quarter turns and
+  // mirrors are shown.
+  size_t matrixBytes = 0;
+  if (const uint8_t* data = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &matrixBytes);
+      data && matrixBytes >= 9 * sizeof(int32_t)) {
+    int32_t matrix[9];
+    std::memcpy(matrix, data, sizeof matrix);
+    p->SetDisplayMatrix(matrix);
+    DisplayOrientation shown;
+    if (!DisplayOrientation::FromMatrix(matrix, shown))
+      MoxLog("video stream %u: its display matrix is no quarter turn or mirror and is not shown", i);
+  }
   Describe(p.get(), st, t);
   RObject<CVideoIndexer> indexer(new CVideoIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;

@@ -194,6 +194,10 @@ struct CAssetTranscoder::Impl {
     RObject<CVideoProperties> out(t.videoWriter->GetProperties());
     if (!in || !out) return kErrNotInitialized;
     t.muxer->SetCleanAperture(t.slot, out->GetCleanAperture());
+    // The writer's display matrix goes into the movie as it is: the pictures are written as stored.
+    if (int32_t matrix[9]; out->GetDisplayMatrix(matrix)) {
+      if (const Status st = t.muxer->SetDisplayMatrix(t.slot, matrix); st != kOK) return st;
+    }
     const bool compressed = t.videoReader->IsType(CAssetVideoIndexer::kType);
     if (t.videoWriter->GetEncoder() == 0) {
       // A pass-through writer needs compressed data; decoded frames have nowhere to go.
