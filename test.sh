@@ -31,8 +31,11 @@ export PULSE_SERVER="unix:$pulse_dir/native"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The sound tests measure the played clock against the wall clock, so they run after the rest, on a
 # machine that is not busy compiling or testing anything else.
-ctest --test-dir build --output-on-failure -j "$jobs" -LE '^playback$'
+ctest --test-dir build --output-on-failure -j "$jobs" -LE '^(playback|e2e)$'
 ctest --test-dir build --output-on-failure -L '^playback$'
+# The end-to-end tests: the program under X servers of their own with a window manager, on this sound
+# server, one at a time.
+ctest --test-dir build --output-on-failure -L '^e2e$'
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   # label:filter of the tests each sanitizer build runs; an empty filter runs the whole label.

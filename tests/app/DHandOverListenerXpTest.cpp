@@ -15,6 +15,7 @@
 #include "app/singleinstance/DHandOverSender.h"
 #include "app/singleinstance/DHandOverTasks.h"
 #include "HandOverFixture.h"
+#include "support/WaitLimit.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_F(DHandOverListenerXpTest, SenderRetriesUntilTheFirstInstanceListens) {
                                          return true;
                                        });
   });
-  ASSERT_EQ(firstAttemptFailed.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  ASSERT_EQ(firstAttemptFailed.get_future().wait_for(tavrel::test::kWaitLimit), std::future_status::ready);
   ASSERT_TRUE(listener_.Listen(socketPath_));
   ASSERT_TRUE(RunWhileLooping([] {}, [&] { return !received_.empty(); }));
   sender.join();

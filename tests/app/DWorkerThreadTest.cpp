@@ -8,11 +8,12 @@
 #include <thread>
 
 #include "app/thread/DWorkerThread.h"
+#include "support/WaitLimit.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kTimeout = 10s;
+constexpr auto kTimeout = tavrel::test::kWaitLimit;
 
 // Counts runs of a work function and lets a test hold a run until it releases it.
 class WorkProbe {

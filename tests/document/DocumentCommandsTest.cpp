@@ -82,7 +82,7 @@ class DocumentCommandsTest : public DocumentTest {
 
   // Ticks until the running seek has drawn its frame.
   bool FinishSeeking() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + tavrel::test::kWaitLimit;
     while (player->CurrentPlayState() == PlayState::Seeking) {
       if (std::chrono::steady_clock::now() > end) return false;
       player->tracker->InvokeCallbacks();

@@ -19,6 +19,7 @@
 #include "core/object/DCreate.h"
 #include "document/document/SDocument.h"
 #include "mox/MoxFixtures.h"
+#include "support/WaitLimit.h"
 #include "views/alert/DAlertXp.h"
 
 namespace tavrel::test {
@@ -89,7 +90,7 @@ class LifecycleDocument : public SDocument {
 
 // Runs the Qt loop until the condition holds; false on the time-out.
 inline bool RunLoopUntil(const std::function<bool()>& done,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+                         std::chrono::milliseconds timeout = tavrel::test::kWaitLimit) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;

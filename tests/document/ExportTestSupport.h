@@ -27,11 +27,12 @@
 #include "document/export/SExportSession.h"
 #include "media/base/MoxPtr.h"
 #include "mox/writer/CAssetTranscoder.h"
+#include "support/WaitLimit.h"
 
 namespace tavrel::test {
 
 // Runs the Qt loop until the condition holds; false on the time-out.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;

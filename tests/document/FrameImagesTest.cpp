@@ -26,6 +26,7 @@
 #include "mox/base/Status.h"
 #include "mox/sample/CPixelDataReference.h"
 #include "support/LogCapture.h"
+#include "support/WaitLimit.h"
 
 namespace Mox = Quillmarsh::Mox;
 using namespace std::chrono_literals;
@@ -55,7 +56,7 @@ struct FrameLog {
   }
   bool WaitForSeeks(size_t count) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 2s, [&] { return seeks.size() >= count; });
+    return changed.wait_for(lock, tavrel::test::kWaitLimit, [&] { return seeks.size() >= count; });
   }
 };
 
@@ -159,7 +160,7 @@ class FrameImageDocument : public SDocument {
 
 // Runs the Qt loop until the condition holds; false on the time-out.
 bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + 2s;
+  const auto end = std::chrono::steady_clock::now() + tavrel::test::kWaitLimit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -280,7 +281,7 @@ TEST(FrameImagesTeardownTest, DestroyingTheDocumentEndsRetriesOfAFileNeverReady)
   document->QueueFrameImageRequest({"K", 10});
   ASSERT_TRUE(WaitUntil([&] { return document->PendingFrameImageRequests() == 0; }));
   auto destroyed = std::async(std::launch::async, [document = std::move(document)]() mutable { document.reset(); });
-  EXPECT_EQ(destroyed.wait_for(1s), std::future_status::ready);
+  EXPECT_EQ(destroyed.wait_for(tavrel::test::kWaitLimit), std::future_status::ready) << "the document's destruction hangs";
   destroyed.wait();
   EXPECT_TRUE(log.Contains("SDocument::GetImageForFrame: Seek 10 failed"));
 }

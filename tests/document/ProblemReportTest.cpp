@@ -32,6 +32,7 @@
 #include "mox/base/FourCC.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitLimit.h"
 
 namespace Mox = Quillmarsh::Mox;
 using namespace std::chrono_literals;
@@ -44,7 +45,7 @@ const std::string kSupportHost = "support.example.test";
 
 // Runs the Qt loop until the condition holds; false on the time-out.
 bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + 5s;
+  const auto end = std::chrono::steady_clock::now() + tavrel::test::kWaitLimit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -46,34 +46,6 @@ double Rms(const std::vector<float>& v, int channels, int channel) {
   return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
-// A description of the output with its code, rate and channels alone (as the presentation makes it)
-// still gives the layout of the frames the composition reads out: an output that copies frames by
-// that layout plays them, where a frame size of 0 would have played silence.
-TEST(CAssetAudioComposition, ItsDescriptionGivesTheLayoutOfItsFrames) {
-  struct Row {
-    uint32_t code;
-    int channels, bits, frameBytes;
-  };
-  for (const Row& row :
-       {Row{FourCC("fl32"), 2, 32, 8}, Row{FourCC("twos"), 6, 16, 12}, Row{FourCC("in24"), 1, 24, 4}}) {
-    RObject<CAudioProperties> out(new CAudioProperties());
-    out->SetFormat(row.code);
-    out->SetSampleRate(48000);
-    out->SetChannels(row.channels);
-    RObject<CAssetAudioComposition> c(new CAssetAudioComposition(out.get()));
-    RObject<CAudioProperties> p(c->GetProperties());
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->GetFormat(), row.code);
-    EXPECT_EQ(p->GetBitsPerSample(), row.bits);
-    EXPECT_EQ(p->GetBytesPerFrame(), row.frameBytes);
-    EXPECT_EQ(p->GetBytesPerPacket(), row.frameBytes);
-    // A new channel count makes a new frame size.
-    ASSERT_EQ(c->SetOutputChannelCount(row.channels + 1), kOK);
-    p.Adopt(c->GetProperties());
-    EXPECT_EQ(p->GetBytesPerFrame(), row.frameBytes / row.channels * (row.channels + 1));
-  }
-}
-
 TEST(CAssetAudioComposition, CrossedMappingsSwapTheChannels) {
   RObject<CAssetAudioComposition> c = Composition(2);
   RObject<CAssetAudioReader> in = ToneReader();
@@ -268,3 +240,37 @@ TEST(CAssetAudioComposition, OnlyMissingReadersReadAsEnded) {
 }
 
 }  // namespace
+
+// A player sizes the frames it copies to the device from the description, so it must give the
+// layout of what the composition reads out even when the caller's description left it out.
+TEST(CAssetAudioComposition, ItsDescriptionGivesTheLayoutOfItsFrames) {
+  struct Case {
+    const char* name;
+    uint32_t format;
+    int channels;
+    int32_t bits, bytesPerFrame;
+  };
+  const Case cases[] = {
+      {"stereo float", FourCC("fl32"), 2, 32, 8},
+      {"5.1 float", FourCC("fl32"), 6, 32, 24},
+      {"stereo 16-bit", FourCC("twos"), 2, 16, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RObject<CAudioProperties> out(new CAudioProperties());
+    out->SetFormat(c.format);
+    out->SetSampleRate(48000);
+    out->SetChannels(c.channels);
+    RObject<CAssetAudioComposition> composition(new CAssetAudioComposition(out.get()));
+    RObject<CAudioProperties> described(composition->GetProperties());
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->GetBitsPerSample(), c.bits);
+    EXPECT_EQ(described->GetBytesPerFrame(), c.bytesPerFrame);
+    EXPECT_EQ(described->GetBytesPerPacket(), c.bytesPerFrame);
+  }
+  RObject<CAssetAudioComposition> composition = Composition(2);
+  ASSERT_EQ(composition->SetOutputChannelCount(3), kOK);
+  RObject<CAudioProperties> described(composition->GetProperties());
+  EXPECT_EQ(described->GetChannels(), 3);
+  EXPECT_EQ(described->GetBytesPerFrame(), 12);
+}

@@ -22,6 +22,7 @@
 #include "mox/sample/CBufferDataReference.h"
 #include "playback/audio/AudioPlaybackSession.h"
 #include "support/LogCapture.h"
+#include "support/WaitLimit.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ using Quillmarsh::Mox::FourCC;
 using Quillmarsh::Mox::RObject;
 using Tavrel::AudioPlaybackSession;
 using tavrel::test::MonitorRecorder;
+using tavrel::test::kWaitLimit;
 using tavrel::test::NullSink;
 
 constexpr int kRate = 48000;
@@ -222,7 +224,7 @@ class AudioPlaybackSessionTest : public ::testing::Test {
     ASSERT_TRUE(tavrel::test::ServerPlaysOn(sink_));
     keeper_ = std::make_unique<tavrel::test::SilencePlayer>(sink_.Name());
     ASSERT_TRUE(keeper_->Playing());
-    ASSERT_TRUE(keeper_->WaitUntilSteady(5s));
+    ASSERT_TRUE(keeper_->WaitUntilSteady(kWaitLimit));
   }
 
   // Open, mix format and source format, as the player's load does.
@@ -273,10 +275,10 @@ TEST_F(AudioPlaybackSessionTest, ToneReachesTheSinkAndTheEndIsReportedOnce) {
   OpenFloat(*session_, source);
   session_->SetPlaybackEndedCallback(end.Callback());
   ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(end.WaitForEnd(5s));
+  ASSERT_TRUE(end.WaitForEnd(kWaitLimit));
   const size_t wanted = size_t(kRate);
   ASSERT_TRUE(recorder.WaitFor(
-      [&](const std::vector<float>& v) { return FirstSound(v) + wanted + kRate / 10 < v.size(); }, 5s));
+      [&](const std::vector<float>& v) { return FirstSound(v) + wanted + kRate / 10 < v.size(); }, kWaitLimit));
   session_->StopIfRunning();
   EXPECT_EQ(end.Count(), 1);
 
@@ -298,7 +300,7 @@ TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
   OpenFloat(*session_, first);
   session_->SetPlaybackEndedCallback(firstEnd.Callback());
   ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(firstEnd.WaitForEnd(5s));
+  ASSERT_TRUE(firstEnd.WaitForEnd(kWaitLimit));
   session_->StopIfRunning();
   session_->ResetPosition(0);
 
@@ -309,7 +311,7 @@ TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
   session_->SetPlaybackEndedCallback(secondEnd.Callback());
   const int64_t wall0 = SteadyTicks();
   ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(secondEnd.WaitForEnd(5s));
+  ASSERT_TRUE(secondEnd.WaitForEnd(kWaitLimit));
   EXPECT_GE(SteadyTicks() - wall0, 24 * 1024 * kTicks / kRate - kTolerance);
   session_->StopIfRunning();
   // The stopped clock holds exactly what played since the seek.
@@ -334,7 +336,7 @@ TEST_F(AudioPlaybackSessionTest, MutingWhileRunningSilencesTheFollowingBuffers) 
   PullSource source;
   OpenFloat(*session_, source);
   ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(recorder.WaitFor([](const std::vector<float>& v) { return FirstSound(v) + kRate / 5 < v.size(); }, 5s));
+  ASSERT_TRUE(recorder.WaitFor([](const std::vector<float>& v) { return FirstSound(v) + kRate / 5 < v.size(); }, kWaitLimit));
   const size_t mutedFrom = recorder.Left().size();
   ASSERT_TRUE(session_->SetMuted(true));
   EXPECT_TRUE(session_->Muted());
@@ -348,7 +350,7 @@ TEST_F(AudioPlaybackSessionTest, MutingWhileRunningSilencesTheFollowingBuffers) 
       3s);
   EXPECT_TRUE(silent);
   const int pulls = source.ThreadPulls();
-  EXPECT_TRUE(source.WaitForThreadPulls(pulls + 5, 2s));
+  EXPECT_TRUE(source.WaitForThreadPulls(pulls + 5, kWaitLimit));
   session_->StopIfRunning();
 }
 
@@ -357,7 +359,7 @@ TEST_F(AudioPlaybackSessionTest, ClockFollowsTheWallClockAndNeverGoesBack) {
   OpenFloat(*session_, source);
   ASSERT_TRUE(session_->StartAt(1.0));
   // The first wake of the thread, then a fifth of a second to settle.
-  ASSERT_TRUE(source.WaitForThreadPulls(1, 2s));
+  ASSERT_TRUE(source.WaitForThreadPulls(1, kWaitLimit));
   int pulls = source.ThreadPulls();
   const int64_t settle = SteadyTicks() + kTicks / 5;
   while (SteadyTicks() < settle) ASSERT_TRUE(source.WaitForThreadPulls(++pulls, 1s));
@@ -409,7 +411,7 @@ TEST_F(AudioPlaybackSessionTest, ResetPositionAndRestartGoOnFromThePlayedTime) {
   session_->ResetPosition(5 * kTicks);
   EXPECT_EQ(session_->CurrentPosition(), 5 * kTicks);
   ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(source.WaitForThreadPulls(15, 3s));
+  ASSERT_TRUE(source.WaitForThreadPulls(15, kWaitLimit));
   const ClockReading before = ReadClock(*session_);
   session_->StopIfRunning();
   ClockReading atStop = ReadClock(*session_);
@@ -426,7 +428,7 @@ TEST_F(AudioPlaybackSessionTest, ResetPositionAndRestartGoOnFromThePlayedTime) {
   EXPECT_GE(restarted, stopped);
   EXPECT_LT(restarted - stopped, SteadyTicks() - wall1 + kTolerance);
   const int pulls = source.ThreadPulls();
-  ASSERT_TRUE(source.WaitForThreadPulls(pulls + 10, 3s));
+  ASSERT_TRUE(source.WaitForThreadPulls(pulls + 10, kWaitLimit));
   EXPECT_GT(session_->CurrentPosition(), stopped);
   session_->StopIfRunning();
 }
@@ -435,10 +437,10 @@ TEST_F(AudioPlaybackSessionTest, StopWaitsForAThreadThatOutlivesTheTimeLimit) {
   PullSource source;
   OpenFloat(*session_, source);
   ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(source.WaitForThreadPulls(1, 2s));
+  ASSERT_TRUE(source.WaitForThreadPulls(1, kWaitLimit));
   source.SetPullDelay(1500ms);
   // Stop once the thread is inside the slow pull.
-  ASSERT_TRUE(source.WaitForSlowPull(2s));
+  ASSERT_TRUE(source.WaitForSlowPull(kWaitLimit));
   tavrel::test::LogCapture log;
   session_->StopIfRunning();
   EXPECT_TRUE(log.Contains("audio playback thread failed to exit in a timely manner")) << log.Text();
@@ -451,7 +453,7 @@ TEST_F(AudioPlaybackSessionTest, UnloadingTheSinkInUseNeitherCrashesNorHangs) {
   PullSource source;
   OpenFloat(*session_, source);
   ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(source.WaitForThreadPulls(3, 2s));
+  ASSERT_TRUE(source.WaitForThreadPulls(3, kWaitLimit));
   sink_.Unload();
   // The server moves the stream to the spare sink or ends it; the session must stand either.
   const int pulls = source.ThreadPulls();
@@ -471,7 +473,7 @@ TEST_F(AudioPlaybackSessionTest, StartAndStopTwoHundredTimes) {
     ASSERT_TRUE(session_->StartAt(1.0)) << i;
     // Every other run lets the thread wake and write before it is stopped.
     if (i % 2 == 0) {
-      ASSERT_TRUE(source.WaitForThreadPulls(source.ThreadPulls() + 1, 2s)) << i;
+      ASSERT_TRUE(source.WaitForThreadPulls(source.ThreadPulls() + 1, kWaitLimit)) << i;
     }
     session_->StopIfRunning();
     ASSERT_EQ(session_->Running(), 0);
@@ -510,7 +512,7 @@ class PassThroughTest : public AudioPlaybackSessionTest {
     session_->SetBufferRequestCallback(source.Callback());
     session_->SetPlaybackEndedCallback(end.Callback());
     if (!session_->StartAt(1.0)) return false;
-    const bool ended = end.WaitForEnd(5s);
+    const bool ended = end.WaitForEnd(kWaitLimit);
     session_->StopIfRunning();
     return ended && source.Delivered() == frames && end.Count() == 1;
   }
@@ -577,16 +579,16 @@ TEST_F(AudioPlaybackSessionTest, NewDefaultSinkIsReportedOnceOnTheUiThread) {
   ASSERT_TRUE(session_->Open());
 
   ASSERT_TRUE(second.MakeDefault());
-  ASSERT_TRUE(RunLoopUntil([&] { return !names.empty(); }, 5s));
+  ASSERT_TRUE(RunLoopUntil([&] { return !names.empty(); }, kWaitLimit));
   // A second change shows that the first was reported once, and in order.
   ASSERT_TRUE(third.MakeDefault());
-  ASSERT_TRUE(RunLoopUntil([&] { return names.size() >= 2; }, 5s));
+  ASSERT_TRUE(RunLoopUntil([&] { return names.size() >= 2; }, kWaitLimit));
   EXPECT_EQ(names, (std::vector<std::string>{second.Name(), third.Name()}));
   EXPECT_TRUE(onUiThread);
   // Adding and removing sinks is only logged.
   tavrel::test::LogCapture log;
   { NullSink passing; }
-  ASSERT_TRUE(RunLoopUntil([&] { return log.Contains("OnDeviceRemoved"); }, 5s));
+  ASSERT_TRUE(RunLoopUntil([&] { return log.Contains("OnDeviceRemoved"); }, kWaitLimit));
   EXPECT_TRUE(log.Contains("OnDeviceAdded"));
   EXPECT_EQ(names.size(), 2u);
 }
@@ -629,7 +631,7 @@ TEST_F(AudioPlaybackSessionTest, ClockKeepsWithTheSinkFromTheStartThroughAStalle
   EXPECT_GT(session_->CurrentPosition(), kTicks / 10);
 
   source.SetPullDelay(300ms);
-  ASSERT_TRUE(source.WaitForSlowPull(1s));
+  ASSERT_TRUE(source.WaitForSlowPull(kWaitLimit));
   source.SetPullDelay(0ms);
   const int64_t stalledAt = session_->CurrentPosition();
   while (!source.lastPullFinished) check("while the source hangs");

@@ -367,7 +367,7 @@ TEST(AudioEnd, PullingStopsAtTheIndexAndThePlayerHearsTheEndOnce) {
         player->UpdateMeterLevels();
         return finished > 0;
       },
-      10s));
+      kWaitLimit));
   EXPECT_EQ(session->pulled.load(), 200);
   EXPECT_EQ(reader->reads.load(), 200);
   EXPECT_EQ(session->ended.load(), 1);

@@ -513,7 +513,7 @@ TEST_F(PlayerDisplays, TheWindowDrawsItsTransportRowAlongTheBottom) {
   player->ShowWindow();
   auto window = std::dynamic_pointer_cast<Zell::DWindow>(player->Window());
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return window->GetPlatformWindow()->isVisible(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(WaitUntil([&] { return window->GetPlatformWindow()->isVisible(); }, kWaitLimit));
   player->UpdateTimeDisplay();
   player->UpdateScrubber();
   player->UpdateVolumeBars();

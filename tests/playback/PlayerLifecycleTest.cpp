@@ -174,7 +174,7 @@ class PlayerLifecycle : public ::testing::Test {
           player_->tracker->InvokeCallbacks();
           return player_->CurrentPlayState() != PlayState::Seeking;
         },
-        10s);
+        kWaitLimit);
   }
   void GiveWindow() {
     window_ = Zell::DCreate<Zell::DWindow>();
@@ -368,7 +368,7 @@ TEST_F(PlayerLifecycle, ClosingThePlayingWindowStopsTwiceAndTheDestructorLeavesN
   document_->mainWindowController_ = nullptr;
   window_.reset();
   player_.reset();
-  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before; }, 5s))
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before; }, kWaitLimit))
       << ThreadCount() << " threads, " << before << " before playing";
 }
 

@@ -73,7 +73,7 @@ TEST_P(StereoHeard, OnTheSinkWithoutAMixer) {
       [](const std::vector<float>& left) {
         return std::any_of(left.begin(), left.end(), [](float v) { return std::fabs(v) > 0.05f; });
       },
-      5s);
+      kWaitLimit);
   rig.player->AudioSession()->StopIfRunning();
   EXPECT_TRUE(heard) << "the tone never reached the sink";
 }
@@ -102,7 +102,7 @@ TEST_F(PulseLoading, ReopeningTheAudioBuildsANewReaderAndSeeksBack) {
   ASSERT_TRUE(rig.player->GetMeterLevels(levels));
   EXPECT_EQ(levels.size(), 2u);
   // The seek back to the clock's position draws its frame on the seek tick.
-  const auto end = std::chrono::steady_clock::now() + 10s;
+  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
   while (rig.player->CurrentPlayState() == PlayState::Seeking && std::chrono::steady_clock::now() < end)
     rig.player->tracker->InvokeCallbacks();
   EXPECT_EQ(rig.player->CurrentPlayState(), PlayState::Paused);
@@ -213,7 +213,7 @@ TEST_F(PulseLoading, UnreadableVideoAlertsAndTheAudioPlaysToTheEnd) {
   rig.player->TransportModel()->durationTicks = 20'000'000;
   rig.player->Run(1.0);
   ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
-  ASSERT_TRUE(WaitUntil([&] { return finished > 0; }, 15s));
+  ASSERT_TRUE(WaitUntil([&] { return finished > 0; }, kWaitLimit));
   EXPECT_TRUE(rig.player->AudioEnded());
   // Two seconds of the file: the clock stands at its end.
   EXPECT_GE(rig.player->AudioSession()->CurrentPosition(), 19'000'000);
@@ -323,7 +323,7 @@ TEST(VideoLoad, AReloadResetsTheFormatTheSurfaceStillHeld) {
 // The seek the load is followed by, to time 0, drawn by the seek poll; false when it did not end.
 bool SeekAndDraw(LoadingRig& rig, int64_t ticks) {
   rig.player->Seek(ticks);
-  const auto end = std::chrono::steady_clock::now() + 10s;
+  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
   while (rig.player->CurrentPlayState() == PlayState::Seeking && std::chrono::steady_clock::now() < end)
     rig.player->tracker->InvokeCallbacks();
   return rig.player->CurrentPlayState() != PlayState::Seeking;
@@ -358,7 +358,7 @@ TEST_F(PulseLoading, AMatroskaAssEventShowsAtItsTime) {
   rig.model->showSubtitleTrack = file.loaded.asset->subtitleTracks().front();
   rig.Load(file.presentation);
   rig.player->TransportModel()->durationTicks = 2 * 10'000'000;
-  const auto end = std::chrono::steady_clock::now() + 10s;
+  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
   bool shown = false;
   while (!shown && std::chrono::steady_clock::now() < end) {
     ASSERT_TRUE(SeekAndDraw(rig, 15'000'000));

@@ -20,10 +20,10 @@ namespace {
 class PlayerPlayback : public PlayerFixture {
  protected:
   // Ticks until the state leaves Playing, or at most `ticks` times; before each tick the decoder has
-  // had the time to queue the next set.
+  // queued the next set.
   void PlayThrough(int ticks, int64_t advance = kRefreshTicks) {
     for (int i = 0; i < ticks && player->CurrentPlayState() == PlayState::Playing; ++i) {
-      ASSERT_TRUE(WaitQueued(1) || !player->HasDecoderTask());
+      ASSERT_TRUE(WaitQueued(1) || !player->HasDecoderTask()) << "the decoder queued no frame for tick " << i;
       clock->Advance(advance);
       player->tracker->InvokeCallbacks();
       positions.push_back(player->TransportModel()->positionTicks());
@@ -47,7 +47,7 @@ TEST_F(PlayerPlayback, RunsThroughStartingToPlayingAndEndsFinished) {
   EXPECT_TRUE(player->tracker->tracking);
   EXPECT_EQ(player->TickClients(), PlayerControllerXp::kTickPlayback);
 
-  PlayThrough(200);
+  ASSERT_NO_FATAL_FAILURE(PlayThrough(200));
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
   EXPECT_EQ(states, std::vector<PlayState>({PlayState::Starting, PlayState::Playing, PlayState::Finished}));
   // Without a tick client the tracker stands.
@@ -62,7 +62,7 @@ TEST_F(PlayerPlayback, RunsThroughStartingToPlayingAndEndsFinished) {
 TEST_F(PlayerPlayback, PositionMovesInWholeFramesOnlyWhenAFrameIsDrawn) {
   SetUpPlayer(30);
   player->Run(1.0);
-  PlayThrough(200);
+  ASSERT_NO_FATAL_FAILURE(PlayThrough(200));
   ASSERT_GT(positions.size(), 30u);
   int64_t frame = 0;
   size_t changes = 0;
@@ -83,10 +83,15 @@ TEST_F(PlayerPlayback, LoopPlaybackSeeksToTheStartAndPlaysAgain) {
   SetUpPlayer(10);
   player->TransportModel()->loopPlayback = true;
   player->Run(1.0);
-  PlayThrough(100);
+  // The preroll has read all ten frames; the loop's seek stays in its read until let go, so that the
+  // tick that ends the stream cannot also finish the seek.
+  reader->HoldReads();
+  ASSERT_NO_FATAL_FAILURE(PlayThrough(100));
   // The end seeks to 0 and the run waits behind the seek.
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Seeking);
-  ASSERT_TRUE(FinishSeeking());
+  EXPECT_EQ(player->TransportModel()->PendingActionCount(), 1u);
+  reader->ReleaseReads();
+  ASSERT_TRUE(FinishSeeking()) << "the loop's seek to the start did not end";
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Playing);
   EXPECT_EQ(player->CurrentFrameTime(), 0);
   EXPECT_EQ(player->TransportModel()->positionTicks(), 0);
@@ -137,7 +142,7 @@ TEST_F(PlayerPlayback, AnAudioEndFromAnotherThreadArrivesOnTheUiThread) {
   player->EndOfStream(PlayerControllerXp::kVideoStream);
   std::thread([p = player] { p->PostEndOfStream(PlayerControllerXp::kAudioStream); }).join();
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Playing);  // posted, not run on the caller
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
   while (player->CurrentPlayState() == PlayState::Playing && std::chrono::steady_clock::now() < end)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
@@ -177,7 +182,7 @@ TEST_F(PlayerPlayback, FrameRateIsMeasuredFromTheThirtyFirstFrame) {
   player->Run(1.0);
   const int64_t frame = FrameTicks(1);
   for (size_t drawn = 1; drawn <= 31; ++drawn) {
-    ASSERT_TRUE(WaitQueued(1));
+    ASSERT_TRUE(WaitQueued(1)) << "the decoder queued no frame " << drawn;
     clock->Advance(frame);
     player->tracker->InvokeCallbacks();
     ASSERT_EQ(surface->drawn.size(), drawn);

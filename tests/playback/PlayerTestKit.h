@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/object/DCreate.h"
+#include "support/WaitLimit.h"
 #include "mox/MoxTestMedia.h"
 #include "mox/reader/CAssetAudioReader.h"
 #include "mox/reader/CAssetVideoReader.h"
@@ -61,7 +63,8 @@ class FakeClockSession : public Tavrel::AudioPlaybackSessionXp {
 
 // Frames 0 .. count-1 of frameDuration units each, on a scale of `scale` units a second; reads
 // backwards too. Optional: a time every read waits (decoding work), frames that answer end of data
-// or a failure, and a check that no two threads ever read at once.
+// or a failure, a hold that keeps every read waiting until it is let go (so a test sees the state a
+// running seek or decode leaves the player in), and a check that no two threads ever read at once.
 class SyntheticVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
  public:
   static constexpr uint32_t kType = Quillmarsh::Mox::FourCC("synv");
@@ -86,6 +89,18 @@ class SyntheticVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
     return Quillmarsh::Mox::kOK;
   }
 
+  void HoldReads() {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    held_ = true;
+  }
+  void ReleaseReads() {
+    {
+      std::lock_guard<std::mutex> lock(holdMutex_);
+      held_ = false;
+    }
+    released_.notify_all();
+  }
+
   std::chrono::milliseconds readTime{0};
   std::set<int64_t> endOfDataFrames;  // set before use
   std::set<int64_t> failingFrames;
@@ -101,6 +116,10 @@ class SyntheticVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   }
   Quillmarsh::Mox::Status OnReadSample(Quillmarsh::Mox::CVideoSample*& out) override {
     using namespace Quillmarsh::Mox;
+    {
+      std::unique_lock<std::mutex> lock(holdMutex_);
+      released_.wait(lock, [this] { return !held_; });
+    }
     Enter guard(this);
     ++reads;
     if (readTime.count() > 0) std::this_thread::sleep_for(readTime);
@@ -145,6 +164,9 @@ class SyntheticVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   std::atomic<int64_t> next_{0};
   int32_t direction_ = 1;
   std::atomic<bool> busy_{false};
+  std::mutex holdMutex_;
+  std::condition_variable released_;
+  bool held_ = false;
 };
 
 // An audio reader of `length` frames that only seeks; the session is never pulled in these tests.
@@ -248,6 +270,7 @@ class PlayerFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (reader) reader->ReleaseReads();  // a held read would keep the stop waiting for its task
     if (player) player->Stop(PlayerControllerXp::kStopClosed, Tavrel::PlayState::Paused);
   }
 
@@ -259,7 +282,7 @@ class PlayerFixture : public ::testing::Test {
     if (player->tracker->tracking) player->tracker->InvokeCallbacks();
   }
   // Ticks until the seek's frame is drawn (the state leaves Seeking).
-  bool FinishSeeking(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  bool FinishSeeking(std::chrono::milliseconds limit = kWaitLimit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (player->CurrentPlayState() == Tavrel::PlayState::Seeking) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -269,7 +292,7 @@ class PlayerFixture : public ::testing::Test {
     return true;
   }
   // Waits until the decoder has queued at least n sets.
-  bool WaitQueued(size_t n, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  bool WaitQueued(size_t n, std::chrono::milliseconds limit = kWaitLimit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (player->QueuedSampleSets() < n) {
       if (std::chrono::steady_clock::now() > end) return false;

@@ -44,7 +44,7 @@ class PlayerTransport : public PlayerFixture {
   }
   int64_t Position() const { return player->TransportModel()->positionTicks(); }
   // Polls until the running seek has ended; what its end runs may start the next one.
-  bool FinishOneSeek(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  bool FinishOneSeek(std::chrono::milliseconds limit = kWaitLimit) {
     const int target = seeksEnded + 1;
     const auto end = std::chrono::steady_clock::now() + limit;
     while (seeksEnded < target) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "support/WaitLimit.h"
+
 namespace tavrel::test {
 
 inline QApplication& QtApplication() {
@@ -19,7 +21,7 @@ inline QApplication& QtApplication() {
 }
 
 // Runs the event loop until the condition holds or the time-out passes; the condition's last answer.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMilliseconds = 5000) {
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMilliseconds = int(kWaitLimit.count())) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {

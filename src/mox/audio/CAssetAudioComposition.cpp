@@ -39,15 +39,6 @@ struct CAssetAudioComposition::Impl {
   std::vector<std::vector<Mapping>> mappings;  // guarded by mutex; one list per input
   float masterGain = 1.0f;                     // guarded by mutex
 
-  // The description gives the layout of the samples (what the output reads frames by), whatever the
-  // caller's description of the output left out.
-  void DescribeLayout() {
-    props->SetFormat(code);
-    props->SetBitsPerSample(Av::BitsOfCode(code));
-    props->SetBytesPerFrame(outChannels * Av::BytesInMemory(code));
-    props->SetBytesPerPacket(outChannels * Av::BytesInMemory(code));
-  }
-
   // Reads from the input until it holds frames or has ended.
   Status Fill(Input& in, size_t frames) {
     while (!in.ended && in.fifo.size() < frames * size_t(in.channels)) {
@@ -75,6 +66,18 @@ struct CAssetAudioComposition::Impl {
   }
 };
 
+namespace {
+
+// The layout of the interleaved frames the composition reads out, whatever the caller's description
+// said: players and writers size their frames from it.
+void DescribeFrames(CAudioProperties& properties, uint32_t code, int32_t channels) {
+  properties.SetBitsPerSample(Av::BitsOfCode(code));
+  properties.SetBytesPerFrame(channels * Av::BytesInMemory(code));
+  properties.SetBytesPerPacket(channels * Av::BytesInMemory(code));
+}
+
+}  // namespace
+
 CAssetAudioComposition::CAssetAudioComposition(CAudioProperties* output) : CAssetAudioReader(kType) {
   impl_ = std::unique_ptr<Impl>(new (std::nothrow) Impl());
   if (!impl_) return;
@@ -83,7 +86,8 @@ CAssetAudioComposition::CAssetAudioComposition(CAudioProperties* output) : CAsse
   if (p) {
     impl_->outChannels = std::max<int32_t>(0, p->GetChannels());
     if (Av::SampleFormatFromCode(p->GetFormat()) != AV_SAMPLE_FMT_NONE) impl_->code = p->GetFormat();
-    impl_->DescribeLayout();
+    p->SetFormat(impl_->code);
+    DescribeFrames(*p, impl_->code, impl_->outChannels);
   }
 }
 
@@ -95,7 +99,7 @@ Status CAssetAudioComposition::SetOutputChannelCount(int32_t channels) {
   if (IsBegun()) return kErrWrongState;
   impl_->outChannels = channels;
   impl_->props->SetChannels(channels);
-  impl_->DescribeLayout();
+  DescribeFrames(*impl_->props, impl_->code, channels);
   return kOK;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// The generated clips of the end-to-end tests, made with the ffmpeg command on first use and kept in
+// the build folder (e2e-clips), so that the tests of one run make each once. Every frame differs from
+// its neighbours over the whole picture (a test pattern whose hue turns), so a screen crop names the
+// frame it shows. The clips are tagged BT.709, so the player and ffmpeg convert their colours alike. Any thread; a clip
+// is written under a temporary name and renamed when done.
+
+#include <QSize>
+
+#include <string>
+
+namespace tavrel::e2e {
+
+struct ClipSpec {
+  int width = 1280;
+  int height = 720;
+  double seconds = 10.0;
+  int fps = 25;
+  // Frames from one key frame to the next (one second at 25 fps).
+  int gop = 25;
+  // A sine tone of that frequency, or no sound track at 0.
+  int toneHz = 440;
+  // Above 0: the sound is stereo, toneHz on the left and a tone of this frequency on the right.
+  int rightToneHz = 0;
+  // A subtitle track whose one cue, this text, lasts the whole clip (none when empty).
+  std::string subtitle;
+
+  // The file name it is kept under, from its values.
+  std::string Name() const;
+};
+
+// The path of the clip, made when missing; "" (with a test failure) when ffmpeg failed.
+std::string Clip(const ClipSpec& spec = ClipSpec());
+
+// The time of frame `n` (its start) and the middle of its display.
+inline double FrameTime(int n, int fps) { return double(n) / fps; }
+
+}  // namespace tavrel::e2e

@@ -1,0 +1,124 @@
+#include "e2e/E2eTest.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace tavrel::e2e {
+namespace {
+
+// ffmpeg's frames by clip, number and size: each range is decoded once a test program, in one run.
+std::vector<QImage> CachedFrames(const std::string& clip, const ClipSpec& spec, int first, int last, QSize size) {
+  static std::mutex mutex;
+  static std::map<std::tuple<std::string, int, int, int>, QImage> frames;
+  std::lock_guard lock(mutex);
+  int missing = -1;
+  for (int n = first; n <= last && missing < 0; ++n)
+    if (!frames.count(std::make_tuple(clip, n, size.width(), size.height()))) missing = n;
+  if (missing >= 0) {
+    // Just before the frame's time, so that a time rounded in the container still names it.
+    const auto decoded =
+        FfmpegFrames(clip, std::max(0.0, FrameTime(missing, spec.fps) - 0.001), last - missing + 1, size);
+    for (size_t k = 0; k < decoded.size(); ++k)
+      frames[std::make_tuple(clip, missing + int(k), size.width(), size.height())] = decoded[k];
+  }
+  std::vector<QImage> result;
+  for (int n = first; n <= last; ++n) result.push_back(frames[std::make_tuple(clip, n, size.width(), size.height())]);
+  return result;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+}  // namespace
+
+QRect FittedPicture(const QRect& area, QSize video, int reservedBelow) {
+  const double height = area.height() - reservedBelow;
+  if (video.isEmpty() || area.width() <= 0 || height <= 0) return {};
+  const double k = std::min(area.width() / double(video.width()), height / video.height());
+  const double w = k * video.width(), h = k * video.height();
+  return QRect(int(std::lround(area.x() + (area.width() - w) / 2)), int(std::lround(area.y() + (height - h) / 2)),
+               int(std::lround(w)), int(std::lround(h)));
+}
+
+int MenuStripHeight(const QImage& client) {
+  if (client.height() < 2 || client.width() < 4) return 0;
+  // The strip is light; the video view below it is black or the picture.
+  const QRgb strip = client.pixel(1, 0);
+  if (qGray(strip) < 128) return 0;
+  int rows = 0;
+  while (rows < client.height() && rows < 80 && Near(client.pixel(1, rows), strip, 24)) ++rows;
+  return rows;
+}
+
+void E2eTest::SetUp() {
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  folder_ = std::string(TAVREL_E2E_SCREENSHOT_DIR) + "/" + test->test_suite_name() + "." + test->name();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+  session_ = std::make_unique<XSession>(folder_);
+  ASSERT_TRUE(session_->Ready()) << session_->Error();
+  pulse_ = std::make_unique<PulseServer>();
+  ASSERT_TRUE(pulse_->Ready()) << "no PulseAudio server: set PULSE_SERVER or install pulseaudio";
+}
+
+void E2eTest::TearDown() {
+  session_.reset();
+  pulse_.reset();
+  const char* keep = std::getenv("TAVREL_E2E_KEEP");
+  const bool kept = HasFailure() || (keep && std::string(keep) == "1");
+  std::error_code ignored;
+  if (!kept)
+    std::filesystem::remove_all(folder_, ignored);
+  else
+    std::cout << "[ e2e      ] screenshots and logs kept in " << folder_ << std::endl;
+}
+
+std::unique_ptr<ProgramRun> E2eTest::StartProgram(const std::vector<std::string>& arguments) {
+  auto run = std::make_unique<ProgramRun>(X(), Pulse(), arguments);
+  EXPECT_GT(run->Pid(), 0) << "the program " << TAVREL_PROGRAM << " did not start";
+  return run;
+}
+
+bool E2eTest::RunInProcess(const std::vector<std::string>& files, const std::function<void()>& body) {
+  return InProcessApplication::Run(X(), Pulse(), files, body);
+}
+
+std::string E2eTest::PlayerTitle(const std::string& file) {
+  return std::filesystem::path(file).filename().string() + " - Tavrel";
+}
+
+WindowId E2eTest::WaitForPlayer(pid_t pid, const std::string& file) {
+  return X().WaitForWindowOfProcess(pid, PlayerTitle(file)).value_or(0);
+}
+
+QRect E2eTest::PictureOnScreen(WindowId window, QSize video, const QImage& screen) {
+  const QRect client = X().ClientGeometry(window);
+  if (client.isEmpty()) return {};
+  const bool fullScreen = client.size() == QSize(XSession::kWidth, XSession::kHeight);
+  const QRect visible = client.intersected(screen.rect());
+  const int menu = fullScreen ? 0 : MenuStripHeight(screen.copy(visible));
+  return FittedPicture(client.adjusted(0, menu, 0, 0), video, fullScreen ? 0 : kRowHeight);
+}
+
+E2eTest::ShownFrame E2eTest::FrameShown(WindowId window, const std::string& clip, const ClipSpec& spec, int first,
+                                        int last, const std::string& name) {
+  const QImage screen = X().GrabScreen();
+  X().KeepScreenshot(name, screen);
+  const QRect picture = PictureOnScreen(window, QSize(spec.width, spec.height), screen);
+  if (picture.isEmpty()) return {};
+  const QImage shown = screen.copy(picture);
+  // Compared at a reduced size: the scaler's differences count little, a frame's every pixel does.
+  const QSize size(std::min(640, picture.width()),
+                   std::min(640, picture.width()) * picture.height() / std::max(1, picture.width()));
+  const std::vector<QImage> candidates = CachedFrames(clip, spec, first, last, size);
+  const Match match = BestMatch(shown, candidates);
+  return {match.index < 0 ? -1 : first + match.index, match.rmse, picture};
+}
+
+}  // namespace tavrel::e2e

@@ -1,0 +1,172 @@
+#include "e2e/Pictures.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "e2e/Process.h"
+
+namespace tavrel::e2e {
+namespace {
+
+uint32_t BigEndian32(const std::string& bytes, size_t offset) {
+  return qFromBigEndian<uint32_t>(reinterpret_cast<const uchar*>(bytes.data()) + offset);
+}
+
+// The shift that brings a mask's lowest bit to bit 0.
+int Shift(uint32_t mask) {
+  int shift = 0;
+  while (mask && !(mask & 1u)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+}  // namespace
+
+QImage ReadXwd(const std::string& bytes) {
+  // The header: 25 big-endian 32-bit fields, then the window's name up to header_size.
+  constexpr size_t kFields = 25;
+  if (bytes.size() < kFields * 4) return {};
+  uint32_t field[kFields];
+  for (size_t n = 0; n < kFields; ++n) field[n] = BigEndian32(bytes, n * 4);
+  const uint32_t headerSize = field[0], version = field[1], format = field[2];
+  const uint32_t width = field[4], height = field[5], byteOrder = field[7];
+  const uint32_t bitsPerPixel = field[11], bytesPerLine = field[12];
+  const uint32_t redMask = field[14], greenMask = field[15], blueMask = field[16];
+  const uint32_t colours = field[19];
+  constexpr uint32_t kZPixmap = 2;
+  if (version != 7 || format != kZPixmap || (bitsPerPixel != 32 && bitsPerPixel != 24)) return {};
+  const size_t pixels = size_t(headerSize) + size_t(colours) * 12;
+  if (width == 0 || height == 0 || bytes.size() < pixels + size_t(bytesPerLine) * height) return {};
+
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  const int rs = Shift(redMask), gs = Shift(greenMask), bs = Shift(blueMask);
+  const size_t step = bitsPerPixel / 8;
+  for (uint32_t y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const uchar*>(bytes.data()) + pixels + size_t(y) * bytesPerLine;
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+    for (uint32_t x = 0; x < width; ++x) {
+      const uchar* p = line + x * step;
+      uint32_t value = 0;
+      if (byteOrder == 0) {  // LSBFirst
+        for (size_t b = 0; b < step; ++b) value |= uint32_t(p[b]) << (8 * b);
+      } else {
+        for (size_t b = 0; b < step; ++b) value = (value << 8) | p[b];
+      }
+      out[x] = qRgb(int((value & redMask) >> rs), int((value & greenMask) >> gs), int((value & blueMask) >> bs));
+    }
+  }
+  return image;
+}
+
+QImage FfmpegFrame(const std::string& clip, double seconds, QSize size) {
+  const std::vector<QImage> frames = FfmpegFrames(clip, seconds, 1, size);
+  return frames.empty() ? QImage() : frames.front();
+}
+
+std::vector<QImage> FfmpegFrames(const std::string& clip, double seconds, int count, QSize size) {
+  if (size.isEmpty()) {
+    const CommandResult probe = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                            "stream=width,height", "-of", "csv=p=0:s=x", clip});
+    const auto x = probe.out.find('x');
+    if (!probe.Ok() || x == std::string::npos) return {};
+    size = QSize(std::atoi(probe.out.c_str()), std::atoi(probe.out.c_str() + x + 1));
+    if (size.isEmpty() || count <= 0) return {};
+  }
+  char time[32];
+  std::snprintf(time, sizeof time, "%.6f", std::max(0.0, seconds));
+  const std::string scale = "scale=" + std::to_string(size.width()) + ":" + std::to_string(size.height()) +
+                            ":flags=bilinear:in_color_matrix=auto";
+  const CommandResult decoded =
+      RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-ss", time, "-i", clip, "-frames:v", std::to_string(count),
+                  "-vf", scale, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                 {}, std::chrono::seconds(30));
+  std::vector<QImage> frames;
+  if (!decoded.Ok()) return frames;
+  const size_t line = size_t(size.width()) * 3;
+  const size_t bytes = line * size_t(size.height());
+  for (size_t at = 0; at + bytes <= decoded.out.size() && int(frames.size()) < count; at += bytes) {
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) std::memcpy(image.scanLine(y), decoded.out.data() + at + y * line, line);
+    frames.push_back(image.convertToFormat(QImage::Format_RGB32));
+  }
+  return frames;
+}
+
+double Rmse(const QImage& a, const QImage& b, int compareWidth) {
+  if (a.isNull() || b.isNull()) return 1.0;
+  QSize size = b.size();
+  if (size.width() > compareWidth) size = QSize(compareWidth, std::max(1, b.height() * compareWidth / b.width()));
+  const QImage x =
+      a.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+  const QImage y =
+      b.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+  double sum = 0;
+  for (int row = 0; row < size.height(); ++row) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int col = 0; col < size.width(); ++col) {
+      const double dr = qRed(p[col]) - qRed(q[col]), dg = qGreen(p[col]) - qGreen(q[col]),
+                   db = qBlue(p[col]) - qBlue(q[col]);
+      sum += dr * dr + dg * dg + db * db;
+    }
+  }
+  return std::sqrt(sum / (3.0 * size.width() * size.height())) / 255.0;
+}
+
+Match BestMatch(const QImage& picture, const std::vector<QImage>& candidates) {
+  Match best;
+  for (size_t n = 0; n < candidates.size(); ++n) {
+    const double error = Rmse(picture, candidates[n]);
+    if (best.index < 0 || error < best.rmse) best = {int(n), error};
+  }
+  return best;
+}
+
+double LumaSpread(const QImage& picture) {
+  if (picture.isNull()) return 0.0;
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  double sum = 0, squares = 0;
+  size_t count = 0;
+  // Every second pixel each way is plenty for a spread.
+  for (int y = 0; y < image.height(); y += 2) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); x += 2) {
+      const double luma = 0.299 * qRed(line[x]) + 0.587 * qGreen(line[x]) + 0.114 * qBlue(line[x]);
+      sum += luma;
+      squares += luma * luma;
+      ++count;
+    }
+  }
+  if (count == 0) return 0.0;
+  const double mean = sum / double(count);
+  return std::sqrt(std::max(0.0, squares / double(count) - mean * mean));
+}
+
+bool NotBlank(const QImage& picture, double spread) { return LumaSpread(picture) > spread; }
+
+MeanColour Mean(const QImage& picture, const QRect& region) {
+  MeanColour mean;
+  if (picture.isNull()) return mean;
+  const QRect area = region.isNull() ? picture.rect() : region.intersected(picture.rect());
+  if (area.isEmpty()) return mean;
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  double r = 0, g = 0, b = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      r += qRed(line[x]);
+      g += qGreen(line[x]);
+      b += qBlue(line[x]);
+    }
+  }
+  const double count = double(area.width()) * area.height();
+  return {r / count, g / count, b / count};
+}
+
+}  // namespace tavrel::e2e

@@ -1,0 +1,47 @@
+#pragma once
+// Pictures of the end-to-end tests: X window dumps (xwd) read into QImage, ffmpeg's own frame of a
+// clip at a time, and the comparisons (root-mean-square error, blank checks). Pure functions; any
+// thread.
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <string>
+#include <vector>
+
+namespace tavrel::e2e {
+
+// An XWD dump (xwd -root or -id, 24 or 32 bits a pixel) as an RGB32 image; null when unreadable.
+QImage ReadXwd(const std::string& bytes);
+
+// ffmpeg's frame at `seconds` into the clip (an exact seek: the first frame whose time is not before
+// it), scaled bilinearly to `size` (the clip's own size when empty), its colours by the matrix the
+// clip names (BT.601 when it names none). Null on failure.
+QImage FfmpegFrame(const std::string& clip, double seconds, QSize size = QSize());
+// `count` frames in a row from there, in one run of ffmpeg; fewer at the clip's end, none on failure.
+std::vector<QImage> FfmpegFrames(const std::string& clip, double seconds, int count, QSize size = QSize());
+
+// The root-mean-square difference of the two pictures' red, green and blue, from 0 (equal) to 1;
+// both are first scaled (smoothly) to at most `compareWidth` pixels wide at b's size, so that a
+// one-pixel shift or a different scaler counts little. 1 when either is null.
+double Rmse(const QImage& a, const QImage& b, int compareWidth = 320);
+
+// The index of the candidate nearest to the picture by Rmse, with its error.
+struct Match {
+  int index = -1;
+  double rmse = 1.0;
+};
+Match BestMatch(const QImage& picture, const std::vector<QImage>& candidates);
+
+// The standard deviation of the picture's luma, 0..255: near 0 for a blank (one-colour) picture.
+double LumaSpread(const QImage& picture);
+// Whether the picture holds more than one colour to speak of (LumaSpread above `spread`).
+bool NotBlank(const QImage& picture, double spread = 8.0);
+// The mean colour of a region, as 0..255 per channel.
+struct MeanColour {
+  double red = 0, green = 0, blue = 0;
+};
+MeanColour Mean(const QImage& picture, const QRect& region = QRect());
+
+}  // namespace tavrel::e2e

@@ -1,0 +1,113 @@
+#include "e2e/SinkRecorder.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tavrel::e2e {
+
+PulseServer::PulseServer() {
+  if (const char* address = std::getenv("PULSE_SERVER"); address && *address) {
+    server_ = address;
+    return;
+  }
+  char pattern[] = "/tmp/tavrel-e2e-pulse-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  privateFolder_ = pattern;
+  const CommandResult started =
+      RunCommand({std::string(TAVREL_SOURCE_DIR) + "/scripts/start-pulseaudio.sh", "--private", privateFolder_}, {},
+                 std::chrono::seconds(15));
+  if (started.Ok()) server_ = "unix:" + privateFolder_ + "/native";
+}
+
+PulseServer::~PulseServer() {
+  if (privateFolder_.empty()) return;
+  std::ifstream pidFile(privateFolder_ + "/pid");
+  long pid = 0;
+  if (pidFile >> pid && pid > 0) RunCommand({"kill", std::to_string(pid)});
+  std::error_code ignored;
+  std::filesystem::remove_all(privateFolder_, ignored);
+}
+
+SinkRecorder::SinkRecorder(const PulseServer& server, int channels) : channels_(std::max(1, channels)) {
+  char pattern[] = "/tmp/tavrel-e2e-rec-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  folder_ = pattern;
+  ChildProcess::Options options;
+  options.environment = server.ClientEnvironment();
+  options.logFile = folder_ + "/sound.raw";
+  options.errorFile = folder_ + "/parec.log";
+  recorder_ =
+      ChildProcess({"parec", "-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le", "--rate=" + std::to_string(kRate),
+                    "--channels=" + std::to_string(channels_), "--latency-msec=20"},
+                   options);
+}
+
+SinkRecorder::~SinkRecorder() {
+  recorder_.Stop();
+  std::error_code ignored;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
+
+SoundMeasure SinkRecorder::Stop(double skipSeconds) {
+  recorder_.Stop();
+  samples_.clear();
+  std::ifstream in(folder_ + "/sound.raw", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const size_t frame = size_t(channels_) * 2;
+  const size_t skip = size_t(std::max(0.0, skipSeconds) * kRate) * frame;
+  // Whole frames only, so that the channels stay in their places.
+  const size_t end = bytes.size() - bytes.size() % frame;
+  for (size_t at = skip; at + 1 < end; at += 2)
+    samples_.push_back(static_cast<short>(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)));
+  return MeasureChannel(0);
+}
+
+SoundMeasure SinkRecorder::MeasureChannel(int channel) const {
+  if (channels_ == 1) return Measure(samples_);
+  std::vector<short> one;
+  one.reserve(samples_.size() / size_t(channels_));
+  for (size_t at = size_t(channel); at < samples_.size(); at += size_t(channels_)) one.push_back(samples_[at]);
+  return Measure(one);
+}
+
+SoundMeasure SinkRecorder::Measure(const std::vector<short>& samples) {
+  SoundMeasure measure;
+  measure.seconds = double(samples.size()) / kRate;
+  if (samples.empty()) return measure;
+  double squares = 0;
+  int peak = 0;
+  for (short sample : samples) {
+    squares += double(sample) * sample;
+    peak = std::max(peak, std::abs(int(sample)));
+  }
+  measure.level = std::sqrt(squares / double(samples.size())) / 32768.0;
+  measure.peak = peak / 32768.0;
+  // Crossings of zero going up, counted between the first and the last loud sample, so that the
+  // silence before the sound starts does not dilute the rate.
+  const int loud = std::max(1, peak / 4);
+  size_t first = samples.size(), last = 0;
+  for (size_t n = 0; n < samples.size(); ++n) {
+    if (std::abs(int(samples[n])) < loud) continue;
+    first = std::min(first, n);
+    last = n;
+  }
+  if (first >= last || peak < 328) return measure;  // below -40 dB: silence
+  size_t crossings = 0, firstCrossing = 0, lastCrossing = 0;
+  for (size_t n = first + 1; n <= last; ++n) {
+    if (samples[n - 1] < 0 && samples[n] >= 0) {
+      if (crossings == 0) firstCrossing = n;
+      lastCrossing = n;
+      ++crossings;
+    }
+  }
+  if (crossings >= 2) measure.frequency = double(crossings - 1) * kRate / double(lastCrossing - firstCrossing);
+  return measure;
+}
+
+}  // namespace tavrel::e2e
