@@ -88,11 +88,7 @@ class OpenMediaTest : public testing::Test {
   }
   void TearDown() override {
     Zell::DAlert::SetModalRunner(nullptr);
-    auto application = Zell::DApp();
-    // As the user closes them: a player's window stays registered with the application until then.
-    for (const auto& document : application->Documents())
-      if (const auto player = document->mainWindowController_()) player->TryToClose();
-    for (const auto& document : application->Documents()) application->RemoveDocument(document);
+    tavrel::test::CloseDocuments();
   }
 
   // Runs every queued task, one per call as the loop would.

@@ -37,10 +37,7 @@ class StorePackageDialogsTest : public testing::Test {
   }
   void TearDown() override {
     Zell::DAlert::SetModalRunner(nullptr);
-    auto application = Zell::DApp();
-    for (const auto& document : application->Documents())
-      if (const auto player = document->mainWindowController_()) player->TryToClose();
-    for (const auto& document : application->Documents()) application->RemoveDocument(document);
+    tavrel::test::CloseDocuments();
   }
 
   // Presses the named button of a dialog's content; false when the content has no such button.
