@@ -173,6 +173,11 @@ make passthrough.mov \
 make alpha.mov -f lavfi -i "color=c=red@0.5:size=160x120:rate=25:duration=0.4,format=rgba" -c:v png -f mov
 make tone.ac3 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -c:a ac3 -b:a 192k -f ac3
 make tone.eac3 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5,aformat=channel_layouts=5.1" -c:a eac3 -f eac3
+# MPEG-1 Layer II stereo in MPEG-TS and in QuickTime.
+make mp2-stereo.ts -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:v mpeg2video -c:a mp2 -b:a 192k -f mpegts
+make mp2-stereo.mov -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:v mpeg4 -c:a mp2 -b:a 192k -f mov
 # DTS and TrueHD: their decoders know the sample format only once they have decoded a frame.
 make tone-dts.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a dca -strict -2 -f matroska
 make tone-truehd.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 2 -c:a truehd -strict -2 -f matroska
@@ -230,6 +235,12 @@ make seek-h264.flv "${seekv[@]}" "${x264[@]}" -f flv
 make seek-mpeg4.avi "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f avi
 make seek-theora.ogv "${seekv[@]}" -c:v libtheora -g 12 -q:v 6 -f ogg
 make seek-mpeg2.mxf "${seekv[@]}" -c:v mpeg2video -g 12 -bf 2 -b:v 1M -f mxf
+# Matroska whose video starts after its sound: the AAC encoder's priming moves every stream's time by
+# 23 ms, and only the sound starts at 0. H.264 with B-frames and HEVC.
+seeka=(-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:a aac -b:a 64k)
+make seek-h264-aac.mkv "${seekv[@]}" "${seeka[@]}" "${x264[@]}" -f matroska
+make seek-hevc-aac.mkv "${seekv[@]}" "${seeka[@]}" -c:v libx265 -preset ultrafast \
+  -x265-params "keyint=12:min-keyint=12:bframes=2:log-level=error" -pix_fmt yuv420p -f matroska
 # Variable frame rate: every third frame left out, so frames lie 40 and 80 ms apart (the average rate,
 # 16.7 fps, is no frame's duration); the same frames in Matroska, whose header then names 59 ms.
 make seek-vfr.mp4 "${seekv[@]}" -vf "select='not(eq(mod(n\,3)\,2))'" -fps_mode vfr "${x264[@]}" -f mp4
@@ -250,6 +261,44 @@ make src-seek-hevc.mp4 "${seekv[@]}" -c:v libx265 -preset ultrafast \
 make seek-hevc-two-tracks.mp4 -i src-seek-hevc.mp4 -i src-seek-hevc.mp4 -map 0:v -map 1:v -c copy -f mp4
 make seek-hevc.ts "${seekv[@]}" -c:v libx265 -preset ultrafast -x265-params "keyint=12:min-keyint=12:bframes=2:open-gop=1:log-level=error" -pix_fmt yuv420p -f mpegts
 make seek-mpeg4.ts "${seekv[@]}" -c:v mpeg4 -g 12 -bf 2 -q:v 4 -f mpegts
+
+# ASS subtitles in Matroska whose only event starts 1.2 s in (Matroska stores no packet before it).
+cat > late.ass <<'ASS'
+[Script Info]
+ScriptType: v4.00+
+PlayResX: 320
+PlayResY: 240
+
+[V4+ Styles]
+Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding
+Style: Default,DejaVu Sans,32,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,0,2,10,10,10,1
+
+[Events]
+Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text
+Dialogue: 0,0:00:01.20,0:00:01.80,Default,,0,0,0,,Late
+ASS
+make subtitles-late.mkv "${seekv[@]}" -i late.ass -map 0:v -map 1:s "${x264[@]}" -c:s ass -t 2 -f matroska
+
+# Display matrices, which the ffmpeg command of this release does not write: a clip whose track header
+# (the file's first) gets the matrix after writing: a quarter turn clockwise in MP4 (a phone held
+# upright), a quarter turn the other way and a mirror in QuickTime. Beside each, the first picture as the
+# ffmpeg command shows it, turned by its own filter, in BGRA.
+matrixed() {  # matrixed <file> <format> <36 matrix bytes, printf escapes> <filter>
+  local file=$1 format=$2 bytes=$3 filter=$4
+  if [[ ! -s $file ]]; then
+    ff -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 "${x264[@]}" -f "$format" "tmp-$file"
+    local at
+    at=$(grep -obUaP 'tkhd' "tmp-$file" | head -1 | cut -d: -f1)
+    # The matrix lies 40 bytes into a version-0 track header's body.
+    printf "$bytes" | dd of="tmp-$file" bs=1 seek=$((at + 44)) conv=notrunc status=none
+    mv "tmp-$file" "$file"
+  fi
+  make "$file.bgra" -noautorotate -i "$file" -vf "$filter" -frames:v 1 -pix_fmt bgra -f rawvideo
+}
+unit='\x00\x01\x00\x00' minus='\xff\xff\x00\x00' zero='\x00\x00\x00\x00' w='\x40\x00\x00\x00'
+matrixed display-cw.mp4 mp4 "$zero$unit$zero$minus$zero$zero"'\x00\xf0\x00\x00'"$zero$w" transpose=clock
+matrixed display-ccw.mov mov "$zero$minus$zero$unit$zero$zero$zero"'\x01\x40\x00\x00'"$w" transpose=cclock
+matrixed display-mirror.mov mov "$minus$zero$zero$zero$unit$zero"'\x01\x40\x00\x00'"$zero$w" hflip
 
 # Raw H.264 and HEVC streams for the time-code message tests, which write a message into the first
 # picture (no encoder here writes a clock timestamp): the H.264 stream's parameters announce the picture
@@ -402,6 +451,10 @@ make store-prores-hq.mov -f lavfi -i testsrc=size=320x240:rate=24:duration=1 \
   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 \
   -c:v prores_ks -profile:v 3 -c:a pcm_s24le -f mov
 make store-audio.wav -f lavfi -i sine=frequency=660:sample_rate=48000:duration=1 -c:a pcm_s16le -f wav
+# 8-bit PCM beside the store's video: offset binary (QuickTime's 'raw ') and signed (stored as 8-bit 'sowt').
+make store-pcm8.mov -f lavfi -i testsrc=size=160x120:rate=24:duration=0.5 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -map 0:v -map 1:a -map 1:a \
+  -c:v prores_ks -profile:v 3 -c:a:0 pcm_u8 -c:a:1 pcm_s8 -f mov
 make store-drop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \
   -c:v mpeg4 -q:v 6 -timecode "01:00:00;00" -f mov
 make store-nondrop2997.mov -f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 \

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "PackageTestSupport.h"
 #include "media/MediaFixtures.h"
 #include "media/presentation/SPresentation.h"
+#include "media/tracks/MoxProResCompressor.h"
+#include "media/tracks/MoxVideoTrack.h"
+#include "mox/reader/CAssetVideoDecompressor.h"
+#include "mox/sample/CLockedDataReference.h"
+#include "mox/sample/CPixelDataReference.h"
 #include "mox/base/RObject.h"
 #include "mox/reader/CVideoIndexer.h"
 #include "mox/time/CTimeCode.h"
@@ -29,6 +35,8 @@ struct WrittenMovie {
   double videoSeconds = 0;
   int64_t firstTimeCodeFrames = -1;
   Rectangle32 cleanAperture;
+  long width = 0, height = 0;          // as stored
+  std::vector<int32_t> displayMatrix;  // empty without one
 };
 
 WrittenMovie ReadMovie(const std::string& path) {
@@ -42,6 +50,9 @@ WrittenMovie ReadMovie(const std::string& path) {
   RObject<CVideoProperties> properties(video->GetProperties());
   movie.videoSeconds = double(video->GetDuration()) / double(properties->GetTimeScale());
   movie.cleanAperture = properties->GetCleanAperture();
+  movie.width = properties->GetWidth();
+  movie.height = properties->GetHeight();
+  if (int32_t matrix[9]; properties->GetDisplayMatrix(matrix)) movie.displayMatrix.assign(matrix, matrix + 9);
   CTimeCode first;
   if (video->GetFirstSampleTimeCode(first) >= 0) movie.firstTimeCodeFrames = first.GetTotalFrames();
   return movie;
@@ -49,6 +60,8 @@ WrittenMovie ReadMovie(const std::string& path) {
 
 class ExportSessionMediaTest : public testing::Test {
  protected:
+  explicit ExportSessionMediaTest(const char* fixture = "export-tc10.mov")
+      : loaded(tavrel::test::LoadFixture(fixture)) {}
   void SetUp() override {
     ASSERT_TRUE(loaded.reader);
     ASSERT_EQ(loaded.reader->WaitForIndexer(20000), kOK);
@@ -86,7 +99,7 @@ class ExportSessionMediaTest : public testing::Test {
     return packager;
   }
 
-  tavrel::test::LoadedAsset loaded = tavrel::test::LoadFixture("export-tc10.mov");
+  tavrel::test::LoadedAsset loaded;
   tavrel::test::TemporaryFolder folder{"tavrel-export-media"};
   std::shared_ptr<SDocument> document = Zell::DCreate<SDocument>();
   std::shared_ptr<SPresentation> presentation = Zell::DCreate<SPresentation>();
@@ -104,6 +117,19 @@ TEST_F(ExportSessionMediaTest, ATrimmedPassThroughStartsAtTheTrimmedTimeCode) {
   const WrittenMovie movie = ReadMovie(destination);
   EXPECT_NEAR(movie.videoSeconds, 1.0, kFrame + 1e-9);
   EXPECT_EQ(movie.firstTimeCodeFrames, 10 * 3600 * 25 + 10) << "10:00:00:10";
+}
+
+// A trim whose out point is its in point is cancelled: the whole movie goes out from its own start
+// time code, not from the in point's.
+TEST_F(ExportSessionMediaTest, ACancelledTrimExportsTheWholeMovieFromItsOwnTimeCode) {
+  presentation->trimIn = 800 * kMs;
+  presentation->trimOut = 800 * kMs;
+  const std::string destination = folder.At("untrimmed.mov");
+  auto session = Export(destination);
+  EXPECT_TRUE(session->exportSuccessful());
+  const WrittenMovie movie = ReadMovie(destination);
+  EXPECT_NEAR(movie.videoSeconds, 2.0, kFrame + 1e-9);
+  EXPECT_EQ(movie.firstTimeCodeFrames, 10 * 3600 * 25) << "10:00:00:00";
 }
 
 TEST_F(ExportSessionMediaTest, AnInPointAloneExportsToTheEnd) {
@@ -160,6 +186,70 @@ TEST_F(ExportSessionMediaTest, AFailedPackageIsRemovedWithItsMovie) {
   EXPECT_EQ(session->exportProgressMessage(), "Failed");
   EXPECT_FALSE(session->exportSuccessful());
   EXPECT_FALSE(std::filesystem::exists(packager->PackageFolderPath()));
+}
+
+// A clip stored 320 x 240 whose display matrix turns it a quarter clockwise: the movie keeps the
+// matrix, with the pictures passed through or transcoded as stored, a crop of the shown picture's left
+// edge taken from the stored picture's bottom.
+class ExportTurnedTest : public ExportSessionMediaTest {
+ protected:
+  ExportTurnedTest() : ExportSessionMediaTest("display-cw.mp4") {}
+
+  // The first picture shown, in BGRA.
+  static RObject<CPixelDataReference> FirstShown(const std::string& path) {
+    RObject<CString> name(new CString(path.c_str()));
+    RObject<CAssetReader2> reader(CAssetReader2::Create(name.get()));
+    if (!reader || reader->WaitForIndexer(20000) != kOK) return {};
+    RObject<CAssetVideoDecompressor> video(reader->CreateDecompressedVideoReader(0));
+    RObject<CVideoSample> sample;
+    if (!video || video->SetOutputFormat(FourCC("BGRA")) != kOK || video->Begin() != kOK ||
+        video->ReadSample(*&sample) != kOK)
+      return {};
+    RObject<CMediaSampleDataReference> data(sample->GetDataReference());
+    if (!data || !data->IsType(CPixelDataReference::kType)) return {};
+    return RObject<CPixelDataReference>(AddRef(static_cast<CPixelDataReference*>(data.get())));
+  }
+};
+
+TEST_F(ExportTurnedTest, PassedThroughOrTranscodedTheMovieKeepsTheDisplayMatrix) {
+  const WrittenMovie source = ReadMovie(loaded.asset->path());
+  ASSERT_EQ(source.displayMatrix.size(), 9u);
+  ASSERT_EQ(presentation->VideoTrack()->videoSize(), Zell::DSize(240, 320));
+
+  const std::string passed = folder.At("passed.mov");
+  EXPECT_TRUE(Export(passed)->exportSuccessful());
+  WrittenMovie movie = ReadMovie(passed);
+  EXPECT_EQ(movie.width, 320);
+  EXPECT_EQ(movie.height, 240);
+  EXPECT_EQ(movie.displayMatrix, source.displayMatrix);
+
+  auto video = presentation->VideoTrack();
+  auto compressor = Zell::DCreate<MoxProResCompressor>();
+  compressor->track = video;
+  video->compressor = compressor;
+  presentation->videoExportMode = SPresentation::ExportModes::Transcode;
+  video->crop = Zell::DThickness(20, 0, 0, 0);
+  ASSERT_EQ(video->exportPictureSize(), Zell::DSize(220, 320));
+  const std::string transcoded = folder.At("transcoded.mov");
+  EXPECT_TRUE(Export(transcoded)->exportSuccessful());
+  movie = ReadMovie(transcoded);
+  EXPECT_EQ(movie.width, 320);
+  EXPECT_EQ(movie.height, 220);
+  EXPECT_EQ(movie.displayMatrix, source.displayMatrix);
+
+  // Shown, the movie is the source's shown picture less its 20 left columns.
+  RObject<CPixelDataReference> from = FirstShown(loaded.asset->path());
+  RObject<CPixelDataReference> to = FirstShown(transcoded);
+  ASSERT_TRUE(from && to);
+  ASSERT_EQ(to->GetWidth(), 220);
+  ASSERT_EQ(to->GetHeight(), 320);
+  CLockedDataReference a(from.get()), b(to.get());
+  double difference = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 220 * 4; ++x)
+      difference += std::abs(int(a.GetData()[size_t(y) * size_t(from->GetLayout().stride[0]) + size_t(x + 20 * 4)]) -
+                             int(b.GetData()[size_t(y) * size_t(to->GetLayout().stride[0]) + size_t(x)]));
+  EXPECT_LT(difference / (220.0 * 320 * 4), 4.0);
 }
 
 }  // namespace

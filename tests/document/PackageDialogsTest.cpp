@@ -31,7 +31,9 @@ void LoadPackageTemplates() {
   static const bool loaded = [] {
     Zell::DStandardViewTypes::Install();
     Zell::DObjectFactory::RegisterStandardTypes();
-    Zell::DAppRes()->LoadViewTemplates("iTunesStorePackage.xml");
+    // The files the application loads them from.
+    Zell::DAppRes()->LoadViewTemplates("itunespackages.xml");
+    Zell::DAppRes()->LoadViewTemplates("itunesvalidation.xml");
     return true;
   }();
   (void)loaded;

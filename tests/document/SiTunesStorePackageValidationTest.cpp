@@ -146,4 +146,19 @@ TEST_F(ValidationTest, AGeneratedStoreMovieMeetsEveryRule) {
   EXPECT_EQ(controller->summary(), "0 problems found.");
 }
 
+// 8-bit PCM is linear PCM, but neither 16-bit nor 24-bit: each 8-bit track has that one problem, the
+// offset-binary one and the signed one (which QuickTime stores under a 16-bit code) alike.
+TEST_F(ValidationTest, EightBitPcmIsLinearPcmOfTheWrongSize) {
+  auto loaded = tavrel::test::LoadFixture("store-pcm8.mov");
+  ASSERT_TRUE(loaded.reader);
+  presentation->asset = loaded.asset;
+  for (const auto& track : loaded.asset->audioTracks()) presentation->AddAudioTrack(track);
+  ASSERT_EQ(presentation->audioTracks().size(), 2u);
+  std::vector<std::string> expected;
+  for (const auto& track : presentation->audioTracks())
+    expected.push_back(
+        Zell::LocalizeFormat("The audio in track %1$s must be either 16-bit or 24-bit.", track->trackLabel().c_str()));
+  EXPECT_EQ(Problems(), expected);
+}
+
 }  // namespace

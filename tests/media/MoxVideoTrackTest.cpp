@@ -177,6 +177,30 @@ TEST(MoxVideoTrackTest, PixelAspectRatioOnAStandardDefinitionFile) {
   EXPECT_EQ(track->displaySize(), track->cleanApertureSize());
 }
 
+// A clip stored 320 x 240 that its display matrix turns a quarter clockwise: the track's sizes are the
+// shown picture's; what a writer describes (it keeps the matrix) is turned back.
+TEST(MoxVideoTrackTest, AQuarterTurnShowsThePictureUpright) {
+  auto loaded = LoadFixture("display-cw.mp4");
+  auto track = Loaded(loaded);
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->videoSize(), DSize(240, 320));
+  EXPECT_EQ(track->displaySize(), DSize(240, 320));
+  EXPECT_TRUE(track->Orientation().SwapsSides());
+  track->crop = DThickness(20, 0, 0, 10);
+  EXPECT_EQ(track->exportPictureSize(), DSize(220, 310));
+  EXPECT_EQ(track->StoredSize(track->exportPictureSize()), DSize(310, 220));
+  // The shown left edge is the stored bottom, the shown bottom the stored right.
+  EXPECT_EQ(track->StoredInsets(track->crop()), DThickness(0, 0, 10, 20));
+  track->cleanAperture = DThickness(4, 0, 0, 0);
+  MoxPtr<CVideoProperties> output = track->OutputVideoProperties();
+  ASSERT_TRUE(output);
+  EXPECT_EQ(output->GetWidth(), 320);
+  EXPECT_EQ(output->GetHeight(), 240);
+  EXPECT_EQ(output->GetCleanAperture(), (Rectangle32{0, 4, 0, 0}));
+  int32_t matrix[9];
+  EXPECT_TRUE(output->GetDisplayMatrix(matrix));
+}
+
 TEST(MoxVideoTrackTest, LoadsWhatTheFileSaysAboutItsVideo) {
   auto loaded = LoadFixture("media-1080.mov");
   auto track = Loaded(loaded);

@@ -347,4 +347,33 @@ TEST(EmptySampleTable, TheTrackIsListedEndsAtOnceAndThePicturesBesideItPlay) {
   EXPECT_EQ(pictures->ReadSample(*&picture), kOK);
 }
 
+// 8-bit PCM is linear PCM of 8 bits, unsigned or signed, whatever code the container stores (QuickTime
+// stores signed 8-bit samples under the 16-bit codes); it decodes, also into the 8-bit codes.
+TEST(PcmTracks, EightBitSamplesHaveTheirOwnCodesAndBits) {
+  RObject<CAssetReader2> asset = OpenFixture("store-pcm8.mov");
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->GetAudioMediaCount(), 2);
+  const uint32_t codes[] = {FourCC("raw "), FourCC("int8")};
+  for (long i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    RObject<CAudioIndexer> indexer(asset->GetAudioIndexer(i));
+    ASSERT_TRUE(indexer);
+    RObject<CAudioProperties> p(indexer->GetProperties());
+    EXPECT_EQ(p->GetFormat(), codes[i]);
+    EXPECT_EQ(AudioFormat::GetCanonicalFormat(p->GetFormat()), AudioFormat::LinearPCM);
+    EXPECT_EQ(p->GetBitsPerSample(), 8);
+    EXPECT_EQ(p->GetBytesPerFrame(), p->GetChannels());
+    for (uint32_t out : {FourCC("fl32"), codes[i]}) {
+      RObject<CAssetAudioDecompressor> reader(asset->CreateDecompressedAudioReader(i, out, 0));
+      ASSERT_TRUE(reader);
+      RObject<CAudioProperties> decoded(reader->GetProperties());
+      EXPECT_EQ(decoded->GetBitsPerSample(), AudioFormat::GetPCMBits(out));
+      ASSERT_EQ(reader->Begin(), kOK);
+      RObject<CAudioSample> sample;
+      ASSERT_EQ(reader->ReadSample(*&sample), kOK);
+      EXPECT_GT(sample->GetPackets(), 0);
+    }
+  }
+}
+
 }  // namespace

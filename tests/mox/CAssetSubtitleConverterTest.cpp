@@ -112,6 +112,29 @@ TEST(CAssetSubtitleConverter, MovTextSampleCoversItsCueAndGapsBetween) {
   EXPECT_GT(after->GetCompositionTime() + after->GetDuration(), 100 * scale);
 }
 
+// Matroska keeps a packet per event only: a track whose one event starts late still lasts from its
+// start to the end of that event (the player shows its subtitles up to the track's end), and the event
+// comes at its own time.
+TEST(CAssetSubtitleConverter, ALateFirstEventInMatroskaLastsFromTheTracksStart) {
+  RObject<CAssetReader2> reader = OpenFixture("subtitles-late.mkv");
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->WaitForIndexer(20000), kOK);
+  RObject<CSubtitleIndexer> indexer(reader->GetSubtitleIndexer(0));
+  ASSERT_TRUE(indexer);
+  RObject<CSubtitleProperties> props(indexer->GetProperties());
+  ASSERT_EQ(props->GetTimeScale(), 1000);
+  // "Late" from 1.2 s to 1.8 s.
+  EXPECT_EQ(indexer->GetDuration(), 1800);
+  EXPECT_EQ(props->GetDuration(), 1800);
+  RObject<CAssetSubtitleConverter> c = Begun(reader->CreateSubtitleConverter(0));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(TextAt(*c, 1.1), "");
+  RObject<CSubtitleSample> late = SampleAt(*c, 1.5);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->GetCompositionTime(), 1200);
+  EXPECT_EQ(TextOf(late.get()), "Late");
+}
+
 TEST(CAssetSubtitleConverter, RendersTextInTheLowerThirdAtTheBitmapSize) {
   RObject<CAssetReader2> reader = OpenFixture("quicktime.mov");
   ASSERT_TRUE(reader);

@@ -194,7 +194,9 @@ TEST_P(TranscodeFlavour, WritesTheAskedProResFlavourAndPcmCode) {
 INSTANTIATE_TEST_SUITE_P(Flavours, TranscodeFlavour,
                          ::testing::Values(FlavourCase{"ProRes422HQ.mov", FourCC("apch"), FourCC("twos")},
                                            FlavourCase{"ProRes4444.mov", FourCC("ap4h"), FourCC("sowt")},
-                                           FlavourCase{"Pcm24.mov", FourCC("apcn"), FourCC("in24")}),
+                                           FlavourCase{"Pcm24.mov", FourCC("apcn"), FourCC("in24")},
+                                           FlavourCase{"Pcm8Unsigned.mov", FourCC("apco"), FourCC("raw ")},
+                                           FlavourCase{"Pcm8Signed.mov", FourCC("apco"), FourCC("int8")}),
                          [](const auto& info) {
                            std::string n = info.param.name;
                            return n.substr(0, n.find('.'));

@@ -12,6 +12,7 @@
 #include "MoxTestMedia.h"
 #include "SingleThreadDecode.h"
 #include "mox/reader/CAssetReader2.h"
+#include "mox/reader/CAssetVideoIndexer.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -207,6 +208,7 @@ const SeekCase kSeekCases[] = {
     {"Mp4H264", "seek-h264.mp4", 0},
     {"Mp4H264Interlaced", "seek-h264i.mp4", 0},
     {"MatroskaH264", "seek-h264.mkv", 0},
+    {"MatroskaH264AfterItsSound", "seek-h264-aac.mkv", 0},
     {"WebmVp9", "seek-vp9.webm", 0},
     {"TransportStreamH264", "seek-h264.ts", 0},
     {"TransportStreamMpeg2Interlaced", "decode-mpeg2i.ts", 0},
@@ -440,6 +442,47 @@ TEST(CAssetVideoDecompressor, TakesTheTrackTimeScaleAndGridOfTheIndexer) {
   EXPECT_EQ(first->GetFrameNumber(), 0);
   EXPECT_EQ(asset->CreateDecompressedVideoReader(1), nullptr);
   EXPECT_EQ(asset->CreateDecompressedAudioReader(0, FourCC("avc1"), 48000), nullptr);
+}
+
+// Readers open the file again with a demuxer of their own, which reads no packet before they ask and
+// so may not know where a stream starts (Matroska, whose video here starts 21 ms after its sound):
+// they count from the start the asset reader found, and their frames have the times of the index.
+TEST(CAssetVideoDecompressor, FramesHaveTheTimesOfTheIndex) {
+  for (const char* fixture : {"seek-h264-aac.mkv", "seek-hevc-aac.mkv"}) {
+    SCOPED_TRACE(fixture);
+    RObject<CAssetReader2> asset = tavrel::test::OpenFixture(fixture);
+    ASSERT_TRUE(asset);
+    ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+    RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+    ASSERT_TRUE(indexer && indexer->GetIndex());
+    std::vector<int64_t> indexed;
+    MediaIndexEntry entry;
+    for (size_t i = 0; indexer->GetIndex()->GetEntry(i, entry); ++i) indexed.push_back(entry.pts);
+    std::sort(indexed.begin(), indexed.end());
+    ASSERT_GT(indexed.size(), 20u);
+    EXPECT_EQ(indexed.front(), 0);
+
+    RObject<CAssetVideoDecompressor> decoded(asset->CreateDecompressedVideoReader(0));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->Begin(), kOK);
+    ASSERT_EQ(decoded->Seek(0, true), kOK);
+    EXPECT_EQ(decoded->GetNextPosition(), 0);
+    std::vector<int64_t> times;
+    for (const auto& [time, sum] : StraightDecode(decoded.get())) times.push_back(time);
+    EXPECT_EQ(times, indexed);
+
+    RObject<CAssetVideoIndexer> compressed(asset->CreateCompressedVideoReader(0));
+    ASSERT_TRUE(compressed);
+    ASSERT_EQ(compressed->Begin(), kOK);
+    times.clear();
+    RObject<CVideoSample> s;
+    while (compressed->ReadSample(*&s) == kOK && s) {
+      times.push_back(s->GetTime());
+      s.SafeRelease();
+    }
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(times, indexed);
+  }
 }
 
 TEST(CAssetVideoDecompressor, MissingFileAndNonVideoStreamGiveNoReader) {

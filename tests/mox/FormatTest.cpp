@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, PcmFormat,
                                          PcmCase{"in24", "24-bit Signed Integer (Big Endian)", 24},
                                          PcmCase{"42ni", "24-bit Signed Integer (Little Endian)", 24},
                                          PcmCase{"in32", "32-bit Signed Integer (Big Endian)", 32},
-                                         PcmCase{"23ni", "32-bit Signed Integer (Little Endian)", 32}));
+                                         PcmCase{"23ni", "32-bit Signed Integer (Little Endian)", 32},
+                                         PcmCase{"raw ", "8-bit Unsigned Integer", 8},
+                                         PcmCase{"int8", "8-bit Signed Integer", 8}));
 
 TEST(AudioFormatTest, CompressedCodesStayThemselves) {
   EXPECT_EQ(AudioFormat::GetCanonicalFormat(AudioFormat::AAC), AudioFormat::AAC);

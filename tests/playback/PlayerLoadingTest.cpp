@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,37 @@ TEST_F(PulseLoading, IdenticalStereoLabelsPlayWithoutAMixer) {
   EXPECT_GT(rig.player->AudioExtent(), 0);
   EXPECT_GT(rig.player->VideoExtent(), 0);
 }
+
+// Stereo sources on the stereo sink, with no mixer between the composition and the sink: MPEG-1
+// Layer II in MPEG-TS and in QuickTime, each heard on the sink's monitor (a tone peaking at 0.09).
+class StereoHeard : public PulseLoading, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StereoHeard, OnTheSinkWithoutAMixer) {
+  ShownFile file(GetParam());
+  ASSERT_TRUE(file.Opened());
+  LoadingRig rig;
+  rig.Load(file.presentation);
+  ASSERT_TRUE(rig.player->CurrentAudioReader());
+  EXPECT_FALSE(rig.player->CurrentAudioMixer());
+  MonitorRecorder recorder(sink_.Name());
+  ASSERT_TRUE(recorder.Recording());
+  ASSERT_TRUE(rig.player->AudioSession()->StartAt(1.0));
+  const bool heard = recorder.WaitFor(
+      [](const std::vector<float>& left) {
+        return std::any_of(left.begin(), left.end(), [](float v) { return std::fabs(v) > 0.05f; });
+      },
+      kWaitLimit);
+  rig.player->AudioSession()->StopIfRunning();
+  EXPECT_TRUE(heard) << "the tone never reached the sink";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, StereoHeard, ::testing::Values("mp2-stereo.ts", "mp2-stereo.mov"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char* c = info.param; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 TEST_F(PulseLoading, ReopeningTheAudioBuildsANewReaderAndSeeksBack) {
   ShownFile file("decode-h264.mov");
@@ -421,6 +453,55 @@ TEST(VideoLoad, AFileOpensItsDecoderOnceWithTheBoundedThreadCount) {
   EXPECT_EQ(decoder->GetDecoderThreads(), bounded);
   EXPECT_TRUE(log.Contains("video decoder threads: " + std::to_string(bounded) + "\n")) << log.Text();
   ASSERT_TRUE(rig.surface->Properties());
+}
+
+// The seek the load is followed by, to time 0, drawn by the seek poll; false when it did not end.
+bool SeekAndDraw(LoadingRig& rig, int64_t ticks) {
+  rig.player->Seek(ticks);
+  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
+  while (rig.player->CurrentPlayState() == PlayState::Seeking && std::chrono::steady_clock::now() < end)
+    rig.player->tracker->InvokeCallbacks();
+  return rig.player->CurrentPlayState() != PlayState::Seeking;
+}
+
+// Matroska whose video starts after its sound (H.264 and HEVC): the first frame shows at once, while
+// the file may still be indexed.
+TEST_F(PulseLoading, AMatroskaVideoAfterItsSoundShowsItsFirstFrame) {
+  for (const char* fixture : {"seek-h264-aac.mkv", "seek-hevc-aac.mkv"}) {
+    SCOPED_TRACE(fixture);
+    ShownFile file(fixture);
+    ASSERT_TRUE(file.Opened());
+    LoadingRig rig;
+    rig.Load(file.presentation);
+    rig.player->TransportModel()->durationTicks = 3 * 10'000'000;
+    LogCapture log;
+    ASSERT_TRUE(SeekAndDraw(rig, 0));
+    EXPECT_FALSE(log.Contains("failed to seek video")) << log.Text();
+    ASSERT_FALSE(rig.surface->drawn.empty());
+    EXPECT_EQ(rig.surface->drawn.back().time, 0);
+    EXPECT_TRUE(rig.surface->drawn.back().hasData);
+  }
+}
+
+// An ASS track in Matroska whose one event starts 1.2 s in: a frame inside the event shows it. The
+// converter scans on a thread of its own, so the seek is made again until the scan has got there.
+TEST_F(PulseLoading, AMatroskaAssEventShowsAtItsTime) {
+  ShownFile file("subtitles-late.mkv");
+  ASSERT_TRUE(file.Opened());
+  ASSERT_EQ(file.loaded.asset->subtitleTracks().size(), 1u);
+  LoadingRig rig;
+  rig.model->showSubtitleTrack = file.loaded.asset->subtitleTracks().front();
+  rig.Load(file.presentation);
+  rig.player->TransportModel()->durationTicks = 2 * 10'000'000;
+  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < end) {
+    ASSERT_TRUE(SeekAndDraw(rig, 15'000'000));
+    shown =
+        std::find(rig.surface->subtitles.begin(), rig.surface->subtitles.end(), true) != rig.surface->subtitles.end();
+    if (!shown) std::this_thread::yield();
+  }
+  EXPECT_TRUE(shown) << "no subtitle drawn at 1.5 s";
 }
 
 // ---- Subtitles ----

@@ -203,9 +203,13 @@ class RecordingSurface : public Tavrel::VideoSurfaceXp {
     drawn.push_back({sample ? sample->GetTime() : -2, data ? MoxTest::PictureChecksum(data.get()) : 0, bool(data)});
     return true;
   }
-  bool DrawSubtitleSample(Quillmarsh::Mox::CGraphicsSurfaceDataReference*) override { return true; }
+  bool DrawSubtitleSample(Quillmarsh::Mox::CGraphicsSurfaceDataReference* rendered) override {
+    subtitles.push_back(rendered != nullptr);
+    return true;
+  }
 
   std::vector<Drawn> drawn;
+  std::vector<bool> subtitles;  // per subtitle drawn: whether it came with its rendered picture
 };
 
 class ManualTracker : public Tavrel::VSyncTrackerXp {

@@ -88,11 +88,7 @@ class OpenMediaTest : public testing::Test {
   }
   void TearDown() override {
     Zell::DAlert::SetModalRunner(nullptr);
-    auto application = Zell::DApp();
-    // As the user closes them: a player's window stays registered with the application until then.
-    for (const auto& document : application->Documents())
-      if (const auto player = document->mainWindowController_()) player->TryToClose();
-    for (const auto& document : application->Documents()) application->RemoveDocument(document);
+    tavrel::test::CloseDocuments();
   }
 
   // Runs every queued task, one per call as the loop would.
@@ -242,12 +238,15 @@ TEST_F(LaunchTest, WithoutArgumentsTheResourcesLoadInOrderAndTheWelcomeWindowSho
   std::vector<std::string> windows;
   for (std::uint32_t i = 0; auto window = resources->FindXmlByTag("Window", i); ++i)
     windows.push_back(window->Attribute("Name"));
-  ASSERT_GE(windows.size(), 11u);
-  windows.erase(windows.begin(), windows.end() - 11);
-  EXPECT_EQ(windows, (std::vector<std::string>{"Player", "ExportProgress", "Splash", "PreferencesWindow",
-                                               "ExportDetails", "iTunesPackages", "iTunesValidation", "Inspector",
-                                               "Meters", "About", "SupportDocumentsWindow"}));
+  ASSERT_GE(windows.size(), 9u);
+  windows.erase(windows.begin(), windows.end() - 9);
+  EXPECT_EQ(windows,
+            (std::vector<std::string>{"Player", "ExportProgress", "Splash", "PreferencesWindow", "ExportDetails",
+                                      "Inspector", "Meters", "About", "SupportDocumentsWindow"}));
   EXPECT_NE(resources->FindViewTemplate("AddMetadataView"), nullptr);
+  // The store package dialogs' views, which their controllers look up by tag and name.
+  EXPECT_NE(resources->FindXmlByTagAndName("View", "iTunesStorePackageMetadataView"), nullptr);
+  EXPECT_NE(resources->FindXmlByTagAndName("View", "iTunesStorePackageValidationView"), nullptr);
   EXPECT_NE(resources->FindXmlByTagAndName("MenuBar", "Main"), nullptr);
   EXPECT_NE(Zell::DFonts()->FontByName("Title"), nullptr);
   auto audioOnly = controller_->AudioOnlyImage();

@@ -14,6 +14,8 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/controller/DWindowController.h"
+#include "app/document/DDocument.h"
 #include "app/resources/DAppResources.h"
 #include "shell/SAppController.h"
 #include "views/view/DStandardViewTypes.h"
@@ -45,6 +47,15 @@ inline std::shared_ptr<Zell::DApplication> ProductApplication() {
     resources->AddDirectory(folder + "/images");
   }
   return application;
+}
+
+// Closes every document's player as the user does (a player's window stays registered with the
+// application until then) and removes the documents from the application.
+inline void CloseDocuments() {
+  auto application = Zell::DApp();
+  for (const auto& document : application->Documents())
+    if (const auto player = document->mainWindowController_()) player->TryToClose();
+  for (const auto& document : application->Documents()) application->RemoveDocument(document);
 }
 
 // Where the product's settings file lies in that folder.

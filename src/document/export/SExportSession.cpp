@@ -156,7 +156,7 @@ void SExportSession::Setup(const std::string& chosenPath, std::shared_ptr<SDocum
   }
 
   ConfigureContainerWriter();
-  ConfigureVideoWriter(presentation_->trimIn());
+  ConfigureVideoWriter();
   ConfigureAudioWriters();
 
   // A transcoder that comes with its time scale keeps it.
@@ -170,7 +170,9 @@ void SExportSession::Setup(const std::string& chosenPath, std::shared_ptr<SDocum
     if (scale <= 0) scale = kDefaultTimeScale;
     transcoder_->SetTimeScale(scale);
   }
-  AddTrimSegment(transcoder_->GetTimeScale());
+  // A trim that is not applied (an out point not after the in point) leaves the time code where the
+  // whole movie starts.
+  WriteStartTimeCode(AddTrimSegment(transcoder_->GetTimeScale()) ? presentation_->trimIn() : 0);
 
   name = asset_->filename();
   currentState = ExportState::Waiting;
@@ -198,7 +200,7 @@ void SExportSession::ConfigureContainerWriter() {
   }
 }
 
-void SExportSession::ConfigureVideoWriter(int64_t trimIn) {
+void SExportSession::ConfigureVideoWriter() {
   auto video = asset_->videoTrack();
   if (!video) return;
   MoxPtr<CAssetVideoReader> reader = presentation_->CreateExportVideoReader();
@@ -227,30 +229,34 @@ void SExportSession::ConfigureVideoWriter(int64_t trimIn) {
             SetInt32(container.get(), ContainerProperty::MovTimeCodeMode, hasTimeCode ? kTimeCodeTrackMode : 0);
         result != kOK)
       Zell::Log("Unable to set time code track enabled state. (Error: %d)", result);
-    if (hasTimeCode) {
-      auto first = video->FirstSampleTimeCode();
-      if (!first) {
-        Zell::Log("Unable to get starting time code.");
-      } else {
-        CTimeCode code = first->GetTimeCode();
-        if (trimIn > 0 && code.GetDuration() > 0) {
-          const double frames =
-              std::round((static_cast<double>(code.FromTicks(trimIn)) + static_cast<double>(code.GetTime())) /
-                         static_cast<double>(code.GetDuration()));
-          code.FromFrames(static_cast<int64_t>(frames));
-        }
-        char text[CTimeCode::kStringSize] = {};
-        code.ToString(text, ';');
-        if (const Status result = container->SetProperty(ContainerProperty::TimeCode, std::strlen(text), text);
-            result != kOK)
-          Zell::Log("Unable to set starting time code. (Error: %d)", result);
-      }
-    }
   }
   if (transcoder_->AddVideo(reader.get(), videoWriter.get()) != kOK) {
     Zell::Log("Unable to set up the video of the export.");
     setupFailed_ = true;
   }
+}
+
+void SExportSession::WriteStartTimeCode(int64_t trimIn) {
+  auto video = asset_->videoTrack();
+  if (!writer_ || !video || !video->HasFirstSampleTimeCode()) return;
+  auto container = MoxPtr<CContainerWriter>::FromReturned(writer_->GetContainerWriter());
+  if (!container) return;
+  auto first = video->FirstSampleTimeCode();
+  if (!first) {
+    Zell::Log("Unable to get starting time code.");
+    return;
+  }
+  CTimeCode code = first->GetTimeCode();
+  if (trimIn > 0 && code.GetDuration() > 0) {
+    const double frames =
+        std::round((static_cast<double>(code.FromTicks(trimIn)) + static_cast<double>(code.GetTime())) /
+                   static_cast<double>(code.GetDuration()));
+    code.FromFrames(static_cast<int64_t>(frames));
+  }
+  char text[CTimeCode::kStringSize] = {};
+  code.ToString(text, ';');
+  if (const Status result = container->SetProperty(ContainerProperty::TimeCode, std::strlen(text), text); result != kOK)
+    Zell::Log("Unable to set starting time code. (Error: %d)", result);
 }
 
 void SExportSession::ConfigureAudioWriters() {
@@ -264,8 +270,8 @@ void SExportSession::ConfigureAudioWriters() {
   }
 }
 
-void SExportSession::AddTrimSegment(long long scale) {
-  if (!presentation_->HasTrim()) return;
+bool SExportSession::AddTrimSegment(long long scale) {
+  if (!presentation_->HasTrim()) return false;
   const int64_t trimIn = presentation_->trimIn();
   const int64_t trimOut = presentation_->trimOut();
   // Without an out point the segment runs to the end, not past it.
@@ -273,12 +279,15 @@ void SExportSession::AddTrimSegment(long long scale) {
       trimOut == SPresentation::kNoTrimOut ? presentation_->durationTicks() - trimIn : trimOut - trimIn;
   if (trimOut <= trimIn || duration <= 0) {
     Zell::Log("Trimming canceled as the outpoint is not after the in point.");
-    return;
+    return false;
   }
   const CTimeScale timeScale(scale);
   if (const Status result = transcoder_->AddSegment(timeScale.FromTicks(trimIn), timeScale.FromTicks(duration));
-      result != kOK)
+      result != kOK) {
     Zell::Log("Unable to trim. Error: %d", result);
+    return false;
+  }
+  return true;
 }
 
 void SExportSession::Start() {

@@ -98,10 +98,13 @@ class SExportSession : public Zell::DObject, public Tavrel::IExportSession {
 
  private:
   void ConfigureContainerWriter();
-  void ConfigureVideoWriter(int64_t trimIn);
+  void ConfigureVideoWriter();
   void ConfigureAudioWriters();
-  // The segment of the presentation's trim, in the transcoder's time scale.
-  void AddTrimSegment(long long scale);
+  // The segment of the presentation's trim, in the transcoder's time scale; false when the movie is
+  // exported whole.
+  bool AddTrimSegment(long long scale);
+  // The movie's start time code: the video track's first, moved to the in point of an applied trim.
+  void WriteStartTimeCode(int64_t trimIn);
   void StartPackaging();
   // Ends an export that is exporting or packaging as failed.
   void Fail();

@@ -4,6 +4,7 @@
 #include "media/base/CheckedConversion.h"
 #include "media/presentation/SPresentation.h"
 #include "media/tracks/MoxCompressor.h"
+#include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/video/CAssetVideoComposition.h"
 #include "mox/video/CAssetVideoProcessorIPP.h"
@@ -41,13 +42,17 @@ MoxPtr<CAssetVideoReader> SPresentation::CreateExportVideoReader() const {
   if (videoExportMode() == ExportModes::Passthrough)
     return MoxPtr<CAssetVideoReader>::FromReturned(reader->CreateCompressedVideoReader(0));
 
-  auto decoded = MoxPtr<CAssetVideoReader>::FromReturned(reader->CreateDecompressedVideoReader(0));
-  const DThickness crop = video->crop();
+  // The writer keeps the file's display matrix: pictures are processed and written as stored, with the
+  // shown geometry of the edits turned back.
+  auto decompressor = MoxPtr<CAssetVideoDecompressor>::FromReturned(reader->CreateDecompressedVideoReader(0));
+  if (decompressor && decompressor->SetDisplayMatrixApplied(false) != kOK) return {};
+  auto decoded = decompressor.TypeCast<CAssetVideoReader>();
+  const DThickness crop = video->StoredInsets(video->crop());
   const bool processed = video->HasResizeTarget() || HasCrop(crop) ||
                          video->deinterlacingMode() != MoxVideoTrack::DeinterlacingModes::None;
   if (!processed || !decoded) return decoded;
 
-  const DSize target = video->resizedSize();
+  const DSize target = video->StoredSize(video->resizedSize());
   const int32_t width = TruncateToInt32(target.width);
   const int32_t height = TruncateToInt32(target.height);
   // Nothing is left of the picture to process into.
@@ -60,9 +65,9 @@ MoxPtr<CAssetVideoReader> SPresentation::CreateExportVideoReader() const {
   // Opaque black fills what the resize leaves uncovered.
   processor->SetResizeMode(static_cast<int32_t>(video->resizeMode()), 0.0, 0.0, 0.0, 1.0);
   processor->SetTargetDimensions(width, height);
-  const DSize preview = video->displaySize();
+  const DSize preview = video->StoredSize(video->displaySize());
   processor->SetPreviewDimensions(TruncateToInt32(preview.width), TruncateToInt32(preview.height));
-  processor->SetCleanAperture(TruncatedInsets(video->cleanAperture()));
+  processor->SetCleanAperture(TruncatedInsets(video->StoredInsets(video->cleanAperture())));
   auto composition = MoxPtr<CAssetVideoComposition>::Create();
   if (!composition) return {};
   composition->SetSource(decoded.get());

@@ -107,7 +107,8 @@ CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
   if (!output) return nullptr;
 
   output->SetFormat(format());
-  const DSize picture = videoTrack->exportPictureSize();
+  // The output keeps the source's display matrix: it describes the stored picture.
+  const DSize picture = videoTrack->StoredSize(videoTrack->exportPictureSize());
   const int32_t width = TruncateToInt32(picture.width);
   const int32_t height = TruncateToInt32(picture.height);
   // Nothing can be encoded into an empty picture.
@@ -128,12 +129,12 @@ CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
     default: Zell::Log("attmpt to export using an unsupported deinterlace mode"); break;
   }
 
-  const DThickness clean = videoTrack->cleanAperture();
+  const DThickness clean = videoTrack->StoredInsets(videoTrack->cleanAperture());
   if (clean.left != 0 || clean.top != 0 || clean.right != 0 || clean.bottom != 0) {
     output->SetCleanAperture(TruncatedInsets(clean));
   }
 
-  const DSize ratio = videoTrack->pixelAspectRatio();
+  const DSize ratio = videoTrack->StoredPixelAspectRatio(videoTrack->pixelAspectRatio());
   if (ratio.height > 0) {
     const Fraction fraction = RatioFraction(ratio.width / ratio.height);
     if (fraction.numerator > 0 && fraction.denominator > 0) {

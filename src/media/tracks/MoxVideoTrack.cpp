@@ -1,6 +1,7 @@
 #include "media/tracks/MoxVideoTrack.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/util/DLocale.h"
@@ -104,6 +105,23 @@ int32_t MoxVideoTrack::EffectiveFieldOrder() const {
   return static_cast<int32_t>(fieldOrder());
 }
 
+DisplayOrientation MoxVideoTrack::Orientation() const {
+  MoxPtr<CVideoProperties> properties = VideoProperties();
+  return properties ? properties->GetDisplayOrientation() : DisplayOrientation();
+}
+
+DSize MoxVideoTrack::StoredSize(DSize shown) const {
+  return Orientation().SwapsSides() ? DSize(shown.height, shown.width) : shown;
+}
+
+DThickness MoxVideoTrack::StoredInsets(DThickness shown) const {
+  const std::array<double, 4> edges =
+      Orientation().StoredEdges<double>({shown.left, shown.top, shown.right, shown.bottom});
+  return DThickness(edges[0], edges[1], edges[2], edges[3]);
+}
+
+DSize MoxVideoTrack::StoredPixelAspectRatio(DSize shown) const { return StoredSize(shown); }
+
 MoxPtr<CVideoIndexer> MoxVideoTrack::VideoIndexer() const {
   MoxPtr<CAssetReader2> reader = Reader();
   if (!reader) return {};
@@ -123,7 +141,10 @@ void MoxVideoTrack::LoadProperties() {
     return;
   }
   const CVideoProperties& p = *properties;
-  videoSize = DSize(double(p.GetWidth()), double(p.GetHeight()));
+  // The picture as shown: a quarter turn swaps its sides, its pixels' shape and its edges.
+  const DisplayOrientation turn = p.GetDisplayOrientation();
+  videoSize = turn.SwapsSides() ? DSize(double(p.GetHeight()), double(p.GetWidth()))
+                                : DSize(double(p.GetWidth()), double(p.GetHeight()));
   resizeTargetSize = DSize();
   timeScale = int64_t(p.GetTimeScale());
   duration = p.GetDuration();
@@ -132,9 +153,11 @@ void MoxVideoTrack::LoadProperties() {
   subsampling = p.GetSubsampling();
   colorspace = p.GetColorSpace();
   const Rational<long> ratio = p.GetPixelAspectRatio();
-  pixelAspectRatio = DSize(double(ratio.numerator), double(ratio.denominator));
+  pixelAspectRatio = turn.SwapsSides() ? DSize(double(ratio.denominator), double(ratio.numerator))
+                                       : DSize(double(ratio.numerator), double(ratio.denominator));
   const Rectangle32 clean = p.GetCleanAperture();
-  cleanAperture = DThickness(clean.left, clean.top, clean.right, clean.bottom);
+  const std::array<int32_t, 4> edges = turn.ShownEdges<int32_t>({clean.left, clean.top, clean.right, clean.bottom});
+  cleanAperture = DThickness(edges[0], edges[1], edges[2], edges[3]);
   crop = DThickness();
   const long order = p.GetFieldOrder();
   fieldOrder.DPropertyT<int>::Set(order == FieldOrder::kUnknown ? int(FieldOrderModes::Progressive)
@@ -179,9 +202,9 @@ MoxPtr<CVideoProperties> MoxVideoTrack::OutputVideoProperties() const {
   if (!source) return {};
   auto output = MoxPtr<CVideoProperties>::Create(source.get());
   if (!output) return {};
-  const DSize ratio = pixelAspectRatio();
+  const DSize ratio = StoredPixelAspectRatio(pixelAspectRatio());
   output->SetPixelAspectRatio(Rational<long>(TruncateToInt32(ratio.width), TruncateToInt32(ratio.height)));
-  output->SetCleanAperture(TruncatedInsets(cleanAperture()));
+  output->SetCleanAperture(TruncatedInsets(StoredInsets(cleanAperture())));
   output->SetColorSpace(colorspace());
   if (auto locale = Zell::DLocaleXp::CreateFromIdentifier(language())) {
     std::string code = locale->Alpha3();

@@ -3,7 +3,8 @@
 // user asks for in edit mode (crop, resize, clean aperture, pixel aspect ratio, deinterlacing,
 // transcode format and compressor), and read-only sizes derived from both, which the player, the
 // inspector and the export read. Derived sizes follow every change of their inputs at once and never
-// go below 0. UI thread only.
+// go below 0. The geometry is that of the picture as shown, turned and mirrored as the file's display
+// matrix shows it; export writers, which keep the matrix, describe the stored picture. UI thread only.
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,12 @@ class MoxVideoTrack : public MoxTrack {
   MoxPtr<Quillmarsh::Mox::CVideoProperties> OutputVideoProperties() const;
   // The field order after deinterlacing.
   int32_t EffectiveFieldOrder() const;
+  // How the file's display matrix turns the stored pictures to show them (the identity without
+  // source properties), and the shown geometry of this track in the stored picture's terms.
+  Quillmarsh::Mox::DisplayOrientation Orientation() const;
+  Zell::DSize StoredSize(Zell::DSize shown) const;
+  Zell::DThickness StoredInsets(Zell::DThickness shown) const;
+  Zell::DSize StoredPixelAspectRatio(Zell::DSize shown) const;
   bool HasResizeTarget() const;
   // A caption track over the same asset and video index, reading the captions in this video stream.
   std::shared_ptr<MoxClosedCaptionTrack> CreateClosedCaptionTrack() const;

@@ -14,6 +14,8 @@ const char* AudioFormat::GetName(uint32_t code) noexcept {
     case Int24LE: return "24-bit Signed Integer (Little Endian)";
     case Int32BE: return "32-bit Signed Integer (Big Endian)";
     case Int32LE: return "32-bit Signed Integer (Little Endian)";
+    case UInt8: return "8-bit Unsigned Integer";
+    case Int8: return "8-bit Signed Integer";
     case LinearPCM: return "Linear PCM";
     case AAC: return "AAC";
     case AC3: return "AC-3";
@@ -30,6 +32,8 @@ bool AudioFormat::IsPCM(uint32_t code) noexcept { return GetPCMBits(code) != 0; 
 
 int32_t AudioFormat::GetPCMBits(uint32_t code) noexcept {
   switch (code) {
+    case UInt8:
+    case Int8: return 8;
     case Int16BE:
     case Int16LE: return 16;
     case Int24BE:

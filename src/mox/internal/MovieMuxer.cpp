@@ -1,6 +1,7 @@
 #include "mox/internal/MovieMuxer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <cerrno>
 #include <sys/stat.h>
@@ -86,6 +87,16 @@ void MovieMuxer::SetCleanAperture(int slot, Rectangle32 insets) {
   if (slot >= 0 && size_t(slot) < slots_.size()) slots_[size_t(slot)].aperture = insets;
 }
 
+Status MovieMuxer::SetDisplayMatrix(int slot, const int32_t matrix[9]) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (!oc_ || opened_ || slot < 0 || size_t(slot) >= slots_.size() || !matrix) return kErrInvalidArg;
+  // The muxer writes the track header's matrix from the stream's side data.
+  uint8_t* data = av_stream_new_side_data(slots_[size_t(slot)].stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+  if (!data) return kErrOutOfMemory;
+  std::memcpy(data, matrix, 9 * sizeof(int32_t));
+  return kOK;
+}
+
 void MovieMuxer::SetChannelLabels(int slot, std::vector<int32_t> labels) {
   std::lock_guard<std::mutex> l(mutex_);
   if (slot >= 0 && size_t(slot) < slots_.size()) slots_[size_t(slot)].labels = std::move(labels);
@@ -142,8 +153,8 @@ Status MovieMuxer::WriteHeader() {
   // The movie is written under the program's temporary name beside the destination, made here.
   temporary_ = std::make_unique<Zell::DTemporaryFile>(path_);
   temp_ = temporary_->Path();
-  int err = temporary_->IsOpen() ? avio_open(&oc_->pb, temp_.c_str(), AVIO_FLAG_WRITE)
-                                 : AVERROR(errno != 0 ? errno : EIO);
+  int err =
+      temporary_->IsOpen() ? avio_open(&oc_->pb, temp_.c_str(), AVIO_FLAG_WRITE) : AVERROR(errno != 0 ? errno : EIO);
   if (err < 0) {
     LogError(("opening \"" + temp_ + "\" for writing").c_str(), err);
     return kErrIO;

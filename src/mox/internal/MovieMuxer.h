@@ -35,6 +35,8 @@ class MovieMuxer {
   // Written by the post-pass at Finish, which FFmpeg's muxer cannot express: a video slot's clean
   // aperture (unless the container's clean-aperture mode is 0) and an audio slot's channel labels.
   void SetCleanAperture(int slot, Rectangle32 insets);
+  // The display matrix of a video slot's track (QuickTime's order, as CVideoProperties has it).
+  Status SetDisplayMatrix(int slot, const int32_t matrix[9]);
   void SetChannelLabels(int slot, std::vector<int32_t> labels);
   // Writes the header once every slot is configured; the file is opened here.
   Status WriteHeader();
@@ -66,8 +68,8 @@ class MovieMuxer {
   std::mutex mutex_;
   std::string path_, temp_;
   std::unique_ptr<Zell::DTemporaryFile> temporary_;  // from WriteHeader until Finish
-  OutputContextPtr oc_;      // guarded by mutex_
-  std::vector<Slot> slots_;  // guarded by mutex_
+  OutputContextPtr oc_;                              // guarded by mutex_
+  std::vector<Slot> slots_;                          // guarded by mutex_
   RObject<CContainerWriter> container_;
   bool opened_ = false, headerWritten_ = false, complete_ = false, abandoned_ = false, cancelled_ = false,
        finished_ = false;  // guarded by mutex_

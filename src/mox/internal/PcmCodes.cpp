@@ -1,5 +1,6 @@
 #include "mox/internal/PcmCodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,8 @@ namespace Quillmarsh::Mox::Av {
 
 AVSampleFormat SampleFormatFromCode(uint32_t code) {
   switch (code) {
+    case FourCC("raw "):
+    case FourCC("int8"): return AV_SAMPLE_FMT_U8;
     case FourCC("fl32"):
     case FourCC("23lf"): return AV_SAMPLE_FMT_FLT;
     case FourCC("twos"):
@@ -23,6 +26,8 @@ AVSampleFormat SampleFormatFromCode(uint32_t code) {
 
 int BitsOfCode(uint32_t code) {
   switch (code) {
+    case FourCC("raw "):
+    case FourCC("int8"): return 8;
     case FourCC("twos"):
     case FourCC("sowt"): return 16;
     case FourCC("in24"):
@@ -47,6 +52,9 @@ int BytesInMemory(uint32_t code) {
 void ToFloat(const uint8_t* src, uint32_t code, size_t count, float* dst) {
   switch (SampleFormatFromCode(code)) {
     case AV_SAMPLE_FMT_FLT: std::memcpy(dst, src, count * sizeof(float)); break;
+    case AV_SAMPLE_FMT_U8:
+      for (size_t i = 0; i < count; ++i) dst[i] = float(int(src[i]) - 128) / 128.0f;
+      break;
     case AV_SAMPLE_FMT_S16:
       for (size_t i = 0; i < count; ++i) {
         int16_t v;
@@ -68,6 +76,12 @@ void ToFloat(const uint8_t* src, uint32_t code, size_t count, float* dst) {
 void FromFloat(const float* src, size_t count, uint32_t code, uint8_t* dst) {
   switch (SampleFormatFromCode(code)) {
     case AV_SAMPLE_FMT_FLT: std::memcpy(dst, src, count * sizeof(float)); break;
+    case AV_SAMPLE_FMT_U8:
+      for (size_t i = 0; i < count; ++i) {
+        const float f = std::fmax(-1.0f, std::fmin(1.0f, src[i]));
+        dst[i] = uint8_t(std::clamp(std::lrintf(f * 128.0f) + 128, 0L, 255L));
+      }
+      break;
     case AV_SAMPLE_FMT_S16:
       for (size_t i = 0; i < count; ++i) {
         float f = std::fmax(-1.0f, std::fmin(1.0f, src[i]));

@@ -1,6 +1,7 @@
 // Internal to the media layer, not part of its interface.
 // The PCM codes of decoded audio buffers and their in-memory layout (always native byte order,
-// interleaved); the code's byte order matters only when a writer stores it.
+// interleaved; 8-bit samples as offset binary, as FFmpeg keeps them); the code's byte order and the
+// sign of 8-bit samples matter only when a writer stores them.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ namespace Quillmarsh::Mox::Av {
 
 // AV_SAMPLE_FMT_NONE for a code that is not linear PCM.
 AVSampleFormat SampleFormatFromCode(uint32_t code);
-// Bits a sample carries for the code (16, 24, 32), 0 for others.
+// Bits a sample carries for the code (8, 16, 24, 32), 0 for others.
 int BitsOfCode(uint32_t code);
 // True for the little-endian member of a pair ('sowt', '42ni', '23ni', '23lf').
 bool IsLittleEndianCode(uint32_t code);

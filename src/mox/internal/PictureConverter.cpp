@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mox/graphics/CGraphicsSurface_Memory.h"
+#include "mox/internal/PictureOrientation.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -114,6 +115,19 @@ Status PictureConverter::ToReference(const AVFrame* frame, uint32_t code, int wi
   if (!frame) return kErrInvalidArg;
   if (width <= 0) width = frame->width;
   if (height <= 0) height = frame->height;
+  // A turned picture: converted as stored, then turned into the reference.
+  std::shared_ptr<void> stored;
+  CPixelDataReference::Layout storedLayout;
+  if (!orientation_.IsIdentity()) {
+    if (code != FourCC("BGRA") || width != frame->width || height != frame->height) return kErrUnsupported;
+    storedLayout = ContiguousLayout(code, width, height);
+    stored = pool_->Get(storedLayout.length);
+    if (!stored) return kErrOutOfMemory;
+    uint8_t* data[4] = {static_cast<uint8_t*>(stored.get()), nullptr, nullptr, nullptr};
+    const int linesize[4] = {int(storedLayout.stride[0]), 0, 0, 0};
+    if (Status st = ToMemory(frame, code, width, height, data, linesize); st != kOK) return st;
+    if (orientation_.SwapsSides()) std::swap(width, height);
+  }
   CPixelDataReference::Layout layout = ContiguousLayout(code, width, height);
   if (layout.length == 0) return kErrUnsupported;
   std::shared_ptr<void> mem;
@@ -130,8 +144,12 @@ Status PictureConverter::ToReference(const AVFrame* frame, uint32_t code, int wi
   uint8_t* data[4];
   int linesize[4];
   PlanePointers(*ref.get(), data, linesize);
-  Status st = ToMemory(frame, code, width, height, data, linesize);
-  if (st != kOK) return st;
+  if (stored) {
+    OrientPixels(static_cast<const uint8_t*>(stored.get()), int(storedLayout.stride[0]), frame->width, frame->height,
+                 orientation_, data[0], linesize[0]);
+  } else if (Status st = ToMemory(frame, code, width, height, data, linesize); st != kOK) {
+    return st;
+  }
   out = ref.get();
   out->Acquire();
   return kOK;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "mox/base/DisplayOrientation.h"
 #include "mox/graphics/CGraphicsSurfacePool.h"
 #include "mox/internal/BufferPool.h"
 #include "mox/internal/PixelFormats.h"
@@ -15,8 +16,11 @@ namespace Quillmarsh::Mox::Av {
 class PictureConverter {
  public:
   PictureConverter();
-  // A new reference (+1) holding the frame in the code at width x height (0 keeps the frame's size).
+  // A new reference (+1) holding the frame in the code at width x height (0 keeps the frame's size),
+  // turned as the orientation shows it: a turned picture is made in 'BGRA' only (kErrUnsupported for
+  // other codes), at the frame's size.
   Status ToReference(const AVFrame* frame, uint32_t code, int width, int height, CPixelDataReference*& out);
+  void SetOrientation(const DisplayOrientation& orientation) { orientation_ = orientation; }
   // Writes the frame into caller memory laid out as the code at the given size.
   Status ToMemory(const AVFrame* frame, uint32_t code, int width, int height, uint8_t* const data[4],
                   const int linesize[4]);
@@ -56,6 +60,7 @@ class PictureConverter {
   SwsPtr sws_;
   RObject<CGraphicsSurfacePool> surfacePool_;
   std::shared_ptr<BufferPool> pool_;
+  DisplayOrientation orientation_;
   int colorSpace_ = -1;
   int fullRange_ = -1;
   int chromaH_ = -1;

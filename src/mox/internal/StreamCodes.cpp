@@ -150,6 +150,8 @@ uint32_t VideoCode(const AVCodecParameters* par, bool quickTime) {
 
 uint32_t AudioCode(const AVCodecParameters* par, bool quickTime) {
   switch (par->codec_id) {
+    case AV_CODEC_ID_PCM_U8: return AudioFormat::UInt8;
+    case AV_CODEC_ID_PCM_S8: return AudioFormat::Int8;
     case AV_CODEC_ID_PCM_S16BE: return AudioFormat::Int16BE;
     case AV_CODEC_ID_PCM_S16LE: return AudioFormat::Int16LE;
     case AV_CODEC_ID_PCM_S24BE: return AudioFormat::Int24BE;

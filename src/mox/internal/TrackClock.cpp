@@ -4,9 +4,10 @@
 
 namespace Quillmarsh::Mox::Av {
 
-void TrackClock::Init(const AVStream* st, long long trackScale, int64_t trackFrameDuration, bool video) {
+void TrackClock::Init(const AVStream* st, long long trackScale, int64_t trackFrameDuration, bool video,
+                      std::optional<int64_t> trackStart) {
   timeBase = st->time_base.num > 0 && st->time_base.den > 0 ? st->time_base : AVRational{1, 90000};
-  start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+  start = trackStart ? *trackStart : st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
   if (trackScale > 0 && trackFrameDuration > 0) {
     scale = trackScale;
     frameDuration = trackFrameDuration;

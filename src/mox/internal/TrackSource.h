@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "mox/time/CTimeCode.h"
@@ -18,6 +19,9 @@ namespace Quillmarsh::Mox::Av {
 struct TrackSource {
   std::string path;      // UTF-8 local path
   int streamIndex = -1;  // FFmpeg stream index in the file
+  // The stream timestamp of track time 0 as the indexer counts it (empty: the reader's own demuxer's
+  // start of the stream).
+  std::optional<int64_t> streamStart;
   // Track time scale and frame duration the indexer reports (0 when unknown: derived from the stream).
   long long timeScale = 0;
   int64_t frameDuration = 0;

@@ -1,8 +1,11 @@
 #pragma once
 // Description of a video track or of decoded frames: coded size, row stride of decoded buffers (0 for
 // a track), frame duration in the time scale, frame rate, chroma subsampling, colour space, pixel
-// aspect ratio, clean aperture and field order.
+// aspect ratio, clean aperture, field order and the display matrix that shows the pictures turned.
 
+#include <array>
+
+#include "mox/base/DisplayOrientation.h"
 #include "mox/base/Rational.h"
 #include "mox/base/Rectangle32.h"
 #include "mox/props/CMediaProperties.h"
@@ -43,6 +46,11 @@ class CVideoProperties : public CMediaProperties {
   int32_t GetBitDepth() const noexcept { return v_.bitDepth; }
   // Y'CbCr samples span 0-255 rather than the limited 16-235 (JPEG-style full range).
   bool IsFullRange() const noexcept { return v_.fullRange; }
+  // The display matrix as the file stores it (QuickTime's order a, b, u, c, d, v, x, y, w; 16.16 fixed
+  // point, u, v and w 2.30); false when there is none (the pictures show as stored).
+  bool GetDisplayMatrix(int32_t matrix[9]) const noexcept;
+  // The matrix's quarter turns and mirrors; the identity without a matrix or for one that is neither.
+  DisplayOrientation GetDisplayOrientation() const noexcept;
 
   void SetWidth(long w) noexcept { v_.width = w; }
   void SetHeight(long h) noexcept { v_.height = h; }
@@ -57,6 +65,8 @@ class CVideoProperties : public CMediaProperties {
   void SetColorSpace(unsigned c) noexcept { v_.colorSpace = c; }
   void SetBitDepth(int32_t bits) noexcept { v_.bitDepth = bits; }
   void SetFullRange(bool full) noexcept { v_.fullRange = full; }
+  // Null removes the matrix.
+  void SetDisplayMatrix(const int32_t matrix[9]) noexcept;
 
   bool IsType(uint32_t type) const noexcept override { return type == kType || CMediaProperties::IsType(type); }
 
@@ -77,6 +87,8 @@ class CVideoProperties : public CMediaProperties {
     long fieldOrder = 0;
     int32_t bitDepth = 8;
     bool fullRange = false;
+    bool hasDisplayMatrix = false;
+    std::array<int32_t, 9> displayMatrix{};
   };
   Fields v_;
 };

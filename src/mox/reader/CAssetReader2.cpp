@@ -483,10 +483,23 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   p->SetPixelAspectRatio(Av::PixelAspectRatio(av_guess_sample_aspect_ratio(ctx, const_cast<AVStream*>(st), nullptr)));
   for (const Av::TrackCleanAperture& a : apertures)
     if (a.trackId == uint32_t(st->id)) p->SetCleanAperture(a.insets);
+  // The matrix the file shows the pictures with, kept as it is for writers; only its quarter turns and
+  // mirrors are shown.
+  size_t matrixBytes = 0;
+  if (const uint8_t* data = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &matrixBytes);
+      data && matrixBytes >= 9 * sizeof(int32_t)) {
+    int32_t matrix[9];
+    std::memcpy(matrix, data, sizeof matrix);
+    p->SetDisplayMatrix(matrix);
+    DisplayOrientation shown;
+    if (!DisplayOrientation::FromMatrix(matrix, shown))
+      MoxLog("video stream %u: its display matrix is no quarter turn or mirror and is not shown", i);
+  }
   Describe(p.get(), st, t);
   RObject<CVideoIndexer> indexer(new CVideoIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
   indexer->SetDecoderStatus(DecoderStatus(st));
+  indexer->SetStreamStart(t.start);
   const AVDictionaryEntry* tc = av_dict_get(st->metadata, "timecode", nullptr, 0);
   CTimeCode first;
   if (ParseTimeCode(tc ? tc->value : containerTimeCode, t.scale, frameDuration, first))
@@ -582,6 +595,7 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   RObject<CAudioIndexer> indexer(new CAudioIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
   indexer->SetDecoderStatus(DecoderStatus(st));
+  indexer->SetStreamStart(t.start);
   audio.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
   return kOK;
@@ -606,6 +620,7 @@ Status OpenedFile::AddSubtitle(const AVStream* st, Track t) {
   Describe(p.get(), st, t);
   RObject<CSubtitleIndexer> indexer(new CSubtitleIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
+  indexer->SetStreamStart(t.start);
   subtitles.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
   return kOK;

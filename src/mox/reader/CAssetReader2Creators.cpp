@@ -22,6 +22,7 @@ bool FillSource(const CAssetReader2& reader, CMediaIndexer* indexer, uint32_t ki
   s.streamIndex = reader.GetStreamIndex(kind, media);
   if (s.streamIndex < 0) return false;
   s.index = indexer->GetIndex();
+  s.streamStart = indexer->GetStreamStart();
   RObject<CMediaIndexer> held(AddRef(indexer));
   // Pictures keep their own times, from the stream's time 0: the track ends where its last one does.
   // Sound is counted from its first decoded sample.

@@ -20,6 +20,10 @@ bool FillSubtitleSource(const CAssetReader2& reader, CMediaIndexer* adopt, uint3
   source.streamIndex = reader.GetStreamIndex(kind, media);
   source.timeScale = props->GetTimeScale() > 0 ? props->GetTimeScale() : 1000;
   source.duration = std::max<int64_t>(0, indexer->GetDuration());
+  if (RObject<CVideoIndexer> video(reader.GetVideoIndexer(0)); video) {
+    source.videoStreamIndex = video->GetStreamIndex();
+    source.videoStart = video->GetStreamStart();
+  }
   return true;
 }
 

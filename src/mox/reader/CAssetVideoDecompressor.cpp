@@ -1,6 +1,7 @@
 #include "mox/reader/CAssetVideoDecompressor.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 #include "mox/base/CValueList.h"
@@ -58,7 +59,13 @@ struct CAssetVideoDecompressor::Impl {
   Av::DecodePosition where;                          // of the decoder: the last frame it gave, whether it drained
   std::unique_ptr<Av::BackStepPrefetcher> prefetch;  // made when first reading backwards
   bool timeCodes = false;                            // samples carry their time code (ReadMetadata)
-  bool resync = false;  // turned forward after reading backwards: the decoder stands elsewhere
+  bool resync = false;        // turned forward after reading backwards: the decoder stands elsewhere
+  bool matrixApplied = true;  // pictures come turned as the track's display matrix shows them
+
+  // How the pictures handed out are turned from the stored ones.
+  DisplayOrientation Turn() const {
+    return matrixApplied && track ? track->GetDisplayOrientation() : DisplayOrientation();
+  }
 
   int64_t FrameDuration() const { return clock.frameDuration; }
 
@@ -325,6 +332,21 @@ struct CAssetVideoDecompressor::Impl {
     p->SetStride(Av::ContiguousLayout(code, par->width, par->height).stride[0]);
     p->SetDuration(EndTime());
     if (track) {
+      if (const DisplayOrientation turn = Turn(); !turn.IsIdentity()) {
+        // The pictures as shown: their size, pixel shape and aperture turned, the matrix applied.
+        if (turn.SwapsSides()) {
+          p->SetWidth(par->height);
+          p->SetHeight(par->width);
+          const Rational<long> ratio = track->GetPixelAspectRatio();
+          p->SetPixelAspectRatio(Rational<long>(ratio.denominator, ratio.numerator));
+        }
+        p->SetStride(Av::ContiguousLayout(code, p->GetWidth(), p->GetHeight()).stride[0]);
+        const Rectangle32 clean = track->GetCleanAperture();
+        const std::array<int32_t, 4> edges =
+            turn.ShownEdges<int32_t>({clean.left, clean.top, clean.right, clean.bottom});
+        p->SetCleanAperture(Rectangle32{edges[1], edges[3], edges[0], edges[2]});
+        p->SetDisplayMatrix(nullptr);
+      }
       props = p;
       return;
     }
@@ -350,12 +372,13 @@ CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& 
     if (m.decoder.Stream()->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
     m.decoder.SetStartAtKeyFrames(true);
     if (source.timeScale > 0 && source.frameDuration > 0) {
-      m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true);
+      m.clock.Init(m.decoder.Stream(), source.timeScale, source.frameDuration, true, source.streamStart);
     } else {
       const Av::VideoTiming timing = Av::ReadVideoTiming(source.path, source.streamIndex);
-      m.clock.Init(m.decoder.Stream(), timing.scale, timing.frameDuration, true);
+      m.clock.Init(m.decoder.Stream(), timing.scale, timing.frameDuration, true, source.streamStart);
       m.clock.frameRate = timing.frameRate;
     }
+    m.converter.SetOrientation(m.Turn());
     if (track && track->GetFrameRate().IsValid()) {
       const Rational<long long> rate = track->GetFrameRate();
       av_reduce(&m.clock.frameRate.num, &m.clock.frameRate.den, rate.numerator, rate.denominator, INT32_MAX);
@@ -371,6 +394,10 @@ CAssetVideoDecompressor* CAssetVideoDecompressor::Create(const Av::TrackSource& 
 CValueList<unsigned>* CAssetVideoDecompressor::GetOutputFormats() const {
   RObject<CValueList<unsigned>> list(new CValueList<unsigned>());
   if (!list) return nullptr;
+  if (!impl_->Turn().IsIdentity()) {
+    list->Add(FourCC("BGRA"));
+    return list.Detach();
+  }
   const AVPixelFormat pf = impl_->SourceFormat();
   const uint32_t native = Av::CodeFromPixelFormat(pf);
   if (native) list->Add(native);
@@ -383,8 +410,20 @@ CValueList<unsigned>* CAssetVideoDecompressor::GetOutputFormats() const {
 
 Status CAssetVideoDecompressor::SetOutputFormat(uint32_t fourcc) {
   if (Av::PixelFormatFromCode(fourcc) == AV_PIX_FMT_NONE) return kErrUnsupported;
+  if (!impl_->Turn().IsIdentity() && fourcc != FourCC("BGRA")) return kErrUnsupported;
   impl_->format = fourcc;
   if (impl_->props) impl_->BuildProperties(fourcc);
+  return kOK;
+}
+
+Status CAssetVideoDecompressor::SetDisplayMatrixApplied(bool applied) {
+  if (IsBegun()) return kErrWrongState;
+  Impl& m = *impl_;
+  m.matrixApplied = applied;
+  m.converter.SetOrientation(m.Turn());
+  // A turned picture is made in 'BGRA' only: another format set before goes.
+  if (!m.Turn().IsIdentity() && m.format != FourCC("BGRA")) m.format = 0;
+  if (m.props) m.BuildProperties(ChosenFormat());
   return kOK;
 }
 

@@ -25,9 +25,14 @@ class CAssetVideoDecompressor : public CAssetVideoReader {
   static CAssetVideoDecompressor* Create(const Av::TrackSource& source, const CVideoProperties* track = nullptr,
                                          int32_t threads = 0);
 
-  // Codes in preference order: the decoder's own format first when it has a code, 'BGRA' always.
+  // Codes in preference order: the decoder's own format first when it has a code, 'BGRA' always;
+  // 'BGRA' alone for pictures that come turned.
   CValueList<unsigned>* GetOutputFormats() const;  // +1
   Status SetOutputFormat(uint32_t fourcc);
+  // Pictures come turned and mirrored as the track's display matrix shows them (the default; the
+  // properties then give the shown size and no matrix), or as stored, with the track's matrix in the
+  // properties (for a writer that keeps it). Before Begin.
+  Status SetDisplayMatrixApplied(bool applied);
   // From now on samples carry the time code of their frame as metadata (CTimeCodeMetadata, read with
   // CAssetVideoIndexer::GetTimeCode) when the track has one; 0 also when the file has none.
   Status ReadMetadata(int32_t what);

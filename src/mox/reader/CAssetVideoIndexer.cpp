@@ -44,7 +44,7 @@ CAssetVideoIndexer* CAssetVideoIndexer::Create(const Av::TrackSource& source, co
     if (m.demuxer.Open(source.path.c_str(), source.streamIndex) != kOK) return nullptr;
     const AVStream* st = m.demuxer.Stream();
     if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
-    m.clock.Init(st, source.timeScale, source.frameDuration, true);
+    m.clock.Init(st, source.timeScale, source.frameDuration, true, source.streamStart);
     m.packet = Av::NewPacket();
     m.props.Adopt(track ? new CVideoProperties(track) : new CVideoProperties());
     if (!m.packet || !m.props) return nullptr;

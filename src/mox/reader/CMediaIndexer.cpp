@@ -1,5 +1,7 @@
 #include "mox/reader/CMediaIndexer.h"
 
+#include <algorithm>
+
 namespace Quillmarsh::Mox {
 
 CMediaIndexer::CMediaIndexer(uint32_t type, CMediaProperties* properties, std::shared_ptr<MediaIndex> index,
@@ -10,7 +12,8 @@ CMediaIndexer::CMediaIndexer(uint32_t type, CMediaProperties* properties, std::s
 
 int64_t CMediaIndexer::GetDuration() const noexcept {
   if (index_ && index_->GetCount() > 0) {
-    const int64_t indexed = index_->GetEndTime() - index_->GetStartTime();
+    const int64_t start = index_->GetStartTime();
+    const int64_t indexed = index_->GetEndTime() - (sparse_ ? std::min<int64_t>(start, 0) : start);
     // While indexing runs the container's figure is the better estimate.
     if (index_->IsFinished() || !properties_ || indexed > properties_->GetDuration()) return indexed;
   }
@@ -19,7 +22,8 @@ int64_t CMediaIndexer::GetDuration() const noexcept {
 
 int64_t CMediaIndexer::GetEndTime() const noexcept {
   const int64_t duration = GetDuration();
-  if (!index_ || index_->GetCount() == 0) return duration;
+  // A sparse track's duration already counts from its time 0.
+  if (!index_ || index_->GetCount() == 0 || sparse_) return duration;
   const int64_t start = index_->GetStartTime();
   return start > 0 && duration <= INT64_MAX - start ? start + duration : duration;
 }

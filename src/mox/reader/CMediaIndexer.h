@@ -15,7 +15,9 @@ class CMediaIndexer : public CObject {
  public:
   static constexpr uint32_t kType = FourCC("midx");
 
-  // Duration in track units: from the index once it has entries, else the container's figure.
+  // Duration in track units: from the index once it has entries, else the container's figure. A
+  // subtitle track holds samples only where its events are, so it lasts from its time 0 to the end of
+  // the last one (the span of its events would leave out the time before the first).
   int64_t GetDuration() const noexcept;
   // Where the track's last sample ends, in track time: the duration after the track's first sample,
   // which need not lie at 0 (a fragmented movie without an edit list presents its first frame after
@@ -30,6 +32,12 @@ class CMediaIndexer : public CObject {
   std::shared_ptr<const MediaIndex> GetIndex() const noexcept { return index_; }
   // The file's stream number of this track.
   int32_t GetStreamIndex() const noexcept { return streamIndex_; }
+  // The stream timestamp (in the stream's time base) of the track's time 0: the start of the stream as
+  // the asset reader found it. Readers that open the file again count from it, since their own
+  // demuxer, which does not probe the packets, may not know it (Matroska).
+  int64_t GetStreamStart() const noexcept { return streamStart_; }
+  // Set once by the asset reader before the indexer is handed out.
+  void SetStreamStart(int64_t start) noexcept { streamStart_ = start; }
   int64_t GetIndexedSampleCount() const noexcept { return index_ ? int64_t(index_->GetCount()) : 0; }
   // kOK when the track's codec can be decoded; kErrUnsupported for a track that is listed, described
   // and passed through, but for whose codec there is no decoder (its decoding readers are not made).
@@ -52,6 +60,8 @@ class CMediaIndexer : public CObject {
   std::shared_ptr<MediaIndex> index_;
   int32_t streamIndex_;
   Status decoderStatus_ = kOK;  // set by the asset reader before the indexer is handed out
+  int64_t streamStart_ = 0;
+  bool sparse_ = false;  // samples only where there is something to show (subtitles)
 };
 
 }  // namespace Quillmarsh::Mox

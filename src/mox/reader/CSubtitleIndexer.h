@@ -10,7 +10,9 @@ class CSubtitleIndexer : public CMediaIndexer {
   static constexpr uint32_t kType = FourCC("tidx");
 
   CSubtitleIndexer(CSubtitleProperties* properties, std::shared_ptr<MediaIndex> index, int32_t streamIndex) noexcept
-      : CMediaIndexer(kType, properties, std::move(index), streamIndex) {}
+      : CMediaIndexer(kType, properties, std::move(index), streamIndex) {
+    sparse_ = true;
+  }
 
   // A copy of the track's properties with the current duration and bit rate (+1), or null.
   CSubtitleProperties* GetProperties() const noexcept;

@@ -218,7 +218,12 @@ struct TrackTime {
   int64_t originUs = 0;
   long long scale = 1000;
 
-  TrackTime(const AVFormatContext* ctx, long long units) : scale(units > 0 ? units : 1000) {
+  TrackTime(const AVFormatContext* ctx, long long units, int videoStream, std::optional<int64_t> videoStart)
+      : scale(units > 0 ? units : 1000) {
+    if (videoStart && videoStream >= 0 && unsigned(videoStream) < ctx->nb_streams) {
+      originUs = av_rescale_q(*videoStart, ctx->streams[videoStream]->time_base, AV_TIME_BASE_Q);
+      return;
+    }
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
       const AVStream* st = ctx->streams[i];
       if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
@@ -550,7 +555,7 @@ Status Scan(const SubtitleSource& source, int32_t channel, const std::atomic<boo
   if (source.kind == SubtitleSource::Kind::kTtml) return ScanTtml(source, stop, out);
   PacketDemuxer demuxer;
   if (Status st = demuxer.Open(source.path.c_str(), source.streamIndex); st != kOK) return st;
-  const TrackTime time(demuxer.Format(), source.timeScale);
+  const TrackTime time(demuxer.Format(), source.timeScale, source.videoStreamIndex, source.videoStart);
   if (source.kind == SubtitleSource::Kind::kSubtitleStream) return ScanStream(demuxer, time, channel, stop, out);
   bool found = false;
   if (!IsCaptionChannel(channel)) return kErrInvalidArg;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct SubtitleSource {
   int fallbackStreamIndex = -1;  // captions: the file's 'c608' stream, read when the video carries none
   long long timeScale = 1000;    // units of the samples: the track's (captions: the video's)
   int64_t duration = 0;          // in those units; 0 when not known (the last event's end is taken)
+  // Sample times count from the player's time 0, the start of the file's video track: its stream and
+  // the stream timestamp the asset reader found it to start at (empty: the demuxer's start of the
+  // first video stream).
+  int videoStreamIndex = -1;
+  std::optional<int64_t> videoStart;
 };
 
 // Caption channels: 0-3 are CC1-CC4, 10-15 the 708 services 1-6.

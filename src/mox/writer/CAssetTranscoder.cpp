@@ -44,6 +44,8 @@ int ProResProfile(uint32_t code) {
 
 AVCodecID PcmEncoder(uint32_t code) {
   switch (code) {
+    case FourCC("raw "): return AV_CODEC_ID_PCM_U8;
+    case FourCC("int8"): return AV_CODEC_ID_PCM_S8;  // its encoder takes offset binary, as buffers hold it
     case FourCC("twos"): return AV_CODEC_ID_PCM_S16BE;
     case FourCC("sowt"): return AV_CODEC_ID_PCM_S16LE;
     case FourCC("in24"): return AV_CODEC_ID_PCM_S24BE;
@@ -192,6 +194,10 @@ struct CAssetTranscoder::Impl {
     RObject<CVideoProperties> out(t.videoWriter->GetProperties());
     if (!in || !out) return kErrNotInitialized;
     t.muxer->SetCleanAperture(t.slot, out->GetCleanAperture());
+    // The writer's display matrix goes into the movie as it is: the pictures are written as stored.
+    if (int32_t matrix[9]; out->GetDisplayMatrix(matrix)) {
+      if (const Status st = t.muxer->SetDisplayMatrix(t.slot, matrix); st != kOK) return st;
+    }
     const bool compressed = t.videoReader->IsType(CAssetVideoIndexer::kType);
     if (t.videoWriter->GetEncoder() == 0) {
       // A pass-through writer needs compressed data; decoded frames have nowhere to go.
@@ -405,7 +411,8 @@ struct CAssetTranscoder::Impl {
     } else {
       std::vector<float> f(values);
       Av::ToFloat(from, t.inCode, values, f.data());
-      const uint32_t native = c->sample_fmt == AV_SAMPLE_FMT_S16   ? FourCC("twos")
+      const uint32_t native = c->sample_fmt == AV_SAMPLE_FMT_U8    ? FourCC("raw ")
+                              : c->sample_fmt == AV_SAMPLE_FMT_S16 ? FourCC("twos")
                               : c->sample_fmt == AV_SAMPLE_FMT_S32 ? FourCC("in32")
                                                                    : FourCC("fl32");
       Av::FromFloat(f.data(), values, native, t.frame->data[0]);

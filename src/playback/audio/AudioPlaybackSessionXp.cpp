@@ -113,6 +113,13 @@ bool AudioPlaybackSessionXp::Configure(const CAudioProperties* source) {
       Zell::Log("too many audio input channels");
       return false;
     }
+    // Frames are read by the source's frame size: one that cannot hold its channels would play silence.
+    if (source->GetChannels() < 1 ||
+        source->GetBytesPerFrame() < SampleBytes(source->GetFormat()) * source->GetChannels()) {
+      Zell::Log("invalid source audio frame size: %d bytes for %d channels", int(source->GetBytesPerFrame()),
+                int(source->GetChannels()));
+      return false;
+    }
     if (!ConfigureChannelMap(source, output_.get())) {
       Zell::Log("failed to configure channel mapping");
       return false;
