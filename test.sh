@@ -8,24 +8,45 @@ cd "$(dirname "$0")"
 jobs=${TAVREL_JOBS:-$(nproc)}
 
 # stage <name> <command> [args...]: one stage of the run. Its seconds are noted, and at the end of the
-# run (also a failed one) one line per stage says how long it took, so a slow stage is seen at once.
+# run (also a failed one) one line per stage says how long it took, so a slow stage is seen at once, and
+# how many CPU seconds its processes used, from which its time on a machine with fewer cores follows.
 stage_lines=()
 stage_name=
 stage_start=0
+stage_cpu_start=0
+times_file=$(mktemp "${TMPDIR:-/tmp}/tavrel-times.XXXXXX")
+# read_cpu: cpu_now becomes the CPU seconds (user and system, in hundredths) of this shell's finished
+# child processes so far. times runs in this shell itself: in a command substitution it would count
+# the subshell's children only.
+cpu_now=0
+read_cpu() {
+  times >"$times_file"
+  cpu_now=$(tail -n 1 "$times_file" |
+    awk '{ s = 0; for (i = 1; i <= 2; ++i) { split($i, p, "m"); s += p[1] * 60 + p[2] } printf "%d", s * 100 }')
+}
+# add_stage_line [suffix]: notes the current stage's seconds and CPU seconds.
+add_stage_line() {
+  read_cpu
+  stage_lines+=("$(printf '%-32s %6d s %8d CPU s%s' "$stage_name" $((SECONDS - stage_start)) \
+                         $(((cpu_now - stage_cpu_start) / 100)) "${1:-}")")
+}
 stage() {
   stage_name=$1
   stage_start=$SECONDS
+  read_cpu
+  stage_cpu_start=$cpu_now
   shift
   echo "=== $stage_name"
   "$@"
-  stage_lines+=("$(printf '%-32s %6d s' "$stage_name" $((SECONDS - stage_start)))")
+  add_stage_line
   stage_name=
 }
 print_stages() {
-  [[ -n "$stage_name" ]] && stage_lines+=("$(printf '%-32s %6d s  (failed)' "$stage_name" $((SECONDS - stage_start)))")
+  [[ -n "$stage_name" ]] && add_stage_line '  (failed)'
+  read_cpu
   echo "=== stages"
   printf '%s\n' "${stage_lines[@]}"
-  printf '%-32s %6d s\n' "whole run" "$SECONDS"
+  printf '%-32s %6d s %8d CPU s\n' "whole run" "$SECONDS" $((cpu_now / 100))
 }
 
 install_tools() {
@@ -44,7 +65,7 @@ install_tools() {
 pulse_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-pulse.XXXXXX")
 stop_pulse() {
   [[ -s "$pulse_dir/pid" ]] && kill "$(cat "$pulse_dir/pid")" 2>/dev/null || true
-  rm -rf "$pulse_dir"
+  rm -rf "$pulse_dir" "$times_file"
 }
 trap 'print_stages; stop_pulse' EXIT
 
