@@ -76,6 +76,9 @@ class SAppController : public Zell::DAppController,
   void Init() override;
   // Image sets, window templates, fonts, then the product's view types.
   void ApplicationInitialized() override;
+  // The product's view types for the templates: "VideoView", "AnimView", "TimeCodeField", in this
+  // order; each replaces an earlier registration of its name.
+  static void RegisterViewTypes();
   // The launch sequence: the framework's commands, the recent list cleared while Shift is held, the
   // version, the hidden welcome window, the product's commands, and the welcome window shown once
   // the queued opens have run and made no document; last, the update check when it is due.

@@ -13,6 +13,7 @@
 #include "core/util/Log.h"
 #include "core/xml/DObjectFactory.h"
 #include "document/document/SDocument.h"
+#include "shell/timecode/TimeCodeField.h"
 #include "video/view/VideoView.h"
 #include "views/fonts/DFontManager.h"
 #include "views/images/DImageSet.h"
@@ -56,9 +57,13 @@ void SAppController::ApplicationInitialized() {
     for (const auto& file : TemplateFiles()) resources->LoadViewTemplates(file);
   }
   if (auto fonts = Zell::DFonts()) fonts->LoadFromResource(kFontsFile);
-  // The time code field joins these once it exists.
+  RegisterViewTypes();
+}
+
+void SAppController::RegisterViewTypes() {
   Zell::DObjectFactory::Register<Tavrel::VideoView>();
   Zell::DObjectFactory::Register<DesktopAnimation::AnimView>();
+  Zell::DObjectFactory::Register<Tavrel::TimeCodeField>("TimeCodeField");
 }
 
 void SAppController::ApplicationLaunched() {

@@ -6,6 +6,9 @@
 
 namespace {
 
+using DesktopAnimation::TestClock;
+using DesktopAnimation::Time;
+
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -14,10 +17,25 @@ double SteadySeconds() {
 // steady clock in seconds.
 TEST(TimeTest, NowReadsTheSteadyClockInSeconds) {
   const double before = SteadySeconds();
-  const double now = DesktopAnimation::Time::Now();
+  const double now = Time::Now();
   const double after = SteadySeconds();
   EXPECT_LE(before, now);
   EXPECT_LE(now, after);
+}
+
+TEST(TimeTest, ATestClockHoldsTheTimeUntilAdvancedAndGivesTheSteadyClockBack) {
+  {
+    TestClock clock(5.0);
+    EXPECT_EQ(Time::Now(), 5.0);
+    EXPECT_EQ(Time::Now(), 5.0) << "a set time does not run on";
+    clock.Advance(0.25);
+    EXPECT_EQ(Time::Now(), 5.25);
+    EXPECT_EQ(clock.Now(), 5.25);
+  }
+  const double before = SteadySeconds();
+  const double now = Time::Now();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, SteadySeconds());
 }
 
 }  // namespace

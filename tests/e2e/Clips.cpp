@@ -15,6 +15,7 @@ std::string ClipSpec::Name() const {
   std::string name = "clip709-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
                      std::to_string(int(seconds * 1000)) + "ms-" + std::to_string(fps) + "fps-g" + std::to_string(gop) +
                      "-" + std::to_string(toneHz) + "Hz";
+  if (toneHz > 0 && rightToneHz > 0) name += "-R" + std::to_string(rightToneHz) + "Hz";
   if (!subtitle.empty()) name += "-sub" + std::to_string(std::hash<std::string>{}(subtitle) % 100000);
   return name + ".mov";
 }
@@ -39,7 +40,13 @@ std::string Clip(const ClipSpec& spec) {
                                    "-i",
                                    "testsrc2=size=" + size + ":rate=" + std::to_string(spec.fps) +
                                        ":duration=" + duration + ",hue=H=2*PI*t/2.4:s=1.5"};
-  if (spec.toneHz > 0) {
+  if (spec.toneHz > 0 && spec.rightToneHz > 0) {
+    // Each side at the sine source's own level (an eighth of full scale).
+    const auto tone = [](int hz) { return "0.125*sin(2*PI*" + std::to_string(hz) + "*t)"; };
+    argv.insert(argv.end(), {"-f", "lavfi", "-i",
+                             "aevalsrc=" + tone(spec.toneHz) + "|" + tone(spec.rightToneHz) +
+                                 ":channel_layout=stereo:sample_rate=48000:duration=" + duration});
+  } else if (spec.toneHz > 0) {
     argv.insert(argv.end(),
                 {"-f", "lavfi", "-i",
                  "sine=frequency=" + std::to_string(spec.toneHz) + ":sample_rate=48000:duration=" + duration});

@@ -20,6 +20,8 @@ struct ClipSpec {
   int gop = 25;
   // A sine tone of that frequency, or no sound track at 0.
   int toneHz = 440;
+  // Above 0: the sound is stereo, toneHz on the left and a tone of this frequency on the right.
+  int rightToneHz = 0;
   // A subtitle track whose one cue, this text, lasts the whole clip (none when empty).
   std::string subtitle;
 

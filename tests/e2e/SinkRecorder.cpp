@@ -34,7 +34,7 @@ PulseServer::~PulseServer() {
   std::filesystem::remove_all(privateFolder_, ignored);
 }
 
-SinkRecorder::SinkRecorder(const PulseServer& server) {
+SinkRecorder::SinkRecorder(const PulseServer& server, int channels) : channels_(std::max(1, channels)) {
   char pattern[] = "/tmp/tavrel-e2e-rec-XXXXXX";
   if (!mkdtemp(pattern)) return;
   folder_ = pattern;
@@ -42,9 +42,10 @@ SinkRecorder::SinkRecorder(const PulseServer& server) {
   options.environment = server.ClientEnvironment();
   options.logFile = folder_ + "/sound.raw";
   options.errorFile = folder_ + "/parec.log";
-  recorder_ = ChildProcess({"parec", "-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le",
-                            "--rate=" + std::to_string(kRate), "--channels=1", "--latency-msec=20"},
-                           options);
+  recorder_ =
+      ChildProcess({"parec", "-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le", "--rate=" + std::to_string(kRate),
+                    "--channels=" + std::to_string(channels_), "--latency-msec=20"},
+                   options);
 }
 
 SinkRecorder::~SinkRecorder() {
@@ -58,10 +59,21 @@ SoundMeasure SinkRecorder::Stop(double skipSeconds) {
   samples_.clear();
   std::ifstream in(folder_ + "/sound.raw", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  const size_t skip = size_t(std::max(0.0, skipSeconds) * kRate) * 2;
-  for (size_t at = skip; at + 1 < bytes.size(); at += 2)
+  const size_t frame = size_t(channels_) * 2;
+  const size_t skip = size_t(std::max(0.0, skipSeconds) * kRate) * frame;
+  // Whole frames only, so that the channels stay in their places.
+  const size_t end = bytes.size() - bytes.size() % frame;
+  for (size_t at = skip; at + 1 < end; at += 2)
     samples_.push_back(static_cast<short>(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)));
-  return Measure(samples_);
+  return MeasureChannel(0);
+}
+
+SoundMeasure SinkRecorder::MeasureChannel(int channel) const {
+  if (channels_ == 1) return Measure(samples_);
+  std::vector<short> one;
+  one.reserve(samples_.size() / size_t(channels_));
+  for (size_t at = size_t(channel); at < samples_.size(); at += size_t(channels_)) one.push_back(samples_[at]);
+  return Measure(one);
 }
 
 SoundMeasure SinkRecorder::Measure(const std::vector<short>& samples) {

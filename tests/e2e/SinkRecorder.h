@@ -29,7 +29,7 @@ class PulseServer {
   std::string privateFolder_;  // set when this object started the server
 };
 
-// What a recording held: 16-bit mono at 48 kHz.
+// What a recording held: 16-bit at 48 kHz, mono unless asked for more channels.
 struct SoundMeasure {
   double seconds = 0.0;
   // The root-mean-square level and the peak, 0..1 of full scale.
@@ -44,7 +44,8 @@ class SinkRecorder {
  public:
   static constexpr int kRate = 48000;
 
-  explicit SinkRecorder(const PulseServer& server);
+  // With two channels the monitor is recorded as stereo (left first); Stop measures the left.
+  explicit SinkRecorder(const PulseServer& server, int channels = 1);
   ~SinkRecorder();
   SinkRecorder(const SinkRecorder&) = delete;
   SinkRecorder& operator=(const SinkRecorder&) = delete;
@@ -52,8 +53,10 @@ class SinkRecorder {
   bool Started() { return recorder_.Running(); }
   // Ends the recording and measures it (only what came after `skipSeconds`).
   SoundMeasure Stop(double skipSeconds = 0.0);
-  // The samples of the stopped recording.
+  // The samples of the stopped recording, interleaved.
   const std::vector<short>& Samples() const { return samples_; }
+  // One channel of the stopped recording measured (0 the left).
+  SoundMeasure MeasureChannel(int channel) const;
 
   static SoundMeasure Measure(const std::vector<short>& samples);
 
@@ -61,6 +64,7 @@ class SinkRecorder {
   std::string folder_;
   ChildProcess recorder_;
   std::vector<short> samples_;
+  int channels_ = 1;
 };
 
 }  // namespace tavrel::e2e

@@ -240,3 +240,37 @@ TEST(CAssetAudioComposition, OnlyMissingReadersReadAsEnded) {
 }
 
 }  // namespace
+
+// A player sizes the frames it copies to the device from the description, so it must give the
+// layout of what the composition reads out even when the caller's description left it out.
+TEST(CAssetAudioComposition, ItsDescriptionGivesTheLayoutOfItsFrames) {
+  struct Case {
+    const char* name;
+    uint32_t format;
+    int channels;
+    int32_t bits, bytesPerFrame;
+  };
+  const Case cases[] = {
+      {"stereo float", FourCC("fl32"), 2, 32, 8},
+      {"5.1 float", FourCC("fl32"), 6, 32, 24},
+      {"stereo 16-bit", FourCC("twos"), 2, 16, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RObject<CAudioProperties> out(new CAudioProperties());
+    out->SetFormat(c.format);
+    out->SetSampleRate(48000);
+    out->SetChannels(c.channels);
+    RObject<CAssetAudioComposition> composition(new CAssetAudioComposition(out.get()));
+    RObject<CAudioProperties> described(composition->GetProperties());
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->GetBitsPerSample(), c.bits);
+    EXPECT_EQ(described->GetBytesPerFrame(), c.bytesPerFrame);
+    EXPECT_EQ(described->GetBytesPerPacket(), c.bytesPerFrame);
+  }
+  RObject<CAssetAudioComposition> composition = Composition(2);
+  ASSERT_EQ(composition->SetOutputChannelCount(3), kOK);
+  RObject<CAudioProperties> described(composition->GetProperties());
+  EXPECT_EQ(described->GetChannels(), 3);
+  EXPECT_EQ(described->GetBytesPerFrame(), 12);
+}

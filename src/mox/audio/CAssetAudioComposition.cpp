@@ -66,6 +66,18 @@ struct CAssetAudioComposition::Impl {
   }
 };
 
+namespace {
+
+// The layout of the interleaved frames the composition reads out, whatever the caller's description
+// said: players and writers size their frames from it.
+void DescribeFrames(CAudioProperties& properties, uint32_t code, int32_t channels) {
+  properties.SetBitsPerSample(Av::BitsOfCode(code));
+  properties.SetBytesPerFrame(channels * Av::BytesInMemory(code));
+  properties.SetBytesPerPacket(channels * Av::BytesInMemory(code));
+}
+
+}  // namespace
+
 CAssetAudioComposition::CAssetAudioComposition(CAudioProperties* output) : CAssetAudioReader(kType) {
   impl_ = std::unique_ptr<Impl>(new (std::nothrow) Impl());
   if (!impl_) return;
@@ -75,6 +87,7 @@ CAssetAudioComposition::CAssetAudioComposition(CAudioProperties* output) : CAsse
     impl_->outChannels = std::max<int32_t>(0, p->GetChannels());
     if (Av::SampleFormatFromCode(p->GetFormat()) != AV_SAMPLE_FMT_NONE) impl_->code = p->GetFormat();
     p->SetFormat(impl_->code);
+    DescribeFrames(*p, impl_->code, impl_->outChannels);
   }
 }
 
@@ -86,6 +99,7 @@ Status CAssetAudioComposition::SetOutputChannelCount(int32_t channels) {
   if (IsBegun()) return kErrWrongState;
   impl_->outChannels = channels;
   impl_->props->SetChannels(channels);
+  DescribeFrames(*impl_->props, impl_->code, channels);
   return kOK;
 }
 
