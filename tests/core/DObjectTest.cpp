@@ -13,7 +13,7 @@ using Zell::DCast;
 using Zell::DCreate;
 using Zell::DObject;
 
-class ModelTrack : public Zell::DModelObject {
+class Track : public Zell::DModelObject {
  public:
   static const char* StaticType() { return "Track"; }
   std::string Type() const override { return StaticType(); }
@@ -42,17 +42,17 @@ TEST(ObjectTest, PlainObjectTypeAndStaticTypeAreObject) {
   auto object = DCreate<DObject>();
   EXPECT_STREQ(DObject::StaticType(), "Object");
   EXPECT_EQ(object->Type(), "Object");
-  EXPECT_EQ(DCreate<ModelTrack>()->Type(), "Track");
+  EXPECT_EQ(DCreate<Track>()->Type(), "Track");
 }
 
 TEST(ObjectTest, CastToAWrongClassOrOfAnEmptyPointerIsEmpty) {
   std::shared_ptr<DObject> object = DCreate<DObject>();
-  EXPECT_EQ(DCast<ModelTrack>(object), nullptr);
-  EXPECT_EQ(DCast<ModelTrack>(std::shared_ptr<Zell::DSharable>()), nullptr);
-  std::shared_ptr<DObject> track = DCreate<ModelTrack>();
-  EXPECT_EQ(DCast<ModelTrack>(track).get(), track.get());
+  EXPECT_EQ(DCast<Track>(object), nullptr);
+  EXPECT_EQ(DCast<Track>(std::shared_ptr<Zell::DSharable>()), nullptr);
+  std::shared_ptr<DObject> track = DCreate<Track>();
+  EXPECT_EQ(DCast<Track>(track).get(), track.get());
   EXPECT_EQ(track->As<Zell::DModelObject>().get(), track.get());
-  EXPECT_EQ(object->As<ModelTrack>(), nullptr);
+  EXPECT_EQ(object->As<Track>(), nullptr);
 }
 
 TEST(ObjectTest, CreateRunsInitWithTheObjectAlreadyOwned) {
@@ -64,7 +64,7 @@ TEST(ObjectTest, TraceOfANotificationOnAPlainObjectAndANestedOne) {
   tavrel::test::LogCapture log;
   auto object = DCreate<DObject>();
   auto observer = DCreate<DObject>();
-  auto inner = DCreate<ModelTrack>();
+  auto inner = DCreate<Track>();
   object->AddObserver(observer, "Name", [&] { inner->NotifyObservers("Size"); });
   Zell::DSetNotificationTrace(true);
   object->NotifyObservers("Name");
