@@ -8,24 +8,45 @@ cd "$(dirname "$0")"
 jobs=${TAVREL_JOBS:-$(nproc)}
 
 # stage <name> <command> [args...]: one stage of the run. Its seconds are noted, and at the end of the
-# run (also a failed one) one line per stage says how long it took, so a slow stage is seen at once.
+# run (also a failed one) one line per stage says how long it took, so a slow stage is seen at once, and
+# how many CPU seconds its processes used, from which its time on a machine with fewer cores follows.
 stage_lines=()
 stage_name=
 stage_start=0
+stage_cpu_start=0
+times_file=$(mktemp "${TMPDIR:-/tmp}/tavrel-times.XXXXXX")
+# read_cpu: cpu_now becomes the CPU seconds (user and system, in hundredths) of this shell's finished
+# child processes so far. times runs in this shell itself: in a command substitution it would count
+# the subshell's children only.
+cpu_now=0
+read_cpu() {
+  times >"$times_file"
+  cpu_now=$(tail -n 1 "$times_file" |
+    awk '{ s = 0; for (i = 1; i <= 2; ++i) { split($i, p, "m"); s += p[1] * 60 + p[2] } printf "%d", s * 100 }')
+}
+# add_stage_line [suffix]: notes the current stage's seconds and CPU seconds.
+add_stage_line() {
+  read_cpu
+  stage_lines+=("$(printf '%-32s %6d s %8d CPU s%s' "$stage_name" $((SECONDS - stage_start)) \
+                         $(((cpu_now - stage_cpu_start) / 100)) "${1:-}")")
+}
 stage() {
   stage_name=$1
   stage_start=$SECONDS
+  read_cpu
+  stage_cpu_start=$cpu_now
   shift
   echo "=== $stage_name"
   "$@"
-  stage_lines+=("$(printf '%-32s %6d s' "$stage_name" $((SECONDS - stage_start)))")
+  add_stage_line
   stage_name=
 }
 print_stages() {
-  [[ -n "$stage_name" ]] && stage_lines+=("$(printf '%-32s %6d s  (failed)' "$stage_name" $((SECONDS - stage_start)))")
+  [[ -n "$stage_name" ]] && add_stage_line '  (failed)'
+  read_cpu
   echo "=== stages"
   printf '%s\n' "${stage_lines[@]}"
-  printf '%-32s %6d s\n' "whole run" "$SECONDS"
+  printf '%-32s %6d s %8d CPU s\n' "whole run" "$SECONDS" $((cpu_now / 100))
 }
 
 install_tools() {
@@ -44,7 +65,7 @@ install_tools() {
 pulse_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-pulse.XXXXXX")
 stop_pulse() {
   [[ -s "$pulse_dir/pid" ]] && kill "$(cat "$pulse_dir/pid")" 2>/dev/null || true
-  rm -rf "$pulse_dir"
+  rm -rf "$pulse_dir" "$times_file"
 }
 trap 'print_stages; stop_pulse' EXIT
 
@@ -53,7 +74,13 @@ export QT_QPA_PLATFORM=offscreen
 scripts/start-pulseaudio.sh --private "$pulse_dir"
 export PULSE_SERVER="unix:$pulse_dir/native"
 
-stage "build release" scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The release pass runs each test suite in one process (a process, an application start and its
+# fixtures per suite, not per test case); the sanitizer passes keep one per case (the ThreadSanitizer
+# pass picks single cases). The builds share the release build's generated media
+# fixtures. TAVREL_UNITY_BUILD=ON compiles every target's sources in batches, a fraction of the CPU time.
+fast_build=(-DTAVREL_UNITY_BUILD="${TAVREL_UNITY_BUILD:-OFF}")
+fixtures=$PWD/build/fixtures
+stage "build release" scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${fast_build[@]}" -DTAVREL_TEST_PER_SUITE=ON
 # The sound tests measure the played clock against the wall clock, so they run after the rest, on a
 # machine that is not busy compiling or testing anything else.
 stage "test release" ctest --test-dir build --output-on-failure -j "$jobs" -LE '^(playback|e2e)$'
@@ -75,14 +102,15 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     "shell:^(ThumbnailTest|SplashTest|Commands/SplashClosing)\."
   )
 
-  # sanitized_build <folder> <sanitizers> <label:filter>...: configures the folder and builds the test
-  # programs of the runs' labels.
+  # sanitized_build <folder> <sanitizers> <per suite: ON|OFF> <label:filter>...: configures the folder
+  # and builds the test programs of the runs' labels.
   sanitized_build() {
-    local dir=$1 sanitize=$2
-    shift 2
+    local dir=$1 sanitize=$2 per_suite=$3
+    shift 3
     # Line tables are all a sanitizer's report needs; full debug information costs compile and link time.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE="$sanitize" \
-          -DTAVREL_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+          -DTAVREL_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${fast_build[@]}" \
+          -DTAVREL_TEST_PER_SUITE="$per_suite" >/dev/null
     # The whole target list is read first: grep -q closing the pipe early would fail it under pipefail.
     local all_targets targets=() run lib
     all_targets=$(ninja -C "$dir" -t targets all)
@@ -104,24 +132,24 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
       [[ -x "$dir/tests/$lib/tavrel_${lib}_tests" ]] || continue
       local filter=${run#*:} args=()
       [[ -n "$filter" ]] && args=(-R "$filter")
-      env "${env[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "^${lib}\$" "${args[@]}"
+      env "${env[@]}" TAVREL_FIXTURE_DIR="$fixtures" ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "^${lib}\$" "${args[@]}"
     done
   }
 
-  stage "build asan" sanitized_build build-asan address,undefined "${asan_runs[@]}"
+  stage "build asan" sanitized_build build-asan address,undefined OFF "${asan_runs[@]}"
   stage "test asan" sanitized_tests build-asan "${asan_runs[@]}"
 fi
 
 # A short libFuzzer run of the media layer's open and index path (clang builds only; skip with
 # TAVREL_FUZZ_PASS=0, length in TAVREL_FUZZ_SECONDS).
 if [[ "${TAVREL_FUZZ_PASS:-1}" != 0 ]]; then
-  stage "build fuzz" scripts/run-fuzzers.sh --build
-  stage fuzz scripts/run-fuzzers.sh --run
+  stage "build fuzz" env TAVREL_FUZZ_CMAKE_ARGS="${fast_build[*]}" scripts/run-fuzzers.sh --build
+  stage fuzz env TAVREL_FIXTURE_DIR="$fixtures" scripts/run-fuzzers.sh --run
 fi
 
 # The threaded tests once more under ThreadSanitizer (Qt itself is not instrumented, so only tests
 # whose threads meet in our own code run here; libpulse's own internals are suppressed).
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
-  stage "build tsan" sanitized_build build-tsan thread "${tsan_runs[@]}"
+  stage "build tsan" sanitized_build build-tsan thread OFF "${tsan_runs[@]}"
   stage "test tsan" sanitized_tests build-tsan "${tsan_runs[@]}"
 fi

@@ -50,6 +50,11 @@ function(tavrel_resources target)
   add_dependencies(${target} ${target}_resources)
 endfunction()
 
+# How CTest runs a test program: each test case in a process of its own (the default; `ctest -R`
+# picks single cases), or each suite's cases in one process, which saves a process, an application
+# start and its fixtures per case (test.sh's full runs).
+option(TAVREL_TEST_PER_SUITE "One CTest test per GoogleTest suite instead of per test case" OFF)
+
 # tavrel_test(<library> [SOURCES ...] [DEPS ...] [FIXTURES_REQUIRED <name>] [RESOURCE_LOCK <name>])
 # One GoogleTest executable per library, labelled with the library's name. Without SOURCES it takes
 # every .cpp under tests/<library>/. FIXTURES_REQUIRED names a CTest fixture (e.g. generated media)
@@ -73,10 +78,30 @@ function(tavrel_test lib)
   if(ARG_RESOURCE_LOCK)
     list(APPEND extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  gtest_discover_tests(${exe}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${lib} ${extra}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(TAVREL_TEST_PER_SUITE)
+    # One CTest test per suite (see TAVREL_TEST_PER_SUITE), listed after each build of the program.
+    set(base "${CMAKE_CURRENT_BINARY_DIR}/${exe}")
+    list(JOIN extra " " extra_text)
+    file(WRITE "${base}_properties.txt" "LABELS ${lib} ${extra_text} ENVIRONMENT QT_QPA_PLATFORM=offscreen")
+    add_custom_command(TARGET ${exe} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${exe}>" "-DOUTPUT=${base}_suites.cmake"
+              "-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}" "-DPROPERTIES=${base}_properties.txt"
+              -P "${PROJECT_SOURCE_DIR}/cmake/AddTestSuites.cmake"
+      BYPRODUCTS "${base}_suites.cmake"
+      VERBATIM)
+    file(WRITE "${base}_include.cmake"
+         "if(EXISTS [==[${base}_suites.cmake]==])\n"
+         "  include([==[${base}_suites.cmake]==])\n"
+         "else()\n"
+         "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+  else()
+    gtest_discover_tests(${exe}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${lib} ${extra}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
   # Paths reach the tests compiled in: discovered tests take one environment entry only, and a test
   # binary run by hand finds them too. TAVREL_FIXTURE_DIR in the environment still overrides.
   target_compile_definitions(${exe} PRIVATE

@@ -3,7 +3,8 @@
 # run number; a threaded test is done when it passes every time, also under load and in the sanitizer
 # builds.
 #   scripts/repeat-tests.sh BUILD_DIR LABEL [FILTER] [COUNT]
-# FILTER is a ctest -R expression over the test names (empty: the whole label); COUNT is 20 unless
+# FILTER is a ctest -R expression over the test names (empty: the whole label): test cases, or the
+# suites in a build configured with TAVREL_TEST_PER_SUITE=ON, as test.sh's are; COUNT is 20 unless
 # given. Each run is one ctest call, parallel as in test.sh (TAVREL_JOBS, else every core), headless,
 # with the build's sanitizer options, and with a private sound server unless PULSE_SERVER names one.
 set -euo pipefail

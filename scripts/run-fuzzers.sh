@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ (AddressSanitizer and UBSan) and runs each
 # for a short time on a seed corpus (generated media fixtures, small XML texts). Skipped when clang is
-# not installed. With --build it only builds them, with --run it only runs them (test.sh times the two
+# not installed. TAVREL_FUZZ_CMAKE_ARGS adds options to the build's configuration. With --build it
+# only builds them, with --run it only runs them (test.sh times the two
 # apart).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,12 +16,16 @@ if [[ "$mode" != --run ]]; then
   # Line tables are all a crash report needs.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_FUZZERS=ON -DTAVREL_BUILD_BENCH=OFF >/dev/null
+    -DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_FUZZERS=ON -DTAVREL_BUILD_BENCH=OFF \
+    ${TAVREL_FUZZ_CMAKE_ARGS:-} >/dev/null
   cmake --build build-fuzz -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_mox_fuzzer tavrel_core_fuzzer \
     tavrel_caption_fuzzer tavrel_cea608_fuzzer tavrel_cea708_fuzzer tavrel_ttml_fuzzer
 fi
 [[ "$mode" == --build ]] && exit 0
-scripts/make-fixtures.sh build-fuzz/fixtures
+# The seeds come from the media fixtures, generated here unless TAVREL_FIXTURE_DIR names a folder that
+# holds them (test.sh's release build's).
+fixtures=${TAVREL_FIXTURE_DIR:-build-fuzz/fixtures}
+scripts/make-fixtures.sh "$fixtures"
 corpus=build-fuzz/corpus/mox
 mkdir -p "$corpus"
 # Beside files of every kind, those of writers the ffmpeg command does not imitate by itself: tracks
@@ -32,9 +37,9 @@ for f in tone.wav truncated.mov dropframe.mov captions.mov subtitles.srt caption
   layout-dtshd.mp4 layout-mp2mono.mp4 seek-frag-uuid.mp4 seek-vp9-broken.webm seek-mp3-keyless.avi \
   seek-eac3.mp4 seek-mp2-cut.ts seek-ibb-open-gop.mp4 layout-aac-ps-frag.mp4 seek-frag-unannounced.mp4 \
   seek-empty-track.mp4 seek-slowmo-edit.mp4 frag-no-mehd.mp4 opus-language-frag.mp4 seek-pgs.mkv; do
-  cp -n "build-fuzz/fixtures/$f" "$corpus/" 2>/dev/null || true
+  cp -n "$fixtures/$f" "$corpus/" 2>/dev/null || true
 done
-head -c 65536 build-fuzz/fixtures/mpeg2.ts > "$corpus/mpeg2-head.ts"
+head -c 65536 "$fixtures/mpeg2.ts" > "$corpus/mpeg2-head.ts"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
   build-fuzz/tests/mox/tavrel_mox_fuzzer -seed=1 -max_total_time="$seconds" -max_len=262144 -timeout=20 \
   -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" 2>&1 | tail -n 15

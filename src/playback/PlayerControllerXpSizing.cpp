@@ -12,7 +12,7 @@ constexpr const char* kMinSize = "MinSize";
 constexpr const char* kFullscreen = "Fullscreen";
 // The video view's inputs and outputs.
 constexpr const char* kVideoValid = "VideoValid";
-constexpr const char* kVideoDisplaySize = "VideoDisplaySize";
+constexpr const char* kVideoDisplaySizeKey = "VideoDisplaySize";
 constexpr const char* kVideoDisplayScale = "VideoDisplayScale";
 // The document model's display metrics and where the view takes them.
 constexpr const char* kDisplaySize = "DisplaySize";
@@ -87,7 +87,7 @@ bool PlayerControllerXp::CanStepWindowScale(int direction) const {
 
 bool PlayerControllerXp::IsWindowAtScale(double scale) const {
   if (!videoView_) return false;
-  return Tavrel::IsVideoAtScale(videoView_->AsSizeForKeyPath(kVideoDisplaySize), NaturalVideoSize(), scale);
+  return Tavrel::IsVideoAtScale(videoView_->AsSizeForKeyPath(kVideoDisplaySizeKey), NaturalVideoSize(), scale);
 }
 
 double PlayerControllerXp::CurrentWindowScale() const {

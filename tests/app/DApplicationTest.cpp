@@ -45,10 +45,10 @@ class DApplicationTest : public ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-const std::vector<std::string> kNoArguments{"tavrel-test"};
+const std::vector<std::string> kNoProgramArguments{"tavrel-test"};
 
 TEST_F(DApplicationTest, StartUpCallsTheProductInOrderThenRunsTheFirstTask) {
-  EXPECT_EXIT(RunProduct(kNoArguments,
+  EXPECT_EXIT(RunProduct(kNoProgramArguments,
                          [] {
                            return "log=" + JoinedCallLog() +
                                   " same=" + std::to_string(tavrel::test::HookSawSameApplication()) +
@@ -65,7 +65,7 @@ TEST_F(DApplicationTest, ShutdownDuringInitMakesRunReturnAtOnceWithoutLaunching)
   EXPECT_EXIT(
       {
         started = std::chrono::steady_clock::now();
-        RunProduct(kNoArguments, [&] {
+        RunProduct(kNoProgramArguments, [&] {
           const auto elapsed = std::chrono::steady_clock::now() - started;
           return "log=" + JoinedCallLog() + " withinOneSecond=" + std::to_string(elapsed < std::chrono::seconds(1));
         });
@@ -76,7 +76,7 @@ TEST_F(DApplicationTest, ShutdownDuringInitMakesRunReturnAtOnceWithoutLaunching)
 
 TEST_F(DApplicationTest, MissingControllerEndsStartUpBeforeThePreferences) {
   Scenario().noController = true;
-  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
               "rc=0 log=CreateAppController\n");
 }
 
@@ -84,7 +84,7 @@ TEST_F(DApplicationTest, InitOnAnotherThreadThanTheFirstAskerRequestsShutdownAnd
   EXPECT_EXIT(
       {
         std::thread([] { Zell::IsMainThread(); }).join();  // that thread becomes the main thread
-        RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); });
+        RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog(); });
       },
       ::testing::ExitedWithCode(0), "rc=0 log=CreateAppController,preferences created,ApplicationInitialized\n");
 }
@@ -99,7 +99,7 @@ TEST_F(DApplicationTest, LogLevelComesFromThePreferencesAndEarlierLinesAreNotWri
   EXPECT_EXIT(
       {
         Zell::SetLogSink([](std::string_view line) { lines += line; });
-        RunProduct(kNoArguments, [] { return "level=" + std::to_string(Zell::LogLevel()) + " lines=" + lines; });
+        RunProduct(kNoProgramArguments, [] { return "level=" + std::to_string(Zell::LogLevel()) + " lines=" + lines; });
       },
       // The lines of the hook and of CreatePreferences were given at level 0 and are not among them.
       ::testing::ExitedWithCode(0), "rc=0 level=1 lines=logged in ApplicationInitialized\nlogged after start-up 7\n\n");
@@ -135,7 +135,7 @@ TEST_F(DApplicationTest, PerformOnMainThreadRunsAtOnceOnTheUiThreadAndInOrderFro
       });
     }
   };
-  EXPECT_EXIT(RunProduct(kNoArguments,
+  EXPECT_EXIT(RunProduct(kNoProgramArguments,
                          [] {
                            for (auto& worker : dispatch.workers) worker.join();
                            std::ostringstream report;
@@ -157,7 +157,7 @@ TEST_F(DApplicationTest, AfterTheLoopPostedWorkNeverRunsAndSingletonsAreReleased
     // Queued behind the quit: the loop ends before its turn.
     Zell::DApp()->AsyncInvokeFunction([token] { lateRan = true; });
   };
-  EXPECT_EXIT(RunProduct(kNoArguments,
+  EXPECT_EXIT(RunProduct(kNoProgramArguments,
                          [] {
                            const bool freed = lateToken.expired();
                            // And from a worker thread once the loop is over.
@@ -184,7 +184,7 @@ TEST_F(DApplicationTest, LastWindowCloseEndsTheLoopOnlyInItsModeAndCountsHiddenW
     application->WindowClosed();
     Record(application->IsShutdownRequested() ? "ended" : "running");
   };
-  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
               "rc=0 log=.*first task,running,running,ended\n");
 }
 
@@ -195,7 +195,7 @@ TEST_F(DApplicationTest, CommandLineArgumentsLeaveOutTheProgram) {
   };
   EXPECT_EXIT(RunProduct({"tavrel-test", "/tmp/a b.mov", "Grüße.mkv"}, [] { return "log=" + JoinedCallLog(); }),
               ::testing::ExitedWithCode(0), "log=.*first task,\\[/tmp/a b.mov\\],\\[Grüße.mkv\\]\n");
-  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
               "log=[^[]*first task\n");
 }
 
@@ -229,7 +229,7 @@ TEST_F(DApplicationTest, ResourceFoldersBesideTheProgramXmlFirst) {
                                                                                         : "folders wrong");
     Zell::DApp()->Shutdown();
   };
-  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
               "first task,folders ok\n");
 }
 
@@ -247,7 +247,7 @@ TEST_F(DApplicationTest, TasksRunOneAtATimeInQueueOrderAfterTheLaunch) {
     controller->PostTaskFirst([] { Record("C"); });
     Record("queued " + std::to_string(controller->TaskCount()));
   };
-  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
               "ApplicationLaunched,first task,queued 3,C,A,B,D\n");
 }
 
@@ -281,7 +281,7 @@ TEST_F(DApplicationTest, SingleInstanceStartUpTakesTheLockAndListensUntilTheLoop
   EXPECT_EXIT(
       {
         folder = UsePrivateRuntimeFolder();
-        RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog() + " after " + InstanceFiles(folder); });
+        RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog() + " after " + InstanceFiles(folder); });
       },
       ::testing::ExitedWithCode(0),
       // The command line is processed before the preferences exist; the socket goes with the loop.
@@ -298,7 +298,7 @@ TEST_F(DApplicationTest, WithoutSingleInstanceNoLockNoListenerAndNoCommandLinePr
   EXPECT_EXIT(
       {
         folder = UsePrivateRuntimeFolder();
-        RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); });
+        RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog(); });
       },
       ::testing::ExitedWithCode(0),
       "rc=0 log=CreateAppController,preferences created,ApplicationInitialized,ApplicationLaunched,first task,"
@@ -312,7 +312,7 @@ TEST_F(DApplicationTest, SingleInstanceWithoutControllerIsAbandonedBeforeTheLock
   EXPECT_EXIT(
       {
         folder = UsePrivateRuntimeFolder();
-        RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog() + " " + InstanceFiles(folder); });
+        RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog() + " " + InstanceFiles(folder); });
       },
       ::testing::ExitedWithCode(0), "rc=0 log=CreateAppController lock=0 socket=0\n");
 }
@@ -341,7 +341,7 @@ TEST_F(DApplicationTest, DisplayChangesFireScreenParametersChangedOncePerChange)
     application->screenParametersChanged_.RemoveObserver(observer);
     Zell::DApp()->Shutdown();
   };
-  EXPECT_EXIT(RunProduct(kNoArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(RunProduct(kNoProgramArguments, [] { return "log=" + JoinedCallLog(); }), ::testing::ExitedWithCode(0),
               "first task,geometry=1,settings=3,added=5,removed=7\n");
 }
 
@@ -360,7 +360,7 @@ TEST_F(DApplicationTest, DisplayChangesFireScreenParametersChangedOncePerChange)
     // Behind the early post, had it been queued.
     Zell::DApp()->AsyncInvokeFunction([] { Zell::DApp()->Shutdown(); });
   };
-  RunProduct(kNoArguments, [] {
+  RunProduct(kNoProgramArguments, [] {
     return "made=" + std::to_string(madeByTheWorker) + " early=" + std::to_string(earlyRan.load()) +
            " main=" + std::to_string(startedOnTheMainThread);
   });
@@ -383,7 +383,7 @@ TEST_F(DApplicationTest, AWorkersPostRunsOnTheMainThreadWhileTheApplicationRuns)
       });
     });
   };
-  EXPECT_EXIT(RunProduct(kNoArguments,
+  EXPECT_EXIT(RunProduct(kNoProgramArguments,
                          [] {
                            worker.join();
                            std::thread([] { Zell::DPerformOnMainThread([] { ++late; }); }).join();

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Task = Zell::DHandOverTasks::Task;
+using ReadTask = Zell::DHandOverTasks::Task;
 
 class DHandOverTasksTest : public tavrel::test::HandOverFixture {};
 
@@ -26,7 +26,7 @@ TEST_F(DHandOverTasksTest, OpensExistingPathsInArgumentOrderThenActivates) {
   EXPECT_NE(text.find("&amp;"), std::string::npos) << text;
   auto parsed = Zell::DXml::Create(text);
   ASSERT_TRUE(parsed) << text;
-  EXPECT_EQ(Zell::DHandOverTasks::Read(*parsed), (std::vector<Task>{{"Open", a}, {"Open", c}, {"Activate", ""}}));
+  EXPECT_EQ(Zell::DHandOverTasks::Read(*parsed), (std::vector<ReadTask>{{"Open", a}, {"Open", c}, {"Activate", ""}}));
 }
 
 TEST_F(DHandOverTasksTest, RelativeArgumentsBecomeAbsolutePaths) {
@@ -51,7 +51,7 @@ TEST_F(DHandOverTasksTest, ReadsEveryTasksElementAndSkipsNonElements) {
   auto document = Zell::DXml::Create(
       "<Tasks><Open>/x</Open><!-- note --></Tasks><Tasks>\n  <Activate/>\n</Tasks><Other><Open>/y</Open></Other>");
   ASSERT_TRUE(document);
-  EXPECT_EQ(Zell::DHandOverTasks::Read(*document), (std::vector<Task>{{"Open", "/x"}, {"Activate", ""}}));
+  EXPECT_EQ(Zell::DHandOverTasks::Read(*document), (std::vector<ReadTask>{{"Open", "/x"}, {"Activate", ""}}));
 }
 
 }  // namespace

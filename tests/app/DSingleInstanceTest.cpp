@@ -12,8 +12,8 @@
 namespace {
 
 using Role = Zell::DSingleInstance::Role;
-using Result = Zell::DSingleInstance::HandOverResult;
-using Task = Zell::DHandOverTasks::Task;
+using HandOverOutcome = Zell::DSingleInstance::HandOverResult;
+using PerformedTask = Zell::DHandOverTasks::Task;
 
 class DSingleInstanceTest : public tavrel::test::HandOverFixture {
  protected:
@@ -31,14 +31,14 @@ class DSingleInstanceTest : public tavrel::test::HandOverFixture {
     Zell::DHandOverTasks::AddActivateTask(*tasks);
     return tasks;
   }
-  Result HandOverFromThread(Zell::DSingleInstance& second, const Zell::DXml& tasks) {
-    Result result = Result::Failed;
+  HandOverOutcome HandOverFromThread(Zell::DSingleInstance& second, const Zell::DXml& tasks) {
+    HandOverOutcome result = HandOverOutcome::Failed;
     EXPECT_TRUE(RunWhileLooping([&] { result = second.HandOver(tasks); }));
     return result;
   }
 
   const std::string identifier_ = "com.example.tavrel";
-  std::vector<Task> performed_;
+  std::vector<PerformedTask> performed_;
 };
 
 TEST_F(DSingleInstanceTest, SecondInstanceHandsOverExistingPathsThenActivate) {
@@ -54,12 +54,12 @@ TEST_F(DSingleInstanceTest, SecondInstanceHandsOverExistingPathsThenActivate) {
   ASSERT_EQ(second.Claim(), Role::Second);
   EXPECT_FALSE(second.HoldsLock());
   EXPECT_FALSE(second.IsListening());
-  EXPECT_EQ(HandOverFromThread(second, *TasksFor({a, Path("missing.mov"), c})), Result::Sent);
-  EXPECT_EQ(performed_, (std::vector<Task>{{"Open", a}, {"Open", c}, {"Activate", ""}}));
+  EXPECT_EQ(HandOverFromThread(second, *TasksFor({a, Path("missing.mov"), c})), HandOverOutcome::Sent);
+  EXPECT_EQ(performed_, (std::vector<PerformedTask>{{"Open", a}, {"Open", c}, {"Activate", ""}}));
 
   performed_.clear();
-  EXPECT_EQ(HandOverFromThread(second, *TasksFor({})), Result::Sent);
-  EXPECT_EQ(performed_, (std::vector<Task>{{"Activate", ""}}));
+  EXPECT_EQ(HandOverFromThread(second, *TasksFor({})), HandOverOutcome::Sent);
+  EXPECT_EQ(performed_, (std::vector<PerformedTask>{{"Activate", ""}}));
 }
 
 TEST_F(DSingleInstanceTest, EmptyTaskListIsNotSent) {
@@ -68,7 +68,7 @@ TEST_F(DSingleInstanceTest, EmptyTaskListIsNotSent) {
   Zell::DSingleInstance second(identifier_, folder_.string());
   ASSERT_EQ(second.Claim(), Role::Second);
   tavrel::test::SharedLogCapture log;
-  EXPECT_EQ(second.HandOver(*Zell::DHandOverTasks::CreateTaskList()), Result::Nothing);
+  EXPECT_EQ(second.HandOver(*Zell::DHandOverTasks::CreateTaskList()), HandOverOutcome::Nothing);
   EXPECT_TRUE(log.Contains("exiting secondary app instance with no actions for the primary."));
   EXPECT_TRUE(performed_.empty());
 }
@@ -82,10 +82,10 @@ TEST_F(DSingleInstanceTest, FailedHandOverIsReportedEvenWithLoggingOff) {
   const int level = Zell::LogLevel();
   Zell::SetLogLevel(0);
   testing::internal::CaptureStderr();
-  const Result result = second.HandOver(*TasksFor({}), 200);
+  const HandOverOutcome result = second.HandOver(*TasksFor({}), 200);
   const std::string errors = testing::internal::GetCapturedStderr();
   Zell::SetLogLevel(level);
-  EXPECT_EQ(result, Result::Failed);
+  EXPECT_EQ(result, HandOverOutcome::Failed);
   EXPECT_NE(errors.find("failed to communicate with primary instance of app"), std::string::npos) << errors;
 }
 
@@ -96,12 +96,12 @@ TEST_F(DSingleInstanceTest, FirstInstanceEndingWhileTheSecondWaitsLetsTheSecondT
   Zell::DSingleInstance second(identifier_, folder_.string());
   ASSERT_EQ(second.Claim(), Role::Second);
   int attempts = 0;
-  const Result result = second.HandOver(*TasksFor({}), 5000, [&](int attempt) {
+  const HandOverOutcome result = second.HandOver(*TasksFor({}), 5000, [&](int attempt) {
     attempts = attempt;
     if (attempt == 2) ending.Release();
     return true;
   });
-  EXPECT_EQ(result, Result::TookOver);
+  EXPECT_EQ(result, HandOverOutcome::TookOver);
   EXPECT_EQ(attempts, 2);
   EXPECT_TRUE(second.HoldsLock());
   EXPECT_TRUE(second.IsListening());

@@ -40,7 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr const char* kIdentifier = "org.tavrel.tests.handover";
+constexpr const char* kHandOverIdentifier = "org.tavrel.tests.handover";
 // Far above what any step needs; only a broken build waits this long.
 constexpr auto kGenerous = 20s;
 
@@ -265,8 +265,8 @@ class HandOverProcessTest : public ::testing::Test {
   }
 
   std::string Folder() const { return xdgRuntime_.empty() ? runtime_ : xdgRuntime_; }
-  std::string SocketPath() const { return Folder() + "/" + Zell::DHandOverProtocol::SocketFileName(kIdentifier); }
-  std::string LockPath() const { return Folder() + "/" + Zell::DHandOverProtocol::LockFileName(kIdentifier); }
+  std::string SocketPath() const { return Folder() + "/" + Zell::DHandOverProtocol::SocketFileName(kHandOverIdentifier); }
+  std::string LockPath() const { return Folder() + "/" + Zell::DHandOverProtocol::LockFileName(kHandOverIdentifier); }
 
   tavrel::test::TemporaryFolder runtimeFolder_{"tavrel-runtime"};  // mkdtemp: mode 0700
   tavrel::test::TemporaryFolder filesFolder_{"tavrel-files"};
@@ -292,7 +292,7 @@ class HandOverProcessXdgTest : public HandOverProcessTest {
 
 // A bare client of the first instance's socket: sends `bytes` and returns its one-byte answer, or -1
 // when the connection ended without one.
-int SendRaw(const std::string& socketPath, const std::string& bytes) {
+int SendRawBytes(const std::string& socketPath, const std::string& bytes) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
@@ -368,14 +368,14 @@ TEST_F(HandOverProcessXdgTest, FramingLimitsAndBadPayloadsLeaveTheFirstInstanceR
   Child& first = LaunchFirst();
   const std::string largest = TasksOfSize(Zell::DHandOverProtocol::kMaxPayloadSize, "/exactly/the/limit");
   ASSERT_EQ(largest.size(), 524288u);
-  EXPECT_EQ(SendRaw(SocketPath(), Header(524288) + largest), 1);
+  EXPECT_EQ(SendRawBytes(SocketPath(), Header(524288) + largest), 1);
   // Refused from the header alone, before any of the payload is read.
-  EXPECT_EQ(SendRaw(SocketPath(), Header(524289)), 0);
-  EXPECT_EQ(SendRaw(SocketPath(), Header(0)), 0);
+  EXPECT_EQ(SendRawBytes(SocketPath(), Header(524289)), 0);
+  EXPECT_EQ(SendRawBytes(SocketPath(), Header(0)), 0);
   const std::string notXml = "this is <not xml";
-  EXPECT_EQ(SendRaw(SocketPath(), Header(static_cast<std::uint32_t>(notXml.size())) + notXml), 0);
+  EXPECT_EQ(SendRawBytes(SocketPath(), Header(static_cast<std::uint32_t>(notXml.size())) + notXml), 0);
   // Still serving: a last hand-over is performed, and nothing else was.
-  EXPECT_EQ(SendRaw(SocketPath(), Zell::DHandOverProtocol::Frame("<Tasks><Activate/></Tasks>")), 1);
+  EXPECT_EQ(SendRawBytes(SocketPath(), Zell::DHandOverProtocol::Frame("<Tasks><Activate/></Tasks>")), 1);
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Activate"); }));
   EXPECT_EQ(Events(first), (std::vector<std::string>{"first", "Open /exactly/the/limit", "Activate"}));
   const std::string errors = ErrorText(first);
@@ -396,7 +396,7 @@ TEST_F(HandOverProcessTest, OwnFolderIsPrivateAndAnotherUserIsRefused) {
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "first"); })) << ErrorText(first);
   EXPECT_TRUE(std::filesystem::is_empty(loose));
   const std::string folder = files_ + "/tavrel-" + std::to_string(geteuid());
-  const std::string socketPath = folder + "/" + Zell::DHandOverProtocol::SocketFileName(kIdentifier);
+  const std::string socketPath = folder + "/" + Zell::DHandOverProtocol::SocketFileName(kHandOverIdentifier);
   struct stat info {};
   ASSERT_EQ(lstat(folder.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -424,7 +424,7 @@ TEST_F(HandOverProcessTest, OwnFolderIsPrivateAndAnotherUserIsRefused) {
   EXPECT_EQ(OutputText(refused), "closed\n");
   ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
   // Our own user is still served; the refused peer performed nothing.
-  EXPECT_EQ(SendRaw(socketPath, Zell::DHandOverProtocol::Frame("<Tasks><Activate/></Tasks>")), 1);
+  EXPECT_EQ(SendRawBytes(socketPath, Zell::DHandOverProtocol::Frame("<Tasks><Activate/></Tasks>")), 1);
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Activate"); }));
   EXPECT_EQ(Events(first), (std::vector<std::string>{"first", "Activate"}));
   EXPECT_NE(ErrorText(first).find("refused hand-over connection from another user\n"), std::string::npos);
@@ -481,7 +481,7 @@ TEST_F(HandOverProcessXdgTest, LaunchWaitingOnAnEndingFirstInstanceTakesOverAndO
   // A first instance that no longer listens and has yet to drop its lock.
   auto ending = std::make_unique<Zell::DInstanceLock>();
   ASSERT_EQ(ending->Acquire(LockPath()), Zell::DInstanceLock::Result::Acquired);
-  OpenCounter lockOpens(runtime_, Zell::DHandOverProtocol::LockFileName(kIdentifier));
+  OpenCounter lockOpens(runtime_, Zell::DHandOverProtocol::LockFileName(kHandOverIdentifier));
   Child& next = Launch({a_});
   // Its first try at start-up and one more while it waits for a listener.
   ASSERT_TRUE(lockOpens.WaitForOpens(2)) << ErrorText(next);

@@ -15,7 +15,7 @@ class Channel : public DObject {
   DPropertyT<bool> visible{this, "Visible"};
 };
 
-class Track : public DObject {
+class ObservedTrack : public DObject {
  public:
   DPropertyVectorT<Channel> channels{this, "Channels"};
   DPropertyObjectT<Channel> selection{this, "Selection"};
@@ -24,8 +24,8 @@ class Track : public DObject {
 // Two properties that may hold the same track.
 class Pair : public DObject {
  public:
-  DPropertyObjectT<Track> first{this, "First"};
-  DPropertyObjectT<Track> second{this, "Second"};
+  DPropertyObjectT<ObservedTrack> first{this, "First"};
+  DPropertyObjectT<ObservedTrack> second{this, "Second"};
 };
 
 class Recorder : public DObject {
@@ -39,7 +39,7 @@ class Recorder : public DObject {
 std::shared_ptr<Channel> MakeChannel() { return DCreate<Channel>(); }
 
 struct ObservationTest : ::testing::Test {
-  std::shared_ptr<Track> track = DCreate<Track>();
+  std::shared_ptr<ObservedTrack> track = DCreate<ObservedTrack>();
   std::shared_ptr<Channel> a = MakeChannel();
   std::shared_ptr<Channel> b = MakeChannel();
   std::shared_ptr<Channel> c = MakeChannel();
@@ -162,7 +162,7 @@ TEST_F(ObservationTest, DeeperPathsThroughASharedObjectEndOnlyForTheReplacedHold
   pair->second = track;
   for (const std::string key : {"First.Selection.Label", "Second.Selection.Label"})
     pair->AddObserver(observer, key, [this, key] { heard.push_back(key); });
-  pair->first = DCreate<Track>();
+  pair->first = DCreate<ObservedTrack>();
   heard.clear();
   a->label = std::string("x");
   EXPECT_EQ(heard, std::vector<std::string>{"Second.Selection.Label"});

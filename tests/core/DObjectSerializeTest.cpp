@@ -14,7 +14,7 @@ namespace {
 using namespace Zell;
 using tavrel::test::LogCapture;
 
-class Item : public DObject {
+class SerializeItem : public DObject {
  public:
   static const char* StaticType() { return "SerializeItem"; }
   std::string Type() const override { return StaticType(); }
@@ -38,7 +38,7 @@ class DObjectSerializeTest : public testing::Test {
  protected:
   void SetUp() override {
     DObjectFactory::Register<DObject>();
-    DObjectFactory::Register<Item>();
+    DObjectFactory::Register<SerializeItem>();
     DObjectFactory::Register<Leaf>();
     DBindingFunctions::RegisterStandardFunctions();
   }
@@ -62,7 +62,7 @@ TEST_F(DObjectSerializeTest, DeserializeSetsValuesCreatesDynamicsLogsMissingSubV
 }
 
 TEST_F(DObjectSerializeTest, DeclaredPropertiesTakeTypedValuesAndSubValues) {
-  auto item = DCreate<Item>();
+  auto item = DCreate<SerializeItem>();
   item->Deserialize(
       Root(R"(<SerializeItem Frame="1,2,3,4" Count="7" Enabled="1" Frame.size.width="30" Frame.h="40"/>)"));
   EXPECT_EQ(item->frame(), DRect(1, 2, 30, 40));
@@ -73,7 +73,7 @@ TEST_F(DObjectSerializeTest, DeclaredPropertiesTakeTypedValuesAndSubValues) {
 
 TEST_F(DObjectSerializeTest, BindingsAreStoredNotWritten) {
   LogCapture log;
-  auto item = DCreate<Item>();
+  auto item = DCreate<SerializeItem>();
   item->Deserialize(Root(R"x(<SerializeItem Name="{Title}" Count="{Total" Enabled="!{Busy}" Other="{Path}" )x"
                          R"x(Frame="{}" Unparsed="=Sum({A})"/>)x"));
   EXPECT_EQ(item->name.BindingPath(), "Title");
@@ -123,7 +123,7 @@ TEST_F(DObjectSerializeTest, LaterDuplicateAttributeWins) {
 }
 
 TEST_F(DObjectSerializeTest, SerializeWritesEveryScalarInKeyOrderAndNoObjectProperty) {
-  auto item = DCreate<Item>();
+  auto item = DCreate<SerializeItem>();
   item->name = std::string("a<b");
   item->held = DCreate<DObject>();
   item->link = std::shared_ptr<DObject>(item->held());
@@ -144,7 +144,7 @@ TEST_F(DObjectSerializeTest, SerializeWritesEveryScalarInKeyOrderAndNoObjectProp
 }
 
 TEST_F(DObjectSerializeTest, RoundTripKeepsScalarsDynamicsAndChildren) {
-  auto item = DCreate<Item>();
+  auto item = DCreate<SerializeItem>();
   item->name = std::string("top");
   item->frame = DRect(1.5, 2, 30, 40);
   item->count = -3;
@@ -158,7 +158,7 @@ TEST_F(DObjectSerializeTest, RoundTripKeepsScalarsDynamicsAndChildren) {
   auto document = DXml::Create("");
   auto element = document->CreateChild("x");
   item->Serialize(element);
-  auto copy = DCast<Item>(DObjectFactory::CreateObject(DXml::Create(element->Print())));
+  auto copy = DCast<SerializeItem>(DObjectFactory::CreateObject(DXml::Create(element->Print())));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->name(), "top");
   EXPECT_EQ(copy->frame(), DRect(1.5, 2, 30, 40));

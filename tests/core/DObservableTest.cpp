@@ -12,7 +12,7 @@ namespace {
 using Zell::DObservable;
 using Zell::DSharable;
 
-class Subject : public DObservable {};
+class ObservableSubject : public DObservable {};
 
 // Records what reaches it through ChangeNotification.
 class Listener : public DSharable {
@@ -30,7 +30,7 @@ class Listener : public DSharable {
 };
 
 struct ObservableTest : ::testing::Test {
-  std::shared_ptr<Subject> subject = std::make_shared<Subject>();
+  std::shared_ptr<ObservableSubject> subject = std::make_shared<ObservableSubject>();
   std::shared_ptr<Listener> listener = std::make_shared<Listener>();
 };
 
@@ -164,9 +164,9 @@ TEST_F(ObservableTest, ThrowingObserverIsLoggedAndDispatchGoesOn) {
 }
 
 TEST(SharableTest, SharableIsEmptyWhenNoSharedPointerOwnsTheObject) {
-  Subject onStack;
+  ObservableSubject onStack;
   EXPECT_EQ(onStack.Sharable(), nullptr);
-  auto owned = std::make_shared<Subject>();
+  auto owned = std::make_shared<ObservableSubject>();
   EXPECT_EQ(owned->Sharable().get(), owned.get());
 }
 

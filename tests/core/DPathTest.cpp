@@ -22,39 +22,39 @@ namespace {
 namespace fs = std::filesystem;
 using Zell::DPath;
 
-struct TextCase {
+struct PathTextCase {
   const char* name;
   std::string (*operation)(const std::string&);
   std::string path;
   std::string expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PathTextCase& c, std::ostream* os) { *os << c.name; }
 
-class DPathText : public testing::TestWithParam<TextCase> {};
+class DPathText : public testing::TestWithParam<PathTextCase> {};
 
 TEST_P(DPathText, Gives) { EXPECT_EQ(GetParam().operation(GetParam().path), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DPathText,
-    testing::Values(TextCase{"FolderOfFile", DPath::Folder, "/a/b.txt", "/a"},
-                    TextCase{"FolderOfBareName", DPath::Folder, "b.txt", ""},
-                    TextCase{"FolderOfRootEntry", DPath::Folder, "/a", "/"},
-                    TextCase{"FilenameOfBareName", DPath::Filename, "b.txt", "b.txt"},
-                    TextCase{"FilenameOfPath", DPath::Filename, "/a/b.txt", "b.txt"},
-                    TextCase{"ExtensionLast", DPath::Extension, "/a/b.tar.gz", "gz"},
-                    TextCase{"ExtensionNotInFolderName", DPath::Extension, "/x.y/file", ""},
-                    TextCase{"ExtensionOfDotFile", DPath::Extension, "/a/.hidden", ""},
-                    TextCase{"PathWithoutExtension", DPath::PathWithoutExtension, "/a/b.tar.gz", "/a/b.tar"},
-                    TextCase{"PathWithoutExtensionKeepsFolderDot", DPath::PathWithoutExtension,
+    testing::Values(PathTextCase{"FolderOfFile", DPath::Folder, "/a/b.txt", "/a"},
+                    PathTextCase{"FolderOfBareName", DPath::Folder, "b.txt", ""},
+                    PathTextCase{"FolderOfRootEntry", DPath::Folder, "/a", "/"},
+                    PathTextCase{"FilenameOfBareName", DPath::Filename, "b.txt", "b.txt"},
+                    PathTextCase{"FilenameOfPath", DPath::Filename, "/a/b.txt", "b.txt"},
+                    PathTextCase{"ExtensionLast", DPath::Extension, "/a/b.tar.gz", "gz"},
+                    PathTextCase{"ExtensionNotInFolderName", DPath::Extension, "/x.y/file", ""},
+                    PathTextCase{"ExtensionOfDotFile", DPath::Extension, "/a/.hidden", ""},
+                    PathTextCase{"PathWithoutExtension", DPath::PathWithoutExtension, "/a/b.tar.gz", "/a/b.tar"},
+                    PathTextCase{"PathWithoutExtensionKeepsFolderDot", DPath::PathWithoutExtension,
                              "/home/u/my.videos/clip", "/home/u/my.videos/clip"},
-                    TextCase{"FilenameWithoutExtension", DPath::FilenameWithoutExtension, "/a/b.mov", "b"},
-                    TextCase{"FilenameWithoutExtensionNone", DPath::FilenameWithoutExtension, "/a/b", "b"},
-                    TextCase{"FilenameWithoutExtensionBare", DPath::FilenameWithoutExtension, "b.mov", "b"},
-                    TextCase{"FilenameWithoutExtensionFolderDot", DPath::FilenameWithoutExtension, "/x.y/file", "file"},
-                    TextCase{"FilenameWithoutExtensionDotFile", DPath::FilenameWithoutExtension, "/a/.hidden",
+                    PathTextCase{"FilenameWithoutExtension", DPath::FilenameWithoutExtension, "/a/b.mov", "b"},
+                    PathTextCase{"FilenameWithoutExtensionNone", DPath::FilenameWithoutExtension, "/a/b", "b"},
+                    PathTextCase{"FilenameWithoutExtensionBare", DPath::FilenameWithoutExtension, "b.mov", "b"},
+                    PathTextCase{"FilenameWithoutExtensionFolderDot", DPath::FilenameWithoutExtension, "/x.y/file", "file"},
+                    PathTextCase{"FilenameWithoutExtensionDotFile", DPath::FilenameWithoutExtension, "/a/.hidden",
                              ".hidden"}),
-    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PathTextCase>& info) { return std::string(info.param.name); });
 
 TEST(DPathTest, Combine) {
   EXPECT_EQ(DPath::Combine("/a", "b.txt"), "/a/b.txt");

@@ -15,7 +15,7 @@ namespace {
 
 using namespace Zell;
 
-class View : public DObject {
+class PropertyView : public DObject {
  public:
   DPropertyT<bool> visible{this, "Visible", true};
   DPropertyVectorT<DObject> items{this, "Items"};
@@ -61,10 +61,10 @@ TEST_P(OwnerReleasedByObserverTest, TheWriteCompletesAndTheOwnerGoesAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, OwnerReleasedByObserverTest,
-    ::testing::Values(ReleasingWrite{"BoolSetter", "Visible", [] { return DCreate<View>(); },
-                                     [](DObject& o) { return static_cast<View&>(o).visible.Set(false); }},
-                      ReleasingWrite{"VectorSetter", "Items", [] { return DCreate<View>(); },
-                                     [](DObject& o) { return static_cast<View&>(o).items.Set({DCreate<DObject>()}); }},
+    ::testing::Values(ReleasingWrite{"BoolSetter", "Visible", [] { return DCreate<PropertyView>(); },
+                                     [](DObject& o) { return static_cast<PropertyView&>(o).visible.Set(false); }},
+                      ReleasingWrite{"VectorSetter", "Items", [] { return DCreate<PropertyView>(); },
+                                     [](DObject& o) { return static_cast<PropertyView&>(o).items.Set({DCreate<DObject>()}); }},
                       ReleasingWrite{"VariantText", "Title", [] { return DCreate<DObject>(); },
                                      [](DObject& o) { return o.SetStringForKeyPath("Title", "x"); }},
                       ReleasingWrite{"VariantObject", "Item", [] { return DCreate<DObject>(); },

@@ -11,23 +11,23 @@ namespace {
 
 using namespace Zell;
 
-class Track : public DObject {};
+class VectorTrack : public DObject {};
 class Other : public DObject {};
 
 class Holder : public DObject {
  public:
   DPropertyVectorT<DObject> items{this, "Items"};
-  DPropertyVectorT<Track> tracks{this, "Tracks"};
-  DPropertyVectorT<Track> fixed{this, DProperty::kReadOnly, "Fixed"};
-  DPropertyObjectT<Track> track{this, "Track"};
-  DPropertyObjectT_Weak<Track> weakTrack{this, "WeakTrack"};
+  DPropertyVectorT<VectorTrack> tracks{this, "Tracks"};
+  DPropertyVectorT<VectorTrack> fixed{this, DProperty::kReadOnly, "Fixed"};
+  DPropertyObjectT<VectorTrack> track{this, "Track"};
+  DPropertyObjectT_Weak<VectorTrack> weakTrack{this, "WeakTrack"};
 };
 
 struct VectorTest : ::testing::Test {
   std::shared_ptr<Holder> holder = DCreate<Holder>();
   std::shared_ptr<DObject> observer = DCreate<DObject>();
-  std::shared_ptr<Track> a = DCreate<Track>();
-  std::shared_ptr<Track> b = DCreate<Track>();
+  std::shared_ptr<VectorTrack> a = DCreate<VectorTrack>();
+  std::shared_ptr<VectorTrack> b = DCreate<VectorTrack>();
   int heard = 0;
   void SetUp() override {
     holder->tracks.AddObserver(observer, [this] { ++heard; });
@@ -52,17 +52,17 @@ TEST_F(VectorTest, UnpopulatedEmptyVectorAcceptsAnEmptyListOnce) {
 TEST_F(VectorTest, MixedListKeepsOnlyElementsOfTheClassInOrder) {
   auto other = DCreate<Other>();
   EXPECT_TRUE(holder->tracks.SetVector({other, b, nullptr, a}));
-  EXPECT_EQ(holder->tracks(), (std::vector<std::shared_ptr<Track>>{b, a}));
+  EXPECT_EQ(holder->tracks(), (std::vector<std::shared_ptr<VectorTrack>>{b, a}));
   holder->items.Set({a, other, nullptr});
   EXPECT_TRUE(holder->tracks.Set(static_cast<const DProperty&>(holder->items)));
-  EXPECT_EQ(holder->tracks(), std::vector<std::shared_ptr<Track>>{a});
+  EXPECT_EQ(holder->tracks(), std::vector<std::shared_ptr<VectorTrack>>{a});
   std::weak_ptr<DObject> gone;
   {
-    auto temporary = DCreate<Track>();
+    auto temporary = DCreate<VectorTrack>();
     gone = temporary;
   }
   EXPECT_TRUE(holder->tracks.SetVector(std::vector<std::weak_ptr<DObject>>{gone, b}));
-  EXPECT_EQ(holder->tracks(), std::vector<std::shared_ptr<Track>>{b});
+  EXPECT_EQ(holder->tracks(), std::vector<std::shared_ptr<VectorTrack>>{b});
 }
 
 TEST_F(VectorTest, ReadOnlyVectorRefusesSilently) {
@@ -74,9 +74,9 @@ TEST_F(VectorTest, ReadOnlyVectorRefusesSilently) {
 }
 
 TEST_F(VectorTest, ClearEmptiesAndReleasesTheElementsForEveryReader) {
-  std::weak_ptr<Track> released;
+  std::weak_ptr<VectorTrack> released;
   {
-    auto c = DCreate<Track>();
+    auto c = DCreate<VectorTrack>();
     released = c;
     holder->tracks.Set({a, b, c});
   }
@@ -127,7 +127,7 @@ TEST_F(VectorTest, WeakPropertyWhoseObjectIsGoneReadsEmpty) {
   int weakHeard = 0;
   holder->weakTrack.AddObserver(observer, [&] { ++weakHeard; });
   {
-    auto temporary = DCreate<Track>();
+    auto temporary = DCreate<VectorTrack>();
     holder->weakTrack = temporary;
     EXPECT_EQ(holder->weakTrack.Get(), temporary);
   }

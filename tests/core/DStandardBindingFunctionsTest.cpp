@@ -36,18 +36,18 @@ unsigned char ResultType(const std::shared_ptr<DObject>& target) {
   return variant ? variant->Type() : static_cast<unsigned char>(DPropertyVariant::kNone);
 }
 
-struct BoolCase {
+struct BoolFunctionCase {
   const char* name;
   const char* expression;
   std::function<void(DObject&)> prepare;
   bool expected;
 };
-void PrintTo(const BoolCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BoolFunctionCase& c, std::ostream* os) { *os << c.name; }
 
-class StandardFunctionTest : public testing::TestWithParam<BoolCase> {};
+class StandardFunctionTest : public testing::TestWithParam<BoolFunctionCase> {};
 
 TEST_P(StandardFunctionTest, WritesTheExpectedBool) {
-  const BoolCase& c = GetParam();
+  const BoolFunctionCase& c = GetParam();
   auto source = DCreate<Source>();
   if (c.prepare) c.prepare(*source);
   auto target = Evaluate(c.expression, source);
@@ -67,39 +67,39 @@ auto SetDouble(const char* key, double value) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandardFunctionTest,
-    testing::Values(BoolCase{"NotTrue", "!{Enabled}", [](DObject& o) { o.SetBoolForKeyPath("Enabled", true); }, false},
-                    BoolCase{"NegatedNot", "=!Not({Enabled})", [](DObject& o) { o.SetBoolForKeyPath("Enabled", true); },
+    testing::Values(BoolFunctionCase{"NotTrue", "!{Enabled}", [](DObject& o) { o.SetBoolForKeyPath("Enabled", true); }, false},
+                    BoolFunctionCase{"NegatedNot", "=!Not({Enabled})", [](DObject& o) { o.SetBoolForKeyPath("Enabled", true); },
                              true},
-                    BoolCase{"NullWithoutObject", "=Null({Selection})", nullptr, true},
-                    BoolCase{"NegatedNullWithObject", "=!Null({Selection})",
+                    BoolFunctionCase{"NullWithoutObject", "=Null({Selection})", nullptr, true},
+                    BoolFunctionCase{"NegatedNullWithObject", "=!Null({Selection})",
                              [](DObject& o) { o.SetObjectForKeyPath("Selection", DCreate<DObject>()); }, true},
-                    BoolCase{"NegatedSizeOfEmptyList", "=!Size({Items})",
+                    BoolFunctionCase{"NegatedSizeOfEmptyList", "=!Size({Items})",
                              [](DObject& o) { o.SetVectorForKeyPath("Items", {}); }, true},
-                    BoolCase{"EmptyText", "=Empty({Title})", SetText("Title", ""), true},
-                    BoolCase{"NegatedEmptyText", "=!Empty({Title})", SetText("Title", "x"), true},
-                    BoolCase{"EqualsOne", "=Equals({Mode},1)", SetInt("Mode", 1), true},
-                    BoolCase{"EqualsOtherInteger", "=Equals({Mode},1)", SetInt("Mode", 2), false},
-                    BoolCase{"EqualsEveryConstant", "=Equals({Mode},1,2)", SetInt("Mode", 1), false},
-                    BoolCase{"EqualsEveryConstantSecond", "=Equals({Mode},1,2)", SetInt("Mode", 2), false},
-                    BoolCase{"EqualsQuotedText", "=Equals({Name},'Main')", SetText("Name", "Main"), true},
-                    BoolCase{"EqualsBareText", "=Equals({Name},Main)", SetText("Name", "Main"), true},
-                    BoolCase{"BlankBelongsToTheConstant", "=Equals({Name}, Main)", SetText("Name", "Main"), false},
-                    BoolCase{"UnpopulatedEqualsNothing", "=Equals({Count},0)", nullptr, false},
-                    BoolCase{"PopulatedZero", "=Equals({Count},0)", SetInt("Count", 0), true},
-                    BoolCase{"NoConstant", "=Equals({Mode})", SetInt("Mode", 4), true},
-                    BoolCase{"NoConstantNegated", "=!Equals({Mode})", SetInt("Mode", 4), false},
-                    BoolCase{"GreaterThanDouble", "=GreaterThan({Volume},0.5)", SetDouble("Volume", 0.75), true},
-                    BoolCase{"NotGreaterThanDouble", "=GreaterThan({Volume},0.5)", SetDouble("Volume", 0.25), false},
-                    BoolCase{"ConstantOnTheLeft", "=GreaterThan(10,{Count})", SetInt("Count", 3), true},
-                    BoolCase{"ConstantOnTheLeftSmaller", "=GreaterThan(10,{Count})", SetInt("Count", 20), false},
-                    BoolCase{"DynamicOnTheLeft", "=GreaterThan({Level},2)", SetInt("Level", 3), true},
-                    BoolCase{"GreaterOrEqualAtEquality", "=GreaterThanOrEqualTo({Count},5)", SetInt("Count", 5), true},
-                    BoolCase{"LessThanAtEquality", "=LessThan({Count},5)", SetInt("Count", 5), false},
-                    BoolCase{"LessThanSmaller", "=LessThan({Count},5)", SetInt("Count", 4), true},
-                    BoolCase{"LessOrEqualAtEquality", "=LessThanOrEqualTo({Count},5)", SetInt("Count", 5), true},
-                    BoolCase{"LessOrEqualLarger", "=LessThanOrEqualTo({Count},5)", SetInt("Count", 6), false},
-                    BoolCase{"NegatedLessThan", "=!LessThan({Count},5)", SetInt("Count", 4), false}),
-    [](const testing::TestParamInfo<BoolCase>& info) { return info.param.name; });
+                    BoolFunctionCase{"EmptyText", "=Empty({Title})", SetText("Title", ""), true},
+                    BoolFunctionCase{"NegatedEmptyText", "=!Empty({Title})", SetText("Title", "x"), true},
+                    BoolFunctionCase{"EqualsOne", "=Equals({Mode},1)", SetInt("Mode", 1), true},
+                    BoolFunctionCase{"EqualsOtherInteger", "=Equals({Mode},1)", SetInt("Mode", 2), false},
+                    BoolFunctionCase{"EqualsEveryConstant", "=Equals({Mode},1,2)", SetInt("Mode", 1), false},
+                    BoolFunctionCase{"EqualsEveryConstantSecond", "=Equals({Mode},1,2)", SetInt("Mode", 2), false},
+                    BoolFunctionCase{"EqualsQuotedText", "=Equals({Name},'Main')", SetText("Name", "Main"), true},
+                    BoolFunctionCase{"EqualsBareText", "=Equals({Name},Main)", SetText("Name", "Main"), true},
+                    BoolFunctionCase{"BlankBelongsToTheConstant", "=Equals({Name}, Main)", SetText("Name", "Main"), false},
+                    BoolFunctionCase{"UnpopulatedEqualsNothing", "=Equals({Count},0)", nullptr, false},
+                    BoolFunctionCase{"PopulatedZero", "=Equals({Count},0)", SetInt("Count", 0), true},
+                    BoolFunctionCase{"NoConstant", "=Equals({Mode})", SetInt("Mode", 4), true},
+                    BoolFunctionCase{"NoConstantNegated", "=!Equals({Mode})", SetInt("Mode", 4), false},
+                    BoolFunctionCase{"GreaterThanDouble", "=GreaterThan({Volume},0.5)", SetDouble("Volume", 0.75), true},
+                    BoolFunctionCase{"NotGreaterThanDouble", "=GreaterThan({Volume},0.5)", SetDouble("Volume", 0.25), false},
+                    BoolFunctionCase{"ConstantOnTheLeft", "=GreaterThan(10,{Count})", SetInt("Count", 3), true},
+                    BoolFunctionCase{"ConstantOnTheLeftSmaller", "=GreaterThan(10,{Count})", SetInt("Count", 20), false},
+                    BoolFunctionCase{"DynamicOnTheLeft", "=GreaterThan({Level},2)", SetInt("Level", 3), true},
+                    BoolFunctionCase{"GreaterOrEqualAtEquality", "=GreaterThanOrEqualTo({Count},5)", SetInt("Count", 5), true},
+                    BoolFunctionCase{"LessThanAtEquality", "=LessThan({Count},5)", SetInt("Count", 5), false},
+                    BoolFunctionCase{"LessThanSmaller", "=LessThan({Count},5)", SetInt("Count", 4), true},
+                    BoolFunctionCase{"LessOrEqualAtEquality", "=LessThanOrEqualTo({Count},5)", SetInt("Count", 5), true},
+                    BoolFunctionCase{"LessOrEqualLarger", "=LessThanOrEqualTo({Count},5)", SetInt("Count", 6), false},
+                    BoolFunctionCase{"NegatedLessThan", "=!LessThan({Count},5)", SetInt("Count", 4), false}),
+    [](const testing::TestParamInfo<BoolFunctionCase>& info) { return info.param.name; });
 
 TEST(StandardFunctionsTest, SizeWritesAnIntegerOfElementsOrTextLength) {
   auto source = DCreate<DObject>();

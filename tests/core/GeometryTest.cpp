@@ -8,7 +8,7 @@
 using namespace Zell;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 }
 
 TEST(GeometryTest, InsetAndOutsetAreInverse) {
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AspectCase>& info) { return info.param.name; });
 
 TEST(GeometryTest, AspectFitWithNaNRatioTakesWidthCase) {
-  const DRect fitted = DRect(0, 0, 100, 100).AspectFit(DSize(kNaN, 1));
+  const DRect fitted = DRect(0, 0, 100, 100).AspectFit(DSize(kNotANumber, 1));
   EXPECT_EQ(fitted.origin.y, 0);
   EXPECT_EQ(fitted.size.height, 100);
   EXPECT_TRUE(std::isnan(fitted.size.width));
@@ -76,7 +76,7 @@ TEST(GeometryTest, ContainsIncludesEveryEdge) {
   EXPECT_FALSE(r.Contains(DPoint(40.001, 30)));
   EXPECT_FALSE(r.Contains(DPoint(20, 19.999)));
   EXPECT_FALSE(r.Contains(DPoint(20, 60.001)));
-  EXPECT_FALSE(r.Contains(DPoint(kNaN, 30)));
+  EXPECT_FALSE(r.Contains(DPoint(kNotANumber, 30)));
   EXPECT_FALSE(DRect(10, 20, -5, 40).Contains(DPoint(10, 30)));
   EXPECT_FALSE(DRect(10, 20, -5, 40).Contains(DPoint(7, 30)));
   EXPECT_EQ(r.MaxY(), 60);
@@ -85,12 +85,12 @@ TEST(GeometryTest, ContainsIncludesEveryEdge) {
 TEST(GeometryTest, Emptiness) {
   EXPECT_TRUE(DRect(0, 0, 0, 10).IsEmpty());
   EXPECT_TRUE(DRect(0, 0, 10, -1).IsEmpty());
-  EXPECT_FALSE(DRect(0, 0, kNaN, 10).IsEmpty());
+  EXPECT_FALSE(DRect(0, 0, kNotANumber, 10).IsEmpty());
   EXPECT_FALSE(DRect(0, 0, 1, 1).IsEmpty());
   EXPECT_TRUE(DSize(-1, 5).IsEmpty());
-  EXPECT_FALSE(DSize(5, kNaN).IsEmpty());
+  EXPECT_FALSE(DSize(5, kNotANumber).IsEmpty());
   EXPECT_TRUE(DThickness(0, 0, 0, 0).IsEmpty());
   EXPECT_TRUE(DThickness(0, 0, 0, -0.0).IsEmpty());
   EXPECT_FALSE(DThickness(0, 0, 0.5, 0).IsEmpty());
-  EXPECT_FALSE(DThickness(0, kNaN, 0, 0).IsEmpty());
+  EXPECT_FALSE(DThickness(0, kNotANumber, 0, 0).IsEmpty());
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using State = SExportSession::ExportState;
+using ProgressState = SExportSession::ExportState;
 using tavrel::test::FakeSession;
 
 class ExportProgressTest : public testing::Test {
@@ -38,7 +38,7 @@ class ExportProgressTest : public testing::Test {
       sessions.push_back(session);
     }
     for (int i = 0; i < 3; ++i) sessions[i]->Cancel();
-    ASSERT_EQ(sessions[3]->currentState(), State::Exporting);
+    ASSERT_EQ(sessions[3]->currentState(), ProgressState::Exporting);
   }
   void TearDown() override {
     if (auto window = controller->Window()) window->Close();
@@ -72,14 +72,14 @@ TEST_F(ExportProgressTest, TheWindowListsTheSessionsAndClearLeavesTheRunningOne)
 
   ASSERT_TRUE(Clear());
   EXPECT_EQ(Listed(), (std::vector<std::shared_ptr<Zell::DObject>>{sessions[3]}));
-  EXPECT_EQ(sessions[3]->currentState(), State::Exporting);
+  EXPECT_EQ(sessions[3]->currentState(), ProgressState::Exporting);
   ASSERT_TRUE(Clear());
   EXPECT_EQ(Listed().size(), 1u);
 
   // The row's cancel button is the session's own.
   ASSERT_TRUE(tavrel::test::WaitUntil([&] { return sessions[3]->cancelButton() && sessions[3]->revealButton(); }));
   sessions[3]->cancelButton()->click_.NotifyObservers();
-  EXPECT_EQ(sessions[3]->currentState(), State::Ended);
+  EXPECT_EQ(sessions[3]->currentState(), ProgressState::Ended);
   EXPECT_EQ(sessions[3]->exportProgressMessage(), "Cancelled");
 }
 
@@ -87,7 +87,7 @@ TEST_F(ExportProgressTest, ClosingTheWindowNeitherCancelsNorRemovesAnExport) {
   ASSERT_TRUE(ShownList(*controller));
   ASSERT_TRUE(controller->TryToClose());
   EXPECT_EQ(Listed().size(), 4u);
-  EXPECT_EQ(sessions[3]->currentState(), State::Exporting);
+  EXPECT_EQ(sessions[3]->currentState(), ProgressState::Exporting);
   EXPECT_FALSE(sessions[3]->exportCancelled());
 
   // A new window shows the export still going.

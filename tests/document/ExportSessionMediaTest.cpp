@@ -25,7 +25,7 @@
 namespace {
 
 using namespace Quillmarsh::Mox;
-using State = SExportSession::ExportState;
+using MediaExportState = SExportSession::ExportState;
 using tavrel::test::WaitUntil;
 
 constexpr int64_t kMs = 10000;  // ticks
@@ -79,9 +79,9 @@ class ExportSessionMediaTest : public testing::Test {
       if (auto held = weak.lock()) messages.push_back(held->exportProgressMessage());
     });
     session->Setup(destination, document, std::move(packager));
-    EXPECT_EQ(session->currentState(), State::Waiting);
+    EXPECT_EQ(session->currentState(), MediaExportState::Waiting);
     queue->QueueExportSession(session);
-    EXPECT_TRUE(WaitUntil([&] { return session->currentState() == State::Ended; }));
+    EXPECT_TRUE(WaitUntil([&] { return session->currentState() == MediaExportState::Ended; }));
     return session;
   }
 
@@ -145,9 +145,9 @@ TEST_F(ExportSessionMediaTest, ACancelledExportLeavesNothingBehind) {
   auto session = Zell::DCreate<SExportSession>();
   session->Setup(destination, document, nullptr);
   queue->QueueExportSession(session);
-  ASSERT_EQ(session->currentState(), State::Exporting);
+  ASSERT_EQ(session->currentState(), MediaExportState::Exporting);
   session->Cancel();
-  EXPECT_EQ(session->currentState(), State::Ended);
+  EXPECT_EQ(session->currentState(), MediaExportState::Ended);
   EXPECT_EQ(session->exportProgressMessage(), "Cancelled");
   EXPECT_FALSE(session->exportSuccessful());
   // Reports still on their way change nothing.

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Quillmarsh::Mox::CAssetTranscoder;
-using State = SExportSession::ExportState;
+using ExportState = SExportSession::ExportState;
 using tavrel::test::FakeSession;
 using tavrel::test::WaitUntil;
 
@@ -57,7 +57,7 @@ class ExportSessionTest : public testing::Test {
   std::shared_ptr<FakeSession> Exporting() {
     auto session = MakeSession();
     queue->QueueExportSession(session);
-    EXPECT_EQ(session->currentState(), State::Exporting);
+    EXPECT_EQ(session->currentState(), ExportState::Exporting);
     return session;
   }
 
@@ -70,7 +70,7 @@ class ExportSessionTest : public testing::Test {
 
 TEST_F(ExportSessionTest, SetupWaitsWithTheNameAndTheDefaultTimeScale) {
   auto session = MakeSession();
-  EXPECT_EQ(session->currentState(), State::Waiting);
+  EXPECT_EQ(session->currentState(), ExportState::Waiting);
   EXPECT_EQ(session->name(), "clip.mov");
   EXPECT_EQ(session->path(), folder.At("out.mov"));
   EXPECT_EQ(session->transcoder->scale, 1000) << "neither video nor audio";
@@ -82,7 +82,7 @@ TEST_F(ExportSessionTest, SetupWaitsWithTheNameAndTheDefaultTimeScale) {
 TEST_F(ExportSessionTest, WithoutAPresentationNothingIsSetUpOrQueued) {
   document->presentation = std::shared_ptr<SPresentation>();
   auto session = MakeSession();
-  EXPECT_EQ(session->currentState(), State::NotSetUp);
+  EXPECT_EQ(session->currentState(), ExportState::NotSetUp);
   queue->QueueExportSession(session);
   EXPECT_TRUE(queue->sessions->arrangedObjects().empty());
   EXPECT_EQ(session->transcoder->begins, 0);
@@ -94,12 +94,12 @@ TEST_F(ExportSessionTest, APresetTimeScaleIsKeptAndTheSessionStillWaitsWithItsTr
   auto session = Zell::DCreate<FakeSession>();
   session->transcoder->scale = 90000;
   session->Setup(folder.At("out.mov"), document, nullptr);
-  EXPECT_EQ(session->currentState(), State::Waiting);
+  EXPECT_EQ(session->currentState(), ExportState::Waiting);
   EXPECT_EQ(session->name(), "clip.mov");
   EXPECT_EQ(session->transcoder->scale, 90000);
   EXPECT_EQ(session->transcoder->segments, (std::vector<std::pair<int64_t, int64_t>>{{90000, 180000}}));
   queue->QueueExportSession(session);
-  EXPECT_EQ(session->currentState(), State::Exporting);
+  EXPECT_EQ(session->currentState(), ExportState::Exporting);
 }
 
 struct TrimCase {
@@ -115,7 +115,7 @@ TEST_P(ExportSessionTrimTest, TheSegmentFollowsTheTrim) {
   presentation->trimOut = GetParam().out;
   tavrel::test::LogCapture log;
   auto session = MakeSession();
-  EXPECT_EQ(session->currentState(), State::Waiting);
+  EXPECT_EQ(session->currentState(), ExportState::Waiting);
   EXPECT_EQ(session->transcoder->segments, GetParam().segments);
   EXPECT_EQ(log.Contains("Trimming canceled as the outpoint is not after the in point."),
             GetParam().segments.empty() && GetParam().in != 0);
@@ -166,7 +166,7 @@ TEST_F(ExportSessionTest, RunReportsCloserThanASecondAreDroppedAndTheEndIsHandle
   session->transcoder->Report(CAssetTranscoder::kRunning, 3000);
   session->transcoder->Report(CAssetTranscoder::kIdle, 3000);
   session->transcoder->Report(CAssetTranscoder::kDone, 10000);
-  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == State::Ended; }));
+  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
   EXPECT_EQ(shown, (std::vector<double>{0.2, 1.0})) << "the two later progress reports never arrived";
   EXPECT_EQ(session->exportProgressMessage(), "Complete");
   EXPECT_TRUE(session->exportSuccessful());
@@ -201,7 +201,7 @@ TEST_F(ExportSessionTest, ProgressNeverRunsAheadOfTheIndexing) {
 TEST_F(ExportSessionTest, AFailReportEndsTheExportAsFailed) {
   auto session = Exporting();
   session->transcoder->Report(CAssetTranscoder::kFailed, 0);
-  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == State::Ended; }));
+  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
   EXPECT_EQ(session->exportProgressMessage(), "Failed");
   EXPECT_DOUBLE_EQ(session->exportProgress(), 1.0);
   EXPECT_FALSE(session->exportSuccessful());
@@ -232,7 +232,7 @@ TEST_P(ExportSessionFailureTest, EndsFailed) {
       session->Cleanup();
     }
   }
-  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == State::Ended; }));
+  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
   EXPECT_EQ(session->exportProgressMessage(), "Failed");
   EXPECT_FALSE(session->exportSuccessful());
 }
@@ -251,10 +251,10 @@ TEST_F(ExportSessionTest, AWriterThatCannotBeCreatedEndsFailedAndLeavesNoFile) {
   const std::string destination = folder.At("out.mov");
   auto exporting = Exporting();  // the failing export waits for its turn
   document->BeginExport(destination);
-  EXPECT_EQ(session->currentState(), State::Waiting);
+  EXPECT_EQ(session->currentState(), ExportState::Waiting);
   EXPECT_TRUE(Zell::DPath::Exists(destination)) << "the placeholder";
   exporting->transcoder->Report(CAssetTranscoder::kDone, 10000);
-  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == State::Ended; }));
+  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
   EXPECT_EQ(session->exportProgressMessage(), "Failed");
   EXPECT_FALSE(session->exportSuccessful());
   EXPECT_EQ(session->transcoder->begins, 0);
@@ -269,20 +269,20 @@ TEST_F(ExportSessionTest, ASessionCancelledWhileWaitingEndsAndTheNextOneStarts) 
   second->SetPlaceholderPath(placeholder);
   queue->QueueExportSession(second);
   queue->QueueExportSession(third);
-  EXPECT_EQ(second->currentState(), State::Waiting);
+  EXPECT_EQ(second->currentState(), ExportState::Waiting);
 
   second->Cancel();
-  EXPECT_EQ(second->currentState(), State::Ended);
+  EXPECT_EQ(second->currentState(), ExportState::Ended);
   EXPECT_EQ(second->exportProgressMessage(), "Cancelled");
   EXPECT_FALSE(second->exportSuccessful());
   EXPECT_FALSE(Zell::DPath::Exists(placeholder));
-  EXPECT_EQ(third->currentState(), State::Waiting) << "one export at a time";
+  EXPECT_EQ(third->currentState(), ExportState::Waiting) << "one export at a time";
 
   first->transcoder->Report(CAssetTranscoder::kDone, 10000);
-  ASSERT_TRUE(WaitUntil([&] { return third->currentState() == State::Exporting; }));
+  ASSERT_TRUE(WaitUntil([&] { return third->currentState() == ExportState::Exporting; }));
   EXPECT_EQ(second->transcoder->begins, 0);
   second->Start();
-  EXPECT_EQ(second->currentState(), State::Ended) << "a cancelled session never starts";
+  EXPECT_EQ(second->currentState(), ExportState::Ended) << "a cancelled session never starts";
 }
 
 TEST_F(ExportSessionTest, TheCancelButtonCancelsARunningExportAndAnEndedOneStaysAsItIs) {
@@ -290,7 +290,7 @@ TEST_F(ExportSessionTest, TheCancelButtonCancelsARunningExportAndAnEndedOneStays
   auto cancel = Zell::DCreate<Zell::DButton>();
   session->cancelButton = cancel;
   cancel->click_.NotifyObservers();
-  EXPECT_EQ(session->currentState(), State::Ended);
+  EXPECT_EQ(session->currentState(), ExportState::Ended);
   EXPECT_EQ(session->transcoder->ends, 1) << "a running transcode is ended";
   EXPECT_EQ(session->exportProgressMessage(), "Cancelled");
   EXPECT_TRUE(session->exportCancelled());
@@ -298,7 +298,7 @@ TEST_F(ExportSessionTest, TheCancelButtonCancelsARunningExportAndAnEndedOneStays
 
   auto finished = Exporting();
   finished->transcoder->Report(CAssetTranscoder::kDone, 10000);
-  ASSERT_TRUE(WaitUntil([&] { return finished->currentState() == State::Ended; }));
+  ASSERT_TRUE(WaitUntil([&] { return finished->currentState() == ExportState::Ended; }));
   finished->Cancel();
   EXPECT_EQ(finished->exportProgressMessage(), "Complete");
   EXPECT_TRUE(finished->exportSuccessful());

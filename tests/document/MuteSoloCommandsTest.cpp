@@ -14,7 +14,7 @@
 namespace tavrel::test {
 namespace {
 
-using Muted = std::vector<std::vector<bool>>;
+using MutedTrack = std::vector<std::vector<bool>>;
 
 class MuteSoloCommandsTest : public DocumentTest {
  protected:
@@ -54,7 +54,7 @@ class MuteSoloCommandsTest : public DocumentTest {
   void Choose(const std::shared_ptr<Zell::DMenuItemBase>& entry) {
     EXPECT_TRUE(Command(entry->AsStringForKeyPath("Command"))->Execute(entry));
   }
-  Muted Silenced() { return presentation->channelMatrix()->MutedChannels(); }
+  MutedTrack Silenced() { return presentation->channelMatrix()->MutedChannels(); }
 
   std::shared_ptr<MoxAsset> movie = Zell::DCreate<MoxAsset>();
   std::shared_ptr<MoxAsset> dub = Zell::DCreate<MoxAsset>();
@@ -67,7 +67,7 @@ TEST_F(MuteSoloCommandsTest, EveryEntryTogglesWhatItNamesAndShowsIt) {
     const char* submenu;
     const char* entryCommand;
     size_t entry;
-    Muted silenced;
+    MutedTrack silenced;
   } cases[] = {
       {"cmd_mute_file_menu", "cmd_mute_file", 0, {{true, true}, {false}}},
       {"cmd_mute_track_menu", "cmd_mute_track", 1, {{false, false}, {true}}},
@@ -86,7 +86,7 @@ TEST_F(MuteSoloCommandsTest, EveryEntryTogglesWhatItNamesAndShowsIt) {
     EXPECT_EQ(Silenced(), c.silenced) << c.entryCommand;
     EXPECT_EQ(Checked(entry), 1) << c.entryCommand;
     Choose(entry);
-    EXPECT_EQ(Silenced(), (Muted{{false, false}, {false}})) << c.entryCommand;
+    EXPECT_EQ(Silenced(), (MutedTrack{{false, false}, {false}})) << c.entryCommand;
     EXPECT_EQ(Checked(entry), 0) << c.entryCommand;
   }
 }
@@ -100,7 +100,7 @@ TEST_F(MuteSoloCommandsTest, AnEntryChosenWithoutASenderOrAPresentationChangesNo
   document->presentation = std::shared_ptr<SPresentation>();
   Choose(entry);
   EXPECT_EQ(Checked(entry), 0);
-  EXPECT_EQ(before->MutedChannels(), (Muted{{false, false}, {false}}));
+  EXPECT_EQ(before->MutedChannels(), (MutedTrack{{false, false}, {false}}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace tavrel::test {
 namespace {
 
-using Tracks = std::vector<std::shared_ptr<MoxSubtitleTrack>>;
+using SubtitleTrackList = std::vector<std::shared_ptr<MoxSubtitleTrack>>;
 
 std::shared_ptr<MoxSubtitleTrack> SubtitleTrack(const std::string& language) {
   auto track = Zell::DCreate<MoxSubtitleTrack>();
@@ -21,11 +21,11 @@ std::shared_ptr<MoxSubtitleTrack> SubtitleTrack(const std::string& language) {
 
 std::shared_ptr<MoxAsset> SubtitleFile(const std::string& language) {
   auto asset = Zell::DCreate<MoxAsset>();
-  asset->subtitleTracks = Tracks{SubtitleTrack(language)};
+  asset->subtitleTracks = SubtitleTrackList{SubtitleTrack(language)};
   return asset;
 }
 
-std::vector<std::string> Labels(const Tracks& tracks) {
+std::vector<std::string> Labels(const SubtitleTrackList& tracks) {
   std::vector<std::string> labels;
   for (const auto& track : tracks) labels.push_back(track->trackLabel());
   return labels;
@@ -44,16 +44,16 @@ class SubtitleListTest : public DocumentTest {
     Asset().subtitleTracks = fileTracks;
   }
 
-  Tracks Entries() { return Model().subtitleTracks(); }
+  SubtitleTrackList Entries() { return Model().subtitleTracks(); }
 
-  Tracks fileTracks{SubtitleTrack("eng"), SubtitleTrack("fra")};
+  SubtitleTrackList fileTracks{SubtitleTrack("eng"), SubtitleTrack("fra")};
   std::shared_ptr<MoxClosedCaptionTrack> captions = Zell::DCreate<MoxClosedCaptionTrack>();
 };
 
 TEST_F(SubtitleListTest, CaptionEntryComesFirstWithItsChannel) {
   Model().closedCaptionTrack = captions;
   Model().closedCaptionChannel = 2;
-  const Tracks entries = Entries();
+  const SubtitleTrackList entries = Entries();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0], captions);
   EXPECT_EQ(captions->channel(), 2);
@@ -69,7 +69,7 @@ TEST_F(SubtitleListTest, NoCaptionChannelListsNoCaptionEntry) {
   Model().closedCaptionTrack = captions;
   Model().closedCaptionChannel = 3;
   Model().closedCaptionChannel = -1;
-  const Tracks entries = Entries();
+  const SubtitleTrackList entries = Entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]->language(), "eng");
   EXPECT_EQ(Labels(entries), (std::vector<std::string>{"A", "B"}));
@@ -78,7 +78,7 @@ TEST_F(SubtitleListTest, NoCaptionChannelListsNoCaptionEntry) {
 TEST_F(SubtitleListTest, AddedFilesFollowTheMediaAndGetTheFirstEntryShown) {
   ASSERT_FALSE(Model().showSubtitleTrack());
   Model().secondarySubtitles = std::vector<std::shared_ptr<MoxAsset>>{SubtitleFile("deu"), SubtitleFile("ita")};
-  const Tracks entries = Entries();
+  const SubtitleTrackList entries = Entries();
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[2]->language(), "deu");
   EXPECT_EQ(entries[3]->language(), "ita");
@@ -106,14 +106,14 @@ TEST_F(SubtitleListTest, AddingAFileKeepsTheShownCaptionEntry) {
 TEST_F(SubtitleListTest, ListWithoutAnAssetHoldsTheAddedFilesOnly) {
   presentation->asset = std::shared_ptr<MoxAsset>();
   Model().secondarySubtitles = std::vector<std::shared_ptr<MoxAsset>>{SubtitleFile("deu")};
-  const Tracks entries = Entries();
+  const SubtitleTrackList entries = Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0]->language(), "deu");
   EXPECT_EQ(entries[0]->trackLabel(), "A");
 }
 
 TEST_F(SubtitleListTest, EntriesBeyondTheLabelsAreStarred) {
-  Tracks many;
+  SubtitleTrackList many;
   for (int i = 0; i < 60; ++i) many.push_back(SubtitleTrack("eng"));
   Asset().subtitleTracks = many;
   document->RebuildSubtitleTracks();

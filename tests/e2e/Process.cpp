@@ -18,7 +18,7 @@ extern char** environ;
 namespace tavrel::e2e {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ProcessClock = std::chrono::steady_clock;
 
 // The child's environment: this process's, with the overrides applied.
 std::vector<std::string> MergedEnvironment(const Environment& overrides) {
@@ -116,13 +116,13 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const Environment
     return result;
   }
 
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = ProcessClock::now() + timeout;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = 2;
   char buffer[65536];
   while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ProcessClock::now()).count();
     if (left <= 0) {
       result.timedOut = true;
       break;
@@ -215,9 +215,9 @@ bool ChildProcess::Running() {
 }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = ProcessClock::now() + timeout;
   while (Running()) {
-    if (Clock::now() >= deadline) return std::nullopt;
+    if (ProcessClock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return status_;

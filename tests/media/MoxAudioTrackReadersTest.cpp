@@ -18,20 +18,20 @@ using namespace Quillmarsh::Mox;
 using tavrel::test::LoadFixture;
 using tavrel::test::Mapping;
 using tavrel::test::MappingsOf;
-using Sources = std::vector<std::shared_ptr<MoxChannelSource>>;
-using Channels = std::vector<std::shared_ptr<MoxAudioChannel>>;
+using ReaderSources = std::vector<std::shared_ptr<MoxChannelSource>>;
+using ReaderChannels = std::vector<std::shared_ptr<MoxAudioChannel>>;
 
 using tavrel::test::Channel;
 using tavrel::test::Source;
 
 namespace {
 
-constexpr uint32_t kFloat = FourCC("fl32");
+constexpr uint32_t kFloatFormat = FourCC("fl32");
 
 // Exchanges the sources of a track's first two channels (vectors set anew, as an editor does).
-void SwapFirstTwoSources(MoxAudioTrack& track) {
+void SwapFirstTwoReaderSources(MoxAudioTrack& track) {
   const auto list = track.channels();
-  const Sources first = list[0]->sources();
+  const ReaderSources first = list[0]->sources();
   list[0]->sources = list[1]->sources();
   list[1]->sources = first;
 }
@@ -47,7 +47,7 @@ TEST(MoxAudioTrackReaders, ALoadedTrackIsTheFilesMediumAndItsDecoderReadsIt) {
   ASSERT_TRUE(loaded.reader);
   auto track = loaded.asset->AudioTrackAtIndex(1);
   EXPECT_TRUE(track->IsIdentityChannelMapping());
-  MoxPtr<CAssetAudioReader> reader = track->CreateDecompressedAudioReader(kFloat, 48000);
+  MoxPtr<CAssetAudioReader> reader = track->CreateDecompressedAudioReader(kFloatFormat, 48000);
   ASSERT_TRUE(reader);
   EXPECT_TRUE(reader->IsType(CAssetAudioDecompressor::kType));
   EXPECT_TRUE(track->CreateCompressedAudioReader().TypeCast<CAssetAudioIndexer>());
@@ -66,19 +66,19 @@ TEST(MoxAudioTrackReaders, WiringThatLeavesTheFilesMediumIsNoIdentity) {
 
   // The same track and channel numbers, but of another file.
   const auto list = track->channels();
-  list[1]->sources = Sources{Source(secondary.asset, 0, 2)};
+  list[1]->sources = ReaderSources{Source(secondary.asset, 0, 2)};
   EXPECT_FALSE(track->IsIdentityChannelMapping());
 
   // Fewer channels than the file's medium.
   track->Reload();
-  track->channels = Channels{track->channels()[0]};
+  track->channels = ReaderChannels{track->channels()[0]};
   EXPECT_FALSE(track->IsIdentityChannelMapping());
 
   // Two sources on one channel, or none.
   track->Reload();
-  track->channels()[0]->sources = Sources{Source(loaded.asset, 0, 1), Source(loaded.asset, 0, 2)};
+  track->channels()[0]->sources = ReaderSources{Source(loaded.asset, 0, 1), Source(loaded.asset, 0, 2)};
   EXPECT_FALSE(track->IsIdentityChannelMapping());
-  track->channels()[0]->sources = Sources{};
+  track->channels()[0]->sources = ReaderSources{};
   EXPECT_FALSE(track->IsIdentityChannelMapping());
 
   // Without an asset nothing is the file's medium, and nothing is read.
@@ -95,11 +95,11 @@ TEST(MoxAudioTrackReaders, ACopyWithExchangedSourcesComposesTheAssetsTrackSwappe
   ASSERT_TRUE(loaded.reader);
   auto own = loaded.asset->AudioTrackAtIndex(0);
   auto copy = own->Clone();
-  SwapFirstTwoSources(*copy);
+  SwapFirstTwoReaderSources(*copy);
   EXPECT_FALSE(copy->IsIdentityChannelMapping());
   EXPECT_TRUE(own->IsIdentityChannelMapping());
 
-  MoxPtr<CAssetAudioComposition> composition = AsComposition(copy->CreateDecompressedAudioReader(kFloat, 48000));
+  MoxPtr<CAssetAudioComposition> composition = AsComposition(copy->CreateDecompressedAudioReader(kFloatFormat, 48000));
   ASSERT_TRUE(composition);
   EXPECT_EQ(MappingsOf(*composition, 0), (std::vector<Mapping>{{1, 0}, {0, 1}}));
   EXPECT_EQ(composition->GetMappingCount(1), 0) << "one reader for the one source track";
@@ -122,10 +122,10 @@ TEST(MoxAudioTrackReaders, AnAssetsOwnTrackRewiredToItselfReadsItsFileSwapped) {
   auto loaded = LoadFixture("decode-h264.mov");
   ASSERT_TRUE(loaded.reader);
   auto own = loaded.asset->AudioTrackAtIndex(0);
-  SwapFirstTwoSources(*own);
+  SwapFirstTwoReaderSources(*own);
   ASSERT_FALSE(own->IsIdentityChannelMapping());
 
-  MoxPtr<CAssetAudioComposition> composition = AsComposition(own->CreateDecompressedAudioReader(kFloat, 48000));
+  MoxPtr<CAssetAudioComposition> composition = AsComposition(own->CreateDecompressedAudioReader(kFloatFormat, 48000));
   ASSERT_TRUE(composition);
   EXPECT_EQ(MappingsOf(*composition, 0), (std::vector<Mapping>{{1, 0}, {0, 1}}));
   ASSERT_EQ(composition->Begin(), kOK);
@@ -140,9 +140,9 @@ TEST(MoxAudioTrackReaders, TracksThatNameEachOtherEndInTheirFiles) {
   ASSERT_TRUE(loaded.reader);
   auto first = loaded.asset->AudioTrackAtIndex(0);
   auto second = loaded.asset->AudioTrackAtIndex(1);
-  first->channels()[0]->sources = Sources{Source(loaded.asset, 1, 1)};
-  second->channels()[0]->sources = Sources{Source(loaded.asset, 0, 1)};
-  MoxPtr<CAssetAudioComposition> composition = AsComposition(first->CreateDecompressedAudioReader(kFloat, 48000));
+  first->channels()[0]->sources = ReaderSources{Source(loaded.asset, 1, 1)};
+  second->channels()[0]->sources = ReaderSources{Source(loaded.asset, 0, 1)};
+  MoxPtr<CAssetAudioComposition> composition = AsComposition(first->CreateDecompressedAudioReader(kFloatFormat, 48000));
   ASSERT_TRUE(composition);
   // Input 0 is the second track's composition (which reads the first from its file), input 1 the
   // first track's own file for its untouched channel 2.
@@ -155,8 +155,8 @@ TEST(MoxAudioTrackReaders, ACycleThroughATrackThatIsNotItsAssetsOwnGivesNothing)
   auto track = Zell::DCreate<MoxAudioTrack>();
   track->SetAsset(asset, 1);  // listed first, but bound to medium 1: not the asset's track at its index
   asset->audioTracks = std::vector<std::shared_ptr<MoxAudioTrack>>{track};
-  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {Source(asset, 0, 1)})};
-  EXPECT_FALSE(track->CreateDecompressedAudioReader(kFloat, 48000));
+  track->channels = ReaderChannels{Channel(1, MoxAudioLabel::Left, {Source(asset, 0, 1)})};
+  EXPECT_FALSE(track->CreateDecompressedAudioReader(kFloatFormat, 48000));
 }
 
 TEST(MoxAudioTrackReaders, TwoSourcesOfTwoTracksAddUpOnOneOutput) {
@@ -164,9 +164,9 @@ TEST(MoxAudioTrackReaders, TwoSourcesOfTwoTracksAddUpOnOneOutput) {
   ASSERT_TRUE(loaded.reader);
   auto mix = loaded.asset->AudioTrackAtIndex(0)->Clone();
   mix->channels =
-      Channels{Channel(1, MoxAudioLabel::Center, {Source(loaded.asset, 0, 1), Source(loaded.asset, 1, 2)}),
+      ReaderChannels{Channel(1, MoxAudioLabel::Center, {Source(loaded.asset, 0, 1), Source(loaded.asset, 1, 2)}),
                Channel(2, MoxAudioLabel::LFE, {}), Channel(3, MoxAudioLabel::Left, {Source(loaded.asset, 1, 1)})};
-  MoxPtr<CAssetAudioComposition> composition = AsComposition(mix->CreateDecompressedAudioReader(kFloat, 48000));
+  MoxPtr<CAssetAudioComposition> composition = AsComposition(mix->CreateDecompressedAudioReader(kFloatFormat, 48000));
   ASSERT_TRUE(composition);
   EXPECT_EQ(MappingsOf(*composition, 0), (std::vector<Mapping>{{0, 0}}));
   EXPECT_EQ(MappingsOf(*composition, 1), (std::vector<Mapping>{{1, 0}, {0, 2}}))
@@ -183,21 +183,21 @@ TEST(MoxAudioTrackReaders, ASourceWithoutItsTrackOrAssetGivesNothing) {
   auto loaded = LoadFixture("quicktime.mov");
   ASSERT_TRUE(loaded.reader);
   auto copy = loaded.asset->AudioTrackAtIndex(0)->Clone();
-  copy->channels()[0]->sources = Sources{Source(loaded.asset, 7, 1)};
-  EXPECT_FALSE(copy->CreateDecompressedAudioReader(kFloat, 48000));
+  copy->channels()[0]->sources = ReaderSources{Source(loaded.asset, 7, 1)};
+  EXPECT_FALSE(copy->CreateDecompressedAudioReader(kFloatFormat, 48000));
   auto gone = Zell::DCreate<MoxAsset>();
-  copy->channels()[0]->sources = Sources{Source(gone, 0, 1)};
+  copy->channels()[0]->sources = ReaderSources{Source(gone, 0, 1)};
   gone.reset();
-  EXPECT_FALSE(copy->CreateDecompressedAudioReader(kFloat, 48000));
+  EXPECT_FALSE(copy->CreateDecompressedAudioReader(kFloatFormat, 48000));
 }
 
 TEST(MoxAudioTrackReaders, ACompositionAtAnotherRateLastsAsLong) {
   auto loaded = LoadFixture("decode-h264.mov");
   ASSERT_TRUE(loaded.reader);
   auto copy = loaded.asset->AudioTrackAtIndex(0)->Clone();
-  SwapFirstTwoSources(*copy);
+  SwapFirstTwoReaderSources(*copy);
   ASSERT_EQ(copy->timeScale(), 48000);
-  MoxPtr<CAssetAudioComposition> composition = AsComposition(copy->CreateDecompressedAudioReader(kFloat, 44100));
+  MoxPtr<CAssetAudioComposition> composition = AsComposition(copy->CreateDecompressedAudioReader(kFloatFormat, 44100));
   ASSERT_TRUE(composition);
   MoxPtr<CAudioProperties> output = MoxPtr<CAudioProperties>::FromReturned(composition->GetProperties());
   EXPECT_EQ(output->GetSampleRate(), 44100);

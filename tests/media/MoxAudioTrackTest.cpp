@@ -25,8 +25,8 @@ using tavrel::test::Source;
 
 namespace {
 
-using Sources = std::vector<std::shared_ptr<MoxChannelSource>>;
-using Channels = std::vector<std::shared_ptr<MoxAudioChannel>>;
+using TrackSources = std::vector<std::shared_ptr<MoxChannelSource>>;
+using TrackChannels = std::vector<std::shared_ptr<MoxAudioChannel>>;
 
 // An asset (never loaded) whose audio tracks carry the letters and channel counts given.
 struct FakeAsset {
@@ -53,7 +53,7 @@ FakeAsset MakeAsset(const std::string& path, const std::vector<std::pair<std::st
 std::shared_ptr<MoxAudioTrack> TrackOf(const std::shared_ptr<MoxAsset>& asset, int32_t trackIndex,
                                        const std::vector<int32_t>& numbers) {
   auto track = Zell::DCreate<MoxAudioTrack>();
-  Channels list;
+  TrackChannels list;
   for (size_t i = 0; i < numbers.size(); ++i)
     list.push_back(Channel(int32_t(i + 1), MoxAudioLabel::Unused, {Source(asset, trackIndex, numbers[i])}));
   track->channels = list;
@@ -182,7 +182,7 @@ TEST(MoxAudioTrackTest, StartsMultichannelAndUnbound) {
 TEST(MoxAudioTrackTest, ChannelsSetCountControllerAndProgram) {
   auto fake = MakeAsset("/m/f.mov", {{"A", 2}});
   auto track = Zell::DCreate<MoxAudioTrack>();
-  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {Source(fake.asset, 0, 1)}),
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {Source(fake.asset, 0, 1)}),
                              Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   EXPECT_EQ(track->channelCount(), 2);
   ASSERT_TRUE(track->channelController());
@@ -195,12 +195,12 @@ TEST(MoxAudioTrackTest, ChannelsSetCountControllerAndProgram) {
 
 TEST(MoxAudioTrackTest, AProgramThatStillFitsSurvivesChannelChanges) {
   auto track = Zell::DCreate<MoxAudioTrack>();
-  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {}), Channel(2, MoxAudioLabel::Right, {})};
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {}), Channel(2, MoxAudioLabel::Right, {})};
   track->program = MoxAudioProgram::Surround71ToStereoMix;
   EXPECT_EQ(track->programString(), "7.1 Surround to Stereo Mix");
-  track->channels = Channels{Channel(1, MoxAudioLabel::Right, {}), Channel(2, MoxAudioLabel::Left, {})};
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Right, {}), Channel(2, MoxAudioLabel::Left, {})};
   EXPECT_EQ(track->program(), MoxAudioProgram::Surround71ToStereoMix);
-  track->channels = Channels{Channel(1, MoxAudioLabel::Center, {}), Channel(2, MoxAudioLabel::Left, {}),
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Center, {}), Channel(2, MoxAudioLabel::Left, {}),
                              Channel(3, MoxAudioLabel::Right, {})};
   EXPECT_EQ(track->program(), MoxAudioProgram::Surround30);
   EXPECT_EQ(track->programString(), "3.0");
@@ -208,10 +208,10 @@ TEST(MoxAudioTrackTest, AProgramThatStillFitsSurvivesChannelChanges) {
 
 TEST(MoxAudioTrackTest, AnUnknownProgramHasNoNameAndIsReplacedOnTheNextChannelChange) {
   auto track = Zell::DCreate<MoxAudioTrack>();
-  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {}), Channel(2, MoxAudioLabel::Right, {})};
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {}), Channel(2, MoxAudioLabel::Right, {})};
   track->program.DPropertyT<unsigned int>::Set(FourCC("xxxx"));
   EXPECT_EQ(track->programString(), "");
-  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {}), Channel(2, MoxAudioLabel::Right, {})};
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {}), Channel(2, MoxAudioLabel::Right, {})};
   EXPECT_EQ(track->program(), MoxAudioProgram::Stereo);
   EXPECT_EQ(track->programString(), "Stereo");
 }
@@ -219,11 +219,11 @@ TEST(MoxAudioTrackTest, AnUnknownProgramHasNoNameAndIsReplacedOnTheNextChannelCh
 TEST(MoxAudioTrackTest, OneChannelOfOneSourceShowsItsLabelName) {
   auto fake = MakeAsset("/m/f.mov", {{"A", 1}});
   auto track = Zell::DCreate<MoxAudioTrack>();
-  track->channels = Channels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1)})};
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1)})};
   EXPECT_EQ(track->program(), MoxAudioProgram::Mono);
   EXPECT_EQ(track->programStringOrChannelLabel(), "Center");
 
-  track->channels = Channels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1), Source(fake.asset, 0, 1)})};
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1), Source(fake.asset, 0, 1)})};
   EXPECT_EQ(track->program(), MoxAudioProgram::StereoToMonoMix);
   EXPECT_EQ(track->programStringOrChannelLabel(), "Stereo to Mono Mix");
 }
@@ -232,14 +232,14 @@ TEST(MoxAudioTrackTest, ARelabelledChannelUpdatesTheLabelNameAndTheProgram) {
   auto fake = MakeAsset("/m/f.mov", {{"A", 2}});
   auto mono = Zell::DCreate<MoxAudioTrack>();
   auto channel = Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1)});
-  mono->channels = Channels{channel};
+  mono->channels = TrackChannels{channel};
   channel->label = MoxAudioLabel::LFE;
   EXPECT_EQ(mono->programStringOrChannelLabel(), "LFE");
   EXPECT_EQ(mono->program(), MoxAudioProgram::SingleChannel);
 
   auto stereo = Zell::DCreate<MoxAudioTrack>();
   auto left = Channel(1, MoxAudioLabel::Left, {Source(fake.asset, 0, 1)});
-  stereo->channels = Channels{left, Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
+  stereo->channels = TrackChannels{left, Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   stereo->program = MoxAudioProgram::Surround51ToStereoMix;
   left->label = MoxAudioLabel::Right;  // still fits the chosen downmix
   EXPECT_EQ(stereo->program(), MoxAudioProgram::Surround51ToStereoMix);
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ChannelSummary,
 TEST(MoxAudioTrackTest, SummaryOfTwoTracksIsMultiple) {
   auto fake = MakeAsset("/media/source.mov", {{"A", 6}, {"B", 2}});
   auto track = Zell::DCreate<MoxAudioTrack>();
-  Channels list;
+  TrackChannels list;
   for (int32_t c = 1; c <= 6; ++c) list.push_back(Channel(c, MoxAudioLabel::Unused, {Source(fake.asset, 0, c)}));
   list.push_back(Channel(7, MoxAudioLabel::Unused, {Source(fake.asset, 1, 2)}));
   track->channels = list;
@@ -297,14 +297,14 @@ TEST(MoxAudioTrackTest, SourcesThatNameNoTrackContributeNothing) {
   auto orphan = Source(gone, 0, 1);
   gone.reset();
   track->channels =
-      Channels{Channel(1, MoxAudioLabel::Left, {orphan}), Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 5, 1)}),
+      TrackChannels{Channel(1, MoxAudioLabel::Left, {orphan}), Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 5, 1)}),
                Channel(3, MoxAudioLabel::Right, {Source(fake.asset, -1, 1)})};
   EXPECT_EQ(track->trackLabel(), "");
   EXPECT_EQ(track->filename(), "Multiple");
 
   // A contributing source among them is the whole summary.
   track->channels =
-      Channels{Channel(1, MoxAudioLabel::Left, {orphan}), Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
+      TrackChannels{Channel(1, MoxAudioLabel::Left, {orphan}), Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   EXPECT_EQ(track->trackLabel(), "A2");
   EXPECT_EQ(track->filename(), "source.mov");
 }
@@ -314,7 +314,7 @@ TEST(MoxAudioTrackTest, ATrackMadeOfItsOwnChannelsKeepsItsLabelAndFileName) {
   auto own = fake.tracks[0];
   own->SetAsset(fake.asset, 0);  // no reader: nothing loads
   own->filename = "source.mov";
-  own->channels = Channels{Channel(1, MoxAudioLabel::Left, {Source(fake.asset, 0, 1)}),
+  own->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {Source(fake.asset, 0, 1)}),
                            Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   EXPECT_EQ(own->trackLabel(), "A");
   EXPECT_EQ(own->filename(), "source.mov");
@@ -323,12 +323,12 @@ TEST(MoxAudioTrackTest, ATrackMadeOfItsOwnChannelsKeepsItsLabelAndFileName) {
 TEST(MoxAudioTrackTest, EmptySourceEntriesArePassedOver) {
   auto fake = MakeAsset("/media/source.mov", {{"A", 6}});
   auto track = Zell::DCreate<MoxAudioTrack>();
-  track->channels = Channels{Channel(1, MoxAudioLabel::Left, {nullptr, Source(fake.asset, 0, 3)}),
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {nullptr, Source(fake.asset, 0, 3)}),
                              Channel(2, MoxAudioLabel::Right, {nullptr})};
   EXPECT_EQ(track->trackLabel(), "A3");
   EXPECT_EQ(track->channels()[1]->singleSourceUniqueID(), "");
 
-  track->programMixSource = Sources{nullptr, Source(fake.asset, 0, 1), nullptr, Source(fake.asset, 0, 2)};
+  track->programMixSource = TrackSources{nullptr, Source(fake.asset, 0, 1), nullptr, Source(fake.asset, 0, 2)};
   track->program = MoxAudioProgram::Surround51ToStereoMix;
   track->UpdateChannelSummary();
   EXPECT_EQ(track->trackLabel(), "A12");
@@ -338,7 +338,7 @@ TEST(MoxAudioTrackTest, DownmixSummaryReadsTheMixSources) {
   auto fake = MakeAsset("/media/source.mov", {{"A", 6}, {"B", 2}});
   auto track = TrackOf(fake.asset, 1, {1, 2});
   EXPECT_EQ(track->trackLabel(), "B");
-  track->programMixSource = Sources{Source(fake.asset, 0, 1), Source(fake.asset, 0, 2), Source(fake.asset, 0, 3)};
+  track->programMixSource = TrackSources{Source(fake.asset, 0, 1), Source(fake.asset, 0, 2), Source(fake.asset, 0, 3)};
   track->program = MoxAudioProgram::Surround51ToStereoMix;
   track->UpdateChannelSummary();
   EXPECT_EQ(track->trackLabel(), "A123");
@@ -429,7 +429,7 @@ TEST_P(AppendFileName, StaysOnlyWhenBothNameTheSameFile) {
   auto fake = MakeAsset("/media/source.mov", {{"A", 1}});
   auto own = fake.tracks[0];
   own->filename = "source.mov";
-  own->channels = Channels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1)})};
+  own->channels = TrackChannels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1)})};
   auto other = Zell::DCreate<MoxAudioTrack>();
   other->filename = GetParam().other;
   own->AppendChannelsFrom(other);

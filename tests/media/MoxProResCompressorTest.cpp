@@ -53,14 +53,14 @@ TEST(MoxProResCompressorTest, StartsAsProRes422HqWithItsFormatText) {
   EXPECT_EQ(compressor->FormatDescription(), "Apple ProRes 422 HQ");
 }
 
-struct FormatCase {
+struct ProResFormatCase {
   const char* name;
   uint32_t code;
   const char* formatString;
   const char* description;
 };
 
-class MoxProResCompressorFormat : public testing::TestWithParam<FormatCase> {};
+class MoxProResCompressorFormat : public testing::TestWithParam<ProResFormatCase> {};
 
 TEST_P(MoxProResCompressorFormat, FormatTextFollowsTheCode) {
   auto compressor = Zell::DCreate<MoxProResCompressor>();
@@ -72,11 +72,11 @@ TEST_P(MoxProResCompressorFormat, FormatTextFollowsTheCode) {
 // Any code is taken; one the media layer cannot name keeps an empty name before its characters.
 INSTANTIATE_TEST_SUITE_P(
     Codes, MoxProResCompressorFormat,
-    testing::Values(FormatCase{"ProRes4444", FourCC("ap4h"), "Apple ProRes 4444 - 'ap4h'", "Apple ProRes 4444"},
-                    FormatCase{"ProRes4444XQ", FourCC("ap4x"), "Apple ProRes 4444 XQ - 'ap4x'", "Apple ProRes 4444 XQ"},
-                    FormatCase{"ProRes422Proxy", FourCC("apco"), "Apple ProRes 422 Proxy - 'apco'",
+    testing::Values(ProResFormatCase{"ProRes4444", FourCC("ap4h"), "Apple ProRes 4444 - 'ap4h'", "Apple ProRes 4444"},
+                    ProResFormatCase{"ProRes4444XQ", FourCC("ap4x"), "Apple ProRes 4444 XQ - 'ap4x'", "Apple ProRes 4444 XQ"},
+                    ProResFormatCase{"ProRes422Proxy", FourCC("apco"), "Apple ProRes 422 Proxy - 'apco'",
                                "Apple ProRes 422 Proxy"},
-                    FormatCase{"UnknownCode", FourCC("zzzz"), " - 'zzzz'", ""}),
+                    ProResFormatCase{"UnknownCode", FourCC("zzzz"), " - 'zzzz'", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoxProResCompressorTest, SettingTheSameFormatAgainChangesNothing) {

@@ -95,19 +95,19 @@ TEST(MoxTimeCodeTest, ATrackWithoutAnIndexerGivesTheDefaultTimeCode) {
   EXPECT_EQ(first->GetTimeCode(), CTimeCode());
 }
 
-struct RateCase {
+struct TimeCodeRateCase {
   const char* name;
   long long scale;
   int64_t frameDuration;
   std::optional<int32_t> framesPerSecond;
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimeCodeRateCase& c, std::ostream* os) { *os << c.name; }
 
-class RateTimeCode : public testing::TestWithParam<RateCase> {};
+class RateTimeCode : public testing::TestWithParam<TimeCodeRateCase> {};
 
 TEST_P(RateTimeCode, NearestWholeRateOrNothing) {
-  const RateCase& c = GetParam();
+  const TimeCodeRateCase& c = GetParam();
   const auto code = MoxVideoTrack::RateTimeCode(c.scale, c.frameDuration);
   ASSERT_EQ(code.has_value(), c.framesPerSecond.has_value());
   if (code) {
@@ -118,13 +118,13 @@ TEST_P(RateTimeCode, NearestWholeRateOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RateTimeCode,
-                         testing::Values(RateCase{"Ntsc", 30000, 1001, 30}, RateCase{"Film", 24000, 1001, 24},
-                                         RateCase{"Pal", 25, 1, 25}, RateCase{"Ntsc60", 60000, 1001, 60},
-                                         RateCase{"ZeroFrameDuration", 30000, 0, std::nullopt},
-                                         RateCase{"NegativeFrameDuration", 30000, -1001, std::nullopt},
-                                         RateCase{"ZeroScale", 0, 1001, std::nullopt},
-                                         RateCase{"NegativeScale", -30000, 1001, std::nullopt},
-                                         RateCase{"RateBeyondRange", LLONG_MAX, 1, std::nullopt}),
+                         testing::Values(TimeCodeRateCase{"Ntsc", 30000, 1001, 30}, TimeCodeRateCase{"Film", 24000, 1001, 24},
+                                         TimeCodeRateCase{"Pal", 25, 1, 25}, TimeCodeRateCase{"Ntsc60", 60000, 1001, 60},
+                                         TimeCodeRateCase{"ZeroFrameDuration", 30000, 0, std::nullopt},
+                                         TimeCodeRateCase{"NegativeFrameDuration", 30000, -1001, std::nullopt},
+                                         TimeCodeRateCase{"ZeroScale", 0, 1001, std::nullopt},
+                                         TimeCodeRateCase{"NegativeScale", -30000, 1001, std::nullopt},
+                                         TimeCodeRateCase{"RateBeyondRange", LLONG_MAX, 1, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoxTimeCodeTest, OnlyANewObjectIsAChangeObserversHear) {

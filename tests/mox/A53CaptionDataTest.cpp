@@ -6,13 +6,13 @@
 #include "mox/subtitle/A53CaptionData.h"
 
 using namespace Quillmarsh::Mox::Av;
-using Bytes = std::vector<uint8_t>;
+using CaptionBytes = std::vector<uint8_t>;
 
 namespace {
 
 // GA94 caption user data holding the triples (cc_count from their number).
-Bytes Ga94(const Bytes& triples, bool process = true) {
-  Bytes b = {'G', 'A', '9', '4', 0x03, uint8_t((process ? 0x40 : 0) | 0x80 | (triples.size() / 3)), 0xFF};
+CaptionBytes Ga94(const CaptionBytes& triples, bool process = true) {
+  CaptionBytes b = {'G', 'A', '9', '4', 0x03, uint8_t((process ? 0x40 : 0) | 0x80 | (triples.size() / 3)), 0xFF};
   b.insert(b.end(), triples.begin(), triples.end());
   b.push_back(0xFF);
   return b;
@@ -20,11 +20,11 @@ Bytes Ga94(const Bytes& triples, bool process = true) {
 
 // An H.264 SEI NAL unit (header included) with one registered T.35 message, emulation prevention
 // applied as an encoder would.
-Bytes SeiNal(const Bytes& payload, bool hevc = false) {
-  Bytes rbsp = {0x04, uint8_t(payload.size() + 3), 0xB5, 0x00, 0x31};
+CaptionBytes SeiNal(const CaptionBytes& payload, bool hevc = false) {
+  CaptionBytes rbsp = {0x04, uint8_t(payload.size() + 3), 0xB5, 0x00, 0x31};
   rbsp.insert(rbsp.end(), payload.begin(), payload.end());
   rbsp.push_back(0x80);
-  Bytes nal = hevc ? Bytes{0x4E, 0x01} : Bytes{0x06};
+  CaptionBytes nal = hevc ? CaptionBytes{0x4E, 0x01} : CaptionBytes{0x06};
   int zeros = 0;
   for (uint8_t b : rbsp) {
     if (zeros >= 2 && b <= 3) {
@@ -37,18 +37,18 @@ Bytes SeiNal(const Bytes& payload, bool hevc = false) {
   return nal;
 }
 
-Bytes AnnexB(const std::vector<Bytes>& nals) {
-  Bytes out;
-  for (const Bytes& n : nals) {
+CaptionBytes AnnexB(const std::vector<CaptionBytes>& nals) {
+  CaptionBytes out;
+  for (const CaptionBytes& n : nals) {
     out.insert(out.end(), {0, 0, 0, 1});
     out.insert(out.end(), n.begin(), n.end());
   }
   return out;
 }
 
-Bytes LengthPrefixed(const std::vector<Bytes>& nals) {
-  Bytes out;
-  for (const Bytes& n : nals) {
+CaptionBytes LengthPrefixed(const std::vector<CaptionBytes>& nals) {
+  CaptionBytes out;
+  for (const CaptionBytes& n : nals) {
     const uint32_t s = uint32_t(n.size());
     out.insert(out.end(), {uint8_t(s >> 24), uint8_t(s >> 16), uint8_t(s >> 8), uint8_t(s)});
     out.insert(out.end(), n.begin(), n.end());
@@ -57,16 +57,16 @@ Bytes LengthPrefixed(const std::vector<Bytes>& nals) {
 }
 
 // Triples whose data holds 00 00 runs, so the SEI needs emulation prevention bytes.
-const Bytes kTriples = {0xFC, 0x94, 0x20, 0xFD, 0x00, 0x00, 0xFA, 0x00, 0x00, 0xFF, 0x00, 0x01};
-const Bytes kSlice = {0x65, 0x88, 0x84, 0x00, 0x00, 0x03, 0x01};
+const CaptionBytes kTriples = {0xFC, 0x94, 0x20, 0xFD, 0x00, 0x00, 0xFA, 0x00, 0x00, 0xFF, 0x00, 0x01};
+const CaptionBytes kSlice = {0x65, 0x88, 0x84, 0x00, 0x00, 0x03, 0x01};
 
 }  // namespace
 
 TEST(A53CaptionData, ReadsSeiOfAnnexBAndLengthPrefixedH264) {
   for (bool prefixed : {false, true}) {
-    const std::vector<Bytes> nals = {kSlice, SeiNal(Ga94(kTriples)), kSlice};
-    const Bytes packet = prefixed ? LengthPrefixed(nals) : AnnexB(nals);
-    Bytes out;
+    const std::vector<CaptionBytes> nals = {kSlice, SeiNal(Ga94(kTriples)), kSlice};
+    const CaptionBytes packet = prefixed ? LengthPrefixed(nals) : AnnexB(nals);
+    CaptionBytes out;
     EXPECT_EQ(AppendA53CaptionData(CaptionCarrier::kH264, packet.data(), packet.size(), prefixed ? 4 : 0, out),
               4u);
     EXPECT_EQ(out, kTriples) << (prefixed ? "avcC" : "Annex B");
@@ -74,34 +74,34 @@ TEST(A53CaptionData, ReadsSeiOfAnnexBAndLengthPrefixedH264) {
 }
 
 TEST(A53CaptionData, ReadsHevcPrefixSeiAndMpeg2UserData) {
-  Bytes out;
-  const Bytes hevc = AnnexB({SeiNal(Ga94(kTriples), true)});
+  CaptionBytes out;
+  const CaptionBytes hevc = AnnexB({SeiNal(Ga94(kTriples), true)});
   AppendA53CaptionData(CaptionCarrier::kHevc, hevc.data(), hevc.size(), 0, out);
   EXPECT_EQ(out, kTriples);
 
-  Bytes mpeg2 = {0, 0, 1, 0x00, 0x12, 0x34, 0, 0, 1, 0xB2};
-  const Bytes ga94 = Ga94({0xFC, 0x41, 0x42});
+  CaptionBytes mpeg2 = {0, 0, 1, 0x00, 0x12, 0x34, 0, 0, 1, 0xB2};
+  const CaptionBytes ga94 = Ga94({0xFC, 0x41, 0x42});
   mpeg2.insert(mpeg2.end(), ga94.begin(), ga94.end());
   mpeg2.insert(mpeg2.end(), {0, 0, 1, 0x01, 0x22});
   out.clear();
   AppendA53CaptionData(CaptionCarrier::kMpeg2, mpeg2.data(), mpeg2.size(), 0, out);
-  EXPECT_EQ(out, (Bytes{0xFC, 0x41, 0x42}));
+  EXPECT_EQ(out, (CaptionBytes{0xFC, 0x41, 0x42}));
 }
 
 TEST(A53CaptionData, IgnoresOtherUserDataAndCutsTruncatedBlocksToWholeTriples) {
-  Bytes out;
+  CaptionBytes out;
   // Not ATSC (another provider code), and the process flag off.
-  Bytes other = SeiNal(Ga94(kTriples));
+  CaptionBytes other = SeiNal(Ga94(kTriples));
   other[4] = 0x3C;
-  const Bytes unprocessed = SeiNal(Ga94(kTriples, false));
-  const Bytes packet = AnnexB({other, unprocessed});
+  const CaptionBytes unprocessed = SeiNal(Ga94(kTriples, false));
+  const CaptionBytes packet = AnnexB({other, unprocessed});
   EXPECT_EQ(AppendA53CaptionData(CaptionCarrier::kH264, packet.data(), packet.size(), 0, out), 0u);
   EXPECT_TRUE(out.empty());
 
   // Every cut of a valid packet gives a prefix of its triples, never a partial one or a read past.
-  const Bytes full = LengthPrefixed({SeiNal(Ga94(kTriples))});
+  const CaptionBytes full = LengthPrefixed({SeiNal(Ga94(kTriples))});
   for (size_t cut = 0; cut < full.size(); ++cut) {
-    Bytes part(full.begin(), full.begin() + long(cut));
+    CaptionBytes part(full.begin(), full.begin() + long(cut));
     out.clear();
     AppendA53CaptionData(CaptionCarrier::kH264, part.data(), part.size(), 4, out);
     ASSERT_EQ(out.size() % 3, 0u);
@@ -110,11 +110,11 @@ TEST(A53CaptionData, IgnoresOtherUserDataAndCutsTruncatedBlocksToWholeTriples) {
 }
 
 TEST(A53CaptionData, NalLengthSizeFromExtradata) {
-  const Bytes avcc = {0x01, 0x64, 0x00, 0x1F, 0xFF, 0xE1};
+  const CaptionBytes avcc = {0x01, 0x64, 0x00, 0x1F, 0xFF, 0xE1};
   EXPECT_EQ(NalLengthSizeFromExtradata(CaptionCarrier::kH264, avcc.data(), avcc.size()), 4);
-  const Bytes annexB = {0x00, 0x00, 0x00, 0x01, 0x67};
+  const CaptionBytes annexB = {0x00, 0x00, 0x00, 0x01, 0x67};
   EXPECT_EQ(NalLengthSizeFromExtradata(CaptionCarrier::kH264, annexB.data(), annexB.size()), 0);
-  Bytes hvcc(23, 0);
+  CaptionBytes hvcc(23, 0);
   hvcc[0] = 1;
   hvcc[21] = 0x0F;  // ... lengthSizeMinusOne 3
   EXPECT_EQ(NalLengthSizeFromExtradata(CaptionCarrier::kHevc, hvcc.data(), hvcc.size()), 4);

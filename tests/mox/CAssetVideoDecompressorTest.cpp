@@ -18,17 +18,17 @@ using namespace Quillmarsh::Mox;
 
 namespace {
 
-struct SeekCase {
+struct VideoSeekCase {
   const char* name;
   const char* fixture;
   int stream;
   int64_t firstTime = 0;  // of the first frame: the track's start, or its first key frame after an edit
 };
 
-class VideoSeekOracle : public ::testing::TestWithParam<SeekCase> {};
+class VideoSeekOracle : public ::testing::TestWithParam<VideoSeekCase> {};
 
 // Through the asset reader, as the player makes them, once the file is indexed.
-RObject<CAssetVideoDecompressor> OpenBegun(const SeekCase& c) {
+RObject<CAssetVideoDecompressor> OpenBegun(const VideoSeekCase& c) {
   RObject<CAssetReader2> asset = tavrel::test::OpenFixture(c.fixture);
   if (!asset || asset->WaitForIndexer(20000) != kOK) return {};
   RObject<CAssetVideoDecompressor> r(asset->CreateDecompressedVideoReader(c.stream));
@@ -202,7 +202,7 @@ TEST_P(VideoSeekOracle, PlayerBackStepsAcrossKeyFramesGiveTheStraightDecode) {
 }
 
 // One file of each container kind the fixtures make, and the files that show particular timing.
-const SeekCase kSeekCases[] = {
+const VideoSeekCase kSeekCases[] = {
     {"QuickTimeH264", "decode-h264.mov", 0},
     {"QuickTimeProRes", "decode-prores.mov", 0},
     {"Mp4H264", "seek-h264.mp4", 0},

@@ -8,18 +8,18 @@
 #include "mox/subtitle/Cea608ChannelFilter.h"
 
 using namespace Quillmarsh::Mox::Av;
-using Bytes = std::vector<uint8_t>;
+using Cea608Bytes = std::vector<uint8_t>;
 
 namespace {
 
 // One triple of field (0, 1) with parity set on both bytes.
-void Pair(Bytes& b, int field, uint8_t first, uint8_t second) {
+void Pair(Cea608Bytes& b, int field, uint8_t first, uint8_t second) {
   b.insert(b.end(), {uint8_t(0xFC | field), WithOddParity(first), WithOddParity(second)});
 }
 
 // Resume caption loading (RCL) of a channel on a field, then two characters. Field 2's channel
 // codes are those of field 1 with 0x15 for the miscellaneous commands.
-void Caption(Bytes& b, int field, int channel, char a, char c) {
+void Caption(Cea608Bytes& b, int field, int channel, char a, char c) {
   const uint8_t misc = uint8_t((field == 0 ? 0x14 : 0x15) | (channel == 2 ? 0x08 : 0));
   Pair(b, field, misc, 0x20);
   Pair(b, field, misc, 0x20);
@@ -27,7 +27,7 @@ void Caption(Bytes& b, int field, int channel, char a, char c) {
 }
 
 // The characters of the filtered triples (control codes as '#').
-std::string Text(const Bytes& triples) {
+std::string Text(const Cea608Bytes& triples) {
   std::string s;
   for (size_t i = 0; i + 3 <= triples.size(); i += 3) {
     EXPECT_EQ(triples[i], 0xFC);
@@ -41,7 +41,7 @@ std::string Text(const Bytes& triples) {
 }  // namespace
 
 TEST(Cea608ChannelFilter, EachChannelKeepsItsOwnPairsAsFieldOneChannelOne) {
-  Bytes in;
+  Cea608Bytes in;
   Caption(in, 0, 1, 'A', 'a');
   Caption(in, 0, 2, 'B', 'b');
   Caption(in, 1, 1, 'C', 'c');
@@ -50,7 +50,7 @@ TEST(Cea608ChannelFilter, EachChannelKeepsItsOwnPairsAsFieldOneChannelOne) {
   const char* expected[] = {"##Aa", "##Bbxx", "##Cc", "##Dd"};
   for (int channel = 0; channel < 4; ++channel) {
     Cea608ChannelFilter filter(channel);
-    Bytes out;
+    Cea608Bytes out;
     filter.FilterTriples(in.data(), in.size(), out);
     EXPECT_EQ(Text(out), expected[channel]) << "CC" << channel + 1;
     // Every byte keeps odd parity, the remapped control codes included.
@@ -65,7 +65,7 @@ TEST(Cea608ChannelFilter, EachChannelKeepsItsOwnPairsAsFieldOneChannelOne) {
 
 TEST(Cea608ChannelFilter, RemapsChannelTwoCodesWithOddParity) {
   Cea608ChannelFilter filter(1);
-  Bytes out;
+  Cea608Bytes out;
   filter.FilterPair(0, WithOddParity(0x1C), WithOddParity(0x2C), out);  // EDM of CC2
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[1], WithOddParity(0x14));
@@ -74,7 +74,7 @@ TEST(Cea608ChannelFilter, RemapsChannelTwoCodesWithOddParity) {
 }
 
 TEST(Cea608ChannelFilter, DropsXdsPacketsPaddingAndInvalidTriples) {
-  Bytes in;
+  Cea608Bytes in;
   Caption(in, 1, 1, 'C', 'c');
   Pair(in, 1, 0x01, 0x03);  // XDS start: current class, program name
   Pair(in, 1, 'T', 'i');
@@ -84,16 +84,16 @@ TEST(Cea608ChannelFilter, DropsXdsPacketsPaddingAndInvalidTriples) {
   in.insert(in.end(), {0xFE, WithOddParity('Y'), WithOddParity('Y')});  // DTVCC data
   Pair(in, 1, 0x15, 0x2F);  // EOC: captions resume after the packet
   Cea608ChannelFilter filter(2);
-  Bytes out;
+  Cea608Bytes out;
   filter.FilterTriples(in.data(), in.size(), out);
   EXPECT_EQ(Text(out), "##Cc#");
 }
 
 TEST(Cea608ChannelFilter, CharactersBeforeAnyControlCodeAndAfterResetAreDropped) {
   Cea608ChannelFilter filter(0);
-  Bytes in;
+  Cea608Bytes in;
   Pair(in, 0, 'a', 'b');
-  Bytes out;
+  Cea608Bytes out;
   filter.FilterTriples(in.data(), in.size(), out);
   EXPECT_TRUE(out.empty());
   Caption(in, 0, 1, 'A', 'a');
@@ -101,7 +101,7 @@ TEST(Cea608ChannelFilter, CharactersBeforeAnyControlCodeAndAfterResetAreDropped)
   EXPECT_EQ(Text(out), "##Aa");
   filter.Reset();
   out.clear();
-  Bytes tail;
+  Cea608Bytes tail;
   Pair(tail, 0, 'q', 'q');
   filter.FilterTriples(tail.data(), tail.size(), out);
   EXPECT_TRUE(out.empty());

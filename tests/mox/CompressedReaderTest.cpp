@@ -19,7 +19,7 @@ using namespace Quillmarsh::Mox;
 
 namespace {
 
-RObject<CAssetReader2> Indexed(const char* fixture) {
+RObject<CAssetReader2> IndexedAsset(const char* fixture) {
   RObject<CAssetReader2> asset = tavrel::test::OpenFixture(fixture);
   if (asset) asset->WaitForIndexer(20000);
   return asset;
@@ -41,7 +41,7 @@ class CompressedAudio : public ::testing::TestWithParam<AudioCase> {};
 // The S/PDIF packer takes one sync frame per sample: every sample begins with the sync word, holds
 // exactly the frame its header describes and covers 1536 audio frames, back to back.
 TEST_P(CompressedAudio, DeliversOneSyncFramePerSample) {
-  RObject<CAssetReader2> asset = Indexed(GetParam().fixture);
+  RObject<CAssetReader2> asset = IndexedAsset(GetParam().fixture);
   ASSERT_TRUE(asset);
   RObject<CAssetAudioIndexer> r(asset->CreateCompressedAudioReader(GetParam().media));
   ASSERT_TRUE(r);
@@ -92,7 +92,7 @@ class PacketTimes : public ::testing::TestWithParam<const char*> {};
 // and every decoded frame ends where a packet ends, also where the clock counts milliseconds
 // (Matroska, WebM) and the codec primes (Opus, AAC in MP4, MP3, AC-3 in QuickTime).
 TEST_P(PacketTimes, MatchTheDecodedFrames) {
-  RObject<CAssetReader2> asset = Indexed(GetParam());
+  RObject<CAssetReader2> asset = IndexedAsset(GetParam());
   ASSERT_TRUE(asset);
   RObject<CAssetAudioIndexer> packets(asset->CreateCompressedAudioReader(0));
   RObject<CAssetAudioDecompressor> decoded(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PacketTimes,
                          });
 
 TEST(CAssetAudioIndexer, SeekLandsOnTheFrameContainingTheTime) {
-  RObject<CAssetReader2> asset = Indexed("passthrough.mov");
+  RObject<CAssetReader2> asset = IndexedAsset("passthrough.mov");
   RObject<CAssetAudioIndexer> r(asset->CreateCompressedAudioReader(0));
   ASSERT_TRUE(r);
   ASSERT_EQ(r->Begin(), kOK);
@@ -151,7 +151,7 @@ TEST(CAssetAudioIndexer, SeekLandsOnTheFrameContainingTheTime) {
 }
 
 TEST(CAssetVideoIndexer, GivesPacketsInDecodingOrderWithTimesAndKeyFrames) {
-  RObject<CAssetReader2> asset = Indexed("passthrough.mov");
+  RObject<CAssetReader2> asset = IndexedAsset("passthrough.mov");
   RObject<CAssetVideoIndexer> r(asset->CreateCompressedVideoReader(0));
   ASSERT_TRUE(r);
   RObject<CVideoProperties> props(r->GetProperties());
@@ -190,13 +190,13 @@ TEST(CAssetVideoIndexer, GivesPacketsInDecodingOrderWithTimesAndKeyFrames) {
 }
 
 TEST(CAssetVideoIndexer, AnswersTheFirstSampleTimeCodeWithoutBegin) {
-  RObject<CAssetReader2> asset = Indexed("passthrough.mov");
+  RObject<CAssetReader2> asset = IndexedAsset("passthrough.mov");
   RObject<CAssetVideoIndexer> r(asset->CreateCompressedVideoReader(0));
   ASSERT_TRUE(r);
   CTimeCode tc;
   ASSERT_GE(r->GetFirstSampleTimeCode(tc), 0);
   EXPECT_EQ(tc.GetTotalFrames(), 10 * 3600 * 25);
-  RObject<CAssetReader2> plain = Indexed("prores.mov");
+  RObject<CAssetReader2> plain = IndexedAsset("prores.mov");
   RObject<CAssetVideoIndexer> none(plain->CreateCompressedVideoReader(0));
   ASSERT_TRUE(none);
   EXPECT_LT(none->GetFirstSampleTimeCode(tc), 0);

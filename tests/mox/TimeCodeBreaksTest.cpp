@@ -41,7 +41,7 @@ std::string BreakFixture() {
   return file.path;
 }
 
-RObject<CAssetReader2> Open(const std::string& path) {
+RObject<CAssetReader2> OpenWithTimeCodes(const std::string& path) {
   RObject<CString> p(new CString(path.c_str()));
   RObject<CAssetReader2> asset(CAssetReader2::Create(p.get()));
   if (asset && asset->WaitForIndexer(20000) != kOK) asset.SafeRelease();
@@ -74,7 +74,7 @@ TEST(TimeCodeBreaks, EverySampleOfTheTimeCodeTrackIsRead) {
 }
 
 TEST(TimeCodeBreaks, FrameTimeCodesRestartAtTheBreak) {
-  RObject<CAssetReader2> asset = Open(BreakFixture());
+  RObject<CAssetReader2> asset = OpenWithTimeCodes(BreakFixture());
   ASSERT_TRUE(asset);
   RObject<CVideoIndexer> vi(asset->GetVideoIndexer(0));
   RObject<CVideoProperties> vp(vi->GetProperties());
@@ -99,7 +99,7 @@ TEST(TimeCodeBreaks, FrameTimeCodesRestartAtTheBreak) {
 
 // Decoded samples carry the code of their own frame, as the player's time-code display reads it.
 TEST(TimeCodeBreaks, DecodedSamplesCarryTheirFramesTimeCode) {
-  RObject<CAssetReader2> asset = Open(BreakFixture());
+  RObject<CAssetReader2> asset = OpenWithTimeCodes(BreakFixture());
   ASSERT_TRUE(asset);
   RObject<CAssetVideoDecompressor> reader(asset->CreateDecompressedVideoReader(0));
   ASSERT_TRUE(reader);
@@ -160,7 +160,7 @@ TEST(TimeCodeBreaks, DamagedTimeCodeTablesAreIgnored) {
   const std::string damaged = MoxTest::Fixture(("timecode-damaged-" + std::to_string(::getpid()) + ".mov").c_str());
   std::ofstream(damaged, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
   EXPECT_TRUE(Av::ReadTimeCodeTracks(damaged.c_str()).empty());
-  RObject<CAssetReader2> asset = Open(damaged);
+  RObject<CAssetReader2> asset = OpenWithTimeCodes(damaged);
   ASSERT_TRUE(asset);
   EXPECT_EQ(asset->GetVideoMediaCount(), 1);
   std::remove(damaged.c_str());

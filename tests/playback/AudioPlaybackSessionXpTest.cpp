@@ -16,9 +16,9 @@ using Quillmarsh::Mox::FourCC;
 using Quillmarsh::Mox::RObject;
 using Tavrel::AudioMixFormat;
 using Tavrel::AudioPlaybackSessionXp;
-using L = MoxAudioLabel;
+using Label = MoxAudioLabel;
 
-RObject<CAudioProperties> Properties(uint32_t format, int32_t rate, const std::vector<L>& labels) {
+RObject<CAudioProperties> Properties(uint32_t format, int32_t rate, const std::vector<Label>& labels) {
   RObject<CAudioProperties> properties(new CAudioProperties());
   const int32_t channels = static_cast<int32_t>(labels.size());
   const int32_t bytes = format == FourCC("twos") ? 2 : 4;
@@ -38,9 +38,9 @@ std::vector<int32_t> Labels(const CAudioProperties& properties) {
   return labels;
 }
 
-std::vector<int32_t> Numbers(const std::vector<L>& labels) {
+std::vector<int32_t> Numbers(const std::vector<Label>& labels) {
   std::vector<int32_t> numbers;
-  for (L label : labels) numbers.push_back(static_cast<int32_t>(label));
+  for (Label label : labels) numbers.push_back(static_cast<int32_t>(label));
   return numbers;
 }
 
@@ -112,7 +112,7 @@ TEST(AudioPlaybackSessionXpTest, MixFormatGivesTheFormatCodeOrRefuses) {
     if (c.code == 0) continue;
     EXPECT_EQ(properties->GetSampleRate(), 48000) << c.name;
     EXPECT_EQ(properties->GetBytesPerFrame(), format.blockAlign) << c.name;
-    EXPECT_EQ(Labels(*properties), Numbers({L::Left, L::Right})) << c.name;
+    EXPECT_EQ(Labels(*properties), Numbers({Label::Left, Label::Right})) << c.name;
   }
 }
 
@@ -131,15 +131,15 @@ TEST(AudioPlaybackSessionXpTest, ChannelMaskGivesLabelsInBitOrder) {
 }
 
 TEST(AudioPlaybackSessionXpTest, DefaultLabelsByChannelCount) {
-  const std::vector<std::vector<L>> table = {
-      {L::Center},
-      {L::Left, L::Right},
-      {L::Left, L::Right, L::Center},
-      {L::Left, L::Right, L::LeftBack, L::RightBack},
-      {L::Left, L::Right, L::Center, L::LeftBack, L::RightBack},
-      {L::Left, L::Right, L::Center, L::LFE, L::LeftBack, L::RightBack},
-      {L::Left, L::Right, L::Center, L::LFE, L::CenterBack, L::LeftSide, L::RightSide},
-      {L::Left, L::Right, L::Center, L::LFE, L::LeftBack, L::RightBack, L::LeftSide, L::RightSide},
+  const std::vector<std::vector<Label>> table = {
+      {Label::Center},
+      {Label::Left, Label::Right},
+      {Label::Left, Label::Right, Label::Center},
+      {Label::Left, Label::Right, Label::LeftBack, Label::RightBack},
+      {Label::Left, Label::Right, Label::Center, Label::LeftBack, Label::RightBack},
+      {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::RightBack},
+      {Label::Left, Label::Right, Label::Center, Label::LFE, Label::CenterBack, Label::LeftSide, Label::RightSide},
+      {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::RightBack, Label::LeftSide, Label::RightSide},
   };
   for (size_t channels = 1; channels <= table.size(); ++channels) {
     RObject<CAudioProperties> properties(new CAudioProperties());
@@ -157,30 +157,30 @@ TEST(AudioPlaybackSessionXpTest, DefaultLabelsByChannelCount) {
 TEST(AudioPlaybackSessionXpTest, ChannelMapFollowsLabels) {
   struct Case {
     const char* name;
-    std::vector<L> source;
-    std::vector<L> output;
+    std::vector<Label> source;
+    std::vector<Label> output;
     std::vector<int32_t> map;
   };
-  const std::vector<L> backs = {L::Left, L::Right, L::Center, L::LFE, L::LeftBack, L::RightBack};
-  const std::vector<L> sides = {L::Left, L::Right, L::Center, L::LFE, L::LeftSide, L::RightSide};
+  const std::vector<Label> backs = {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::RightBack};
+  const std::vector<Label> sides = {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftSide, Label::RightSide};
   const Case cases[] = {
-      {"mono on stereo", {L::Center}, {L::Left, L::Right}, {0, 0, -1, -1, -1, -1, -1, -1}},
+      {"mono on stereo", {Label::Center}, {Label::Left, Label::Right}, {0, 0, -1, -1, -1, -1, -1, -1}},
       {"5.1 backs on 5.1 sides", backs, sides, {0, 1, 2, 3, 4, 5, -1, -1}},
       {"5.1 sides on 5.1 backs", sides, backs, {0, 1, 2, 3, 4, 5, -1, -1}},
       {"unmatched output stays silent",
-       {L::Left, L::Right},
-       {L::Left, L::Right, L::Center},
+       {Label::Left, Label::Right},
+       {Label::Left, Label::Right, Label::Center},
        {0, 1, -1, -1, -1, -1, -1, -1}},
       {"backs are not sides for 2 to 4",
-       {L::LeftBack, L::RightBack},
-       {L::Left, L::Right, L::LeftSide, L::RightSide},
+       {Label::LeftBack, Label::RightBack},
+       {Label::Left, Label::Right, Label::LeftSide, Label::RightSide},
        {-1, -1, -1, -1, -1, -1, -1, -1}},
       {"6.1 backs on a 7.1 centre back",
-       {L::Left, L::Right, L::Center, L::LFE, L::LeftBack, L::LeftSide, L::RightSide},
-       {L::Left, L::Right, L::Center, L::LFE, L::CenterBack, L::RightBack, L::LeftSide, L::RightSide},
+       {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::LeftSide, Label::RightSide},
+       {Label::Left, Label::Right, Label::Center, Label::LFE, Label::CenterBack, Label::RightBack, Label::LeftSide, Label::RightSide},
        {0, 1, 2, 3, 4, -1, 5, 6}},
-      {"later source wins an output", {L::Left, L::Left}, {L::Left, L::Right}, {1, -1, -1, -1, -1, -1, -1, -1}},
-      {"unlabelled source plays nowhere", {L::Unused, L::Right}, {L::Left, L::Right}, {-1, 1, -1, -1, -1, -1, -1, -1}},
+      {"later source wins an output", {Label::Left, Label::Left}, {Label::Left, Label::Right}, {1, -1, -1, -1, -1, -1, -1, -1}},
+      {"unlabelled source plays nowhere", {Label::Unused, Label::Right}, {Label::Left, Label::Right}, {-1, 1, -1, -1, -1, -1, -1, -1}},
   };
   for (const Case& c : cases) {
     DevicelessSession session;
@@ -197,15 +197,15 @@ TEST(AudioPlaybackSessionXpTest, ConfigureRefusesWhatItCannotPlay) {
     RObject<CAudioProperties> source;
     const char* message;
   };
-  const std::vector<L> nine(9, L::Center);
+  const std::vector<Label> nine(9, Label::Center);
   const Case cases[] = {
-      {"AAC source", Properties(FourCC("aac "), 48000, {L::Left, L::Right}), "invalid source audio format"},
-      {"other rate", Properties(FourCC("fl32"), 44100, {L::Left, L::Right}), "invalid source audio sample rate"},
+      {"AAC source", Properties(FourCC("aac "), 48000, {Label::Left, Label::Right}), "invalid source audio format"},
+      {"other rate", Properties(FourCC("fl32"), 44100, {Label::Left, Label::Right}), "invalid source audio sample rate"},
       {"nine channels", Properties(FourCC("fl32"), 48000, nine), "too many audio input channels"},
   };
   for (const Case& c : cases) {
     DevicelessSession session;
-    session.SetOutput(Properties(FourCC("fl32"), 48000, {L::Left, L::Right}));
+    session.SetOutput(Properties(FourCC("fl32"), 48000, {Label::Left, Label::Right}));
     tavrel::test::LogCapture log;
     EXPECT_FALSE(session.Configure(c.source.get())) << c.name;
     EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
@@ -213,7 +213,7 @@ TEST(AudioPlaybackSessionXpTest, ConfigureRefusesWhatItCannotPlay) {
 
   DevicelessSession unconfigured;
   tavrel::test::LogCapture log;
-  const auto stereo = Properties(FourCC("fl32"), 48000, {L::Left, L::Right});
+  const auto stereo = Properties(FourCC("fl32"), 48000, {Label::Left, Label::Right});
   EXPECT_FALSE(unconfigured.Configure(stereo.get()));
   EXPECT_TRUE(log.Contains("audio output has not been configured"));
   unconfigured.SetOutput(stereo);
@@ -229,14 +229,14 @@ TEST(AudioPlaybackSessionXpTest, ConversionIsNeededOnlyWhenTheLayoutOrSampleSize
     bool needed;
   };
   const Case cases[] = {
-      {"same layout", Properties(FourCC("fl32"), 48000, {L::Left, L::Right}), false},
-      {"swapped channels", Properties(FourCC("fl32"), 48000, {L::Right, L::Left}), true},
-      {"16-bit source", Properties(FourCC("twos"), 48000, {L::Left, L::Right}), true},
-      {"mono source", Properties(FourCC("fl32"), 48000, {L::Center}), true},
+      {"same layout", Properties(FourCC("fl32"), 48000, {Label::Left, Label::Right}), false},
+      {"swapped channels", Properties(FourCC("fl32"), 48000, {Label::Right, Label::Left}), true},
+      {"16-bit source", Properties(FourCC("twos"), 48000, {Label::Left, Label::Right}), true},
+      {"mono source", Properties(FourCC("fl32"), 48000, {Label::Center}), true},
   };
   for (const Case& c : cases) {
     DevicelessSession session;
-    session.SetOutput(Properties(FourCC("fl32"), 48000, {L::Left, L::Right}));
+    session.SetOutput(Properties(FourCC("fl32"), 48000, {Label::Left, Label::Right}));
     ASSERT_TRUE(session.Configure(c.source.get())) << c.name;
     EXPECT_EQ(session.NeedsConversion(), c.needed) << c.name;
   }
@@ -244,8 +244,8 @@ TEST(AudioPlaybackSessionXpTest, ConversionIsNeededOnlyWhenTheLayoutOrSampleSize
 
 TEST(AudioPlaybackSessionXpTest, SixteenBitSamplesBecomeSinglePrecisionFloats) {
   DevicelessSession session;
-  session.SetOutput(Properties(FourCC("fl32"), 48000, {L::Left, L::Right, L::Center}));
-  const auto source = Properties(FourCC("twos"), 48000, {L::Right, L::Left});
+  session.SetOutput(Properties(FourCC("fl32"), 48000, {Label::Left, Label::Right, Label::Center}));
+  const auto source = Properties(FourCC("twos"), 48000, {Label::Right, Label::Left});
   ASSERT_TRUE(session.Configure(source.get()));
   const int16_t samples[] = {32767, -32768, 1, -1, 12345, 0};
   std::vector<uint8_t> out(3 * 4 * 3, 0xEE);
@@ -263,8 +263,8 @@ TEST(AudioPlaybackSessionXpTest, SixteenBitSamplesBecomeSinglePrecisionFloats) {
 
 TEST(AudioPlaybackSessionXpTest, ConversionStaysWithinBothBuffers) {
   DevicelessSession session;
-  session.SetOutput(Properties(FourCC("fl32"), 48000, {L::Left, L::Right}));
-  const auto mono = Properties(FourCC("fl32"), 48000, {L::Center});
+  session.SetOutput(Properties(FourCC("fl32"), 48000, {Label::Left, Label::Right}));
+  const auto mono = Properties(FourCC("fl32"), 48000, {Label::Center});
   ASSERT_TRUE(session.Configure(mono.get()));
   const float source[4] = {0.1f, 0.2f, 0.3f, 0.4f};
   // Room for three output frames of the four, with a guard byte after them.

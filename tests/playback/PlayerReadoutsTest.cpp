@@ -10,7 +10,7 @@ using namespace Tavrel;
 namespace tavrel::test {
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kReadoutSecond = 10000000;
 
 TEST(PlayerReadouts, ClockTextTruncatesToHundredthsAndShowsHoursOnlyWhenThereAreAny) {
   struct Case {
@@ -47,10 +47,10 @@ TEST(PlayerReadouts, ClockWidthsGrowFromAnHourAndWithRemainingTime) {
     double first, second;
   };
   const std::vector<Case> cases = {
-      {3599 * kSecond, false, 66, 66},
-      {3599 * kSecond, true, 66, 74},
-      {3600 * kSecond, false, 78, 78},
-      {3600 * kSecond, true, 78, 86},
+      {3599 * kReadoutSecond, false, 66, 66},
+      {3599 * kReadoutSecond, true, 66, 74},
+      {3600 * kReadoutSecond, false, 78, 78},
+      {3600 * kReadoutSecond, true, 78, 86},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
@@ -64,16 +64,16 @@ TEST(PlayerReadouts, ClockWidthsGrowFromAnHourAndWithRemainingTime) {
 
 TEST(PlayerReadouts, ClockTitlesCountFromTheStartAndRemainingTimeFromTheFrameEnd) {
   // 10 s to 70 s at 30 s, frames of 0.04 s.
-  const int64_t frame = kSecond / 25;
-  TimeReadouts r = ClockReadouts(10 * kSecond, 70 * kSecond, 30 * kSecond, frame, false);
+  const int64_t frame = kReadoutSecond / 25;
+  TimeReadouts r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 30 * kReadoutSecond, frame, false);
   EXPECT_EQ(r.current.title, "00:20.00");
   EXPECT_EQ(r.other.title, "01:00.00");
-  r = ClockReadouts(10 * kSecond, 70 * kSecond, 30 * kSecond, frame, true);
+  r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 30 * kReadoutSecond, frame, true);
   EXPECT_EQ(r.other.title, "-00:39.96");
   // Before the start and past the end the counts stop at zero.
-  r = ClockReadouts(10 * kSecond, 70 * kSecond, 0, frame, true);
+  r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 0, frame, true);
   EXPECT_EQ(r.current.title, "00:00.00");
-  EXPECT_EQ(ClockReadouts(10 * kSecond, 70 * kSecond, 80 * kSecond, frame, true).other.title, "-00:00.00");
+  EXPECT_EQ(ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 80 * kReadoutSecond, frame, true).other.title, "-00:00.00");
 }
 
 TEST(PlayerReadouts, FrameWidthsReserveTwoDigitsMoreThanTheTotalAndAtLeastFour) {

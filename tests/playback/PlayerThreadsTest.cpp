@@ -14,7 +14,7 @@ using Tavrel::PlayState;
 namespace tavrel::test {
 namespace {
 
-size_t ThreadCount() {
+size_t PlayerThreadCount() {
   size_t count = 0;
   if (DIR* dir = opendir("/proc/self/task")) {
     while (dirent* entry = readdir(dir))
@@ -30,7 +30,7 @@ TEST_F(PlayerThreads, ShortRunsStopPromptlyAndLeaveNoThreadBehind) {
   // A sanitizer runtime starts its helper thread with the process's first new thread: make one
   // before counting, so that the helper is in the count before as well as after.
   std::thread([] {}).join();
-  const size_t threadsBefore = ThreadCount();
+  const size_t threadsBefore = PlayerThreadCount();
   SetUpPlayer(100000);
   std::chrono::steady_clock::duration slowest{};
   int slowStops = 0;
@@ -60,7 +60,7 @@ TEST_F(PlayerThreads, ShortRunsStopPromptlyAndLeaveNoThreadBehind) {
   EXPECT_EQ(reader->overlaps.load(), 0);
   player->Stop(PlayerControllerXp::kStopClosed, PlayState::Paused);
   player.reset();
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(PlayerThreadCount(), threadsBefore);
 }
 
 TEST_F(PlayerThreads, AStopDuringASlowSeekWaitsForItsTask) {

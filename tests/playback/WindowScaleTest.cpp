@@ -11,10 +11,10 @@ namespace tavrel::test {
 namespace {
 
 const DSize k720p(1280.0, 720.0);
-constexpr double kRow = 60.0;
+constexpr double kScaleRow = 60.0;
 
 TEST(WindowScale, TheUsableFrameLimitsTheScaleInItsTighterDirection) {
-  const auto fit = FitWindowScale(2.0, k720p, kRow, DSize(), DSize(1920.0, 1040.0));
+  const auto fit = FitWindowScale(2.0, k720p, kScaleRow, DSize(), DSize(1920.0, 1040.0));
   ASSERT_TRUE(fit);
   EXPECT_NEAR(fit->scale, 980.0 / 720.0, 1e-12);  // 1.3611...
   EXPECT_NEAR(fit->content.width, 1742.2, 0.05);
@@ -38,14 +38,14 @@ TEST(WindowScale, TheMinimumRaisesTheScaleButTheScreenWins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto fit = FitWindowScale(c.scale, k720p, kRow, c.min, c.usable);
+    const auto fit = FitWindowScale(c.scale, k720p, kScaleRow, c.min, c.usable);
     ASSERT_TRUE(fit);
     EXPECT_DOUBLE_EQ(fit->scale, c.expected);
     EXPECT_DOUBLE_EQ(fit->content.width, 1280.0 * c.expected);
-    EXPECT_DOUBLE_EQ(fit->content.height, 720.0 * c.expected + kRow);
+    EXPECT_DOUBLE_EQ(fit->content.height, 720.0 * c.expected + kScaleRow);
   }
-  EXPECT_FALSE(FitWindowScale(0.0, k720p, kRow, DSize(), DSize()));
-  EXPECT_FALSE(FitWindowScale(-1.0, k720p, kRow, DSize(), DSize()));
+  EXPECT_FALSE(FitWindowScale(0.0, k720p, kScaleRow, DSize(), DSize()));
+  EXPECT_FALSE(FitWindowScale(-1.0, k720p, kScaleRow, DSize(), DSize()));
 }
 
 TEST(WindowScale, StepsSnapToQuartersBelowOneAndHalvesAbove) {
@@ -76,15 +76,15 @@ TEST(WindowScale, TheScaleReadBackIsRoundedToSixteenthsAndTheSmallerDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content.width);
-    EXPECT_DOUBLE_EQ(ScaleOfContent(c.content, k720p, kRow), c.scale);
+    EXPECT_DOUBLE_EQ(ScaleOfContent(c.content, k720p, kScaleRow), c.scale);
   }
 }
 
 TEST(WindowScale, NaturalSizeFallsBackToTheWindowMinimumThenToADefault) {
-  EXPECT_EQ(NaturalVideoSize(k720p, DSize(300, 200), kRow), k720p);
-  EXPECT_EQ(NaturalVideoSize(DSize(0, 720), DSize(318, 240), kRow), DSize(320, 180));
-  EXPECT_EQ(NaturalVideoSize(DSize(), DSize(318, 40), kRow), DSize(640, 360));
-  EXPECT_EQ(NaturalVideoSize(DSize(), std::nullopt, kRow), DSize(640, 360));
+  EXPECT_EQ(NaturalVideoSize(k720p, DSize(300, 200), kScaleRow), k720p);
+  EXPECT_EQ(NaturalVideoSize(DSize(0, 720), DSize(318, 240), kScaleRow), DSize(320, 180));
+  EXPECT_EQ(NaturalVideoSize(DSize(), DSize(318, 40), kScaleRow), DSize(640, 360));
+  EXPECT_EQ(NaturalVideoSize(DSize(), std::nullopt, kScaleRow), DSize(640, 360));
 }
 
 TEST(WindowScale, StepsAreAllowedWhileTheContentIsInsideItsLimits) {
@@ -107,8 +107,8 @@ TEST(WindowScale, AtScaleAllowsHalfAUnit) {
 }
 
 TEST(WindowScale, MinimumForAWidthKeepsTheVideoAspectAboveTheRow) {
-  EXPECT_EQ(MinSizeForWidth(400.2, DSize(300, 200), k720p, kRow), DSize(401, 286));
-  EXPECT_EQ(MinSizeForWidth(0.0, DSize(320, 200), k720p, kRow), DSize(320, 240));
+  EXPECT_EQ(MinSizeForWidth(400.2, DSize(300, 200), k720p, kScaleRow), DSize(401, 286));
+  EXPECT_EQ(MinSizeForWidth(0.0, DSize(320, 200), k720p, kScaleRow), DSize(320, 240));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ namespace {
 
 using namespace Zell;
 
-constexpr const char* kWindow =
+constexpr const char* kEditorWindow =
     R"(<Window DefaultSize="200,100"><WidgetPanel Name="root" Layout="Vertical">)"
     R"(<WidgetPanel Name="row"><WidgetPanel Name="leaf"/></WidgetPanel></WidgetPanel></Window>)";
 
@@ -55,7 +55,7 @@ class DEditorTest : public testing::Test {
   }
 
   std::shared_ptr<DWindow> Shown() {
-    auto window = DWindow::CreateFromXml(DXml::Create(kWindow)->ChildByIndex(0));
+    auto window = DWindow::CreateFromXml(DXml::Create(kEditorWindow)->ChildByIndex(0));
     auto controller = DCreate<tavrel::test::StandInController>();
     controller->SetWindow(window);
     controllers_.push_back(controller);

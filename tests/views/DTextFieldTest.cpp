@@ -20,7 +20,7 @@ namespace {
 
 using namespace Zell;
 using tavrel::test::ShownControl;
-using Source = tavrel::test::CountingSource;
+using TextFieldSource = tavrel::test::CountingSource;
 
 // Refuses any digit while typing.
 class NoDigitsFormatter : public DFormatter {
@@ -60,7 +60,7 @@ class DTextFieldTest : public testing::Test {
     QCoreApplication::sendEvent(widget, &event);
   }
 
-  std::shared_ptr<Source> source_ = DCreate<Source>();
+  std::shared_ptr<TextFieldSource> source_ = DCreate<TextFieldSource>();
 };
 
 TEST_F(DTextFieldTest, EscapeThrowsTheEditAwayAndReturnCommitsIt) {
@@ -116,9 +116,9 @@ TEST_F(DTextFieldTest, TypedTextTheFormatterRefusesIsDropped) {
 
 TEST_F(DTextFieldTest, ThePlaceholderIsNeverCommittedAndTypingOverASelectionReplacesIt) {
   auto data = DCreate<DDataController>();
-  auto a = DCreate<Source>();
+  auto a = DCreate<TextFieldSource>();
   a->name = std::string("1");
-  auto b = DCreate<Source>();
+  auto b = DCreate<TextFieldSource>();
   b->name = std::string("2");
   data->AddToSelection(a);
   data->AddToSelection(b);

@@ -24,7 +24,7 @@ namespace {
 
 using namespace Zell;
 
-std::shared_ptr<DXml> Element(const std::string& text) { return DXml::Create(text)->ChildByIndex(0); }
+std::shared_ptr<DXml> ElementNamed(const std::string& text) { return DXml::Create(text)->ChildByIndex(0); }
 
 class ClosableController : public tavrel::test::StandInController {
  public:
@@ -58,7 +58,7 @@ class DWindowTest : public testing::Test {
   // Taken by the controller, which registers with the application (one without a Qt application
   // or a controller of its own in this program).
   std::shared_ptr<DWindow> Taken(const std::string& text) {
-    auto window = DWindow::CreateFromXml(Element(text));
+    auto window = DWindow::CreateFromXml(ElementNamed(text));
     controller_->SetWindow(window);
     return window;
   }
@@ -76,19 +76,19 @@ TEST_F(DWindowTest, AnUnknownTemplateGivesNoWindowAndNoWidget) {
 
 TEST_F(DWindowTest, ATemplateWhoseViewCannotBeMadeGivesNoWindow) {
   tavrel::test::LogCapture log;
-  EXPECT_EQ(DWindow::CreateFromTemplateElement("Broken", Element(R"(<Window Name="Broken"><NoSuchView/></Window>)")),
+  EXPECT_EQ(DWindow::CreateFromTemplateElement("Broken", ElementNamed(R"(<Window Name="Broken"><NoSuchView/></Window>)")),
             nullptr);
   EXPECT_TRUE(log.Contains("Cannot create the view of window 'Broken'")) << log.Text();
-  auto empty = DWindow::CreateFromTemplateElement("Empty", Element(R"(<Window Name="Empty"/>)"));
+  auto empty = DWindow::CreateFromTemplateElement("Empty", ElementNamed(R"(<Window Name="Empty"/>)"));
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->GetView(), nullptr);
 }
 
 TEST_F(DWindowTest, MinimumSizeDefaultsForTemplatesAndIsOverridden) {
-  auto plain = DWindow::CreateFromXml(Element("<Window><StandInPanel/></Window>"));
+  auto plain = DWindow::CreateFromXml(ElementNamed("<Window><StandInPanel/></Window>"));
   EXPECT_EQ(plain->minSize_(), DSize(80, 30));
   EXPECT_EQ(plain->contentSize_(), DSize(80, 30));  // the current minimum without a default size
-  auto sized = DWindow::CreateFromXml(Element(R"(<Window MinSize="200,100"><StandInPanel/></Window>)"));
+  auto sized = DWindow::CreateFromXml(ElementNamed(R"(<Window MinSize="200,100"><StandInPanel/></Window>)"));
   EXPECT_EQ(sized->minSize_(), DSize(200, 100));
   auto fresh = DCreate<DWindow>();
   EXPECT_EQ(fresh->minSize_(), DSize(0, 0));
@@ -212,7 +212,7 @@ TEST_F(DWindowTest, ReturnThatNoWidgetTakesPressesTheDefaultButton) {
 }
 
 TEST_F(DWindowTest, ReleasingTheWindowInsideItsOwnEventHandlerIsHarmless) {
-  auto window = DWindow::CreateFromXml(Element(R"(<Window DefaultSize="100,100"><WidgetPanel/></Window>)"));
+  auto window = DWindow::CreateFromXml(ElementNamed(R"(<Window DefaultSize="100,100"><WidgetPanel/></Window>)"));
   QPointer<QWidget> platform = window->GetPlatformWindow();
   window->Show(true);
   auto observer = DCreate<DObject>();

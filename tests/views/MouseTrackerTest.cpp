@@ -50,13 +50,13 @@ class MouseTrackerTest : public testing::Test {
   std::vector<std::string> log_;
 };
 
-using Log = std::vector<std::string>;
+using MouseLog = std::vector<std::string>;
 
 TEST_F(MouseTrackerTest, AnyButtonPressIsReportedButMovesAndReleasesOnlyWhenAsked) {
   Send(QEvent::MouseButtonPress, {5, 6}, Qt::RightButton);
   Send(QEvent::MouseMove, {7, 8});
   Send(QEvent::MouseButtonRelease, {7, 8}, Qt::RightButton);
-  EXPECT_EQ(log_, (Log{"MouseDown@5,6"}));
+  EXPECT_EQ(log_, (MouseLog{"MouseDown@5,6"}));
   EXPECT_EQ(tracker_->MouseLocationInView(), Zell::DPoint());  // outside a delivery
 }
 
@@ -67,7 +67,7 @@ TEST_F(MouseTrackerTest, ACapturedDragIsReportedOutsideTheViewUntilTheRelease) {
   Send(QEvent::MouseMove, {-15, 10});
   Send(QEvent::MouseMove, {150, 60});
   Send(QEvent::MouseButtonRelease, {150, 60});
-  EXPECT_EQ(log_, (Log{"MouseDown@10,10", "MouseDragged@-15,10", "MouseDragged@150,60", "MouseUp@150,60"}));
+  EXPECT_EQ(log_, (MouseLog{"MouseDown@10,10", "MouseDragged@-15,10", "MouseDragged@150,60", "MouseUp@150,60"}));
   EXPECT_TRUE(tracker_->IsCapturing());  // until the client ends it
   tracker_->EndMouseCapture();
   EXPECT_FALSE(tracker_->IsCapturing());
@@ -79,7 +79,7 @@ TEST_F(MouseTrackerTest, CaptureAndTrackingTogetherReportADragThenAMove) {
   tracker_->BeginMouseTracking();
   EXPECT_TRUE(view_->Element()->hasMouseTracking());
   Send(QEvent::MouseMove, {3, 4});
-  EXPECT_EQ(log_, (Log{"MouseDragged@3,4", "MouseMoved@3,4"}));
+  EXPECT_EQ(log_, (MouseLog{"MouseDragged@3,4", "MouseMoved@3,4"}));
   tracker_->EndMouseCapture();
   tracker_->EndMouseTracking();
   EXPECT_FALSE(view_->Element()->hasMouseTracking());

@@ -5,7 +5,7 @@
 namespace Zell {
 namespace {
 
-DKeyboard::ModifierScript& Script() {
+DKeyboard::ModifierScript& ModifierScriptSlot() {
   static DKeyboard::ModifierScript script;
   return script;
 }
@@ -13,8 +13,8 @@ DKeyboard::ModifierScript& Script() {
 }  // namespace
 
 DKeyboard::ModifierScript DKeyboard::SetModifierKeysScript(ModifierScript script) {
-  ModifierScript previous = std::move(Script());
-  Script() = std::move(script);
+  ModifierScript previous = std::move(ModifierScriptSlot());
+  ModifierScriptSlot() = std::move(script);
   return previous;
 }
 
@@ -27,7 +27,7 @@ int DKeyboard::FromQtModifiers(int modifiers) {
 }
 
 int DKeyboard::CurrentModifierKeys() {
-  if (Script()) return Script()();
+  if (ModifierScriptSlot()) return ModifierScriptSlot()();
   // Asks the window system now rather than reading the state of the last input event.
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 0;
   return FromQtModifiers(static_cast<int>(QGuiApplication::queryKeyboardModifiers()));

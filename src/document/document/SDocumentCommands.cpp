@@ -20,7 +20,7 @@ using Item = std::shared_ptr<Zell::DMenuItemBase>;
 using PlayerOperation = std::function<void(PlayerControllerXp&)>;
 using PlayerTest = std::function<bool(PlayerControllerXp&)>;
 
-const std::string kDefaultTimeFormatKey = "DefaultTimeFormat";
+const std::string kDefaultTimeFormatPreference = "DefaultTimeFormat";
 // The size command that fills the screen.
 constexpr double kFitScale = 1000.0;
 
@@ -112,7 +112,7 @@ void SDocument::ToggleVolumeMute() {
 
 void SDocument::SetTimeFormat(const std::string& format) {
   if (auto model = documentModel()) model->timeFormat = format;
-  if (auto preferences = Zell::DPrefs()) preferences->SetStringForKeyPath(kDefaultTimeFormatKey, format);
+  if (auto preferences = Zell::DPrefs()) preferences->SetStringForKeyPath(kDefaultTimeFormatPreference, format);
 }
 
 double SDocument::DisplayedPlaybackSpeed() const {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Item = std::shared_ptr<Zell::DMenuItemBase>;
+using SubtitleMenuItem = std::shared_ptr<Zell::DMenuItemBase>;
 
 // What the menu's entries carry for their commands: the caption channel and the subtitle track.
 const std::string kChannelKey = "Channel";
@@ -94,12 +94,12 @@ void SDocument::RegisterSubtitleCommands() {
     auto model = documentModel();
     return model && videoShown() && (model->closedCaptionTrack() || !model->subtitleTracks().empty());
   });
-  SetMenuItemUpdater("cmd_subtitle_menu", [this](Item item) { BuildSubtitleMenu(item); });
+  SetMenuItemUpdater("cmd_subtitle_menu", [this](SubtitleMenuItem item) { BuildSubtitleMenu(item); });
 
   SetAction("cmd_no_subtitle", [this] {
     if (auto model = documentModel()) model->showSubtitleTrack = std::shared_ptr<MoxSubtitleTrack>();
   });
-  SetMenuItemUpdater("cmd_no_subtitle", [this](Item item) {
+  SetMenuItemUpdater("cmd_no_subtitle", [this](SubtitleMenuItem item) {
     if (auto model = documentModel(); model && item) SetItemState(*item, !model->showSubtitleTrack());
   });
 
@@ -109,7 +109,7 @@ void SDocument::RegisterSubtitleCommands() {
     if (!model || !sender) return;
     model->showSubtitleTrack = Zell::DCast<MoxSubtitleTrack>(sender->AsObjectForKeyPath(kTrackKey));
   });
-  SetMenuItemUpdater("cmd_use_2nd_subtitle", [this](Item item) {
+  SetMenuItemUpdater("cmd_use_2nd_subtitle", [this](SubtitleMenuItem item) {
     auto model = documentModel();
     if (!model || !item) return;
     SetItemState(*item,
@@ -117,7 +117,7 @@ void SDocument::RegisterSubtitleCommands() {
   });
 
   SetAction("cmd_closed_caption_menu", [this] { ShowClosedCaptions(); });
-  SetMenuItemUpdater("cmd_closed_caption_menu", [this](Item item) {
+  SetMenuItemUpdater("cmd_closed_caption_menu", [this](SubtitleMenuItem item) {
     auto model = documentModel();
     if (!model || !item) return;
     const auto captions = model->closedCaptionTrack();
@@ -131,7 +131,7 @@ void SDocument::RegisterSubtitleCommands() {
     ShowClosedCaptions();
     model->closedCaptionChannel = sender->AsInt32ForKeyPath(kChannelKey);
   });
-  SetMenuItemUpdater("cmd_set_cc", [this](Item item) {
+  SetMenuItemUpdater("cmd_set_cc", [this](SubtitleMenuItem item) {
     auto model = documentModel();
     if (model && item) SetItemState(*item, item->AsInt32ForKeyPath(kChannelKey) == model->closedCaptionChannel());
   });
@@ -149,7 +149,7 @@ void SDocument::RegisterSubtitleCommands() {
     if (model->showSubtitleTrack() == captions) model->showSubtitleTrack = std::shared_ptr<MoxSubtitleTrack>();
     model->closedCaptionTrack = std::shared_ptr<MoxSubtitleTrack>();
   });
-  SetMenuItemUpdater("cmd_enable_captions", [this](Item item) {
+  SetMenuItemUpdater("cmd_enable_captions", [this](SubtitleMenuItem item) {
     auto model = documentModel();
     if (!model || !item) return;
     item->SetStringForKeyPath(

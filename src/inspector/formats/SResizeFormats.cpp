@@ -11,15 +11,15 @@ namespace {
 
 constexpr int kLargestPicture = 5120;
 
-std::string FamilyNoun() { return Localize("resize"); }
-std::string FamilyReference() { return Localize("maximum video"); }
+std::string ResizeNoun() { return Localize("resize"); }
+std::string ResizeReference() { return Localize("maximum video"); }
 
 }  // namespace
 
 int SResizeWidthFormat::MaximumValue(std::shared_ptr<Zell::DWindowController>) { return kLargestPicture; }
-std::string SResizeWidthFormat::Noun() { return FamilyNoun(); }
-std::string SResizeWidthFormat::ReferenceName() { return FamilyReference(); }
+std::string SResizeWidthFormat::Noun() { return ResizeNoun(); }
+std::string SResizeWidthFormat::ReferenceName() { return ResizeReference(); }
 
 int SResizeHeightFormat::MaximumValue(std::shared_ptr<Zell::DWindowController>) { return kLargestPicture; }
-std::string SResizeHeightFormat::Noun() { return FamilyNoun(); }
-std::string SResizeHeightFormat::ReferenceName() { return FamilyReference(); }
+std::string SResizeHeightFormat::Noun() { return ResizeNoun(); }
+std::string SResizeHeightFormat::ReferenceName() { return ResizeReference(); }

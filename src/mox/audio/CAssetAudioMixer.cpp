@@ -47,7 +47,7 @@ class QuadraturePair {
   float delayed_ = 0;
 };
 
-struct Mapping {
+struct MixerMapping {
   int32_t inChannel, outChannel;
   float gain;
   int quadrant;  // 0: 0 degrees, 1: +90, 2: 180, 3: -90
@@ -57,7 +57,7 @@ struct Source {
   RObject<CAudioProperties> props;
   int32_t channels = 0;
   uint32_t code = 0;
-  std::vector<Mapping> mappings;
+  std::vector<MixerMapping> mappings;
   std::vector<QuadraturePair> filters;  // one per input channel, used when a mapping has a phase
   RObject<CAudioSample> sample;
   bool phased = false;
@@ -165,14 +165,14 @@ Status CAssetAudioMixer::Mix(CAudioSample*& out) {
       const float* x = m.in.data() + f * ic;
       float* y = m.mix.data() + f * oc;
       if (!s.phased) {
-        for (const Mapping& map : s.mappings)
+        for (const MixerMapping& map : s.mappings)
           y[map.outChannel] += (map.quadrant == 2 ? -map.gain : map.gain) * x[map.inChannel];
         continue;
       }
       // Every path goes through the filter pair so that 0 and +/-90 degrees keep their relation.
       float ref[64], quad[64];
       for (size_t c = 0; c < ic; ++c) s.filters[c].Process(x[c], ref[c], quad[c]);
-      for (const Mapping& map : s.mappings) {
+      for (const MixerMapping& map : s.mappings) {
         const float v = map.quadrant == 0   ? ref[map.inChannel]
                         : map.quadrant == 1 ? quad[map.inChannel]
                         : map.quadrant == 2 ? -ref[map.inChannel]

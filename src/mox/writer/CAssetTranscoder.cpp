@@ -63,7 +63,7 @@ struct Segment {
   int64_t start = 0, end = INT64_MAX;
 };
 
-struct Track {
+struct TranscodedTrack {
   bool video = false;
   bool pass = false;  // compressed data copied unchanged
   RObject<CAssetVideoReader> videoReader;
@@ -105,7 +105,7 @@ bool SourceHasAlpha(CAssetVideoReader* reader) {
   return false;
 }
 
-const AVCodecParameters* SourceParameters(const Track& t) {
+const AVCodecParameters* SourceParameters(const TranscodedTrack& t) {
   if (t.video) {
     return t.videoReader->IsType(CAssetVideoIndexer::kType)
                ? static_cast<CAssetVideoIndexer*>(t.videoReader.get())->GetCodecParameters()
@@ -119,7 +119,7 @@ const AVCodecParameters* SourceParameters(const Track& t) {
 }  // namespace
 
 struct CAssetTranscoder::Impl {
-  std::vector<Track> tracks;
+  std::vector<TranscodedTrack> tracks;
   long long scale = 0;
   std::vector<std::pair<int64_t, int64_t>> segments;  // start, duration in the transcoder's scale
   std::atomic<uint32_t> state{kIdle};
@@ -137,7 +137,7 @@ struct CAssetTranscoder::Impl {
   }
 
   // The encode stage both media share: sends a frame (null flushes) and writes every packet ready.
-  Status Encode(Track& t, const AVFrame* frame) {
+  Status Encode(TranscodedTrack& t, const AVFrame* frame) {
     int err = avcodec_send_frame(t.encoder.get(), frame);
     if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) return kErrEncoder;
     for (;;) {
@@ -150,12 +150,12 @@ struct CAssetTranscoder::Impl {
     }
   }
 
-  Status Finish(Track& t) {
+  Status Finish(TranscodedTrack& t) {
     t.done = true;
     return t.pass ? kOK : Encode(t, nullptr);
   }
 
-  Status ConfigureSlot(Track& t, const AVCodecParameters* par, AVRational timeBase, AVRational rate,
+  Status ConfigureSlot(TranscodedTrack& t, const AVCodecParameters* par, AVRational timeBase, AVRational rate,
                        const CMediaProperties* out) {
     char a = 0, b = 0, l = 0;
     if (out) out->GetLanguage(a, b, l);
@@ -164,7 +164,7 @@ struct CAssetTranscoder::Impl {
   }
 
   // Pass-through: the source's parameters with the writer's aspect ratio and field order.
-  Status SetUpVideoCopy(Track& t, const CVideoProperties* in, const CVideoProperties* out) {
+  Status SetUpVideoCopy(TranscodedTrack& t, const CVideoProperties* in, const CVideoProperties* out) {
     const AVCodecParameters* src = SourceParameters(t);
     if (!src) return kErrUnsupported;
     Av::CodecParametersPtr p(avcodec_parameters_alloc());
@@ -187,7 +187,7 @@ struct CAssetTranscoder::Impl {
     return ConfigureSlot(t, p.get(), AVRational{1, int(t.scale)}, r, out);
   }
 
-  Status SetUpVideo(Track& t) {
+  Status SetUpVideo(TranscodedTrack& t) {
     Status st = t.videoReader->Begin();
     if (st != kOK) return st;
     RObject<CVideoProperties> in(t.videoReader->GetProperties());
@@ -248,7 +248,7 @@ struct CAssetTranscoder::Impl {
     return ConfigureSlot(t, p.get(), c->time_base, c->framerate, out.get());
   }
 
-  Status SetUpAudio(Track& t) {
+  Status SetUpAudio(TranscodedTrack& t) {
     Status st = t.audioReader->Begin();
     if (st != kOK) return st;
     RObject<CAudioProperties> in(t.audioReader->GetProperties());
@@ -301,7 +301,7 @@ struct CAssetTranscoder::Impl {
   }
 
   // The segments in the track's units; video ones on the source's frame grid. None: the whole track.
-  void PlanSegments(Track& t) const {
+  void PlanSegments(TranscodedTrack& t) const {
     t.segments.clear();
     for (const auto& [start, duration] : segments) {
       if (scale <= 0) break;
@@ -322,13 +322,13 @@ struct CAssetTranscoder::Impl {
   }
 
   // The current segment begins here: its movie time, and the reader's way to its start.
-  void StartSegment(Track& t) {
+  void StartSegment(TranscodedTrack& t) {
     t.base = t.position;
     t.sourceStart = -1;
     t.seekPending = !(t.segment == 0 && t.Current().start == 0);
   }
 
-  Status NextSegment(Track& t) {
+  Status NextSegment(TranscodedTrack& t) {
     if (++t.segment >= t.segments.size()) return Finish(t);
     StartSegment(t);
     return kOK;
@@ -337,7 +337,7 @@ struct CAssetTranscoder::Impl {
   // Writes one compressed sample, its times moved so that the segment follows the one before it. A
   // pass-through segment starts at the key frame at or before its start (the data cannot be cut
   // between key frames without decoding).
-  Status Pass(Track& t, CMediaSample* s) {
+  Status Pass(TranscodedTrack& t, CMediaSample* s) {
     const Segment& seg = t.Current();
     const int64_t time = s->GetTime();
     if (time >= seg.end) return kOK;  // reordered frames after the end: their references stop here
@@ -367,7 +367,7 @@ struct CAssetTranscoder::Impl {
     return st;
   }
 
-  Status EncodeVideo(Track& t, CVideoSample* s) {
+  Status EncodeVideo(TranscodedTrack& t, CVideoSample* s) {
     const Segment& seg = t.Current();
     if (s->GetTime() + s->GetDuration() <= seg.start) return kOK;
     RObject<CPixelDataReference> pixels;
@@ -385,7 +385,7 @@ struct CAssetTranscoder::Impl {
     return Encode(t, t.frame.get());
   }
 
-  Status EncodeAudio(Track& t, CAudioSample* s) {
+  Status EncodeAudio(TranscodedTrack& t, CAudioSample* s) {
     const Segment& seg = t.Current();
     const int64_t time = s->GetTime();
     int64_t n = s->GetPackets();
@@ -423,7 +423,7 @@ struct CAssetTranscoder::Impl {
   }
 
   // Reads one sample and moves it on; at the end of a segment the next one starts.
-  Status Step(Track& t) {
+  Status Step(TranscodedTrack& t) {
     if (t.seekPending) {
       // Not yet indexed that far: asked again on the next turn.
       Status st = t.Reader()->Seek(t.Current().start, true);
@@ -456,29 +456,29 @@ struct CAssetTranscoder::Impl {
   }
 
   void Fail(Status) {
-    for (Track& t : tracks)
+    for (TranscodedTrack& t : tracks)
       if (t.muxer) t.muxer->MarkAbandoned(false);
     state = kFailed;
     Report(kFailed, 0);
   }
 
   void Run() {
-    for (Track& t : tracks) {
+    for (TranscodedTrack& t : tracks) {
       Status st = t.video ? SetUpVideo(t) : SetUpAudio(t);
       if (st != kOK) return Fail(st);
       PlanSegments(t);
     }
     std::shared_ptr<Av::MovieMuxer> muxer = tracks.front().muxer;
     if (Status st = muxer->WriteHeader(); st != kOK) return Fail(st);
-    for (Track& t : tracks) StartSegment(t);
+    for (TranscodedTrack& t : tracks) StartSegment(t);
     state = kRunning;
     for (;;) {
       if (cancel) {
         muxer->MarkAbandoned(true);
         return;
       }
-      Track* next = nullptr;
-      for (Track& t : tracks)
+      TranscodedTrack* next = nullptr;
+      for (TranscodedTrack& t : tracks)
         if (!t.done && (!next || double(t.position) / double(t.scale) < double(next->position) / double(next->scale)))
           next = &t;
       if (!next) break;
@@ -494,7 +494,7 @@ struct CAssetTranscoder::Impl {
       state = kRunning;
       Report(kRunning, scale > 0 ? av_rescale(next->position, scale, next->scale) : 0);
     }
-    for (Track& t : tracks) t.Reader()->End();
+    for (TranscodedTrack& t : tracks) t.Reader()->End();
     muxer->MarkComplete();
     state = kDone;
     Report(kDone, 0);
@@ -512,7 +512,7 @@ Status CAssetTranscoder::AddVideo(CAssetVideoReader* reader, CAssetVideoWriter* 
   if (!reader || !writer) return kErrInvalidArg;
   if (impl_->begun) return kErrWrongState;
   if (!writer->Muxer()) return kErrWrongState;  // not added to an asset writer
-  Track t;
+  TranscodedTrack t;
   t.video = true;
   t.videoReader.SafeAcquire(reader);
   t.videoWriter.SafeAcquire(writer);
@@ -527,7 +527,7 @@ Status CAssetTranscoder::AddAudio(CAssetAudioReader* reader, CAssetAudioWriter* 
   if (!reader || !writer) return kErrInvalidArg;
   if (impl_->begun) return kErrWrongState;
   if (!writer->Muxer()) return kErrWrongState;
-  Track t;
+  TranscodedTrack t;
   t.audioReader.SafeAcquire(reader);
   t.audioWriter.SafeAcquire(writer);
   t.muxer = writer->Muxer();
@@ -570,7 +570,7 @@ Status CAssetTranscoder::Begin() {
   // Nothing to write, or tracks of several movies: the export fails, and says so through its report
   // like any failure, so that a caller waiting for 'done' or 'fail' is not left waiting.
   Status refused = impl_->tracks.empty() ? kErrNotInitialized : kOK;
-  for (const Track& t : impl_->tracks)
+  for (const TranscodedTrack& t : impl_->tracks)
     if (t.muxer != impl_->tracks.front().muxer) refused = kErrInvalidArg;
   impl_->begun = true;
   try {
@@ -598,7 +598,7 @@ Status CAssetTranscoder::End() {
   const uint32_t s = impl_->state;
   if (s == kRunning || s == kIdle) {
     // Cancelled: the movie is abandoned and never reported 'done'.
-    for (Track& t : impl_->tracks)
+    for (TranscodedTrack& t : impl_->tracks)
       if (t.muxer) t.muxer->MarkAbandoned(true);
     impl_->state = kFailed;
     return kOK;

@@ -18,7 +18,7 @@ using Quillmarsh::Mox::kOK;
 
 constexpr uint32_t kFloat32 = FourCC("fl32");
 constexpr uint32_t kSigned16 = FourCC("twos");
-constexpr uint32_t kAc3 = FourCC("ac-3");
+constexpr uint32_t kAc3Format = FourCC("ac-3");
 
 constexpr int32_t Label(MoxAudioLabel label) { return static_cast<int32_t>(label); }
 
@@ -96,7 +96,7 @@ bool AudioPlaybackSessionXp::Configure(const CAudioProperties* source) {
     return false;
   }
   // Compressed frames are packed, not converted.
-  if (source->GetFormat() != kAc3) {
+  if (source->GetFormat() != kAc3Format) {
     if (source->GetFormat() != kFloat32 && source->GetFormat() != kSigned16) {
       Zell::Log("invalid source audio format");
       return false;
@@ -126,7 +126,7 @@ bool AudioPlaybackSessionXp::Configure(const CAudioProperties* source) {
     }
   }
   needsConversion_ = false;
-  if (source->GetFormat() != kAc3) {
+  if (source->GetFormat() != kAc3Format) {
     needsConversion_ =
         source->GetChannels() != output_->GetChannels() || source->GetBitsPerSample() != output_->GetBitsPerSample();
     for (int32_t i = 0; i < source->GetChannels() && !needsConversion_; ++i) needsConversion_ = channelMap_[i] != i;
@@ -214,7 +214,7 @@ bool AudioPlaybackSessionXp::MixFormatToProperties(const AudioMixFormat& format,
     switch (format.subFormat) {
       case AudioMixFormat::SubFormat::kFloat: code = kFloat32; break;
       case AudioMixFormat::SubFormat::kPcm: code = format.bitsPerSample == 16 ? kSigned16 : 0; break;
-      case AudioMixFormat::SubFormat::kAc3Spdif: code = kAc3; break;
+      case AudioMixFormat::SubFormat::kAc3Spdif: code = kAc3Format; break;
       default: break;
     }
   }

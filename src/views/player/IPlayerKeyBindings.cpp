@@ -4,15 +4,15 @@ namespace Tavrel {
 
 namespace {
 
-std::weak_ptr<IPlayerKeyBindings>& Registered() {
+std::weak_ptr<IPlayerKeyBindings>& RegisteredBindings() {
   static std::weak_ptr<IPlayerKeyBindings> instance;
   return instance;
 }
 
 }  // namespace
 
-std::shared_ptr<IPlayerKeyBindings> IPlayerKeyBindings::Instance() { return Registered().lock(); }
+std::shared_ptr<IPlayerKeyBindings> IPlayerKeyBindings::Instance() { return RegisteredBindings().lock(); }
 
-void IPlayerKeyBindings::SetInstance(std::weak_ptr<IPlayerKeyBindings> instance) { Registered() = std::move(instance); }
+void IPlayerKeyBindings::SetInstance(std::weak_ptr<IPlayerKeyBindings> instance) { RegisteredBindings() = std::move(instance); }
 
 }  // namespace Tavrel
