@@ -117,6 +117,8 @@ TEST_F(InspectorWindowTest, FollowsTheMovieAtTheTopRightAndAnswersClicksAndF11) 
 
     const QImage shown = X().GrabWindow(inspector);
     X().KeepScreenshot("inspector", shown);
+    // The whole screen too: the player beside the inspector.
+    X().KeepScreenshot("screen");
     EXPECT_TRUE(NotBlank(shown));
 
     // F11 in the inspector: the player covers the screen (in an X window of its own again: full

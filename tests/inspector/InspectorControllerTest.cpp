@@ -74,14 +74,19 @@ class InspectorControllerTest : public testing::Test {
 TEST_F(InspectorControllerTest, FollowsTheFrontmostDocumentsPlayerDocumentAndPresentation) {
   auto first = OpenShownDocument("quicktime.mov");
   auto second = OpenShownDocument("prores.mov");
+  first->editMode = SInspectorController::kEditMode;  // the other stays in inspect mode
   auto inspector = Inspector();
   EXPECT_EQ(inspector->CurrentDocument(), second);  // the last opened is frontmost
+  EXPECT_TRUE(inspector->videoInspectActive_());
 
   ASSERT_TRUE(tavrel::test::BringForward(first));
   EXPECT_EQ(inspector->player_(), std::dynamic_pointer_cast<PlayerController>(first->PlayerController()));
   EXPECT_EQ(inspector->CurrentDocument(), first);
   EXPECT_EQ(inspector->presentation_(), first->presentation());
   EXPECT_EQ(Title(inspector), "quicktime.mov");
+  // The edit variants of the document brought forward.
+  EXPECT_FALSE(inspector->videoInspectActive_());
+  EXPECT_TRUE(inspector->editModeToggle_()->value_());
 
   ASSERT_TRUE(tavrel::test::BringForward(second));
   ASSERT_NE(inspector->player_(), nullptr);
@@ -89,6 +94,9 @@ TEST_F(InspectorControllerTest, FollowsTheFrontmostDocumentsPlayerDocumentAndPre
   EXPECT_EQ(inspector->CurrentDocument(), second);
   EXPECT_EQ(inspector->presentation_(), second->presentation());
   EXPECT_EQ(Title(inspector), "prores.mov");
+  EXPECT_TRUE(inspector->videoInspectActive_());
+  EXPECT_FALSE(inspector->editModeToggle_()->value_());
+  EXPECT_EQ(first->editMode(), SInspectorController::kEditMode);  // the toggle wrote nothing back
   // The file, then each folder above it, the file chosen.
   const std::string path = tavrel::test::FixturePath("prores.mov");
   std::vector<std::string> expected = {"prores.mov"};
