@@ -1,10 +1,12 @@
 // The inspector window of the real application on a real X server: shown as the application's
-// command will show it, it takes the movie's name and the top right of the screen; the edit toggle
-// and a tab button work under XTest clicks (the tab chosen reaches the settings file), and F11 in it
-// puts the player into full screen.
+// command will show it, it takes the movie's name and the top right of the usable area, its title bar
+// included; the edit toggle and a tab button work under XTest clicks (the tab chosen reaches the
+// settings file), and F11 in it puts the player into full screen.
 
 #include "e2e/E2eTest.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <unistd.h>
@@ -81,14 +83,24 @@ TEST_F(InspectorWindowTest, FollowsTheMovieAtTheTopRightAndAnswersClicksAndF11) 
     const auto found = X().WaitForWindow(name);
     ASSERT_TRUE(found);
     const WindowId inspector = *found;
-    ASSERT_TRUE(X().WaitUntil(
+    // The whole window, the title bar the window manager adds included, at the usable area's top
+    // right (the window manager states the frame only once it has framed the window).
+    const QRect usable = InProcessApplication::OnMain([] {
+      QScreen* screen = QGuiApplication::primaryScreen();
+      return screen ? screen->availableGeometry() : QRect();
+    });
+    ASSERT_FALSE(usable.isEmpty());
+    const bool placed = X().WaitUntil(
         [&] {
-          // The window's own area, as the window's frame is to the program (the title bar the window
-          // manager adds lies outside it).
-          const QRect client = X().ClientGeometry(inspector);
-          return client.right() == XSession::kWidth - 1 && client.top() == 0;
+          const QRect frame = X().FrameGeometry(inspector);
+          return X().Extents(inspector).top > 0 && frame.right() == usable.right() && frame.top() == usable.top();
         },
-        "the inspector's top right corner at the screen's"));
+        "the inspector's frame at the usable area's top right");
+    const QRect frame = X().FrameGeometry(inspector);
+    EXPECT_GE(frame.top(), usable.top()) << "the inspector's title bar above the usable area: frame at " << frame.x()
+                                         << "," << frame.y();
+    EXPECT_LE(frame.right(), usable.right()) << "the inspector's frame right of the usable area";
+    ASSERT_TRUE(placed);
 
     // The edit toggle puts the document into edit mode.
     const QPoint toggle = CentreOfView("EditModeToggle");

@@ -1,7 +1,8 @@
 // The transport keys as a user presses them on the real program's player window: Space plays (the
 // picture moves on, the sink's monitor carries the tone) and pauses; Right and Left step one frame
 // each. The keys reach the player whatever was clicked before: the picture, the size button of the
-// menu strip, and in full screen.
+// menu strip, and in full screen, which covers the whole screen and gives the window its frame and
+// place back on Escape.
 
 #include "e2e/E2eTest.h"
 
@@ -39,7 +40,9 @@ class PlayerKeysTest : public E2eTest {
           return still;
         },
         name + ": Space pausing");
-    const ShownFrame rest = FrameShown(window_, clip_, spec_, 1, 150, name + "-paused");
+    // Anywhere in the clip: under load each round plays on for longer before the pause lands.
+    const int lastFrame = static_cast<int>(spec_.seconds * spec_.fps) - 1;
+    const ShownFrame rest = FrameShown(window_, clip_, spec_, 1, lastFrame, name + "-paused");
     EXPECT_LT(rest.rmse, 0.05) << name << ": the paused picture is no frame of the clip";
     return rest.frame;
   }
@@ -95,14 +98,28 @@ TEST_F(PlayerKeysTest, ArrowsStepAfterAClickOnThePictureOnTheSizeButtonAndInFull
   X().Key("Escape");
   PlayPauseAndStep("size-button-clicked");
 
+  const QRect framed = X().FrameGeometry(window_);
   X().Key("F11");
   ASSERT_TRUE(X().WaitUntil(
       [&] {
         window_ = WaitForPlayer(run_->Pid(), clip_);
-        return X().ClientGeometry(window_).size() == QSize(XSession::kWidth, XSession::kHeight);
+        return X().ClientGeometry(window_) == QRect(0, 0, XSession::kWidth, XSession::kHeight);
       },
-      "the window filling the screen"));
+      "the window covering the screen"));
   PlayPauseAndStep("full-screen");
+
+  // Escape gives the window its frame and its place back.
+  X().Key("Escape");
+  const bool back = X().WaitUntil(
+      [&] {
+        window_ = WaitForPlayer(run_->Pid(), clip_);
+        return X().Extents(window_).top > 0 && X().FrameGeometry(window_) == framed;
+      },
+      "the window back in its frame and place");
+  const QRect frame = X().FrameGeometry(window_);
+  EXPECT_TRUE(back) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                    << ", before full screen " << framed.x() << "," << framed.y() << " " << framed.width() << "x"
+                    << framed.height();
 }
 
 }  // namespace

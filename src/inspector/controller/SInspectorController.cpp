@@ -6,7 +6,6 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/preferences/DPreferences.h"
-#include "app/screens/DScreenSet.h"
 #include "core/object/DCreate.h"
 #include "core/util/DPath.h"
 #include "document/document/SDocument.h"
@@ -59,12 +58,11 @@ void SInspectorController::LoadWindow() {
 }
 
 void SInspectorController::PlaceWindow(const std::shared_ptr<Zell::DWindow>& window) {
-  auto screens = Zell::DScreens();
-  auto screen = window && screens ? screens->ScreenForWindow(window) : nullptr;
-  if (!screen) return;
-  const Zell::DRect usable = screen->usableFrame_();
-  const Zell::DRect frame = window->Frame();
-  window->MoveTo(Zell::DPoint(usable.origin.x + usable.size.width - frame.size.width, usable.origin.y));
+  // At the usable frame's top right, title bar and all.
+  if (!window) return;
+  window->PlaceInUsableFrame([](const Zell::DRect& usable, const Zell::DSize& outer) {
+    return Zell::DPoint(usable.origin.x + usable.size.width - outer.width, usable.origin.y);
+  });
 }
 
 void SInspectorController::ViewsLoaded() {

@@ -13,8 +13,6 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/resources/DAppResources.h"
-#include "app/screens/DScreen.h"
-#include "app/screens/DScreenSet.h"
 #include "core/object/DChangeBatch.h"
 #include "core/object/DCreate.h"
 #include "document/document/SDocument.h"
@@ -218,13 +216,12 @@ void MeterWindowController::ResizeWindowToMeters() {
 }
 
 void MeterWindowController::PlaceWindowOnScreen() {
+  // At the usable frame's bottom left, with the window's frame.
   auto window = MeterWindow();
-  auto screens = Zell::DScreens();
-  auto screen = window && screens ? screens->ScreenForWindow(window) : nullptr;
-  if (!screen) return;
-  const Zell::DRect usable = screen->usableFrame_();
-  const Zell::DRect frame = window->Frame();
-  window->MoveTo(Zell::DPoint(usable.origin.x, usable.origin.y + usable.size.height - frame.size.height));
+  if (!window) return;
+  window->PlaceInUsableFrame([](const Zell::DRect& usable, const Zell::DSize& outer) {
+    return Zell::DPoint(usable.origin.x, usable.origin.y + usable.size.height - outer.height);
+  });
 }
 
 // --- Mute and solo with the mouse ---

@@ -348,16 +348,28 @@ void DWindow::MoveTo(const DPoint& point) {
 }
 
 void DWindow::Center() {
+  // The whole window, its frame included, in the middle of the usable frame.
+  PlaceInUsableFrame([](const DRect& usable, const DSize& outer) {
+    return DPoint(usable.origin.x + (usable.size.width - outer.width) / 2,
+                  usable.origin.y + (usable.size.height - outer.height) / 2);
+  });
+}
+
+void DWindow::PlaceInUsableFrame(const std::function<DPoint(const DRect& usable, const DSize& outer)>& positioner) {
   auto screens = DScreens();
   auto screen = screens ? screens->ScreenForWindow(As<DWindow>()) : nullptr;
-  if (!screen) return;
-  // The whole window, its frame included, in the middle of the usable frame.
-  const DRect usable = screen->usableFrame_();
+  if (!screen || !positioner) return;
   const DThickness margins = FrameMargins();
-  const DSize outer = Frame().size + margins;
   placedMargins_ = margins;
-  MoveTo(DPoint(usable.origin.x + (usable.size.width - outer.width) / 2 + margins.left,
-                usable.origin.y + (usable.size.height - outer.height) / 2 + margins.top));
+  DRect outer(Frame().size + margins);
+  outer.origin = positioner(screen->usableFrame_(), outer.size);
+  outer = screen->EnsureRectOnScreen(outer);
+  MoveTo(DPoint(outer.origin.x + margins.left, outer.origin.y + margins.top));
+  if (framed_) return;
+  std::weak_ptr<DWindow> weak = As<DWindow>();
+  pendingPlacement_ = [weak, positioner] {
+    if (auto window = weak.lock()) window->PlaceInUsableFrame(positioner);
+  };
 }
 
 DThickness DWindow::FrameMargins() const {
@@ -375,7 +387,12 @@ void DWindow::NativeFrameMayHaveChanged() {
   const DThickness margins = FrameMargins();
   if (margins == DThickness()) return;
   gLastFrameMargins = margins;
+  // Placed before it was framed, the window is placed again with the frame it has now.
+  framed_ = true;
+  const auto placement = std::move(pendingPlacement_);
+  pendingPlacement_ = nullptr;
   if (margins == placedMargins_) return;
+  if (placement) placement();
   placedMargins_ = margins;
   if (frameChanged_) frameChanged_(As<DWindow>());
 }
@@ -439,6 +456,9 @@ void DWindow::OnFullscreenChanged() {
     menuHidden_ = true;
     SetBounds(screen->frame_());  // the whole monitor, not its usable part
     topmost_ = true;
+    // Said to the window manager as well, after the flags (a change of them makes a new platform
+    // window): else it may place the frameless window by the frame it had, off by its title bar.
+    window_->setWindowState(Qt::WindowFullScreen);
     if (!exitFullscreen_) {
       exitFullscreen_ = new QAction(window_);
       exitFullscreen_->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -452,6 +472,9 @@ void DWindow::OnFullscreenChanged() {
     inFullscreen_ = true;
   } else {
     inFullscreen_ = false;
+    // Out of the window manager's full screen before the flags change, so that the platform window
+    // they make comes without it.
+    window_->setWindowState(Qt::WindowNoState);
     if (exitFullscreen_) {
       // Possibly inside its own trigger: out of the window now, deleted later.
       window_->removeAction(exitFullscreen_);

@@ -66,6 +66,11 @@ class DWindow : public DWindowXp {
   DRect Frame() const;
   // Centred in the usable frame of the screen that shows most of the window; nothing without one.
   void Center();
+  // Places the whole window, its frame included, with its outer top left where the positioner says
+  // (given the usable frame of the window's screen and the window's outer size), kept inside that
+  // usable frame; nothing without a screen. Until the window manager has framed the window the
+  // placement is made again once the frame is known, so the title bar lands inside as well.
+  void PlaceInUsableFrame(const std::function<DPoint(const DRect& usable, const DSize& outer)>& positioner);
   // "ContentSize" = size; then, on the window's screen, the frame's origin from the positioner
   // (given the screen's frame and the window's size) when there is one, kept on the screen.
   void ResizeContentAndPosition(const DSize& size, bool animate, const std::function<DPoint(DRect, DSize)>& positioner);
@@ -171,6 +176,10 @@ class DWindow : public DWindowXp {
   std::function<void(std::shared_ptr<DWindow>)> frameChanged_;
   // The frame margins the window was last placed with.
   DThickness placedMargins_;
+  // The last placement made before the window manager framed the window, made again once it has.
+  std::function<void()> pendingPlacement_;
+  // Whether the window manager has stated the window's frame once.
+  bool framed_ = false;
   bool attached_ = false;
   bool loaded_ = false;
   bool closing_ = false;
