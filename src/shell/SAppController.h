@@ -193,10 +193,9 @@ class SAppController : public Zell::DAppController,
   // the body is not XML or holds no such element with children.
   static bool ParseUpdateReply(const std::string& body, std::map<std::string, std::string>& values);
   // Where the check asks: the feed's address without the query (https on the build's update host
-  // by default), and what hands the answer to the UI thread (empty: the application's queue).
+  // by default).
   struct UpdateFeedSettings {
     std::string address;
-    Zell::HttpPoster post;
   };
   static UpdateFeedSettings UpdateFeed();
   // Returns the settings in force before; tests point the feed at a local server.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -9,6 +11,9 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -415,6 +420,47 @@ TEST_F(DHttpSessionTest, AsyncFormDeliversThroughTheApplicationsLoop) {
         tavrel::test::RunProduct({"tavrel-test"}, [&] { return result; });
       },
       testing::ExitedWithCode(0), testing::HasSubstr("rc=0 sent;hello 200 [] main=1\n"));
+}
+
+// Runs the Qt loop of whoever made it until the condition holds, for at most 20 s.
+bool ProcessEventsUntil(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return condition();
+}
+
+// A test program that makes its Qt application before the framework's: the framework takes that
+// application's loop up, so the answer arrives on the UI thread with no poster of the caller's. A
+// shutdown before Run leaves the loop to its maker, which goes on delivering, and Run keeps the
+// maker's Qt application. Runs in the child process and exits.
+[[noreturn]] void AnswerThroughAQtApplicationMadeFirst(const std::string& address) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "tests";
+  static char* argv[] = {name, nullptr};
+  auto* made = new QApplication(argc, argv);
+  auto application = Zell::DApp();
+  std::string result;
+  Zell::SendHttpRequestAsync(address, 5.0, 0, [&](std::string body, int status, std::string error) {
+    result = body + " " + std::to_string(status) + " [" + error + "] main=" + std::to_string(Zell::IsMainThread());
+  });
+  const bool answered = ProcessEventsUntil([&] { return !result.empty(); });
+  application->Shutdown();
+  bool posted = false;
+  application->AsyncInvokeFunction([&] { posted = true; });
+  const bool ranAfterShutdown = ProcessEventsUntil([&] { return posted; });
+  const int rc = application->Run();
+  std::fprintf(stderr, "answered=%d %s ran=%d rc=%d kept=%d\n", answered, result.c_str(), ranAfterShutdown, rc,
+               QCoreApplication::instance() == made);
+  std::fflush(stderr);
+  std::exit(0);
+}
+
+TEST_F(DHttpSessionTest, AsyncFormDeliversThroughAQtApplicationMadeBeforeTheFramework) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AnswerThroughAQtApplicationMadeFirst(server_.Url("/hello")), testing::ExitedWithCode(0),
+              testing::HasSubstr("answered=1 hello 200 [] main=1 ran=1 rc=0 kept=1\n"));
 }
 
 }  // namespace
