@@ -93,6 +93,8 @@ class SAppController : public Zell::DAppController,
   // Queues an open of the path; it runs in a later loop turn.
   bool OpenFile(const std::string& path) override;
   std::shared_ptr<Zell::DPreferences> CreatePreferences() override;
+  // The product's preferences window controller, made anew for each showing.
+  std::shared_ptr<Zell::DWindowController> CreatePreferencesController() override;
   // The framework's items, then "Show FPS".
   void CreateInternalMenu(Zell::DXml& menu) override;
 
