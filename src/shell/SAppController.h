@@ -28,6 +28,7 @@
 class MoxAsset;
 class SDocument;
 class SplashController;
+class SSupportDocumentsController;
 
 namespace Tavrel {
 class IPlayerTransport;
@@ -95,6 +96,10 @@ class SAppController : public Zell::DAppController,
   std::shared_ptr<Zell::DPreferences> CreatePreferences() override;
   // The product's preferences window controller, made anew for each showing.
   std::shared_ptr<Zell::DWindowController> CreatePreferencesController() override;
+  // The support documents: the first use collects them and shows their window, held until it
+  // closes; while it exists, only brings it to the front.
+  void ShowSupportDocuments();
+  std::shared_ptr<SSupportDocumentsController> SupportDocumentsController() const { return supportDocuments_; }
   // The framework's items, then "Show FPS".
   void CreateInternalMenu(Zell::DXml& menu) override;
 
@@ -233,6 +238,7 @@ class SAppController : public Zell::DAppController,
   std::shared_ptr<SplashController> welcome_;
   std::shared_ptr<Zell::DWindowController> meters_;
   std::shared_ptr<Zell::DWindowController> progress_;
+  std::shared_ptr<SSupportDocumentsController> supportDocuments_;
   std::shared_ptr<Zell::DImageXp> audioOnlyImage_;
   std::shared_ptr<Zell::DImageXp> unsupportedVideoImage_;
 };
