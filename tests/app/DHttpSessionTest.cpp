@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -70,8 +71,19 @@ class Collector {
   Answer answer_;
 };
 
+// "/gated" answers once the test opens the gate (at most 20 s later), so that a request is known
+// to be still running meanwhile.
+std::shared_future<void>& Gate() {
+  static std::shared_future<void> gate;
+  return gate;
+}
+
 HttpReply Route(const HttpRequestSeen& request) {
   if (request.target == "/hello") return HttpReply::Make(200, "OK", "hello");
+  if (request.target == "/gated") {
+    if (Gate().valid()) Gate().wait_for(std::chrono::seconds(20));
+    return HttpReply::Make(200, "OK", "hello");
+  }
   if (request.target == "/echo")
     return HttpReply::Make(200, "OK", request.body, "Content-Type: text/plain; charset=utf-8\r\n");
   if (request.target == "/empty") return HttpReply::Make(204, "No Content", "");
@@ -248,8 +260,11 @@ TEST_F(DHttpSessionTest, ConnectionFailureIsDelivered) {
 TEST_F(DHttpSessionTest, RunningRequestKeepsItsSessionAliveAndStartsOnce) {
   Collector collector;
   std::weak_ptr<DHttpSession> weak;
+  // Held until the second start was refused: a quick answer would have ended the first request.
+  std::promise<void> open;
+  Gate() = open.get_future().share();
   {
-    auto session = Session("/hello");
+    auto session = Session("/gated");
     weak = session;
     ASSERT_TRUE(session->StartRequest(collector.Completion()));
     Collector second;
@@ -257,7 +272,9 @@ TEST_F(DHttpSessionTest, RunningRequestKeepsItsSessionAliveAndStartsOnce) {
     const Answer refused = second.Wait();
     EXPECT_EQ(refused.error, "The request has already been started.");
   }
+  open.set_value();
   const Answer answer = collector.Wait();
+  Gate() = std::shared_future<void>();
   EXPECT_EQ(answer.body, "hello");
   EXPECT_EQ(answer.calls, 1);
 }
