@@ -72,16 +72,32 @@ class Collector {
 };
 
 // "/gated" answers once the test opens the gate (at most 20 s later), so that a request is known
-// to be still running meanwhile.
-std::shared_future<void>& Gate() {
-  static std::shared_future<void> gate;
+// to be still running meanwhile. The gate is handed to the server's thread under a lock.
+struct RequestGate {
+  std::mutex mutex;
+  std::shared_future<void> opened;  // guarded by mutex
+};
+RequestGate& Gate() {
+  static RequestGate gate;
   return gate;
+}
+void SetGate(std::shared_future<void> opened) {
+  std::lock_guard lock(Gate().mutex);
+  Gate().opened = std::move(opened);
+}
+void WaitAtGate() {
+  std::shared_future<void> opened;
+  {
+    std::lock_guard lock(Gate().mutex);
+    opened = Gate().opened;
+  }
+  if (opened.valid()) opened.wait_for(std::chrono::seconds(20));
 }
 
 HttpReply Route(const HttpRequestSeen& request) {
   if (request.target == "/hello") return HttpReply::Make(200, "OK", "hello");
   if (request.target == "/gated") {
-    if (Gate().valid()) Gate().wait_for(std::chrono::seconds(20));
+    WaitAtGate();
     return HttpReply::Make(200, "OK", "hello");
   }
   if (request.target == "/echo")
@@ -262,7 +278,7 @@ TEST_F(DHttpSessionTest, RunningRequestKeepsItsSessionAliveAndStartsOnce) {
   std::weak_ptr<DHttpSession> weak;
   // Held until the second start was refused: a quick answer would have ended the first request.
   std::promise<void> open;
-  Gate() = open.get_future().share();
+  SetGate(open.get_future().share());
   {
     auto session = Session("/gated");
     weak = session;
@@ -274,7 +290,7 @@ TEST_F(DHttpSessionTest, RunningRequestKeepsItsSessionAliveAndStartsOnce) {
   }
   open.set_value();
   const Answer answer = collector.Wait();
-  Gate() = std::shared_future<void>();
+  SetGate({});
   EXPECT_EQ(answer.body, "hello");
   EXPECT_EQ(answer.calls, 1);
 }
