@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "e2e/E2eTest.h"
 #include "e2e/Process.h"
@@ -55,13 +54,9 @@ TEST_F(UndecodableTrackTest, PicturesBesideSoundWithoutADecoderPlay) {
   EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
   EXPECT_LT(opened.rmse, 0.05);
 
-  const QRect client = X().ClientGeometry(window);
-  const QPoint play(client.left() + 20, client.bottom() - 36);
   const QRect picture = PictureOnScreen(window, QSize(spec_.width, spec_.height), X().GrabScreen());
   ASSERT_FALSE(picture.isEmpty());
-  const QImage first = X().GrabRegion(picture);
-  X().Click(play);
-  EXPECT_TRUE(X().WaitUntil([&] { return Rmse(X().GrabRegion(picture), first) > 0.02; }, "the picture moving on"));
+  EXPECT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
   X().KeepScreenshot("playing");
 }
 
@@ -85,11 +80,10 @@ TEST_F(UndecodableTrackTest, SoundBesidePicturesWithoutADecoderPlays) {
       },
       "the player window after the alert"));
   X().KeepScreenshot("player");
-  const QRect client = X().ClientGeometry(window);
-  const QPoint play(client.left() + 20, client.bottom() - 36);
   SinkRecorder recorder(Pulse());
-  X().Click(play);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  X().Click(PlayButton(window));
+  // The first play may start late on a busy machine: recorded until the tone has sounded a while.
+  X().WaitUntil([&] { return recorder.SoFar().sounding >= 0.5; }, "the tone on the sink's monitor");
   const SoundMeasure sound = recorder.Stop();
   X().KeepScreenshot("played");
   EXPECT_GT(sound.level, 0.05) << "the tone on the sink's monitor";
