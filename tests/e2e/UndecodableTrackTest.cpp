@@ -92,3 +92,49 @@ TEST_F(UndecodableTrackTest, SoundBesidePicturesWithoutADecoderPlays) {
 
 }  // namespace
 }  // namespace tavrel::e2e
+
+namespace tavrel::e2e {
+namespace {
+
+// The alert of a file handed to a program whose player window plays: it shows over the moving
+// picture with its whole content drawn, not as a black box.
+TEST_F(UndecodableTrackTest, ItsAlertOverAPlayingWindowShowsItsContent) {
+  const std::string file = Renamed("avc1", "vvc1");
+  ASSERT_FALSE(file.empty());
+  const std::string clip = Clip(ClipSpec());
+  ASSERT_FALSE(clip.empty());
+  auto run = StartProgram({clip});
+  const WindowId player = WaitForPlayer(run->Pid(), clip);
+  ASSERT_NE(player, 0u);
+  const QRect picture = PictureOnScreen(player, QSize(1280, 720), X().GrabScreen());
+  ASSERT_TRUE(PlayUntilThePictureMoves(player, picture, "play"));
+
+  // A second start hands the file to the running program, which shows its alert over the player.
+  ChildProcess::Options options;
+  options.environment = run->ProgramEnvironment();
+  options.logFile = X().ScreenshotFolder() + "/second-program.log";
+  ChildProcess second({TAVREL_PROGRAM, file}, options);
+  WindowId alert = 0;
+  ASSERT_TRUE(X().WaitUntil(
+      [&] {
+        for (WindowId window : X().WindowsOfProcess(run->Pid()))
+          if (window != player && picture.intersects(X().ClientGeometry(window))) alert = window;
+        return alert != 0;
+      },
+      "an alert over the player window"));
+  // The dialog's light face with its text, drawn while the picture goes on moving below it.
+  QRect face;
+  const bool drawn = X().WaitUntil(
+      [&] {
+        face = X().ClientGeometry(alert);
+        const QImage shown = X().GrabRegion(face);
+        const MeanColour mean = Mean(shown);
+        return std::min({mean.red, mean.green, mean.blue}) > 180 && NotBlank(shown, 4.0);
+      },
+      "the alert's content drawn");
+  X().KeepScreenshot("alert");
+  EXPECT_TRUE(drawn) << "alert at " << face.x() << "," << face.y() << " " << face.width() << "x" << face.height();
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
