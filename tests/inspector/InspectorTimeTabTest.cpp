@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10000000;
-constexpr std::int64_t kFrameTicks = kTicksPerSecond / 25;
+constexpr std::int64_t kSecondTicks = 10000000;
+constexpr std::int64_t kClipFrameTicks = kSecondTicks / 25;
 
 // A clip of the seconds at 25 frames a second, video only, in the fixtures' folder; its name as the
 // fixtures' folder gives it.
@@ -71,8 +71,8 @@ class InspectorTimeTabTest : public testing::Test {
 TEST_F(InspectorTimeTabTest, OneTrimRowAtMostWhichLeavesTheTrimPointsAsTheyWere) {
   Open(4);
   auto presentation = inspector_->presentation_();
-  presentation->trimIn = 1 * kTicksPerSecond;
-  presentation->trimOut = 3 * kTicksPerSecond;
+  presentation->trimIn = 1 * kSecondTicks;
+  presentation->trimOut = 3 * kSecondTicks;
   EXPECT_EQ(TrimRows(), 0u);  // a new inspector shows no trim row, whatever the points
   EXPECT_TRUE(PlusEnabled());
   EXPECT_TRUE(Perform("cmd_add_trim"));
@@ -84,28 +84,26 @@ TEST_F(InspectorTimeTabTest, OneTrimRowAtMostWhichLeavesTheTrimPointsAsTheyWere)
   EXPECT_EQ(TrimRows(), 0u);
   EXPECT_TRUE(inspector_->trimController_()->selection().empty());
   EXPECT_TRUE(PlusEnabled());
-  EXPECT_EQ(presentation->trimIn(), 1 * kTicksPerSecond);
-  EXPECT_EQ(presentation->trimOut(), 3 * kTicksPerSecond);
+  EXPECT_EQ(presentation->trimIn(), 1 * kSecondTicks);
+  EXPECT_EQ(presentation->trimOut(), 3 * kSecondTicks);
 
   // The in and out commands move the player there.
   EXPECT_TRUE(Perform("cmd_go_trim_out"));
-  EXPECT_TRUE(
-      tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 3 * kTicksPerSecond; }));
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 3 * kSecondTicks; }));
   EXPECT_TRUE(Perform("cmd_go_trim_in"));
-  EXPECT_TRUE(
-      tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 1 * kTicksPerSecond; }));
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 1 * kSecondTicks; }));
 }
 
 TEST_F(InspectorTimeTabTest, TheDurationFollowsThePlayersMarks) {
   Open(6);
   document_->editMode = SInspectorController::kEditMode;
-  ASSERT_TRUE(SeekTo(2 * kTicksPerSecond));
+  ASSERT_TRUE(SeekTo(2 * kSecondTicks));
   ASSERT_TRUE(Perform("cmd_mark_in"));
   // The out point is the end of the frame shown: the last frame before 5 s.
-  ASSERT_TRUE(SeekTo(5 * kTicksPerSecond - kFrameTicks));
+  ASSERT_TRUE(SeekTo(5 * kSecondTicks - kClipFrameTicks));
   ASSERT_TRUE(Perform("cmd_mark_out"));
   EXPECT_EQ(inspector_->trimDuration_(), 30000000);
-  ASSERT_TRUE(SeekTo(1 * kTicksPerSecond));
+  ASSERT_TRUE(SeekTo(1 * kSecondTicks));
   ASSERT_TRUE(Perform("cmd_mark_in"));
   EXPECT_EQ(inspector_->trimDuration_(), 40000000);
   // The image of the in point arrives as the presentation's.
@@ -116,9 +114,9 @@ TEST_F(InspectorTimeTabTest, AnInPointAloneRunsToTheEnd) {
   Open(4);
   document_->editMode = SInspectorController::kEditMode;
   auto presentation = inspector_->presentation_();
-  ASSERT_EQ(presentation->durationTicks(), 4 * kTicksPerSecond);
+  ASSERT_EQ(presentation->durationTicks(), 4 * kSecondTicks);
   ASSERT_EQ(presentation->trimOut(), SPresentation::kNoTrimOut);
-  ASSERT_TRUE(SeekTo(1 * kTicksPerSecond));
+  ASSERT_TRUE(SeekTo(1 * kSecondTicks));
   ASSERT_TRUE(Perform("cmd_mark_in"));
   EXPECT_EQ(inspector_->trimDuration_(), 30000000);
   // Points that would overflow the difference keep it within range.
@@ -130,14 +128,14 @@ TEST_F(InspectorTimeTabTest, AnInPointAloneRunsToTheEnd) {
 TEST_F(InspectorTimeTabTest, ChaptersGoInTimeOrderEachWithItsImageAndTheirRowsMoveThePlayer) {
   Open(12);
   for (int seconds : {10, 5, 10}) {
-    ASSERT_TRUE(SeekTo(seconds * kTicksPerSecond));
+    ASSERT_TRUE(SeekTo(seconds * kSecondTicks));
     ASSERT_TRUE(Perform("cmd_add_chapter"));
   }
   const auto chapters = document_->chapters();
   ASSERT_EQ(chapters.size(), 3u);
-  EXPECT_EQ(chapters[0]->time(), 5 * kTicksPerSecond);
-  EXPECT_EQ(chapters[1]->time(), 10 * kTicksPerSecond);
-  EXPECT_EQ(chapters[2]->time(), 10 * kTicksPerSecond);
+  EXPECT_EQ(chapters[0]->time(), 5 * kSecondTicks);
+  EXPECT_EQ(chapters[1]->time(), 10 * kSecondTicks);
+  EXPECT_EQ(chapters[2]->time(), 10 * kSecondTicks);
   // The first added at 10 s comes before the second: it is the older object of the two.
   EXPECT_NE(chapters[1]->uuid(), chapters[2]->uuid());
   for (const auto& chapter : chapters) EXPECT_EQ(chapter->title(), "Untitled");
@@ -149,7 +147,7 @@ TEST_F(InspectorTimeTabTest, ChaptersGoInTimeOrderEachWithItsImageAndTheirRowsMo
   })) << "an image for every chapter";
   // The time code follows the time: frame 125 at 25 frames a second.
   EXPECT_EQ(chapters[0]->timeCode()->GetTimeCode().ToTicks(chapters[0]->timeCode()->GetTimeCode().GetTime()),
-            5 * kTicksPerSecond);
+            5 * kSecondTicks);
 
   // A row's button moves the player to its chapter.
   auto table = Zell::DCast<Zell::DTableViewXp>(inspector_->FindViewByName("ChapterTable"));
@@ -163,12 +161,11 @@ TEST_F(InspectorTimeTabTest, ChaptersGoInTimeOrderEachWithItsImageAndTheirRowsMo
     }
   ASSERT_NE(go, nullptr);
   go->Widget()->click();
-  EXPECT_TRUE(
-      tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 5 * kTicksPerSecond; }));
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 5 * kSecondTicks; }));
   // From a chapter as the sender.
   EXPECT_TRUE(Perform("cmd_go_chapter", chapters[2]));
   EXPECT_TRUE(
-      tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 10 * kTicksPerSecond; }));
+      tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 10 * kSecondTicks; }));
 
   // Removing the two selected chapters removes exactly those, also beside one of the same time.
   auto controller = document_->chaptersController();
