@@ -34,9 +34,6 @@ namespace tavrel::test {
 // The application with the resource folders beside the test program, their images, window
 // templates and fonts loaded, and the product's view types of the player's template.
 inline std::shared_ptr<Zell::DApplication> InspectorApplication() {
-  // The application makes the Qt application itself, with the dispatcher that runs what other
-  // threads post (the document's frame images).
-  Zell::DApp();
   QtApplication();
   setenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS, "1", 1);
   Zell::DStandardViewTypes::Install();
@@ -45,14 +42,10 @@ inline std::shared_ptr<Zell::DApplication> InspectorApplication() {
   Zell::DObjectFactory::Register<DesktopAnimation::AnimView>();
   auto application = Zell::DApp();
   auto resources = application->Resources();
+  // Once a process; the application itself may have added the folders beside the program already.
   static bool loaded = false;
   if (resources && !loaded) {
     loaded = true;
-    // Counted as a window that stays open, so that closing a test's last window never ends the
-    // application (and with it the delivery of posted work) for the tests that follow.
-    application->WindowOpened();
-    // The application registers the folders beside the program itself when it makes the Qt
-    // application.
     if (resources->Directories().empty()) {
       const std::string folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
       resources->AddDirectory(folder + "/xml");

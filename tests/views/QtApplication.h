@@ -16,8 +16,7 @@ inline QApplication& QtApplication() {
   static char name[] = "tavrel_views_tests";
   static char* argv[] = {name, nullptr};
   // Never destroyed: after main, Qt's own globals are already gone and a late destructor crashes.
-  // One the application object made first is used as it is.
-  static QApplication* application = qApp ? qApp : new QApplication(argc, argv);
+  static QApplication* application = new QApplication(argc, argv);
   return *application;
 }
 
