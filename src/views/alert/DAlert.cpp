@@ -108,6 +108,9 @@ bool DAlert::RunCustom(std::shared_ptr<DBaseView> view) {
   QWidget* element = view->Element();
   if (!element) return false;
   DBaseView::PlaceWidget(element, view->frame_());
+  // The view lays out its widget itself, which then has no size hint: the dialog, fitted to its
+  // content, takes the view's size from here (else it maps with no size at all).
+  element->setMinimumSize(element->size());
   const bool shown = RunContent(element);
   // The view keeps its widget: the dialog that held it goes with the next run.
   element->setParent(nullptr);
