@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QUrl>
 #include <QDialog>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 #include "ShellTesting.h"
 #include "app/command/DCommand.h"
 #include "app/screens/DScreenSet.h"
+#include "app/workspace/DWorkspace.h"
 #include "app/controller/DWindowBase.h"
 #include "core/object/DCreate.h"
 #include "core/properties/DPropertyT.h"
@@ -24,6 +26,7 @@
 #include "media/asset/MoxAsset.h"
 #include "media/presentation/SPresentation.h"
 #include "media/tracks/MoxVideoTrack.h"
+#include "mox/MoxFixtures.h"
 #include "shell/SAboutBoxController.h"
 #include "shell/SAppController.h"
 #include "views/QtApplication.h"
@@ -237,6 +240,33 @@ TEST_F(AppCommandTableTest, PlayAllPlaysBothPlayersAtNormalSpeedThenPausesThem) 
   EXPECT_EQ(players[0]->speed, 0.0);
   EXPECT_EQ(players[1]->speed, 0.0);
   EXPECT_EQ(Title("cmd_play_all"), "Play All");
+}
+
+TEST_F(AppCommandTableTest, AnItemsAddressOpensInTheBrowserOnlyAsHttpOrHttps) {
+  std::vector<std::string> opened;
+  auto previous = Zell::DWorkspace::SetLauncher({[&opened](const QUrl& url) {
+                                                   opened.push_back(url.toString().toStdString());
+                                                   return true;
+                                                 },
+                                                 nullptr});
+  auto item = Zell::DCreate<Zell::DMenuItem>();
+  for (const char* address : {"https://www.quillmarsh.com/tavrel", "file:///etc/passwd", "javascript:alert(1)"}) {
+    item->SetStringForKeyPath(SAppController::kUrl, address);
+    Command("cmd_open_url")->Execute(item);
+  }
+  Command("cmd_open_url")->Execute(nullptr);
+  Zell::DWorkspace::SetLauncher(previous);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://www.quillmarsh.com/tavrel"});
+}
+
+TEST_F(AppCommandTableTest, ARecentItemOpensItsPath) {
+  auto item = Zell::DCreate<Zell::DMenuItem>();
+  item->SetStringForKeyPath(SAppController::kPath, tavrel::test::FixturePath("tone.wav"));
+  Command("cmd_zell_open_recent")->Execute(item);
+  Command("cmd_zell_open_recent")->Execute(nullptr);
+  ASSERT_EQ(Zell::DApp()->Documents().size(), 1u);
+  EXPECT_EQ(Zell::DApp()->Documents()[0]->path_(), tavrel::test::FixturePath("tone.wav"));
+  EXPECT_TRUE(alerts_.empty());
 }
 
 // --- Quit ---
