@@ -83,6 +83,7 @@ void SAppController::RegisterCommands() {
     if (sender) OpenDocument(sender->AsStringForKeyPath(kPath));
   });
   Row(kReportProblemFileCommand, {}, [this] { ReportProblemFile(); });
+  Row(kGatherSupportDocumentsCommand, {}, [this] { ShowSupportDocuments(); });
 }
 
 void SAppController::RegisterWindowCommands() {

@@ -156,7 +156,8 @@ TEST_F(AppCommandTableTest, TheRowsAreRegisteredInTheTablesOrder) {
                                           "cmd_show_inspector_time",
                                           "cmd_toggle_show_fps",
                                           "cmd_zell_open_recent",
-                                          "cmd_report_problem_file"};
+                                          "cmd_report_problem_file",
+                                          "cmd_gather_support_documents"};
   EXPECT_EQ(controller_->RegisteredCommands(), table);
   for (const auto& name : table) EXPECT_NE(controller_->CommandGroup()->FindCommand(name), nullptr) << name;
 }
@@ -169,7 +170,7 @@ TEST_F(AppCommandTableTest, WithoutADocumentOnlyTheApplicationsOwnRowsAreEnabled
         "cmd_export_itunes_pkg", "cmd_toggle_show_fps", "cmd_play_all", "cmd_mute_file_menu", "cmd_solo_channel_menu"})
     EXPECT_FALSE(Enabled(name)) << name;
   for (const char* name : {"cmd_open", "cmd_quit", "cmd_about", "cmd_show_progress_window", "cmd_report_problem_file",
-                           "cmd_open_url", "cmd_zell_open_recent"})
+                           "cmd_gather_support_documents", "cmd_open_url", "cmd_zell_open_recent"})
     EXPECT_TRUE(Enabled(name)) << name;
   EXPECT_EQ(Title("cmd_play_all"), "Play All");
   EXPECT_EQ(Title("cmd_show_inspector"), "Show Inspector");
