@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct MoveCase {
   int direction;              // -1 up, +1 down
   std::vector<int> expected;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class TrackMoves : public InspectorAudioTabTest, public testing::WithParamInterface<MoveCase> {};
 

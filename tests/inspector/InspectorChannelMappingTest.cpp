@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ struct KeptCase {
   MoxAudioProgram program;
   size_t picks;
 };
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
 class MixChannelsKept : public testing::TestWithParam<KeptCase> {};
 

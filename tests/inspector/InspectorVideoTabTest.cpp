@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "InspectorTabsSupport.h"
@@ -60,6 +61,8 @@ struct CropWidthCase {
   int width;
   DThickness expected;
 };
+
+void PrintTo(const CropWidthCase& c, std::ostream* os) { *os << c.name; }
 
 class CropWidths : public InspectorVideoTabTest, public testing::WithParamInterface<CropWidthCase> {};
 
@@ -245,6 +248,8 @@ struct RevertCase {
   const char* answer;
   bool reverted;
 };
+
+void PrintTo(const RevertCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoReverts : public InspectorVideoTabTest, public testing::WithParamInterface<RevertCase> {};
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -320,6 +322,8 @@ struct PhasePair {
   // The correlation of the two outputs, and how near it must be.
   double correlation, tolerance;
 };
+
+void PrintTo(const PhasePair& p, std::ostream* os) { *os << p.name; }
 
 class CompositionPhases : public testing::TestWithParam<PhasePair> {};
 
