@@ -28,6 +28,7 @@
 class MoxAsset;
 class SDocument;
 class SplashController;
+class SSupportDocumentsController;
 
 namespace Tavrel {
 class IPlayerTransport;
@@ -93,6 +94,12 @@ class SAppController : public Zell::DAppController,
   // Queues an open of the path; it runs in a later loop turn.
   bool OpenFile(const std::string& path) override;
   std::shared_ptr<Zell::DPreferences> CreatePreferences() override;
+  // The product's preferences window controller, made anew for each showing.
+  std::shared_ptr<Zell::DWindowController> CreatePreferencesController() override;
+  // The support documents: the first use collects them and shows their window, held until it
+  // closes; while it exists, only brings it to the front.
+  void ShowSupportDocuments();
+  std::shared_ptr<SSupportDocumentsController> SupportDocumentsController() const { return supportDocuments_; }
   // The framework's items, then "Show FPS".
   void CreateInternalMenu(Zell::DXml& menu) override;
 
@@ -193,10 +200,9 @@ class SAppController : public Zell::DAppController,
   // the body is not XML or holds no such element with children.
   static bool ParseUpdateReply(const std::string& body, std::map<std::string, std::string>& values);
   // Where the check asks: the feed's address without the query (https on the build's update host
-  // by default), and what hands the answer to the UI thread (empty: the application's queue).
+  // by default).
   struct UpdateFeedSettings {
     std::string address;
-    Zell::HttpPoster post;
   };
   static UpdateFeedSettings UpdateFeed();
   // Returns the settings in force before; tests point the feed at a local server.
@@ -232,6 +238,7 @@ class SAppController : public Zell::DAppController,
   std::shared_ptr<SplashController> welcome_;
   std::shared_ptr<Zell::DWindowController> meters_;
   std::shared_ptr<Zell::DWindowController> progress_;
+  std::shared_ptr<SSupportDocumentsController> supportDocuments_;
   std::shared_ptr<Zell::DImageXp> audioOnlyImage_;
   std::shared_ptr<Zell::DImageXp> unsupportedVideoImage_;
 };

@@ -27,8 +27,8 @@ constexpr std::int64_t kDaySeconds = 86400;
 constexpr int kHttpOk = 200;
 
 SAppController::UpdateFeedSettings& CurrentFeed() {
-  static SAppController::UpdateFeedSettings feed{
-      std::string("https://") + TAVREL_UPDATE_HOST + SAppController::kUpdateFeedPath, nullptr};
+  static SAppController::UpdateFeedSettings feed{std::string("https://") + TAVREL_UPDATE_HOST +
+                                                 SAppController::kUpdateFeedPath};
   return feed;
 }
 
@@ -83,10 +83,7 @@ void SAppController::RequestUpdateInfo(bool automatic) {
   auto answered = [weak, automatic](std::string body, int status, std::string error) {
     if (auto self = weak.lock()) self->HandleUpdateResponse(body, status, error, automatic);
   };
-  if (const auto& post = CurrentFeed().post)
-    Zell::SendHttpRequestAsync(UpdateRequestAddress(), kUpdateTimeoutSeconds, 0, answered, post);
-  else
-    Zell::SendHttpRequestAsync(UpdateRequestAddress(), kUpdateTimeoutSeconds, 0, answered);
+  Zell::SendHttpRequestAsync(UpdateRequestAddress(), kUpdateTimeoutSeconds, 0, answered);
 }
 
 bool SAppController::ParseUpdateReply(const std::string& body, std::map<std::string, std::string>& values) {

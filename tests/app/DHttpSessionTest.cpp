@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -9,6 +11,10 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -65,8 +71,35 @@ class Collector {
   Answer answer_;
 };
 
+// "/gated" answers once the test opens the gate (at most 20 s later), so that a request is known
+// to be still running meanwhile. The gate is handed to the server's thread under a lock.
+struct RequestGate {
+  std::mutex mutex;
+  std::shared_future<void> opened;  // guarded by mutex
+};
+RequestGate& Gate() {
+  static RequestGate gate;
+  return gate;
+}
+void SetGate(std::shared_future<void> opened) {
+  std::lock_guard lock(Gate().mutex);
+  Gate().opened = std::move(opened);
+}
+void WaitAtGate() {
+  std::shared_future<void> opened;
+  {
+    std::lock_guard lock(Gate().mutex);
+    opened = Gate().opened;
+  }
+  if (opened.valid()) opened.wait_for(std::chrono::seconds(20));
+}
+
 HttpReply Route(const HttpRequestSeen& request) {
   if (request.target == "/hello") return HttpReply::Make(200, "OK", "hello");
+  if (request.target == "/gated") {
+    WaitAtGate();
+    return HttpReply::Make(200, "OK", "hello");
+  }
   if (request.target == "/echo")
     return HttpReply::Make(200, "OK", request.body, "Content-Type: text/plain; charset=utf-8\r\n");
   if (request.target == "/empty") return HttpReply::Make(204, "No Content", "");
@@ -243,8 +276,11 @@ TEST_F(DHttpSessionTest, ConnectionFailureIsDelivered) {
 TEST_F(DHttpSessionTest, RunningRequestKeepsItsSessionAliveAndStartsOnce) {
   Collector collector;
   std::weak_ptr<DHttpSession> weak;
+  // Held until the second start was refused: a quick answer would have ended the first request.
+  std::promise<void> open;
+  SetGate(open.get_future().share());
   {
-    auto session = Session("/hello");
+    auto session = Session("/gated");
     weak = session;
     ASSERT_TRUE(session->StartRequest(collector.Completion()));
     Collector second;
@@ -252,7 +288,9 @@ TEST_F(DHttpSessionTest, RunningRequestKeepsItsSessionAliveAndStartsOnce) {
     const Answer refused = second.Wait();
     EXPECT_EQ(refused.error, "The request has already been started.");
   }
+  open.set_value();
   const Answer answer = collector.Wait();
+  SetGate({});
   EXPECT_EQ(answer.body, "hello");
   EXPECT_EQ(answer.calls, 1);
 }
@@ -415,6 +453,47 @@ TEST_F(DHttpSessionTest, AsyncFormDeliversThroughTheApplicationsLoop) {
         tavrel::test::RunProduct({"tavrel-test"}, [&] { return result; });
       },
       testing::ExitedWithCode(0), testing::HasSubstr("rc=0 sent;hello 200 [] main=1\n"));
+}
+
+// Runs the Qt loop of whoever made it until the condition holds, for at most 20 s.
+bool ProcessEventsUntil(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return condition();
+}
+
+// A test program that makes its Qt application before the framework's: the framework takes that
+// application's loop up, so the answer arrives on the UI thread with no poster of the caller's. A
+// shutdown before Run leaves the loop to its maker, which goes on delivering, and Run keeps the
+// maker's Qt application. Runs in the child process and exits.
+[[noreturn]] void AnswerThroughAQtApplicationMadeFirst(const std::string& address) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "tests";
+  static char* argv[] = {name, nullptr};
+  auto* made = new QApplication(argc, argv);
+  auto application = Zell::DApp();
+  std::string result;
+  Zell::SendHttpRequestAsync(address, 5.0, 0, [&](std::string body, int status, std::string error) {
+    result = body + " " + std::to_string(status) + " [" + error + "] main=" + std::to_string(Zell::IsMainThread());
+  });
+  const bool answered = ProcessEventsUntil([&] { return !result.empty(); });
+  application->Shutdown();
+  bool posted = false;
+  application->AsyncInvokeFunction([&] { posted = true; });
+  const bool ranAfterShutdown = ProcessEventsUntil([&] { return posted; });
+  const int rc = application->Run();
+  std::fprintf(stderr, "answered=%d %s ran=%d rc=%d kept=%d\n", answered, result.c_str(), ranAfterShutdown, rc,
+               QCoreApplication::instance() == made);
+  std::fflush(stderr);
+  std::exit(0);
+}
+
+TEST_F(DHttpSessionTest, AsyncFormDeliversThroughAQtApplicationMadeBeforeTheFramework) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AnswerThroughAQtApplicationMadeFirst(server_.Url("/hello")), testing::ExitedWithCode(0),
+              testing::HasSubstr("answered=1 hello 200 [] main=1 ran=1 rc=0 kept=1\n"));
 }
 
 }  // namespace

@@ -42,12 +42,17 @@ inline std::shared_ptr<Zell::DApplication> InspectorApplication() {
   Zell::DObjectFactory::Register<DesktopAnimation::AnimView>();
   auto application = Zell::DApp();
   auto resources = application->Resources();
-  if (resources && resources->Directories().empty()) {
-    const std::string folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    resources->AddDirectory(folder + "/xml");
-    resources->AddDirectory(folder + "/images");
+  // Once a process; the application itself may have added the folders beside the program already.
+  static bool loaded = false;
+  if (resources && !loaded) {
+    loaded = true;
+    if (resources->Directories().empty()) {
+      const std::string folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+      resources->AddDirectory(folder + "/xml");
+      resources->AddDirectory(folder + "/images");
+    }
     resources->LoadImageSets("images.xml");
-    for (const char* file : {"player.xml", "inspector.xml"}) resources->LoadViewTemplates(file);
+    for (const char* file : {"player.xml", "inspector.xml", "addmetadata.xml"}) resources->LoadViewTemplates(file);
     if (auto fonts = Zell::DFonts()) fonts->LoadFromResource("fonts.xml");
   }
   return application;

@@ -238,11 +238,11 @@ TEST_F(LaunchTest, WithoutArgumentsTheResourcesLoadInOrderAndTheWelcomeWindowSho
   std::vector<std::string> windows;
   for (std::uint32_t i = 0; auto window = resources->FindXmlByTag("Window", i); ++i)
     windows.push_back(window->Attribute("Name"));
-  ASSERT_GE(windows.size(), 9u);
-  windows.erase(windows.begin(), windows.end() - 9);
-  EXPECT_EQ(windows,
-            (std::vector<std::string>{"Player", "ExportProgress", "Splash", "PreferencesWindow", "ExportDetails",
-                                      "Inspector", "Meters", "About", "SupportDocumentsWindow"}));
+  ASSERT_GE(windows.size(), 8u);
+  windows.erase(windows.begin(), windows.end() - 8);
+  EXPECT_EQ(windows, (std::vector<std::string>{"Player", "ExportProgress", "Splash", "ExportDetails", "Inspector",
+                                               "Meters", "About", "SupportDocumentsWindow"}));
+  EXPECT_NE(resources->FindXmlByTag("PreferencesWindow", 0), nullptr);
   EXPECT_NE(resources->FindViewTemplate("AddMetadataView"), nullptr);
   // The store package dialogs' views, which their controllers look up by tag and name.
   EXPECT_NE(resources->FindXmlByTagAndName("View", "iTunesStorePackageMetadataView"), nullptr);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QUrl>
 
@@ -74,12 +73,7 @@ class UpdateCheckTest : public testing::Test {
     controller_->version_ = std::string("2.0.0.0");
     previousClock_ = Zell::DTime::SetClock(FixedNow);
     answer_.Set(tavrel::test::HttpReply::Make(200, "OK", Feed("2.0", "https://example.test/")));
-    // The shell's tests made the Qt application before the framework's, which therefore has no
-    // queue to the UI thread: the answer is posted to Qt's loop directly.
-    previousFeed_ = SAppController::SetUpdateFeed(
-        {server_.Url(SAppController::kUpdateFeedPath), [](std::function<void()> function) {
-           QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(function), Qt::QueuedConnection);
-         }});
+    previousFeed_ = SAppController::SetUpdateFeed({server_.Url(SAppController::kUpdateFeedPath)});
     previousLauncher_ = Zell::DWorkspace::SetLauncher({[this](const QUrl& url) {
                                                          opened_.push_back(url.toString().toStdString());
                                                          return true;
@@ -274,7 +268,6 @@ TEST_F(UpdateCheckTest, TheRequestEscapesItsValuesAndTheFeedIsHttpsByDefault) {
   const std::string& feed = previousFeed_.address;
   EXPECT_EQ(feed.rfind("https://", 0), 0u) << feed;
   EXPECT_TRUE(feed.ends_with(SAppController::kUpdateFeedPath)) << feed;
-  EXPECT_FALSE(previousFeed_.post);
   controller_->version_ = std::string("2.0 beta&x=1");
   const std::string address = controller_->UpdateRequestAddress();
   EXPECT_EQ(address, server_.Url(SAppController::kUpdateFeedPath) + "?version=2.0%20beta%26x%3D1&OSVersion=" +

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -80,8 +81,17 @@ std::shared_ptr<DObject> StoredRecentList(DPreferences& preferences) {
 }  // namespace
 
 struct DApplication::Platform {
-  std::unique_ptr<QApplication> application;
+  // The Qt application this object made; empty when it took up one made before it.
+  std::unique_ptr<QApplication> ownApplication;
+  // The Qt application whose loop runs: the own one, or the one its maker made and keeps (gone when
+  // the maker destroys it).
+  QPointer<QCoreApplication> application;
+  // The context of the connections to the application's signals, so that they end with this object
+  // also when the application outlives it.
+  std::unique_ptr<QObject> signalContext;
   std::unique_ptr<DMainThreadDispatcher> dispatcher;
+  // Inside Run's turn of the loop.
+  bool running = false;
   // The first instance's lock and hand-over listener, from Init until the loop has ended.
   std::unique_ptr<DSingleInstance> singleInstance;
   // What Run returns when start-up ended the program before the loop.
@@ -102,48 +112,55 @@ void DApplication::SetProcessArguments(int argc, char** argv) {
 }
 
 DApplication::DApplication() : platform_(std::make_unique<Platform>()) {
-  if (QCoreApplication::instance() != nullptr) {
-    Log("attempt to create a second Qt application");
-    return;
+  if (QCoreApplication* existing = QCoreApplication::instance()) {
+    // Made before this object (a test program's, a host's): its loop is taken up as it is, and it
+    // stays its maker's to destroy.
+    platform_->application = existing;
+  } else {
+    auto& arguments = Arguments();
+    char** argv = arguments.QtArgv();
+    platform_->ownApplication = std::make_unique<QApplication>(arguments.count, argv);
+    platform_->application = platform_->ownApplication.get();
   }
-  auto& arguments = Arguments();
-  char** argv = arguments.QtArgv();
-  platform_->application = std::make_unique<QApplication>(arguments.count, argv);
-  // Qt would end the loop when the last visible window closes; the application applies its own rule.
-  platform_->application->setQuitOnLastWindowClosed(false);
+  platform_->signalContext = std::make_unique<QObject>();
   platform_->dispatcher = std::make_unique<DMainThreadDispatcher>();
+  auto* gui = qobject_cast<QGuiApplication*>(platform_->application.data());
+  if (gui == nullptr) return;
+  // Qt would end the loop when the last visible window closes; the application applies its own rule.
+  gui->setQuitOnLastWindowClosed(false);
 
   // Any change of the displays' arrangement or settings. The handlers reach the application through
   // its weak pointer, since they may fire while it is being torn down.
-  QApplication* application = platform_->application.get();
+  QObject* context = platform_->signalContext.get();
   auto notify = [this] {
     if (auto self = As<DApplication>()) self->screenParametersChanged_.NotifyObservers();
   };
   // Each screen is watched once, however often it is reported as added.
-  auto watchScreen = [this, application, notify](QScreen* screen) {
+  auto watchScreen = [this, context, notify](QScreen* screen) {
     if (screen == nullptr || !platform_->watchedScreens.insert(screen).second) return;
-    QObject::connect(screen, &QScreen::geometryChanged, application, notify);
-    QObject::connect(screen, &QScreen::availableGeometryChanged, application, notify);
-    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, application, notify);
-    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, application, notify);
-    QObject::connect(screen, &QScreen::orientationChanged, application, notify);
+    QObject::connect(screen, &QScreen::geometryChanged, context, notify);
+    QObject::connect(screen, &QScreen::availableGeometryChanged, context, notify);
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, context, notify);
+    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, context, notify);
+    QObject::connect(screen, &QScreen::orientationChanged, context, notify);
   };
   for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
-  QObject::connect(application, &QGuiApplication::screenAdded, application, [watchScreen, notify](QScreen* screen) {
+  QObject::connect(gui, &QGuiApplication::screenAdded, context, [watchScreen, notify](QScreen* screen) {
     watchScreen(screen);
     notify();
   });
-  QObject::connect(application, &QGuiApplication::screenRemoved, application, [this, notify](QScreen* screen) {
+  QObject::connect(gui, &QGuiApplication::screenRemoved, context, [this, notify](QScreen* screen) {
     platform_->watchedScreens.erase(screen);
     notify();
   });
-  QObject::connect(application, &QGuiApplication::primaryScreenChanged, application, [notify](QScreen*) { notify(); });
+  QObject::connect(gui, &QGuiApplication::primaryScreenChanged, context, [notify](QScreen*) { notify(); });
 }
 
 DApplication::~DApplication() {
   platform_->singleInstance.reset();
   platform_->dispatcher.reset();
-  platform_->application.reset();
+  platform_->signalContext.reset();
+  platform_->ownApplication.reset();
 }
 
 void DApplication::Init() {
@@ -180,7 +197,9 @@ int DApplication::Run() {
           if (auto self = weak.lock()) self->ApplicationLaunched();
         },
         true);
-    exitCode = platform_->application->exec();
+    platform_->running = true;
+    exitCode = QCoreApplication::exec();
+    platform_->running = false;
   }
   // Work still queued, or posted from now on, never runs.
   platform_->dispatcher->Close();
@@ -189,19 +208,23 @@ int DApplication::Run() {
   ReleaseSingletons();
   // Widgets must go before the Qt application does: the controller holds the windows.
   ReleaseMembers();
-  // The closed dispatcher stays until destruction: other threads may still try to post to it.
-  platform_->application.reset();
+  // The closed dispatcher stays until destruction: other threads may still try to post to it. A Qt
+  // application made before this object stays with its maker.
+  platform_->ownApplication.reset();
   return exitCode;
 }
 
 void DApplication::Shutdown() {
   if (!platform_->application) return;
   platform_->shutdownRequested = true;
+  // Before Run, a Qt application made by someone else runs its maker's loop: nothing is asked of
+  // it, and Run will not enter the loop.
+  if (!platform_->ownApplication && !platform_->running) return;
   // Qt goes on delivering the events already posted in the turn that asks the loop to exit; work
   // queued behind the request must not run, so the dispatcher closes with it.
   DMainThreadDispatcher* dispatcher = platform_->dispatcher.get();
   QMetaObject::invokeMethod(
-      platform_->application.get(),
+      platform_->application.data(),
       [dispatcher] {
         dispatcher->Close();
         QCoreApplication::exit(0);
@@ -312,7 +335,7 @@ void DApplication::ClearRecentList() {
 }
 
 void DApplication::Activate() {
-  if (!platform_->application) return;
+  if (!qobject_cast<QApplication*>(platform_->application.data())) return;
   auto document = frontmostDocument_();
   auto controller = document ? document->mainWindowController_() : nullptr;
   if (auto window = controller ? controller->Window() : nullptr) {
@@ -332,7 +355,7 @@ void DApplication::Activate() {
 }
 
 void DApplication::SetCursorOverride(const std::string& name) {
-  if (!platform_->application) return;
+  if (!qobject_cast<QGuiApplication*>(platform_->application.data())) return;
   // The names of the view toolkit's cursors; any other name means no cursor.
   std::optional<Qt::CursorShape> shape;
   if (name == "Arrow")

@@ -2,7 +2,9 @@
 // The application object with its platform half: the Qt application, the main loop, the queue of
 // functions posted to the UI thread and the shutdown rules. Qt's own quit-on-last-window-close is
 // off: the loop ends on Shutdown, and, once a window controller has switched the mode, when the last
-// open window (hidden ones count) has closed. UI thread only, except AsyncInvokeFunction.
+// open window (hidden ones count) has closed. A Qt application made before this object (a test
+// program's) is taken up: its loop is the one Run runs and the posted functions reach, and it stays
+// its maker's. UI thread only, except AsyncInvokeFunction.
 
 #include <map>
 #include <memory>
@@ -37,8 +39,11 @@ class DApplication : public DApplicationXp {
   // The process's own arguments after the program, verbatim as bytes; Qt never sees them.
   std::vector<std::string> CommandLineArgs() override;
   // Returns at once (0) when shutdown was requested before the loop started. After the loop: the
-  // queued functions are dropped, the singletons released, then the Qt application is destroyed.
+  // queued functions are dropped, the singletons released, then the Qt application is destroyed
+  // unless it was taken up.
   int Run() override;
+  // Ends Run's loop. Before Run, a taken-up Qt application's loop is left to its maker (it goes on
+  // delivering posted functions); Run then does not enter it.
   void Shutdown() override;
   void Activate() override;
   void AsyncInvokeFunction(std::function<void()> function) override;

@@ -1,0 +1,162 @@
+#include "SSupportDocumentsControllerXp.h"
+
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+#include "SupportFolder.h"
+#include "app/application/DApp.h"
+#include "app/application/DApplication.h"
+#include "app/controller/DAppController.h"
+#include "app/workspace/DWorkspace.h"
+#include "core/object/DCreate.h"
+#include "core/util/DPath.h"
+#include "core/util/Localize.h"
+#include "core/xml/DXml.h"
+#include "shell/SAppPreferences.h"
+#include "views/alert/DAlertXp.h"
+#include "views/view/DBaseView.h"
+#include "views/window/DWindow.h"
+
+SSupportDocumentsControllerXp::SSupportDocumentsControllerXp() = default;
+
+SSupportDocumentsControllerXp::~SSupportDocumentsControllerXp() = default;
+
+void SSupportDocumentsControllerXp::Init() {
+  Zell::DWindowController::Init();
+  collectingConsoleLog_ = false;
+  collectingSystemLog_ = false;
+  collectingSystemProfile_ = false;
+  collectingFiles_ = false;
+  otherFilesController_ = Zell::DCreate<Zell::DDataController>();
+  crashReportsController_ = Zell::DCreate<Zell::DDataController>();
+}
+
+void SSupportDocumentsControllerXp::LoadWindow() {
+  std::shared_ptr<Zell::DWindow> window = Zell::DWindow::CreateFromTemplate(kTemplateName);
+  SetWindow(window);
+  if (window) {
+    window->SetAfterLoadHandler([](std::shared_ptr<Zell::DWindow> loaded) {
+      if (loaded) loaded->Center();
+    });
+  }
+  std::weak_ptr<SSupportDocumentsControllerXp> weak = As<SSupportDocumentsControllerXp>();
+  SetAction(kArchiveCommand, [weak] {
+    auto self = weak.lock();
+    // Only an archive made now goes to the desktop: "ArchivePath" may still name an earlier one.
+    if (self && self->CreateFileArchive()) self->ArchiveAndReveal();
+  });
+}
+
+void SSupportDocumentsControllerXp::SetWindow(std::shared_ptr<Zell::DWindowBase> window) {
+  Zell::DWindowController::SetWindow(window);
+  auto shown = std::dynamic_pointer_cast<Zell::DWindowXp>(window);
+  if (auto root = shown ? shown->GetView() : nullptr) root->SetBindingRoot(As<Zell::DObject>());
+}
+
+std::shared_ptr<Zell::DDataController> SSupportDocumentsControllerXp::ListOf(
+    const std::vector<std::shared_ptr<Zell::DFile>>& files) {
+  auto list = Zell::DCreate<Zell::DDataController>();
+  for (const auto& file : files) list->Add(file);
+  return list;
+}
+
+void SSupportDocumentsControllerXp::DidChangeProperty(const Zell::DProperty& property) {
+  Zell::DWindowController::DidChangeProperty(property);
+  if (&property == &otherFilesToCollect_) {
+    otherFilesController_ = ListOf(otherFilesToCollect_());
+  } else if (&property == &crashReports_) {
+    crashReportsController_ = ListOf(crashReports_());
+  } else if (&property == &collectingSystemLog_ || &property == &collectingConsoleLog_ ||
+             &property == &collectingSystemProfile_ || &property == &collectingFiles_) {
+    busy_ = collectingSystemLog_() || collectingConsoleLog_() || collectingSystemProfile_() || collectingFiles_();
+  }
+}
+
+void SSupportDocumentsControllerXp::CollectAll() {
+  ShowWindow();
+  busy_ = true;
+  CollectApplicationProfile();
+  CollectSystemProfile();
+  CollectSystemLog();
+  CollectConsoleLog();
+  CollectScreenshot();
+  CollectPreferences();
+  CollectCrashReports();
+}
+
+bool SSupportDocumentsControllerXp::CreateFileArchive() { return false; }
+
+void SSupportDocumentsControllerXp::ArchiveAndReveal() {
+  const std::string archive = archivePath_();
+  const std::string name = Zell::DPath::Filename(archive);
+  Zell::DError failure = Zell::Dok;
+  Zell::DError error = Zell::Dok;
+  SupportFolder desktop = SupportFolder::OpenUsersFolder(Zell::DPath::UserDesktopFolder(), error);
+  std::string destination;
+  if (!desktop.IsOpen()) {
+    failure = error;
+  } else if (!Zell::DPath::IsFolder(archive)) {
+    destination = Zell::DPath::Combine(desktop.Path(), name);
+    failure = desktop.CopyFile(name, archive);
+  } else {
+    SupportFolder copy = desktop.Subfolder(name, error);
+    if (!copy.IsOpen()) {
+      failure = error;
+    } else {
+      destination = copy.Path();
+      // Flat: every entry is copied as a file.
+      for (const std::string& entry : Zell::DPath::ContentsOfFolder(archive)) {
+        const std::string entryName = Zell::DPath::Filename(entry);
+        if (entryName == "." || entryName == "..") continue;
+        const Zell::DError copied = copy.CopyFile(entryName, entry);
+        if (copied.Type() != Zell::DError::kNoError) failure = copied;
+      }
+    }
+  }
+  if (failure.Type() != Zell::DError::kNoError) {
+    Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), failure.Message(), failure.RecoverySuggestion());
+    return;
+  }
+  Zell::DWorkspace::ShowInFilesystem(destination);
+  TryToClose();
+}
+
+std::shared_ptr<Zell::DAppController> SSupportDocumentsControllerXp::AppController() const {
+  if (auto controller = appController_.lock()) return controller;
+  auto application = Zell::DAppIfCreated();
+  return application ? application->Controller() : nullptr;
+}
+
+void SSupportDocumentsControllerXp::CollectApplicationProfile() {
+  auto application = Zell::DAppIfCreated();
+  if (!application) return;
+  const std::string end = LineEnding();
+  std::string profile = "Name: " + application->name_() + end + "Identifier: " + application->identifier_() + end;
+  if (auto controller = AppController()) profile += "Version: " + controller->version_() + end;
+  applicationProfile_ = profile;
+}
+
+void SSupportDocumentsControllerXp::CollectPreferences() {
+  auto document = Zell::DXml::Create("<Object/>");
+  auto element = document ? document->ChildByIndex(0) : nullptr;
+  auto controller = AppController();
+  auto preferences = std::dynamic_pointer_cast<SAppPreferences>(controller ? controller->preferences_() : nullptr);
+  if (!element || !preferences) return;
+  preferences->Serialize(element);
+  preferences_ = element->Print();
+}
+
+bool SSupportDocumentsControllerXp::IsUnsafeCharacter(char character) {
+  const bool letterOrDigit = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+                             (character >= '0' && character <= '9');
+  return !letterOrDigit && character != '.' && character != ' ' && character != '-';
+}
+
+std::string SSupportDocumentsControllerXp::ArchiveBaseName(const std::string& name, const std::string& caseNumber,
+                                                           const std::string& dateAndTime) {
+  std::string base = name + " " + caseNumber + " " + dateAndTime;
+  std::erase_if(base, IsUnsafeCharacter);
+  return base;
+}

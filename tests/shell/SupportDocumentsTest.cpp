@@ -1,0 +1,395 @@
+// The support documents: the texts collected from an injected system (its files under a root of the
+// test's, its programs answered by the test), the crash dumps of the state folder, the archive in a
+// fresh folder of ours and its copy to the desktop of the test's HOME. Alerts are answered and the
+// file manager is replaced by the test; the clock is fixed, so each archive has a known name.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ShellTesting.h"
+#include "app/workspace/DWorkspace.h"
+#include "core/object/DCreate.h"
+#include "core/util/DTime.h"
+#include "shell/SAppController.h"
+#include "shell/SAppPreferences.h"
+#include "shell/support/SSupportDocumentsController.h"
+#include "views/QtApplication.h"
+#include "views/alert/DAlert.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long long kSupportNow = 1'800'000'000;
+long long SupportClock() { return kSupportNow; }
+
+const std::string kOsRelease = "PRETTY_NAME=\"Test Linux 1\"\nID=test\n";
+const std::string kCpuInfo = "processor\t: 0\nmodel name\t: Test CPU\n";
+
+int Mode(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SupportDocumentsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tavrel::test::QtApplication();
+    tavrel::test::ProductApplication();
+    // The window template.
+    app_->ApplicationInitialized();
+    app_->version_ = std::string("2.0.0.0");
+    preferences_ = Zell::DCreate<SAppPreferences>();
+    app_->preferences_ = preferences_;
+
+    const char* home = std::getenv("HOME");
+    previousHome_ = home ? std::optional<std::string>(home) : std::nullopt;
+    setenv("HOME", home_.Path().c_str(), 1);
+    unsetenv("XDG_STATE_HOME");
+    root_.Write("etc/os-release", kOsRelease);
+    root_.Write("proc/cpuinfo", kCpuInfo);
+    root_.Write("proc/meminfo", "MemTotal: 1024 kB\n");
+    root_.Write("sys/class/dmi/id/sys_vendor", "Maker\n");
+    root_.Write("sys/class/dmi/id/product_name", "Box 2\n");
+    previousSources_ = SSupportDocumentsController::SetSources({root_.Path(), Runner(), temporary_.Path()});
+    previousClock_ = Zell::DTime::SetClock(SupportClock);
+    Zell::DAlert::SetModalRunner([this](QDialog& dialog) { alerts_.push_back(tavrel::test::AnswerAlert(dialog)); });
+    previousLauncher_ = Zell::DWorkspace::SetLauncher({[](const QUrl&) { return true; },
+                                                       [this](const std::vector<std::string>& items) {
+                                                         revealed_.insert(revealed_.end(), items.begin(), items.end());
+                                                         return true;
+                                                       }});
+    controller_->SetAppController(app_);
+  }
+  void TearDown() override {
+    controller_->TryToClose();
+    Zell::DApp()->RemoveWindowController(controller_);
+    Zell::DWorkspace::SetLauncher(previousLauncher_);
+    Zell::DAlert::SetModalRunner(nullptr);
+    Zell::DTime::SetClock(previousClock_);
+    SSupportDocumentsController::SetSources(previousSources_);
+    if (previousHome_)
+      setenv("HOME", previousHome_->c_str(), 1);
+    else
+      unsetenv("HOME");
+  }
+
+  // Answers lspci and the two journals, and records every argument vector.
+  SSupportDocumentsController::Sources::Runner Runner() {
+    return [this](const std::vector<std::string>& arguments) -> std::optional<std::string> {
+      ran_.push_back(arguments);
+      if (failPrograms_) return std::nullopt;
+      if (arguments[0] == "lspci") return std::string("00:02.0 VGA compatible controller [0300]\n");
+      if (arguments[0] == "journalctl" && arguments[1] == "--system") return std::string("1 kernel: started\n");
+      if (arguments[0] == "journalctl" && arguments[1] == "--user") return std::string("2 player: opened\n");
+      return std::nullopt;
+    };
+  }
+  std::string Base() const {
+    return SSupportDocumentsController::ArchiveBaseName(SAppController::kProductName, controller_->caseNumber_(),
+                                                        SSupportDocumentsController::DateAndTimeString());
+  }
+  std::string Desktop() const { return home_.At("Desktop"); }
+  std::string DesktopCopy() const { return home_.At("Desktop/" + Base() + " Support Files"); }
+  std::string File(const std::string& folder, const std::string& name) const {
+    return tavrel::test::TemporaryFolder::Read(folder + "/" + name);
+  }
+  void AddOtherFiles(const std::vector<std::string>& paths) {
+    std::vector<std::shared_ptr<Zell::DFile>> files;
+    for (const auto& path : paths) {
+      auto file = Zell::DCreate<Zell::DFile>();
+      file->path_ = path;
+      files.push_back(file);
+    }
+    controller_->otherFilesToCollect_.Set(files);
+  }
+  // Collected and with its window, as the application controller makes it.
+  void Open() {
+    controller_->CollectAll();
+    controller_->LoadWindow();
+    controller_->ShowWindow();
+  }
+  void Archive() {
+    auto command = controller_->FindCommand(SSupportDocumentsController::kArchiveCommand);
+    ASSERT_TRUE(command);
+    command->Execute(nullptr);
+  }
+
+  tavrel::test::TemporaryFolder home_{"tavrel-support-home"};
+  tavrel::test::TemporaryFolder root_{"tavrel-support-root"};
+  tavrel::test::TemporaryFolder temporary_{"tavrel-support-temp"};
+  std::shared_ptr<SAppController> app_ = Zell::DCreate<SAppController>();
+  std::shared_ptr<SAppPreferences> preferences_;
+  std::shared_ptr<SSupportDocumentsController> controller_ = Zell::DCreate<SSupportDocumentsController>();
+  std::vector<std::vector<std::string>> ran_;
+  bool failPrograms_ = false;
+  std::vector<tavrel::test::SeenAlert> alerts_;
+  std::vector<std::string> revealed_;
+  int closings_ = 0;
+  std::optional<std::string> previousHome_;
+  SSupportDocumentsController::Sources previousSources_;
+  Zell::DTime::CalendarClock previousClock_ = nullptr;
+  Zell::DWorkspace::Launcher previousLauncher_;
+};
+
+TEST(SupportDocumentsBaseNameTest, OnlyLettersDigitsDotsSpacesAndDashesStay) {
+  struct Row {
+    const char* name;
+    const char* caseNumber;
+    const char* time;
+    const char* base;
+  };
+  for (const Row& row : {
+           Row{"Tavrel", "#12/345 é", "Wed Jan  2 02:03:55 1980", "Tavrel 12345  Wed Jan  2 020355 1980"},
+           Row{"Tavrel", "12-345", "Wed Jan  2 02:03:55 1980", "Tavrel 12-345 Wed Jan  2 020355 1980"},
+           Row{"Tavrel", "", "Wed Jan  2 02:03:55 1980", "Tavrel  Wed Jan  2 020355 1980"},
+           Row{"Ta/v:rel", "../a\\b", "", "Tavrel ..ab "},
+       }) {
+    EXPECT_EQ(SSupportDocumentsController::ArchiveBaseName(row.name, row.caseNumber, row.time), row.base)
+        << row.caseNumber;
+  }
+}
+
+TEST_F(SupportDocumentsTest, CollectingFillsEveryTextAndEndsNotBusy) {
+  auto busy = std::make_shared<std::vector<bool>>();
+  controller_->AddObserver(controller_, SSupportDocumentsController::kBusy,
+                           [this, busy] { busy->push_back(controller_->busy_()); });
+  Open();
+  EXPECT_FALSE(controller_->busy_());
+  ASSERT_FALSE(busy->empty());
+  EXPECT_TRUE(busy->front());
+  EXPECT_FALSE(busy->back());
+
+  const std::string profile = controller_->applicationProfile_();
+  EXPECT_EQ(profile.rfind("Name: Tavrel\nIdentifier: com.quillmarsh.tavrel\nVersion: 2.0.0.0\nPath: /", 0), 0u)
+      << profile;
+
+  const std::string system = controller_->systemProfile_();
+  const std::string date = SSupportDocumentsController::DateAndTimeString();
+  const std::string rule = "\n" + std::string(24, '-') + "\n\n\n";
+  EXPECT_EQ(system.rfind("REPORT FOR:\n\n" + date + rule + "SYSTEM START\n" + std::string(64, '*') + "\n\n", 0), 0u)
+      << system;
+  for (const std::string& part :
+       {"OPERATING SYSTEM SECTION\n" + std::string(24, '-') + "\n" + kOsRelease + rule,
+        "KERNEL SECTION\n" + std::string(24, '-') + "\nSOURCE NOT FOUND\n" + rule,
+        "COMPUTER SYSTEM SECTION\n" + std::string(24, '-') + "\nsys_vendor: Maker\nproduct_name: Box 2\n" + rule,
+        "SYSTEM END\n" + std::string(62, '*') + "\n\n\n", "CPU SECTION\n" + std::string(24, '-') + "\n" + kCpuInfo,
+        "PCI DEVICES SECTION\n" + std::string(24, '-') + "\n00:02.0 VGA compatible controller [0300]\n" + rule}) {
+    EXPECT_NE(system.find(part), std::string::npos) << part << "\nin\n" << system;
+  }
+  EXPECT_EQ(controller_->systemLog_(), "1 kernel: started\n");
+  EXPECT_EQ(controller_->consoleLog_(), "2 player: opened\n");
+  EXPECT_NE(controller_->preferences_().find("CheckForUpdateFrequence=\"W\""), std::string::npos)
+      << controller_->preferences_();
+  // Fixed argument vectors.
+  const std::vector<std::string> journal = {"--lines=500", "--reverse", "--no-pager", "--quiet", "--output=short-iso"};
+  auto withJournal = [&](const char* which) {
+    std::vector<std::string> arguments = {"journalctl", which};
+    arguments.insert(arguments.end(), journal.begin(), journal.end());
+    return arguments;
+  };
+  EXPECT_EQ(ran_,
+            (std::vector<std::vector<std::string>>{{"lspci", "-nn"}, withJournal("--system"), withJournal("--user")}));
+}
+
+TEST_F(SupportDocumentsTest, WithoutJournalsTheLogsAreEmptyAndTheProfileSaysSourceNotFound) {
+  failPrograms_ = true;
+  Open();
+  EXPECT_EQ(controller_->systemLog_(), "");
+  EXPECT_EQ(controller_->consoleLog_(), "");
+  EXPECT_NE(controller_->systemProfile_().find("PCI DEVICES SECTION\n" + std::string(24, '-') + "\nSOURCE NOT FOUND\n"),
+            std::string::npos);
+  EXPECT_FALSE(controller_->busy_());
+}
+
+TEST_F(SupportDocumentsTest, CrashDumpsAreTheFilesWhoseNamesBeginWithTheApplicationsNameAndGoOn) {
+  for (const char* name : {"Tavrel.exe.4711.dmp", "Tavrel", "Other.exe.12.dmp", "tavrel.core"})
+    home_.Write(std::string(".local/state/CrashDumps/") + name, name);
+  Open();
+  std::vector<std::string> found;
+  for (const auto& report : controller_->crashReports_()) found.push_back(report->path_());
+  EXPECT_EQ(found, std::vector<std::string>{home_.At(".local/state/CrashDumps/Tavrel.exe.4711.dmp")});
+  EXPECT_EQ(controller_->crashReportsController_()->arrangedObjectsCount(), 1);
+  // The XDG setting wins over HOME.
+  tavrel::test::TemporaryFolder state("tavrel-support-state");
+  state.Write("CrashDumps/Tavrel.2.dmp", "2");
+  setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+  controller_->CollectCrashReports();
+  unsetenv("XDG_STATE_HOME");
+  ASSERT_EQ(controller_->crashReports_().size(), 1u);
+  EXPECT_EQ(controller_->crashReports_()[0]->path_(), state.At("CrashDumps/Tavrel.2.dmp"));
+}
+
+TEST_F(SupportDocumentsTest, TheArchiveHoldsTheTextsTheScreenshotTheDumpsAndTheOtherFiles) {
+  home_.Write(".local/state/CrashDumps/Tavrel.exe.4711.dmp", "dump bytes");
+  const std::string first = home_.Write("a/notes.txt", "from a");
+  const std::string second = home_.Write("b/notes.txt", "from b");
+  const std::string extra = home_.Write("extra.log", "extra");
+  controller_->caseNumber_ = std::string("#12/345 é");
+  Open();
+  AddOtherFiles({first, second, extra});
+  EXPECT_EQ(controller_->otherFilesController_()->arrangedObjectsCount(), 3);
+
+  ASSERT_TRUE(controller_->CreateFileArchive());
+  EXPECT_TRUE(alerts_.empty()) << alerts_[0].message;
+  const std::string archive = controller_->archivePath_();
+  const std::string base = Base();
+  EXPECT_EQ(base.rfind("Tavrel 12345  ", 0), 0u) << base;
+  EXPECT_EQ(fs::path(archive).filename().string(), base + " Support Files");
+  // In a fresh folder of ours, in the temporary folder.
+  const std::string holder = fs::path(archive).parent_path().string();
+  EXPECT_EQ(fs::path(holder).parent_path().string(), temporary_.Path());
+  EXPECT_EQ(Mode(holder), 0700);
+  EXPECT_EQ(Mode(archive), 0700);
+
+  EXPECT_EQ(Names(archive),
+            (std::vector<std::string>{base + " ApplicationProfile.txt", base + " ConsoleLog.txt",
+                                      base + " Preferences.txt", base + " Screenshot.bmp", base + " SystemLog.txt",
+                                      base + " SystemProfile.txt", "Tavrel.exe.4711.dmp", "extra.log", "notes.txt"}));
+  for (const char* key : {"ApplicationProfile", "SystemProfile", "SystemLog", "ConsoleLog", "Preferences"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(File(archive, base + " " + key + ".txt"), controller_->AsStringForKeyPath(key));
+  }
+  EXPECT_FALSE(controller_->preferences_().empty());
+  const QImage screenshot(QString::fromStdString(archive + "/" + base + " Screenshot.bmp"), "BMP");
+  ASSERT_FALSE(screenshot.isNull());
+  EXPECT_EQ(screenshot.size(), QGuiApplication::primaryScreen()->grabWindow(0).size());
+  EXPECT_EQ(File(archive, "Tavrel.exe.4711.dmp"), "dump bytes");
+  // Of two files of one name the later one.
+  EXPECT_EQ(File(archive, "notes.txt"), "from b");
+}
+
+TEST_F(SupportDocumentsTest, ASuccessRevealsTheDesktopCopyAndClosesTheWindow) {
+  Open();
+  // Held by the fixture: the teardown's close fires the action again.
+  controller_->closed_.AddObserver(controller_, [this] { ++closings_; });
+  Archive();
+  EXPECT_TRUE(alerts_.empty()) << alerts_[0].message;
+  EXPECT_EQ(revealed_, std::vector<std::string>{Zell::DWorkspace::FileAddress(DesktopCopy())});
+  EXPECT_EQ(Names(DesktopCopy()), Names(controller_->archivePath_()));
+  EXPECT_EQ(File(DesktopCopy(), Base() + " SystemLog.txt"), "1 kernel: started\n");
+  EXPECT_EQ(closings_, 1);
+  EXPECT_FALSE(controller_->IsWindowVisible());
+}
+
+TEST_F(SupportDocumentsTest, AFailedCopyIsCountedInItsAlertAndTheArchiveIsStillRevealed) {
+  Open();
+  AddOtherFiles({home_.At("missing.txt"), home_.Write("kept.txt", "kept")});
+  Archive();
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].title, "Error");
+  EXPECT_EQ(alerts_[0].message, "An error was encountered while copying 1 of the files.");
+  EXPECT_EQ(alerts_[0].informative, "The source file does not exist.");
+  EXPECT_EQ(revealed_, std::vector<std::string>{Zell::DWorkspace::FileAddress(DesktopCopy())});
+  EXPECT_EQ(File(DesktopCopy(), "kept.txt"), "kept");
+}
+
+TEST_F(SupportDocumentsTest, AFolderThatCannotBeMadeShowsTryAgainAndCopiesRevealsAndClosesNothing) {
+  Open();
+  // An earlier archive of this controller, which the failed one must not send to the desktop.
+  ASSERT_TRUE(controller_->CreateFileArchive());
+  const std::string earlier = controller_->archivePath_();
+  const std::string blocker = temporary_.Write("not-a-folder", "");
+  auto sources = SSupportDocumentsController::CurrentSources();
+  sources.temporaryFolder = blocker;
+  SSupportDocumentsController::SetSources(sources);
+
+  Archive();
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].title, "Error");
+  EXPECT_EQ(alerts_[0].message,
+            "The support files could not be archived because of an error creating a folder to hold them.");
+  EXPECT_EQ(alerts_[0].informative, "Try again.");
+  EXPECT_EQ(controller_->archivePath_(), earlier);
+  EXPECT_TRUE(revealed_.empty());
+  EXPECT_FALSE(fs::exists(DesktopCopy()));
+  EXPECT_TRUE(controller_->IsWindowVisible());
+}
+
+TEST_F(SupportDocumentsTest, NoLinkOnTheDesktopIsFollowed) {
+  Open();
+  tavrel::test::TemporaryFolder elsewhere("tavrel-support-elsewhere");
+  const std::string target = elsewhere.Write("target.txt", "untouched");
+  fs::create_directories(Desktop());
+  // A link at the copy's own name: refused.
+  fs::create_directory_symlink(elsewhere.Path(), DesktopCopy());
+  Archive();
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].title, "Error");
+  EXPECT_EQ(Names(elsewhere.Path()), std::vector<std::string>{"target.txt"});
+  EXPECT_TRUE(revealed_.empty());
+  EXPECT_TRUE(controller_->IsWindowVisible());
+
+  // A link at a file's name in a folder already there: replaced, never written through.
+  fs::remove(DesktopCopy());
+  fs::create_directories(DesktopCopy());
+  const std::string name = Base() + " SystemLog.txt";
+  fs::create_symlink(target, DesktopCopy() + "/" + name);
+  alerts_.clear();
+  Archive();
+  EXPECT_TRUE(alerts_.empty()) << alerts_[0].message;
+  EXPECT_EQ(tavrel::test::TemporaryFolder::Read(target), "untouched");
+  EXPECT_FALSE(fs::is_symlink(DesktopCopy() + "/" + name));
+  EXPECT_EQ(File(DesktopCopy(), name), "1 kernel: started\n");
+  EXPECT_EQ(revealed_.size(), 1u);
+}
+
+TEST_F(SupportDocumentsTest, WhatIsPlantedInTheTemporaryFolderUnderTheArchivesNameIsNeverUsed) {
+  Open();
+  tavrel::test::TemporaryFolder elsewhere("tavrel-support-elsewhere");
+  const std::string planted = temporary_.At(Base() + " Support Files");
+  fs::create_directory_symlink(elsewhere.Path(), planted);
+  ASSERT_TRUE(controller_->CreateFileArchive());
+  EXPECT_NE(controller_->archivePath_(), planted);
+  EXPECT_TRUE(Names(elsewhere.Path()).empty());
+  EXPECT_EQ(Names(controller_->archivePath_()).size(), 6u);
+}
+
+TEST_F(SupportDocumentsTest, TheApplicationControllerKeepsOneUntilItsWindowCloses) {
+  app_->ShowSupportDocuments();
+  auto first = app_->SupportDocumentsController();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->IsWindowVisible());
+  EXPECT_FALSE(first->applicationProfile_().empty());
+  const size_t runs = ran_.size();
+  // Only brought to the front: nothing is collected again.
+  app_->ShowSupportDocuments();
+  EXPECT_EQ(app_->SupportDocumentsController(), first);
+  EXPECT_EQ(ran_.size(), runs);
+
+  first->TryToClose();
+  EXPECT_FALSE(app_->SupportDocumentsController());
+  app_->ShowSupportDocuments();
+  auto second = app_->SupportDocumentsController();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_GT(ran_.size(), runs);
+  second->TryToClose();
+  Zell::DApp()->RemoveWindowController(first);
+  Zell::DApp()->RemoveWindowController(second);
+}
+
+}  // namespace
