@@ -371,7 +371,8 @@ TEST_F(DHttpSessionTest, BlockingFormReportsTimeoutWhenTheServerNeverAnswers) {
   EXPECT_EQ(answer.body, "");
   EXPECT_EQ(answer.status, 408);
   EXPECT_EQ(answer.error, "Timeout");
-  EXPECT_GE(waited, std::chrono::milliseconds(1000));
+  // curl counts its limit in whole milliseconds on a clock of its own, which may run a little behind ours.
+  EXPECT_GE(waited, std::chrono::milliseconds(990));
 }
 
 // The asynchronous form delivers on the thread that runs the dispatcher.
