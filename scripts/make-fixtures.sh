@@ -278,6 +278,11 @@ Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text
 Dialogue: 0,0:00:01.20,0:00:01.80,Default,,0,0,0,,Late
 ASS
 make subtitles-late.mkv "${seekv[@]}" -i late.ass -map 0:v -map 1:s "${x264[@]}" -c:s ass -t 2 -f matroska
+# The same with an event from the start and AAC sound, which starts before the video: the first frame
+# shown on open carries it.
+sed 's/^Dialogue: .*/Dialogue: 0,0:00:00.00,0:00:01.80,Default,,0,0,0,,Open/' late.ass > open.ass
+make subtitles-open.mkv "${seekv[@]}" -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -i open.ass \
+  -map 0:v -map 1:a -map 2:s "${x264[@]}" -c:a aac -c:s ass -t 2 -f matroska
 
 # Display matrices, which the ffmpeg command of this release does not write: a clip whose track header
 # (the file's first) gets the matrix after writing: a quarter turn clockwise in MP4 (a phone held

@@ -264,6 +264,8 @@ void PlayerControllerXp::Stop(int mode, PlayState next) {
     CollectSeekTask();
     CollectTask(decoderFuture_);
     SetFrameCaching(true);
+    // Paused on a frame whose subtitle was not known yet: it is asked for again at rest.
+    if (mode < kStopClosing && currentSampleSet_.subtitlePending) AddTickClient(kTickSubtitle);
     if (transportModel_) transportModel_->RunPendingAction();
   }
   if (mode >= kStopClosing) UnloadMedia();

@@ -89,6 +89,8 @@ class PlayerControllerXp : public Zell::DWindowController,
   static constexpr uint32_t kTickPlayback = 2;
   static constexpr uint32_t kTickSeek = 4;
   static constexpr uint32_t kTickFullScreenIdle = 8;
+  // The frame at rest whose subtitle was not known when it was read: asked again until it is.
+  static constexpr uint32_t kTickSubtitle = 16;
   // EndOfStream's streams.
   static constexpr int kVideoStream = 1;
   static constexpr int kAudioStream = 2;
@@ -222,6 +224,9 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool PickSubtitleSample(const Tavrel::VideoReadRequest& request, Tavrel::VideoSampleSet& set);
   void Seek(int64_t ticks);
   bool SeekTick();
+  // The subtitle of the frame shown at rest, once the scan of its track has reached it; true when
+  // it was drawn.
+  bool SubtitleTick();
   bool ConsumeFrame();
   bool DrawSample(const Tavrel::VideoSampleSet& set);
   void FlushVideoQueue();

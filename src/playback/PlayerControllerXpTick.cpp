@@ -50,6 +50,7 @@ void PlayerControllerXp::DispatchTickClients() {
   if (tickClients_ & kTickPlayback) PlaybackTick();
   if (tickClients_ & kTickSeek) SeekTick();
   if (tickClients_ & kTickFullScreenIdle) FullScreenIdleTick();
+  if (tickClients_ & kTickSubtitle) SubtitleTick();
 }
 
 bool PlayerControllerXp::PlaybackTick() {

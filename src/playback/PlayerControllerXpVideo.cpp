@@ -340,9 +340,12 @@ int PlayerControllerXp::PositionVideoReader(const VideoReadRequest& request) {
 }
 
 bool PlayerControllerXp::PickSubtitleSample(const VideoReadRequest& request, VideoSampleSet& set) {
+  set.subtitlePending = false;
   if (!request.picker || !set.videoSample) return false;
   const int64_t ticks = CTimeScale(request.properties->GetTimeScale()).ToTicks(set.videoSample->GetTime());
-  return request.picker->PickInto(ticks, set);
+  const Tavrel::SubtitleSamplePicker::Pick pick = request.picker->PickInto(ticks, set);
+  set.subtitlePending = pick == Tavrel::SubtitleSamplePicker::Pick::kNotYet;
+  return pick == Tavrel::SubtitleSamplePicker::Pick::kPicked;
 }
 
 void PlayerControllerXp::Seek(int64_t ticks) {
@@ -422,6 +425,35 @@ bool PlayerControllerXp::SeekTick() {
   return drawn;
 }
 
+bool PlayerControllerXp::SubtitleTick() {
+  const auto done = [](const std::future<bool>& task) {
+    return !task.valid() || task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
+  const PlayState state = CurrentPlayState();
+  if (!currentSampleSet_.subtitlePending || !subtitlePicker_ || !currentSampleSet_.videoSample ||
+      STransportModel::IsStartingOrPlaying(state)) {
+    // Nothing to ask, or frames being played pick their own subtitles.
+    RemoveTickClient(kTickSubtitle);
+    return false;
+  }
+  // The picker serves one read path at a time: a seek or decoder task still running has it.
+  if (state != PlayState::Paused && state != PlayState::Finished) return false;
+  if (seekFuture_.valid() || !done(decoderFuture_)) return false;
+  VideoSampleSet set = currentSampleSet_;
+  set.subtitleSample.Release();
+  set.renderedSubtitle.Release();
+  const int64_t ticks = VideoToTicks(set.videoSample->GetTime());
+  const Tavrel::SubtitleSamplePicker::Pick pick = subtitlePicker_->PickInto(ticks, set);
+  if (pick == Tavrel::SubtitleSamplePicker::Pick::kNotYet) return false;
+  RemoveTickClient(kTickSubtitle);
+  set.subtitlePending = false;
+  if (pick != Tavrel::SubtitleSamplePicker::Pick::kPicked) {
+    currentSampleSet_.subtitlePending = false;
+    return false;
+  }
+  return DrawSample(set);
+}
+
 bool PlayerControllerXp::ConsumeFrame() {
   const PlayState state = CurrentPlayState();
   if (state != PlayState::Playing) {
@@ -455,6 +487,8 @@ bool PlayerControllerXp::DrawSample(const VideoSampleSet& set) {
     return false;
   }
   currentSampleSet_ = set;
+  // A frame that comes to rest before its subtitle is known gets it once the track's scan is there.
+  if (set.subtitlePending && !STransportModel::IsStartingOrPlaying(CurrentPlayState())) AddTickClient(kTickSubtitle);
   CVideoSample* sample = set.videoSample.get();
   currentFrameTime_ = sample->GetTime();
   currentFrameDuration_ = int64_t(sample->GetDuration());

@@ -14,12 +14,17 @@ namespace Tavrel {
 
 class SubtitleSamplePicker {
  public:
+  enum class Pick {
+    kPicked,   // the sample in force (a subtitle or a gap) is in the set
+    kNothing,  // no sample there (outside the track, a failed read or drawing)
+    kNotYet,   // the converter's scan has not reached the time: ask again later
+  };
+
   SubtitleSamplePicker(MoxSubtitleCursor cursor, Quillmarsh::Mox::CTimeScale timeScale, int64_t end)
       : cursor_(std::move(cursor)), timeScale_(timeScale), end_(end) {}
 
-  // Attaches the subtitle sample at the ticks, and its drawing, to the set; false when the time lies
-  // outside the track or no sample covers it.
-  bool PickInto(int64_t ticks, VideoSampleSet& set);
+  // Attaches the subtitle sample at the ticks, and its drawing, to the set.
+  Pick PickInto(int64_t ticks, VideoSampleSet& set);
   // Ends the converter's use; later picks find nothing.
   void End();
 

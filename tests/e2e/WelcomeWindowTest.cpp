@@ -112,6 +112,16 @@ TEST_F(WelcomeWindowTest, ASecondRunListsTheRecentClipsWithTheirThumbnailsAndRet
   for (WindowId window : X().WindowsOfProcess(second.Pid()))
     EXPECT_EQ(X().Title(window).find(" - Tavrel"), std::string::npos) << "a player window: " << X().Title(window);
 
+  // Its first paint (the light window background where an unpainted window is black), which a
+  // program starting on a busy machine may make late: the thumbnails' time counts from there.
+  ASSERT_TRUE(X().WaitUntil(
+      [&] {
+        const QRect client = X().ClientGeometry(welcome);
+        const MeanColour mean = Mean(X().GrabRegion(client));
+        return !client.isEmpty() && std::min({mean.red, mean.green, mean.blue}) > 160;
+      },
+      "the welcome window's first paint", tavrel::test::kWaitLimit));
+
   // Within 10 s the three thumbnails, each some 50 × 40 pixels of its clip's colour.
   QImage screen;
   const bool shown = X().WaitUntil(

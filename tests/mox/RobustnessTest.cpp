@@ -17,7 +17,7 @@ using namespace Quillmarsh::Mox;
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
+std::vector<uint8_t> ReadFixtureBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -75,7 +75,7 @@ TEST(RobustnessTest, TruncatedAndBitFlippedCopiesNeverCrash) {
   XorShift rng{0x9E3779B97F4A7C15ull};
   int opened = 0;
   for (const Source& source : sources) {
-    const std::vector<uint8_t> original = ReadFile(tavrel::test::FixturePath(source.name));
+    const std::vector<uint8_t> original = ReadFixtureBytes(tavrel::test::FixturePath(source.name));
     ASSERT_GT(original.size(), 1000u) << source.name;
     for (int k = 0; k < source.copies; ++k) {
       std::vector<uint8_t> bytes = original;

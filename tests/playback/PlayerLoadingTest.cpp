@@ -504,6 +504,33 @@ TEST_F(PulseLoading, AMatroskaAssEventShowsAtItsTime) {
   EXPECT_TRUE(shown) << "no subtitle drawn at 1.5 s";
 }
 
+// An ASS event from the start of a Matroska file: the first frame shown on open, at rest, carries it
+// once the converter's scan (on its own thread) has read that far; no second seek asks for it.
+TEST_F(PulseLoading, AMatroskaAssEventFromTheStartShowsOnTheFirstFrame) {
+  ShownFile file("subtitles-open.mkv");
+  ASSERT_TRUE(file.Opened());
+  ASSERT_EQ(file.loaded.asset->subtitleTracks().size(), 1u);
+  LoadingRig rig;
+  rig.model->showSubtitleTrack = file.loaded.asset->subtitleTracks().front();
+  rig.Load(file.presentation);
+  rig.player->TransportModel()->durationTicks = 2 * 10'000'000;
+  ASSERT_TRUE(SeekAndDraw(rig, 0));
+  ASSERT_FALSE(rig.surface->drawn.empty());
+  EXPECT_EQ(rig.surface->drawn.back().time, 0);
+  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
+  const auto shown = [&] {
+    return std::find(rig.surface->subtitles.begin(), rig.surface->subtitles.end(), true) !=
+           rig.surface->subtitles.end();
+  };
+  while (!shown() && std::chrono::steady_clock::now() < end) {
+    if (rig.player->tracker->tracking) rig.player->tracker->InvokeCallbacks();
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(shown()) << "no subtitle drawn on the first frame at rest";
+  EXPECT_EQ(rig.surface->drawn.size(), 1u) << "the first frame was drawn again";
+  EXPECT_EQ(rig.player->CurrentPlayState(), PlayState::Paused);
+}
+
 // ---- Subtitles ----
 
 class SubtitleLoad : public ::testing::Test {

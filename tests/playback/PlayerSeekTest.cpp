@@ -6,7 +6,10 @@
 #include <random>
 
 #include "PlayerTestKit.h"
+#include "mox/graphics/CGraphicsSurfaceDataReference.h"
+#include "mox/graphics/CGraphicsSurface_Memory.h"
 #include "playback/CachingVideoReader.h"
+#include "playback/SubtitleSamplePicker.h"
 #include "mox/MoxFixtures.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
@@ -340,6 +343,113 @@ TEST_F(PlayerSeek, AFileWhoseAudioOutlastsItsVideoHoldsItsLastPicture) {
     EXPECT_EQ(at, 21 + int64_t(i - before));
     EXPECT_EQ(surface->drawn[i].checksum, sums[size_t(std::min<int64_t>(at, 24))]) << at;
   }
+}
+
+// A subtitle track still being scanned: times at or past scannedTo are not yet known. One subtitle
+// lasts from 0 to 1 s, a gap follows it. The seek task reads it while the test moves the scan on.
+class ScanningConverter : public MoxSubtitleConverter {
+ public:
+  Status SetGraphicsContext(CGraphicsContext*) override { return kOK; }
+  Status SetProperty(const char*, size_t, const void*) override { return kOK; }
+  Status Begin() override { return kOK; }
+  Status End() override { return kOK; }
+  long long GetTimeScale() const override { return 1000; }
+  Status SeekToTime(int64_t time) override {
+    position_ = time;
+    return kOK;
+  }
+  Status ReadSample(CMediaSample*& sample) override {
+    sample = nullptr;
+    const int64_t position = position_.load();
+    if (position >= scannedTo.load()) return kNotYetAvailable;
+    const bool shown = position < 1000;
+    RObject<CSubtitleSample> made(new CSubtitleSample());
+    made->SetCompositionTime(shown ? 0 : 1000);
+    made->SetDuration(shown ? 1000 : 60'000);
+    if (shown) {
+      RObject<CMediaSampleDataReference> data(CSubtitleGraphicsDataReference::CreateText("", "text"));
+      made->SetDataReference(data.get());
+    }
+    sample = made.Detach();
+    return kOK;
+  }
+  Status Render(CSubtitleGraphicsDataReference*, CMediaSampleDataReference*& rendered) override {
+    RObject<CGraphicsSurface> surface(CGraphicsSurface_Memory::Create(8, 8));
+    rendered = new CGraphicsSurfaceDataReference(surface.get());
+    return kOK;
+  }
+
+  std::atomic<int64_t> scannedTo{0};
+
+ private:
+  std::atomic<int64_t> position_{0};
+};
+
+// The player's subtitles come from a converter still scanning its track.
+MoxPtr<ScanningConverter> GiveScanningSubtitles(TestPlayer& player) {
+  auto converter = MoxPtr<ScanningConverter>::Create();
+  MoxSubtitleCursor cursor;
+  cursor.converter = converter.TypeCast<MoxSubtitleConverter>();
+  player.SetSubtitlePicker(
+      std::make_shared<Tavrel::SubtitleSamplePicker>(std::move(cursor), CTimeScale(1000), INT64_MAX));
+  return converter;
+}
+
+bool AsksForItsSubtitle(const TestPlayer& player) { return player.TickClients() & PlayerControllerXp::kTickSubtitle; }
+
+// A frame shown at rest before the scan of its subtitle track reached it (the first frame of a file
+// just opened) gets its subtitle once the scan is there, without being read again.
+TEST_F(PlayerSeek, ASeekAheadOfTheSubtitleScanShowsTheSubtitleOnceTheScanGetsThere) {
+  SetUpPlayer(30);
+  MoxPtr<ScanningConverter> converter = GiveScanningSubtitles(*player);
+  player->Seek(FrameTicks(7));
+  ASSERT_TRUE(FinishSeeking());
+  ASSERT_EQ(surface->drawn.size(), 1u);
+  EXPECT_TRUE(surface->subtitles.empty());
+  EXPECT_TRUE(player->CurrentSampleSet().subtitlePending);
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_TRUE(surface->subtitles.empty()) << "a subtitle drawn before the scan got there";
+  EXPECT_TRUE(AsksForItsSubtitle(*player)) << "the frame at rest stopped asking for its subtitle";
+
+  converter->scannedTo = 2000;
+  Tick();
+  EXPECT_EQ(surface->subtitles, std::vector<bool>{true}) << "the subtitle in force at 233 ms was not drawn";
+  EXPECT_EQ(surface->drawn.size(), 1u) << "the frame was drawn again";
+  EXPECT_FALSE(player->CurrentSampleSet().subtitlePending);
+  EXPECT_FALSE(AsksForItsSubtitle(*player));
+  EXPECT_FALSE(player->tracker->tracking);
+  EXPECT_EQ(reader->reads.load(), 1);
+}
+
+// Once the scan answers with a gap no subtitle is drawn and the asking ends; a newer seek's frame is the one asked for;
+// playing leaves each played frame to pick its own.
+TEST_F(PlayerSeek, ASeekAheadOfTheSubtitleScanAsksForTheFrameShownAndStopsOnceAnswered) {
+  SetUpPlayer(60);
+  MoxPtr<ScanningConverter> converter = GiveScanningSubtitles(*player);
+  player->Seek(FrameTicks(3));
+  ASSERT_TRUE(FinishSeeking());
+  player->Seek(FrameTicks(45));  // 1.5 s: in the gap after the subtitle
+  ASSERT_TRUE(FinishSeeking());
+  ASSERT_TRUE(AsksForItsSubtitle(*player));
+  converter->scannedTo = 1400;
+  Tick();
+  EXPECT_TRUE(AsksForItsSubtitle(*player)) << "1.5 s is not scanned yet";
+  converter->scannedTo = 60'000;
+  Tick();
+  EXPECT_FALSE(AsksForItsSubtitle(*player));
+  EXPECT_EQ(std::count(surface->subtitles.begin(), surface->subtitles.end(), true), 0)
+      << "the first seek's subtitle was drawn over the second's frame";
+  ASSERT_EQ(surface->drawn.size(), 2u);
+  EXPECT_EQ(surface->drawn.back().time, 45 * kFrameUnits);
+
+  converter->scannedTo = 0;
+  player->Seek(FrameTicks(10));
+  ASSERT_TRUE(FinishSeeking());
+  ASSERT_TRUE(AsksForItsSubtitle(*player));
+  player->Run(1.0);
+  ASSERT_EQ(player->CurrentPlayState(), PlayState::Playing);
+  Tick();
+  EXPECT_FALSE(AsksForItsSubtitle(*player)) << "played frames pick their own subtitles";
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-struct Report {
+struct SentReport {
   const SDocument* document;
   std::string additionalInfo;
 };
@@ -39,7 +39,7 @@ class ReportingDocument : public SDocument {
   }
   void ReportProblemFile(const std::string& additionalInfo) override { reports.push_back({this, additionalInfo}); }
 
-  static inline std::vector<Report> reports;
+  static inline std::vector<SentReport> reports;
 };
 
 class ReportProblemFromOpenErrorTest : public testing::Test {

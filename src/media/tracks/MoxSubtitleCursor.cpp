@@ -18,16 +18,26 @@ bool Covers(const CMediaSample& sample, int64_t time) {
 
 }  // namespace
 
-bool MoxSubtitleCursor::SampleAt(MoxPtr<CMediaSample>& out, int64_t time) {
+bool MoxSubtitleCursor::SampleAt(MoxPtr<CMediaSample>& out, int64_t time, Status* status) {
+  Status ignored = kOK;
+  Status& answer = status ? *status : ignored;
+  answer = kOK;
   out.Release();
-  if (!converter) return false;
+  if (!converter) {
+    answer = kErrNotInitialized;
+    return false;
+  }
   if (sample && Covers(*sample, time)) {
     out = sample;
     return true;
   }
-  if (converter->SeekToTime(time) != kOK) return false;
+  if ((answer = converter->SeekToTime(time)) != kOK) return false;
   MoxPtr<CMediaSample> read;
-  if (converter->ReadSample(*&read) != kOK || !read) return false;
+  if ((answer = converter->ReadSample(*&read)) != kOK) return false;
+  if (!read) {
+    answer = kErrFailed;
+    return false;
+  }
   sample = read;
   rendered.Release();
   out = std::move(read);

@@ -22,8 +22,9 @@ struct MoxSubtitleCursor {
   // The sample covering time (in the converter's units) into out: the held one while its interval
   // [composition time, + duration) contains time, else the one the converter reads there, which is
   // then held. False and out empty without a converter or when positioning or reading fails; the
-  // cursor then stays as it was.
-  bool SampleAt(MoxPtr<Quillmarsh::Mox::CMediaSample>& out, int64_t time);
+  // cursor then stays as it was. status, when given, gets the converter's answer (kNotYetAvailable:
+  // its scan has not settled the time yet, so asking again later may find a sample).
+  bool SampleAt(MoxPtr<Quillmarsh::Mox::CMediaSample>& out, int64_t time, Quillmarsh::Mox::Status* status = nullptr);
 };
 
 // The cursor's sample drawn onto a surface, into out: the held drawing, else the converter's drawing

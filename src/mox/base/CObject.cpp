@@ -31,11 +31,11 @@ CObject::~CObject() { delete monitor_.load(std::memory_order_acquire); }
 int32_t CObject::Acquire() const noexcept { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 int32_t CObject::Release() const noexcept {
-  const int32_t left = refs_.fetch_sub(1, std::memory_order_release) - 1;
-  if (left == 0) {
-    std::atomic_thread_fence(std::memory_order_acquire);
-    delete this;
-  }
+  // Acquire and release on the count itself, not a release and a separate acquire fence: the
+  // thread sanitizer does not model fences, and saw the last release on one thread racing with an
+  // earlier one on another (a frame the thumbnail worker let go before the UI thread deleted it).
+  const int32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) delete this;
   return left;
 }
 

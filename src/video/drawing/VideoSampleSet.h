@@ -13,6 +13,9 @@ struct VideoSampleSet {
   MoxPtr<Quillmarsh::Mox::CVideoSample> videoSample;
   MoxPtr<Quillmarsh::Mox::CSubtitleSample> subtitleSample;
   MoxPtr<Quillmarsh::Mox::CGraphicsSurfaceDataReference> renderedSubtitle;
+  // The subtitle track had not been scanned as far as the frame when it was read: the subtitle in
+  // force is not known yet (a frame shown while paused asks again).
+  bool subtitlePending = false;
 
   bool operator==(const VideoSampleSet& other) const {
     return videoSample.get() == other.videoSample.get() && subtitleSample.get() == other.subtitleSample.get();
