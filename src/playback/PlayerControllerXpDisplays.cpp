@@ -238,6 +238,8 @@ void PlayerControllerXp::OnFullScreenChanged() {
   SetRowVisible(transportControlRow_, true);
   UpdateFlairMetrics();
   if (!WindowIsFullScreen()) {
+    // In a window the row lies below the picture.
+    if (videoViewXp_) videoViewXp_->subtitleClearance_ = 0.0;
     RemoveTickClient(kTickFullScreenIdle);
     if (pointerTracker_) {
       pointerTracker_->EndMouseTracking();

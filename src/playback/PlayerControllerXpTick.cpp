@@ -6,6 +6,7 @@
 #include "core/object/DChangeBatch.h"
 #include "core/util/Log.h"
 #include "playback/PlayerControllerXp.h"
+#include "video/view/VideoViewXp.h"
 #include "views/view/DAnimationGroup.h"
 
 using Tavrel::PlayState;
@@ -153,6 +154,8 @@ void PlayerControllerXp::ShowFullScreenControls() {
     Zell::DAnimationGroup group(0.2);
     controlsView_->SetBoolForKeyPath("Visible", true);
   }
+  // The row lies over the picture's foot in full screen: subtitles move up above it while it shows.
+  if (videoView_) videoView_->SetDoubleForKeyPath(Tavrel::VideoViewXp::kSubtitleClearance, controlRowHeight_);
 }
 
 void PlayerControllerXp::FullScreenIdleTick() {
@@ -161,6 +164,7 @@ void PlayerControllerXp::FullScreenIdleTick() {
   if (controlsView_ && !(pointerTracker_ && pointerTracker_->ViewContainsMouse(controlsView_))) {
     Zell::DAnimationGroup group(1.0);
     controlsView_->SetBoolForKeyPath("Visible", false);
+    if (videoView_) videoView_->SetDoubleForKeyPath(Tavrel::VideoViewXp::kSubtitleClearance, 0.0);
   }
   if (videoView_) videoView_->SetStringForKeyPath("Cursor", "None");
 }

@@ -112,6 +112,17 @@ bool E2eTest::OpenSizeMenu(WindowId window, const std::string& name) {
       name + ": the size menu open");
 }
 
+QPoint E2eTest::PlayButton(WindowId window) {
+  const QRect client = X().ClientGeometry(window);
+  return QPoint(client.left() + 20, client.bottom() - 36);
+}
+
+bool E2eTest::PlayUntilThePictureMoves(WindowId window, const QRect& region, const std::string& name) {
+  const QImage before = X().GrabRegion(region);
+  X().Click(PlayButton(window));
+  return X().WaitUntil([&] { return Rmse(X().GrabRegion(region), before) > 0.02; }, name + ": the picture moving on");
+}
+
 QRect E2eTest::PictureOnScreen(WindowId window, QSize video, const QImage& screen) {
   const QRect client = X().ClientGeometry(window);
   if (client.isEmpty()) return {};

@@ -31,6 +31,9 @@
 //             X().FocusedWindow(), X().Activate(w), X().Move(w, point), X().Title(w).
 //   Input     XTest through xdotool: X().Key("space"), KeyDown/KeyUp, X().Click(point),
 //             X().MoveMouse(point), ButtonDown/ButtonUp: keys go to the window with the focus.
+//   Player    PlayButton(window) is where the transport row's play button is; PlayUntilThePictureMoves
+//             clicks it and waits for the picture to move on; PictureOnScreen and FrameShown (below)
+//             say where the picture is and which frame it shows.
 //   Pictures  X().GrabScreen() (GetImage on the root), X().GrabWindow(w) (xwd -id: the window's own pixels, what
 //             covers it left out), X().GrabRegion(rect), each as a QImage; FfmpegFrame(clip, seconds,
 //             size) is ffmpeg's frame of that time; Rmse(a, b) compares (0 equal .. 1), BestMatch
@@ -101,6 +104,12 @@ class E2eTest : public testing::Test {
   // Clicks the window-size button at the right end of the menu strip and waits for its menu to
   // drop below it; false (with a failure) when it did not.
   bool OpenSizeMenu(WindowId window, const std::string& name);
+
+  // The play button at the left end of the transport row, along the player window's bottom.
+  QPoint PlayButton(WindowId window);
+  // Clicks the window's play button and waits until the region of the screen differs from what it
+  // showed before the click (the picture moving on); false (with a failure naming `name`) when not.
+  bool PlayUntilThePictureMoves(WindowId window, const QRect& region, const std::string& name);
 
   // The picture a player window shows now, from a fresh screen grab: the client area less the menu
   // strip, fitted as FittedPicture does (the window's own full-screen state read from its size).

@@ -39,17 +39,12 @@ TEST_F(PlayerWindowTest, OpensOnTheFirstFrameAndThePlayButtonPlaysAndPauses) {
   EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
   EXPECT_LT(opened.rmse, 0.05);
 
-  // The play button sits at the left end of the transport row, along the window's bottom.
-  const QRect client = X().ClientGeometry(window);
-  const QPoint play(client.left() + 20, client.bottom() - 36);
   const QRect picture = PictureOnScreen(window, QSize(spec_.width, spec_.height), X().GrabScreen());
   ASSERT_FALSE(picture.isEmpty());
-  const QImage first = X().GrabRegion(picture);
   SinkRecorder recorder(Pulse());
-  X().Click(play);
-  ASSERT_TRUE(X().WaitUntil([&] { return Rmse(X().GrabRegion(picture), first) > 0.02; }, "the picture moving on"));
+  ASSERT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  X().Click(play);
+  X().Click(PlayButton(window));
   const SoundMeasure sound = recorder.Stop();
   EXPECT_GT(sound.level, 0.05) << "the tone on the sink's monitor";
   EXPECT_NEAR(sound.frequency, 440.0, 10.0);

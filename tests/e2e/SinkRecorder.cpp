@@ -54,9 +54,8 @@ SinkRecorder::~SinkRecorder() {
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
 }
 
-SoundMeasure SinkRecorder::Stop(double skipSeconds) {
-  recorder_.Stop();
-  samples_.clear();
+std::vector<short> SinkRecorder::Read(double skipSeconds) const {
+  std::vector<short> samples;
   std::ifstream in(folder_ + "/sound.raw", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
   const size_t frame = size_t(channels_) * 2;
@@ -64,15 +63,25 @@ SoundMeasure SinkRecorder::Stop(double skipSeconds) {
   // Whole frames only, so that the channels stay in their places.
   const size_t end = bytes.size() - bytes.size() % frame;
   for (size_t at = skip; at + 1 < end; at += 2)
-    samples_.push_back(static_cast<short>(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)));
+    samples.push_back(static_cast<short>(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)));
+  return samples;
+}
+
+SoundMeasure SinkRecorder::SoFar() const { return MeasureChannel(Read(0.0), 0); }
+
+SoundMeasure SinkRecorder::Stop(double skipSeconds) {
+  recorder_.Stop();
+  samples_ = Read(skipSeconds);
   return MeasureChannel(0);
 }
 
-SoundMeasure SinkRecorder::MeasureChannel(int channel) const {
-  if (channels_ == 1) return Measure(samples_);
+SoundMeasure SinkRecorder::MeasureChannel(int channel) const { return MeasureChannel(samples_, channel); }
+
+SoundMeasure SinkRecorder::MeasureChannel(const std::vector<short>& samples, int channel) const {
+  if (channels_ == 1) return Measure(samples);
   std::vector<short> one;
-  one.reserve(samples_.size() / size_t(channels_));
-  for (size_t at = size_t(channel); at < samples_.size(); at += size_t(channels_)) one.push_back(samples_[at]);
+  one.reserve(samples.size() / size_t(channels_));
+  for (size_t at = size_t(channel); at < samples.size(); at += size_t(channels_)) one.push_back(samples[at]);
   return Measure(one);
 }
 
@@ -93,6 +102,7 @@ SoundMeasure SinkRecorder::Measure(const std::vector<short>& samples) {
     last = n;
   }
   if (first >= last || peak < 328) return measure;  // below -40 dB: silence
+  measure.sounding = double(last - first + 1) / kRate;
   double squares = 0;
   for (size_t n = first; n <= last; ++n) squares += double(samples[n]) * samples[n];
   measure.level = std::sqrt(squares / double(last - first + 1)) / 32768.0;

@@ -38,6 +38,8 @@ struct SoundMeasure {
   double peak = 0.0;
   // The dominant frequency in Hz by zero crossings of the loud part; 0 for silence.
   double frequency = 0.0;
+  // How long the sounding part lasts, from its first loud sample to its last, in seconds.
+  double sounding = 0.0;
 };
 
 // Records the default sink's monitor from construction to Stop().
@@ -52,6 +54,8 @@ class SinkRecorder {
   SinkRecorder& operator=(const SinkRecorder&) = delete;
 
   bool Started() { return recorder_.Running(); }
+  // What has been recorded so far, measured; the recording goes on.
+  SoundMeasure SoFar() const;
   // Ends the recording and measures it (only what came after `skipSeconds`).
   SoundMeasure Stop(double skipSeconds = 0.0);
   // The samples of the stopped recording, interleaved.
@@ -62,6 +66,10 @@ class SinkRecorder {
   static SoundMeasure Measure(const std::vector<short>& samples);
 
  private:
+  // The samples written so far, interleaved, less the first `skipSeconds`.
+  std::vector<short> Read(double skipSeconds) const;
+  SoundMeasure MeasureChannel(const std::vector<short>& samples, int channel) const;
+
   std::string folder_;
   ChildProcess recorder_;
   std::vector<short> samples_;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "e2e/E2eTest.h"
 #include "e2e/Process.h"
@@ -55,13 +54,9 @@ TEST_F(UndecodableTrackTest, PicturesBesideSoundWithoutADecoderPlay) {
   EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
   EXPECT_LT(opened.rmse, 0.05);
 
-  const QRect client = X().ClientGeometry(window);
-  const QPoint play(client.left() + 20, client.bottom() - 36);
   const QRect picture = PictureOnScreen(window, QSize(spec_.width, spec_.height), X().GrabScreen());
   ASSERT_FALSE(picture.isEmpty());
-  const QImage first = X().GrabRegion(picture);
-  X().Click(play);
-  EXPECT_TRUE(X().WaitUntil([&] { return Rmse(X().GrabRegion(picture), first) > 0.02; }, "the picture moving on"));
+  EXPECT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
   X().KeepScreenshot("playing");
 }
 
@@ -85,15 +80,60 @@ TEST_F(UndecodableTrackTest, SoundBesidePicturesWithoutADecoderPlays) {
       },
       "the player window after the alert"));
   X().KeepScreenshot("player");
-  const QRect client = X().ClientGeometry(window);
-  const QPoint play(client.left() + 20, client.bottom() - 36);
   SinkRecorder recorder(Pulse());
-  X().Click(play);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  X().Click(PlayButton(window));
+  // The first play may start late on a busy machine: recorded until the tone has sounded a while.
+  X().WaitUntil([&] { return recorder.SoFar().sounding >= 0.5; }, "the tone on the sink's monitor");
   const SoundMeasure sound = recorder.Stop();
   X().KeepScreenshot("played");
   EXPECT_GT(sound.level, 0.05) << "the tone on the sink's monitor";
   EXPECT_NEAR(sound.frequency, 440.0, 10.0);
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
+
+namespace tavrel::e2e {
+namespace {
+
+// The alert of a file handed to a program whose player window plays: it shows over the moving
+// picture with its whole content drawn, not as a black box.
+TEST_F(UndecodableTrackTest, ItsAlertOverAPlayingWindowShowsItsContent) {
+  const std::string file = Renamed("avc1", "vvc1");
+  ASSERT_FALSE(file.empty());
+  const std::string clip = Clip(ClipSpec());
+  ASSERT_FALSE(clip.empty());
+  auto run = StartProgram({clip});
+  const WindowId player = WaitForPlayer(run->Pid(), clip);
+  ASSERT_NE(player, 0u);
+  const QRect picture = PictureOnScreen(player, QSize(1280, 720), X().GrabScreen());
+  ASSERT_TRUE(PlayUntilThePictureMoves(player, picture, "play"));
+
+  // A second start hands the file to the running program, which shows its alert over the player.
+  ChildProcess::Options options;
+  options.environment = run->ProgramEnvironment();
+  options.logFile = X().ScreenshotFolder() + "/second-program.log";
+  ChildProcess second({TAVREL_PROGRAM, file}, options);
+  WindowId alert = 0;
+  ASSERT_TRUE(X().WaitUntil(
+      [&] {
+        for (WindowId window : X().WindowsOfProcess(run->Pid()))
+          if (window != player && picture.intersects(X().ClientGeometry(window))) alert = window;
+        return alert != 0;
+      },
+      "an alert over the player window"));
+  // The dialog's light face with its text, drawn while the picture goes on moving below it.
+  QRect face;
+  const bool drawn = X().WaitUntil(
+      [&] {
+        face = X().ClientGeometry(alert);
+        const QImage shown = X().GrabRegion(face);
+        const MeanColour mean = Mean(shown);
+        return std::min({mean.red, mean.green, mean.blue}) > 180 && NotBlank(shown, 4.0);
+      },
+      "the alert's content drawn");
+  X().KeepScreenshot("alert");
+  EXPECT_TRUE(drawn) << "alert at " << face.x() << "," << face.y() << " " << face.width() << "x" << face.height();
 }
 
 }  // namespace

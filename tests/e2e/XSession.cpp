@@ -61,10 +61,12 @@ XSession::XSession(std::string screenshotFolder) : screenshotFolder_(std::move(s
   options.logFile = screenshotFolder_ + "/xvfb.log";
   options.passedFd = ready[1];
   options.passedFdNumber = 3;
-  server_ =
-      ChildProcess({"Xvfb", "-displayfd", "3", "-screen", "0",
-                    std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-noreset"},
-                   options);
+  // A key repeats only after it has been down for 3 s: on a busy machine xdotool's release of a tap
+  // may come late, and a tap the server repeats reaches the program as a hold.
+  server_ = ChildProcess(
+      {"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+       "-nolisten", "tcp", "-noreset", "-ardelay", "3000"},
+      options);
   close(ready[1]);
   std::string number;
   const auto deadline = Clock::now() + kWait;

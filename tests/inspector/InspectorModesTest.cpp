@@ -264,7 +264,9 @@ TEST_F(InspectorModesTest, WithoutTheNamedViewsThePassSetsItsFlagsAndLogsEachLoo
     ASSERT_NE(open, std::string::npos) << line;
     missing.insert(line.substr(open + 15, line.size() - open - 17));
   }
-  std::set<std::string> named = {"NoAudioArea", "AudioTabInfo", SInspectorController::kAddAudioTrackButton};
+  // With the audio and subtitle areas, which the controller also shows or hides by name.
+  std::set<std::string> named = {"NoAudioArea", "AudioTabInfo", SInspectorController::kAddAudioTrackButton,
+                                 "NoSubtitleArea", "SubtitleTable"};
   for (const Variant& variant : kVariants) named.insert(variant.name);
   // These the controller holds as views; without them there is nothing to show or hide.
   for (const char* held : {"VideoTabHeaderTitle", "AudioTabHeaderTitle", "VideoPassthruFormat", "VideoTranscodeFormat",

@@ -52,7 +52,7 @@ inline std::shared_ptr<Zell::DApplication> InspectorApplication() {
       resources->AddDirectory(folder + "/images");
     }
     resources->LoadImageSets("images.xml");
-    for (const char* file : {"player.xml", "inspector.xml"}) resources->LoadViewTemplates(file);
+    for (const char* file : {"player.xml", "inspector.xml", "addmetadata.xml"}) resources->LoadViewTemplates(file);
     if (auto fonts = Zell::DFonts()) fonts->LoadFromResource("fonts.xml");
   }
   return application;

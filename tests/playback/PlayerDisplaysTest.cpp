@@ -506,6 +506,29 @@ TEST_F(ScrubberLayout, InPreviewTheReadoutsAndTheScrubberSpanTheTrim) {
 
 // The real window drawn offscreen: the transport row lies along the bottom over the video's flair
 // strip. TAVREL_PLAYER_SNAPSHOT names a PNG file to keep the picture in.
+// In full screen the transport row lies over the picture's foot: while it shows, the video view keeps
+// subtitles above it; once it has hidden, and out of full screen, they sit at the picture's foot.
+TEST_F(PlayerDisplays, WhileTheFullScreenRowShowsSubtitlesKeepAboveIt) {
+  GiveVideo(300);
+  auto now = std::make_shared<int64_t>(0);
+  player->SetSystemClock([now] { return *now; });
+  auto video = ViewNamed<Tavrel::VideoViewXp>("VideoView");
+  ASSERT_NE(video, nullptr);
+  ASSERT_GT(player->ControlRowHeight(), 0.0);
+  player->fullScreen = true;
+  player->ShowFullScreenControls();
+  EXPECT_EQ(video->subtitleClearance_(), player->ControlRowHeight());
+  *now += 31'000'000;  // past the three idle seconds
+  player->FullScreenIdleTick();
+  EXPECT_EQ(video->subtitleClearance_(), 0.0);
+  player->ShowFullScreenControls();
+  EXPECT_EQ(video->subtitleClearance_(), player->ControlRowHeight());
+  // The window leaves full screen with the row up.
+  player->fullScreen = false;
+  player->OnFullScreenChanged();
+  EXPECT_EQ(video->subtitleClearance_(), 0.0);
+}
+
 TEST_F(PlayerDisplays, TheWindowDrawsItsTransportRowAlongTheBottom) {
   GiveVideo(300);
   model->showRemainingTime = true;

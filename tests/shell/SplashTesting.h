@@ -25,6 +25,7 @@
 #include "app/application/DMainThreadDispatcher.h"
 #include "mox/MoxFixtures.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
+#include "support/GeneratedClips.h"
 #include "support/WaitLimit.h"
 #include "shell/SplashController.h"
 #include "views/QtApplication.h"
@@ -179,32 +180,10 @@ inline std::string ClipFolder() {
   return folder;
 }
 
-// Puts the bytes at the path through a name of this process's own, so that programs running at the
-// same time never read a half-written clip.
-inline bool WriteAtomically(const std::string& path, const std::function<bool(const std::string&)>& write) {
-  const std::filesystem::path target(path);
-  const std::string temporary =
-      (target.parent_path() / ("tmp-" + std::to_string(getpid()) + "-" + target.filename().string())).string();
-  std::error_code error;
-  if (!write(temporary)) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  std::filesystem::rename(temporary, path, error);
-  return !error;
-}
-
 // The clip of that name, made on first use from the ffmpeg arguments that come before the output
 // file (which name its format); empty when ffmpeg failed.
 inline std::string Clip(const std::string& name, const std::string& arguments) {
-  const std::string path = ClipFolder() + "/" + name;
-  if (std::filesystem::exists(path)) return path;
-  const bool made = WriteAtomically(path, [&arguments](const std::string& output) {
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + output + "' < /dev/null";
-    return std::system(command.c_str()) == 0;
-  });
-  return made ? path : std::string();
+  return GeneratedClip(ClipFolder(), name, arguments);
 }
 
 // 64 × 48 at 25 frames a second, lossless H.264, coloured by frame number through geq expressions

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLayout>
+#include <QSize>
 
 #include <cstdlib>
 #include <string>
@@ -49,6 +51,9 @@ class DDialogControllerTest : public testing::Test {
       ++runs_;
       owner_ = dialog.parentWidget();
       title_ = dialog.windowTitle();
+      // The size the dialog takes when it shows: its layout's, from the content.
+      if (dialog.layout()) dialog.layout()->activate();
+      shownSize_ = dialog.size();
       auto button = DCast<DButton>(dialog_->View()->FindViewByName(name));
       if (button) {
         button->Widget()->click();
@@ -62,6 +67,7 @@ class DDialogControllerTest : public testing::Test {
   int runs_ = 0;
   QWidget* owner_ = nullptr;
   QString title_;
+  QSize shownSize_;
 };
 
 TEST_F(DDialogControllerTest, LoadingAndObservingNeedAViewAndAButton) {
@@ -105,6 +111,9 @@ TEST_F(DDialogControllerTest, AWatchedButtonEndsTheDialogOnceWithItsName) {
   const DRect frame = dialog_->View()->frame_();
   EXPECT_GE(frame.size.width, 220.0);
   EXPECT_GE(frame.size.height, 90.0);
+  // And the dialog shows all of it (it was 0 x 0).
+  EXPECT_GE(shownSize_.width(), 220);
+  EXPECT_GE(shownSize_.height(), 90);
   // Ready to run again.
   Click("Add_Button");
   active.window->RunCustomAlert("Again", dialog_, [&](std::string name) { answers.push_back(name); });

@@ -33,7 +33,13 @@ class SChapter : public Zell::DModelObject {
   Zell::DPropertyT<int64_t> time{this, "Time"};
   Zell::DPropertyObjectT<MoxTimeCode> timeCode{this, "TimeCode"};
 
+  // The time of the video's first time code, in that time code's own units; set by its editor.
+  int64_t TimeCodeBase() const { return timeCodeBase_; }
+  void SetTimeCodeBase(int64_t base) { timeCodeBase_ = base; }
+
  private:
   void TimeFromTimeCode();
   void TimeCodeFromTime();
+
+  int64_t timeCodeBase_ = 0;
 };

@@ -37,7 +37,9 @@
 class MoxAsset;
 class MoxAudioTrack;
 class MoxMetadata;
+class MoxTimeCode;
 class MoxVideoTrack;
+class SChapter;
 class SDocument;
 
 namespace Zell {
@@ -221,6 +223,19 @@ class SInspectorController : public Zell::DWindowController {
   void ShowUrlMetadata();
   void AddContainerMetadata();
   void RemoveContainerMetadata();
+  // Writes the item's "Value" into the metadata file of the name and opens it; false when the file
+  // could not be written.
+  bool OpenMetadataInBrowser(const std::shared_ptr<MoxMetadata>& item, const std::string& fileName);
+  // The first selected item of the metadata table, whatever its type; false without one.
+  bool ShowSelectedMetadataItem(const std::string& fileName);
+  // The first item of the type in the metadata table; false without one.
+  bool ShowMetadataItemOfType(std::uint32_t code, const std::string& fileName);
+  // A new add-metadata dialog over the window for the presentation; without a presentation or a
+  // window the dialog controller is made and nothing shows.
+  void ShowAddMetadataDialog();
+  // "Add_Button" appends the dialog's selection to the asset's metadata; any other button nothing.
+  void AddMetadataDialogEnded(const std::string& button);
+  std::shared_ptr<Zell::DDialogController> AddMetadataDialog() const { return addMetadataDialog_; }
   // Video tab.
   void BindDeinterlacing();
   void BindCrop();
@@ -257,6 +272,12 @@ class SInspectorController : public Zell::DWindowController {
   void AddChapter();
   void RemoveChapters();
   void GoToChapter(const std::shared_ptr<Zell::DObject>& chapter);
+  // "TrimDuration" from the presentation's trim points.
+  void UpdateTrimDuration();
+  // A frame image of the in point for the presentation's "TrimImage".
+  void RequestTrimImage();
+  static void SetChapterTimeCodeBase(const std::shared_ptr<SChapter>& chapter,
+                                     const std::shared_ptr<MoxTimeCode>& timeCode);
 
   // --- Properties, in this order ---
   Zell::DPropertyObjectT<SPresentation> presentation_{this, kPresentation};
@@ -370,6 +391,11 @@ class SInspectorController : public Zell::DWindowController {
   size_t AudioTrackCount() const;
   // The metadata table's content: its data controller; empty without the table.
   std::shared_ptr<Zell::DDataController> MetadataTableContent();
+  // The metadata display file of the suffix: the application's identifier followed by it.
+  static std::string MetadataFileName(const char* suffix);
+  // "TrimController" and the observers of the trim row and points.
+  void WatchTrim();
+  void TrimCountChanged();
 
   std::weak_ptr<SInspectorController> weakSelf_;
   std::vector<std::string> registeredCommands_;

@@ -145,6 +145,7 @@ size_t SInspectorController::AudioTrackCount() const {
 // --- Rows 22 to 30 ---
 
 void SInspectorController::RegisterTrimCommands() {
+  WatchTrim();
   Register(kAddTrimCommand, Run(&SInspectorController::AddTrim));
   Register(kRemoveTrimCommand, Run(&SInspectorController::RemoveTrim));
   Register(kGoTrimInCommand, Run(&SInspectorController::GoToTrimIn));

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "video/view/VideoViewXp.h"
 #include "views/view/DBaseView.h"
 
@@ -72,7 +74,9 @@ void VideoElement::paintEvent(QPaintEvent*) {
 
   const Zell::DRect full = view->videoFulRect_();
   if (!title_.isNull()) {
-    const QRectF fitted = ToQRectF(full.AspectFit(Zell::DSize(title_.width(), title_.height())));
+    QRectF fitted = ToQRectF(full.AspectFit(Zell::DSize(title_.width(), title_.height())));
+    // Controls over the picture's foot would hide the lines, which sit at the bottom of the title.
+    fitted.translate(0.0, -std::max(0.0, fitted.bottom() - (height() - view->subtitleClearance_())));
     if (Drawable(fitted)) painter.drawImage(fitted, title_);
   }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The video view's widget: black, the shown part of the picture on its place, the rendered subtitle
-// fitted uniformly over the whole picture, and the gutter bands inside the picture's edges. It keeps
-// the surfaces whose pixels it paints alive, so a picture never outlives its memory. CPU surfaces
-// never lose their front buffer, so there is no lost-device state. UI thread only.
+// fitted uniformly over the whole picture (lifted clear of the view's subtitle clearance), and the
+// gutter bands inside the picture's edges. It keeps the surfaces whose pixels it paints alive, so a
+// picture never outlives its memory. CPU surfaces never lose their front buffer, so there is no
+// lost-device state. UI thread only.
 #include <QColor>
 #include <QImage>
 #include <QWidget>

@@ -30,6 +30,8 @@ void VideoView::DidChangeProperty(const Zell::DProperty& property) {
     flair_->setVisible(flairValid_());
   } else if (&property == &gutterTint_) {
     video_->SetGutterBrushColor(gutterTint_());
+  } else if (&property == &subtitleClearance_) {
+    video_->update();
   }
 }
 

@@ -35,6 +35,7 @@ class VideoViewXp : public Zell::DBaseView {
   static constexpr const char* kVideoSurfaceSize = "VideoSurfaceSize";
   static constexpr const char* kVideoDisplaySize = "VideoDisplaySize";
   static constexpr const char* kVideoDisplayScale = "VideoDisplayScale";
+  static constexpr const char* kSubtitleClearance = "SubtitleClearance";
 
   static const char* StaticType() { return "VideoView"; }
   std::string Type() const override { return StaticType(); }
@@ -60,6 +61,8 @@ class VideoViewXp : public Zell::DBaseView {
   Zell::DPropertyT<double> flairPadding_{this, kFlairPadding};
   Zell::DPropertyObjectT<VideoSurfaceXp> surface_{this, kSurface};
   Zell::DPropertyObjectT<Zell::DImageXp> placeholderImage_{this, kPlaceholderImage};
+  // The band at the view's foot that controls lie over: the subtitle is drawn lifted clear of it.
+  Zell::DPropertyT<double> subtitleClearance_{this, kSubtitleClearance};
 
   // Outputs; rectangles in view coordinates unless said otherwise.
   Zell::DPropertyT<bool> videoValid_{this, kVideoValid, false};

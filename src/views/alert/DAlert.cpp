@@ -108,6 +108,9 @@ bool DAlert::RunCustom(std::shared_ptr<DBaseView> view) {
   QWidget* element = view->Element();
   if (!element) return false;
   DBaseView::PlaceWidget(element, view->frame_());
+  // The content places its own children: without a size of its own the dialog's layout, which
+  // takes its content's size, would make the dialog 0 x 0.
+  element->setMinimumSize(element->size());
   const bool shown = RunContent(element);
   // The view keeps its widget: the dialog that held it goes with the next run.
   element->setParent(nullptr);

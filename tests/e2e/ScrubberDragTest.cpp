@@ -1,0 +1,159 @@
+// The scrubber of the real program's player window, dragged and clicked as a user does: while the
+// button is held the playhead stays under the pointer and the picture follows it, the release shows
+// the exact frame of where the pointer was let go, and a click made the moment the pointer arrives
+// seeks there.
+
+#include "e2e/E2eTest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tavrel::e2e {
+namespace {
+
+bool White(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200; }
+
+class ScrubberDragTest : public E2eTest {
+ protected:
+  void Open() {
+    clip_ = Clip(spec_);
+    ASSERT_FALSE(clip_.empty());
+    run_ = StartProgram({clip_});
+    window_ = WaitForPlayer(run_->Pid(), clip_);
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(X().Activate(window_));
+    ASSERT_TRUE(X().WaitUntil([&] { return FindTrack(); }, "the scrubber's track in the transport row"));
+  }
+
+  // The track's outline on the screen: the first row of the transport row with a long white run (its
+  // top edge), as wide as the track, which leaves room for the buttons and read-outs at its ends.
+  bool FindTrack() {
+    const QImage screen = X().GrabScreen();
+    const QRect client = X().ClientGeometry(window_);
+    track_ = {};
+    for (int y = client.bottom() - kRowHeight; y < client.bottom() - 8 && track_.isEmpty(); ++y) {
+      int run = 0;
+      for (int x = client.left(); x <= client.right() + 1; ++x) {
+        if (x <= client.right() && White(screen.pixel(x, y))) {
+          ++run;
+          continue;
+        }
+        if (run > 200 && run < client.width() - 200 && run > track_.width()) track_ = QRect(x - run, y, run, 1);
+        run = 0;
+      }
+    }
+    return !track_.isEmpty();
+  }
+
+  // The x of the pointer at this fraction of the track. The player reads the pointer as a fraction of
+  // the track less half a pixel at each end; the point is moved so that its time lies well inside a
+  // frame, and the release's exact frame cannot be the neighbour of the one worked out here.
+  QPoint PointAt(double fraction, int* frame) {
+    const double usable = track_.width() - 1.0;
+    int x = track_.left() + int(std::lround(usable * fraction));
+    for (;; ++x) {
+      const double seconds = (x - track_.left() - 0.5) / usable * LastSeekableSeconds();
+      const double inFrame = seconds * spec_.fps - std::floor(seconds * spec_.fps);
+      if (inFrame > 0.25 && inFrame < 0.75) {
+        *frame = int(std::floor(seconds * spec_.fps));
+        break;
+      }
+    }
+    return QPoint(x, track_.top() + 6);
+  }
+  double LastSeekableSeconds() const { return spec_.seconds - 1.0 / spec_.fps; }
+
+  // The x of the playhead: the light column above the track's top edge. It is a pixel wide and may
+  // lie between two, so its centre is the light's weighted mean.
+  double PlayheadX() {
+    const QImage above = X().GrabRegion(QRect(track_.left() - 4, track_.top() - 3, track_.width() + 8, 1));
+    double sum = 0, weight = 0;
+    for (int x = 0; x < above.width(); ++x) {
+      const int light = qGray(above.pixel(x, 0)) - 64;
+      if (light <= 0) continue;
+      sum += light * (track_.left() - 4 + x);
+      weight += light;
+    }
+    return weight > 0 ? sum / weight : -1.0;
+  }
+
+  // Whether the playhead is under the pointer: it marks the start of the frame shown, which lies up
+  // to a frame's width left of the pointer.
+  bool UnderThePointer(double playhead, QPoint at) const {
+    const double frameWidth = (track_.width() - 1.0) / (LastSeekableSeconds() * spec_.fps);
+    return playhead >= at.x() - frameWidth - 1.0 && playhead <= at.x() + 1.0;
+  }
+
+  // Waits until the playhead lies under the pointer at `at` and the picture shows a frame less than a
+  // key-frame interval from `frame`.
+  void ExpectFollowing(QPoint at, int frame, const std::string& name) {
+    ShownFrame shown;
+    double playhead = -1;
+    const bool followed = X().WaitUntil(
+        [&] {
+          playhead = PlayheadX();
+          if (!UnderThePointer(playhead, at)) return false;
+          shown = FrameShown(window_, clip_, spec_, std::max(0, frame - spec_.gop), frame + spec_.gop, "");
+          return shown.rmse < 0.05 && std::abs(shown.frame - frame) < spec_.gop;
+        },
+        name + ": the playhead at " + std::to_string(at.x()) + " and a frame near " + std::to_string(frame));
+    X().KeepScreenshot(name);
+    EXPECT_TRUE(followed) << name << ": playhead at " << playhead << ", frame " << shown.frame << " (rmse "
+                          << shown.rmse << ")";
+  }
+  void ExpectExactFrame(int frame, const std::string& name) {
+    ShownFrame shown;
+    const bool exact = X().WaitUntil(
+        [&] {
+          shown = FrameShown(window_, clip_, spec_, std::max(0, frame - 3), frame + 3, "");
+          return shown.frame == frame && shown.rmse < 0.05;
+        },
+        name + ": frame " + std::to_string(frame));
+    X().KeepScreenshot(name);
+    EXPECT_TRUE(exact) << name << ": frame " << shown.frame << " (rmse " << shown.rmse << ")";
+  }
+
+  ClipSpec spec_ = [] {
+    ClipSpec s;  // 10 s, 1280x720, 25 fps, a key frame each second
+    s.toneHz = 0;
+    return s;
+  }();
+  std::string clip_;
+  std::unique_ptr<ProgramRun> run_;
+  WindowId window_ = 0;
+  QRect track_;
+};
+
+TEST_F(ScrubberDragTest, TheFrameAndThePlayheadFollowADragAndTheReleaseShowsTheExactFrame) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  int frame = 0;
+  QPoint at = PointAt(0.1, &frame);
+  X().MoveMouse(at);
+  X().ButtonDown();
+  ExpectFollowing(at, frame, "pressed-10");
+  for (int percent = 20; percent <= 60; percent += 10) {
+    // In small moves, as a hand drags.
+    const QPoint from = at;
+    at = PointAt(percent / 100.0, &frame);
+    for (int k = 1; k <= 4; ++k) X().MoveMouse(from + (at - from) * k / 4);
+    ExpectFollowing(at, frame, "dragged-" + std::to_string(percent));
+  }
+  X().ButtonUp();
+  ExpectExactFrame(frame, "released-60");
+  EXPECT_TRUE(UnderThePointer(PlayheadX(), at)) << "the playhead left the pointer on the release";
+}
+
+TEST_F(ScrubberDragTest, AClickTheMomentThePointerArrivesSeeksThere) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  int frame = 0;
+  const QPoint at = PointAt(0.3, &frame);
+  // From over the picture straight to the track, and the button at once.
+  X().MoveMouse(X().ClientGeometry(window_).center());
+  X().Click(at);
+  ExpectExactFrame(frame, "clicked-30");
+  EXPECT_TRUE(UnderThePointer(PlayheadX(), at)) << "the playhead is not where the click was";
+}
+
+}  // namespace
+}  // namespace tavrel::e2e

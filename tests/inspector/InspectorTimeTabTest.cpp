@@ -1,0 +1,190 @@
+// The time tab of the inspector from its real template, on generated clips: the trim row and its
+// add button, the trim duration from the player's marks, and chapters added in time order with their
+// images, visited from their rows.
+
+#include "inspector/controller/SInspectorController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InspectorTestSupport.h"
+#include "document/model/SChapter.h"
+#include "support/GeneratedClips.h"
+#include "views/controls/DButton.h"
+#include "views/controls/DSysButton.h"
+#include "views/controls/DTableView.h"
+
+namespace {
+
+constexpr std::int64_t kSecondTicks = 10000000;
+constexpr std::int64_t kClipFrameTicks = kSecondTicks / 25;
+
+// A clip of the seconds at 25 frames a second, video only, in the fixtures' folder; its name as the
+// fixtures' folder gives it.
+std::string TimeTabClip(int seconds) {
+  const std::string name = "time-" + std::to_string(seconds) + "s.mov";
+  const std::string path =
+      tavrel::test::GeneratedClip(tavrel::test::FixturePath("inspector"), name,
+                                  "-f lavfi -i testsrc=size=160x120:rate=25:duration=" + std::to_string(seconds) +
+                                      " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -f mov");
+  return path.empty() ? std::string() : "inspector/" + name;
+}
+
+class InspectorTimeTabTest : public testing::Test {
+ protected:
+  void SetUp() override { tavrel::test::InspectorApplication(); }
+  void TearDown() override {
+    if (inspector_) inspector_->TryToClose();
+    tavrel::test::CloseAllDocuments();
+  }
+  void Open(int seconds) {
+    const std::string clip = TimeTabClip(seconds);
+    ASSERT_FALSE(clip.empty());
+    document_ = tavrel::test::OpenShownDocument(clip);
+    inspector_ = tavrel::test::ShownInspector();
+    ASSERT_NE(inspector_->player_(), nullptr);
+  }
+  bool Perform(const std::string& name, std::shared_ptr<Zell::DObject> sender = nullptr) {
+    auto command = inspector_->FindCommand(name);
+    return command && command->Execute(std::move(sender));
+  }
+  // Moves the player and waits until it is there.
+  bool SeekTo(std::int64_t ticks) {
+    auto player = inspector_->player_();
+    player->SeekToTicks(ticks);
+    return tavrel::test::WaitFor([&] { return player->CurrentPositionTicks() == ticks; });
+  }
+  size_t TrimRows() { return inspector_->trimController_()->arrangedObjects().size(); }
+  bool PlusEnabled() {
+    auto button = inspector_->FindViewByName("TrimPlusButton");
+    return button && button->AsBoolForKeyPath("Enabled");
+  }
+
+  std::shared_ptr<SDocument> document_;
+  std::shared_ptr<SInspectorController> inspector_;
+};
+
+TEST_F(InspectorTimeTabTest, OneTrimRowAtMostWhichLeavesTheTrimPointsAsTheyWere) {
+  Open(4);
+  auto presentation = inspector_->presentation_();
+  presentation->trimIn = 1 * kSecondTicks;
+  presentation->trimOut = 3 * kSecondTicks;
+  EXPECT_EQ(TrimRows(), 0u);  // a new inspector shows no trim row, whatever the points
+  EXPECT_TRUE(PlusEnabled());
+  EXPECT_TRUE(Perform("cmd_add_trim"));
+  EXPECT_TRUE(Perform("cmd_add_trim"));
+  EXPECT_EQ(TrimRows(), 1u);
+  EXPECT_EQ(inspector_->trimController_()->selection().size(), 1u);
+  EXPECT_FALSE(PlusEnabled());
+  EXPECT_TRUE(Perform("cmd_remove_trim"));
+  EXPECT_EQ(TrimRows(), 0u);
+  EXPECT_TRUE(inspector_->trimController_()->selection().empty());
+  EXPECT_TRUE(PlusEnabled());
+  EXPECT_EQ(presentation->trimIn(), 1 * kSecondTicks);
+  EXPECT_EQ(presentation->trimOut(), 3 * kSecondTicks);
+
+  // The in and out commands move the player there.
+  EXPECT_TRUE(Perform("cmd_go_trim_out"));
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 3 * kSecondTicks; }));
+  EXPECT_TRUE(Perform("cmd_go_trim_in"));
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 1 * kSecondTicks; }));
+}
+
+TEST_F(InspectorTimeTabTest, TheDurationFollowsThePlayersMarks) {
+  Open(6);
+  document_->editMode = SInspectorController::kEditMode;
+  ASSERT_TRUE(SeekTo(2 * kSecondTicks));
+  ASSERT_TRUE(Perform("cmd_mark_in"));
+  // The out point is the end of the frame shown: the last frame before 5 s.
+  ASSERT_TRUE(SeekTo(5 * kSecondTicks - kClipFrameTicks));
+  ASSERT_TRUE(Perform("cmd_mark_out"));
+  EXPECT_EQ(inspector_->trimDuration_(), 30000000);
+  ASSERT_TRUE(SeekTo(1 * kSecondTicks));
+  ASSERT_TRUE(Perform("cmd_mark_in"));
+  EXPECT_EQ(inspector_->trimDuration_(), 40000000);
+  // The image of the in point arrives as the presentation's.
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->presentation_()->trimImage() != nullptr; }));
+}
+
+TEST_F(InspectorTimeTabTest, AnInPointAloneRunsToTheEnd) {
+  Open(4);
+  document_->editMode = SInspectorController::kEditMode;
+  auto presentation = inspector_->presentation_();
+  ASSERT_EQ(presentation->durationTicks(), 4 * kSecondTicks);
+  ASSERT_EQ(presentation->trimOut(), SPresentation::kNoTrimOut);
+  ASSERT_TRUE(SeekTo(1 * kSecondTicks));
+  ASSERT_TRUE(Perform("cmd_mark_in"));
+  EXPECT_EQ(inspector_->trimDuration_(), 30000000);
+  // Points that would overflow the difference keep it within range.
+  presentation->trimIn = INT64_MIN;
+  presentation->trimOut = INT64_MAX - 1;
+  EXPECT_EQ(inspector_->trimDuration_(), INT64_MAX);
+}
+
+TEST_F(InspectorTimeTabTest, ChaptersGoInTimeOrderEachWithItsImageAndTheirRowsMoveThePlayer) {
+  Open(12);
+  for (int seconds : {10, 5, 10}) {
+    ASSERT_TRUE(SeekTo(seconds * kSecondTicks));
+    ASSERT_TRUE(Perform("cmd_add_chapter"));
+  }
+  const auto chapters = document_->chapters();
+  ASSERT_EQ(chapters.size(), 3u);
+  EXPECT_EQ(chapters[0]->time(), 5 * kSecondTicks);
+  EXPECT_EQ(chapters[1]->time(), 10 * kSecondTicks);
+  EXPECT_EQ(chapters[2]->time(), 10 * kSecondTicks);
+  // The first added at 10 s comes before the second: it is the older object of the two.
+  EXPECT_NE(chapters[1]->uuid(), chapters[2]->uuid());
+  for (const auto& chapter : chapters) EXPECT_EQ(chapter->title(), "Untitled");
+  // Each chapter's image comes back under its own key.
+  EXPECT_TRUE(tavrel::test::WaitFor([&] {
+    for (const auto& chapter : chapters)
+      if (!chapter->image()) return false;
+    return true;
+  })) << "an image for every chapter";
+  // The time code follows the time: frame 125 at 25 frames a second.
+  EXPECT_EQ(chapters[0]->timeCode()->GetTimeCode().ToTicks(chapters[0]->timeCode()->GetTimeCode().GetTime()),
+            5 * kSecondTicks);
+
+  // A row's button moves the player to its chapter.
+  auto table = Zell::DCast<Zell::DTableViewXp>(inspector_->FindViewByName("ChapterTable"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Content(), document_->chaptersController());
+  std::shared_ptr<Zell::DButton> go;
+  for (const auto& cell : table->CellViews())
+    if (auto button = Zell::DCast<Zell::DButton>(cell->FindViewByName("GoChapterButton"))) {
+      go = button;
+      break;
+    }
+  ASSERT_NE(go, nullptr);
+  go->Widget()->click();
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 5 * kSecondTicks; }));
+  // From a chapter as the sender.
+  EXPECT_TRUE(Perform("cmd_go_chapter", chapters[2]));
+  EXPECT_TRUE(
+      tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 10 * kSecondTicks; }));
+
+  // Removing the two selected chapters removes exactly those, also beside one of the same time.
+  auto controller = document_->chaptersController();
+  controller->AddToSelection(chapters[0]);
+  controller->AddToSelection(chapters[2]);
+  EXPECT_TRUE(Perform("cmd_remove_chapter"));
+  ASSERT_EQ(document_->chapters().size(), 1u);
+  EXPECT_EQ(document_->chapters()[0], chapters[1]);
+  EXPECT_TRUE(controller->selection().empty());
+}
+
+TEST_F(InspectorTimeTabTest, WithoutAPlayerTheChapterCommandsDoNothing) {
+  Open(4);
+  auto chapter = Zell::DCreate<SChapter>();
+  tavrel::test::CloseAllDocuments();
+  EXPECT_TRUE(Perform("cmd_add_chapter"));
+  EXPECT_TRUE(Perform("cmd_go_chapter", chapter));
+  EXPECT_TRUE(Perform("cmd_go_chapter"));
+  EXPECT_TRUE(document_->chapters().empty());
+}
+
+}  // namespace
