@@ -77,17 +77,12 @@ void PlayerControllerXp::LoadWindow() {
   BuildScrubber();
   BuildVolumeSlider();
 
-  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
-  window->AddObserver(Sharable(), Zell::DWindowXp::kFullscreen, [weak] {
-    if (auto player = weak.lock()) player->OnFullScreenChanged();
-  });
+  window->AddObserver(Sharable(), Zell::DWindowXp::kFullscreen,
+                      Weakly([](PlayerControllerXp& player) { player.OnFullScreenChanged(); }));
 }
 
 void PlayerControllerXp::InstallCloseCommand() {
-  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
-  SetAction(kCloseCommand, [weak] {
-    if (auto player = weak.lock()) player->TryToClose();
-  });
+  SetAction(kCloseCommand, Weakly([](PlayerControllerXp& player) { player.TryToClose(); }));
 }
 
 std::shared_ptr<Zell::DBaseView> PlayerControllerXp::FindWindowView(const std::string& name) const {
@@ -283,23 +278,14 @@ bool PlayerControllerXp::BuildScrubber() {
   if (!tracker) return false;
   tracker->AttachToView(view);
   SetScrubberTracker(std::make_shared<Tavrel::MouseTrackerPointer>(tracker));
-  std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
-  tracker->mouseDown_.AddObserver(Sharable(), [weak] {
-    if (auto player = weak.lock()) player->BeginScrub();
-  });
-  tracker->mouseDragged_.AddObserver(Sharable(), [weak] {
-    if (auto player = weak.lock()) player->DragScrub();
-  });
-  tracker->mouseUp_.AddObserver(Sharable(), [weak] {
-    if (auto player = weak.lock()) player->ReleaseScrub();
-  });
+  tracker->mouseDown_.AddObserver(Sharable(), Weakly([](PlayerControllerXp& player) { player.BeginScrub(); }));
+  tracker->mouseDragged_.AddObserver(Sharable(), Weakly([](PlayerControllerXp& player) { player.DragScrub(); }));
+  tracker->mouseUp_.AddObserver(Sharable(), Weakly([](PlayerControllerXp& player) { player.ReleaseScrub(); }));
   scrubber_ = std::make_shared<Tavrel::PlayerScrubber>(view, tracker);
-  view->AddObserver(Sharable(), Zell::DBaseViewXp::kFrame, [weak] {
-    if (auto player = weak.lock()) {
-      player->LayoutScrubber();
-      player->RequestWash(kWashTime | kWashTrimMarks);
-    }
-  });
+  view->AddObserver(Sharable(), Zell::DBaseViewXp::kFrame, Weakly([](PlayerControllerXp& player) {
+                      player.LayoutScrubber();
+                      player.RequestWash(kWashTime | kWashTrimMarks);
+                    }));
   LayoutScrubber();
   return true;
 }
@@ -343,16 +329,10 @@ bool PlayerControllerXp::BuildVolumeSlider() {
   const std::shared_ptr<Tavrel::MouseTrackerXp> tracker = CreateMouseTracker();
   if (tracker) {
     tracker->AttachToView(view);
-    std::weak_ptr<PlayerControllerXp> weak = As<PlayerControllerXp>();
-    tracker->mouseDown_.AddObserver(Sharable(), [weak] {
-      if (auto player = weak.lock()) player->VolumeMouseDown();
-    });
-    tracker->mouseDragged_.AddObserver(Sharable(), [weak] {
-      if (auto player = weak.lock()) player->VolumeMouseDragged();
-    });
-    tracker->mouseUp_.AddObserver(Sharable(), [weak] {
-      if (auto player = weak.lock()) player->VolumeMouseUp();
-    });
+    tracker->mouseDown_.AddObserver(Sharable(), Weakly([](PlayerControllerXp& player) { player.VolumeMouseDown(); }));
+    tracker->mouseDragged_.AddObserver(Sharable(),
+                                       Weakly([](PlayerControllerXp& player) { player.VolumeMouseDragged(); }));
+    tracker->mouseUp_.AddObserver(Sharable(), Weakly([](PlayerControllerXp& player) { player.VolumeMouseUp(); }));
   }
   volumeSlider_ = std::make_shared<Tavrel::PlayerVolumeSlider>(view, tracker);
   UpdateVolumeBars();

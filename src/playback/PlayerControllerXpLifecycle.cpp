@@ -1,7 +1,5 @@
 // The player's life: the observers it registers, the coalesced refresh (the wash), the mute of
 // inactive players, its keys and window callbacks, and closing. UI thread only.
-#include <QWidget>
-
 #include <string>
 
 #include "app/application/DApp.h"
@@ -10,7 +8,7 @@
 #include "core/object/DCreate.h"
 #include "playback/PlayerControllerXp.h"
 #include "views/player/IPlayerKeyBindings.h"
-#include "views/trackers/KeyTracker.h"
+#include "views/trackers/KeyTrackerFactory.h"
 #include "views/window/DWindow.h"
 
 using Tavrel::PlayState;
@@ -216,8 +214,7 @@ void PlayerControllerXp::ApplySessionMute(bool muted) {
 // --- Keys, window callbacks and closing ---
 
 void PlayerControllerXp::InstallKeyHandlers() {
-  keyTracker_ = Zell::DCreate<Tavrel::KeyTracker>();
-  if (const auto window = std::dynamic_pointer_cast<Zell::DWindow>(Window())) keyTracker_->AttachToWindow(window);
+  keyTracker_ = Tavrel::KeyTrackerFactory::ForWindow(Window());
   const std::shared_ptr<Tavrel::IPlayerKeyBindings> bindings = Tavrel::IPlayerKeyBindings::Instance();
   if (!bindings) return;
   const std::shared_ptr<Zell::DWindowController> owner = As<Zell::DWindowController>();

@@ -128,16 +128,13 @@ bool PlayerControllerXp::PrerollVideo(int64_t startTicks, double speed) {
   Status status = kOK;
   int64_t previous = INT64_MIN;
   for (size_t i = 0; i < capacity; ++i) {
-    bool last = false;
-    if (t < request.start || t >= request.end) {
-      t = t < request.start ? request.start : request.end - 1;
-      last = true;
-      // Clamped onto the frame queued last: the range holds nothing more.
-      if (previous != INT64_MIN && std::llabs(t - previous) < frameDuration) {
-        status = kEndOfData;
-        break;
-      }
+    // Clamped onto the frame queued last: the range holds nothing more.
+    const VideoReadRequest::Clamp clamp = request.ClampIntoRange(t, previous, frameDuration);
+    if (clamp == VideoReadRequest::Clamp::kExhausted) {
+      status = kEndOfData;
+      break;
     }
+    const bool last = clamp == VideoReadRequest::Clamp::kOntoEdge;
     previous = t;
     VideoSampleSet set;
     const auto found = std::find_if(reuse.begin(), reuse.end(),
@@ -229,20 +226,14 @@ bool PlayerControllerXp::DecodeVideoLoop(VideoReadRequest request, int64_t step,
       if (late > 0) next += late * spacing;
     }
     int64_t t = next;
-    bool last = false;
-    if (t >= request.end || t < request.start) {
-      if (step == 0) {
-        PushEndMarker();
-        break;
-      }
-      t = t >= request.end ? request.end - 1 : request.start;
-      last = true;
-      // Clamped onto the frame read last: nothing is left to read.
-      if (previous != INT64_MIN && std::llabs(t - previous) < frameDuration) {
-        PushEndMarker();
-        break;
-      }
+    // Clamped onto the frame read last (or, without a step, anywhere outside): nothing is left to read.
+    const bool outside = !request.Contains(t);
+    const VideoReadRequest::Clamp clamp = request.ClampIntoRange(t, previous, frameDuration);
+    if ((outside && step == 0) || clamp == VideoReadRequest::Clamp::kExhausted) {
+      PushEndMarker();
+      break;
     }
+    const bool last = clamp == VideoReadRequest::Clamp::kOntoEdge;
     previous = t;
     next = t + spacing;
     VideoSampleSet set;

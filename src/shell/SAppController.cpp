@@ -7,22 +7,9 @@
 #include "app/workspace/DKeyboard.h"
 #include "views/player/IPlayerTransport.h"
 #include "views/trackers/KeyTracker.h"
+#include "views/trackers/VirtualKey.h"
 
 namespace {
-
-constexpr std::uint8_t kSpace = 32;
-constexpr std::uint8_t kLeft = 37;
-constexpr std::uint8_t kRight = 39;
-constexpr std::uint8_t kI = 73;
-constexpr std::uint8_t kJ = 74;
-constexpr std::uint8_t kK = 75;
-constexpr std::uint8_t kL = 76;
-constexpr std::uint8_t kO = 79;
-constexpr std::uint8_t kF11 = 122;
-constexpr std::uint8_t kComma = 188;
-constexpr std::uint8_t kPeriod = 190;
-constexpr std::uint8_t kLeftBracket = 219;
-constexpr std::uint8_t kRightBracket = 221;
 
 using PlayerAction = std::function<void(Tavrel::IPlayerTransport&)>;
 
@@ -41,7 +28,7 @@ PlayerAction ShuttleOrHalfSpeed(const std::shared_ptr<Tavrel::KeyTracker>& track
   return [weakTracker, direction](Tavrel::IPlayerTransport& player) {
     auto tracker = weakTracker.lock();
     if (!tracker) return;
-    if (tracker->IsKeyDown(kK))
+    if (tracker->IsKeyDown(Tavrel::VirtualKey::ForCharacter('K')))
       player.PlayAtSpeed(0.5 * direction);
     else
       player.Shuttle(direction);
@@ -92,29 +79,31 @@ std::shared_ptr<Tavrel::IPlayerTransport> SAppController::FrontmostPlayerControl
 void SAppController::InstallTransportKeys(std::shared_ptr<Tavrel::KeyTracker> tracker,
                                           std::shared_ptr<Zell::DWindowController> owner) {
   if (!tracker || !owner) return;
-  auto space = tracker->MachineForKey(kSpace);
+  auto space = tracker->MachineForKey(Tavrel::VirtualKey::kSpace);
   // A tap toggles on the release; a hold toggles at the hold and again on the release.
   for (Zell::DAction* action : {&space->downToUp_, &space->downToHeld_, &space->heldToUp_})
     Bind(*action, owner, [](Tavrel::IPlayerTransport& p) { p.TogglePlay(); });
-  Bind(tracker->MachineForKey(kJ)->upToDown_, owner, ShuttleOrHalfSpeed(tracker, -1));
-  Bind(tracker->MachineForKey(kK)->upToDown_, owner, [](Tavrel::IPlayerTransport& p) { p.Shuttle(0); });
-  Bind(tracker->MachineForKey(kL)->upToDown_, owner, ShuttleOrHalfSpeed(tracker, 1));
-  BindArrow(*tracker, owner, kRight, 1);
-  BindArrow(*tracker, owner, kLeft, -1);
-  BindStepper(*tracker, owner, kComma, -1);
-  BindStepper(*tracker, owner, kPeriod, 1);
-  BindCommand(*tracker, owner, kI, kMarkInCommand);
-  BindCommand(*tracker, owner, kO, kMarkOutCommand);
-  Bind(tracker->MachineForKey(kRightBracket)->upToDown_, owner,
+  Bind(tracker->MachineForKey(Tavrel::VirtualKey::ForCharacter('J'))->upToDown_, owner,
+       ShuttleOrHalfSpeed(tracker, -1));
+  Bind(tracker->MachineForKey(Tavrel::VirtualKey::ForCharacter('K'))->upToDown_, owner,
+       [](Tavrel::IPlayerTransport& p) { p.Shuttle(0); });
+  Bind(tracker->MachineForKey(Tavrel::VirtualKey::ForCharacter('L'))->upToDown_, owner, ShuttleOrHalfSpeed(tracker, 1));
+  BindArrow(*tracker, owner, Tavrel::VirtualKey::kRight, 1);
+  BindArrow(*tracker, owner, Tavrel::VirtualKey::kLeft, -1);
+  BindStepper(*tracker, owner, Tavrel::VirtualKey::kComma, -1);
+  BindStepper(*tracker, owner, Tavrel::VirtualKey::kPeriod, 1);
+  BindCommand(*tracker, owner, Tavrel::VirtualKey::ForCharacter('I'), kMarkInCommand);
+  BindCommand(*tracker, owner, Tavrel::VirtualKey::ForCharacter('O'), kMarkOutCommand);
+  Bind(tracker->MachineForKey(Tavrel::VirtualKey::kRightBracket)->upToDown_, owner,
        [](Tavrel::IPlayerTransport& p) { p.GoToAdjacentChapter(1); });
-  Bind(tracker->MachineForKey(kLeftBracket)->upToDown_, owner,
+  Bind(tracker->MachineForKey(Tavrel::VirtualKey::kLeftBracket)->upToDown_, owner,
        [](Tavrel::IPlayerTransport& p) { p.GoToAdjacentChapter(-1); });
 }
 
 void SAppController::InstallFullScreenKey(std::shared_ptr<Tavrel::KeyTracker> tracker,
                                           std::shared_ptr<Zell::DWindowController> owner) {
   if (!tracker || !owner) return;
-  auto machine = tracker->MachineForKey(kF11);
+  auto machine = tracker->MachineForKey(Tavrel::VirtualKey::kF11);
   machine->Modifiers = 0;
   Bind(machine->upToDown_, owner, [](Tavrel::IPlayerTransport& p) { p.ToggleFullScreen(); });
 }

@@ -17,6 +17,7 @@
 #include "app/controller/DAppController.h"
 #include "app/http/SendHttpRequest.h"
 #include "core/properties/DPropertyObjectT.h"
+#include "core/properties/DPropertyT.h"
 #include "core/util/DFormatter.h"
 #include "core/util/DDataController.h"
 #include "core/values/DError.h"
@@ -26,7 +27,9 @@
 #include "mox/base/FourCC.h"
 
 class MoxAsset;
+class MoxVideoTrack;
 class SDocument;
+class SInspectorController;
 class SplashController;
 class SSupportDocumentsController;
 
@@ -48,6 +51,21 @@ class SAppController : public Zell::DAppController,
   static constexpr const char* kAddSecondaryAudioCommand = "cmd_add_secondary_audio";
   static constexpr const char* kAddSecondarySubtitleCommand = "cmd_add_secondary_subtitle";
   static constexpr const char* kToggleShowFpsCommand = "cmd_toggle_show_fps";
+  static constexpr const char* kQuitCommand = "cmd_quit";
+  static constexpr const char* kAboutCommand = "cmd_about";
+  static constexpr const char* kOpenUrlCommand = "cmd_open_url";
+  static constexpr const char* kPlayAllCommand = "cmd_play_all";
+  static constexpr const char* kShowInspectorCommand = "cmd_show_inspector";
+  static constexpr const char* kShowMetersCommand = "cmd_show_meters";
+  static constexpr const char* kShowProgressWindowCommand = "cmd_show_progress_window";
+  static constexpr const char* kExportImageCommand = "cmd_export_image";
+  static constexpr const char* kExportMovieCommand = "cmd_export_movie";
+  static constexpr const char* kExportStorePackageCommand = "cmd_export_itunes_pkg";
+  static constexpr const char* kReportProblemFileCommand = "cmd_report_problem_file";
+  static constexpr const char* kGatherSupportDocumentsCommand = "cmd_gather_support_documents";
+  // What "cmd_open_url" reads from its sender, and "cmd_zell_open_recent" from its item.
+  static constexpr const char* kUrl = "Url";
+  static constexpr const char* kPath = "Path";
   static constexpr const char* kExportSessions = "ExportSessions";
   static constexpr const char* kInspector = "Inspector";
   // The task a later instance sends for each file it was given.
@@ -105,8 +123,8 @@ class SAppController : public Zell::DAppController,
 
   // Opens the path as a new document now: a file with neither audio nor video is refused with the
   // open-error alert; otherwise the document is added, its window shown and the welcome window
-  // hidden. Every call makes a new document.
-  void OpenDocument(const std::string& path);
+  // hidden. Every call makes a new document. The document opened; empty when refused.
+  std::shared_ptr<SDocument> OpenDocument(const std::string& path);
   // The alert for a file that cannot be used; "Report Problem..." reports the document's file.
   void ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error);
   static void CloseUnshownWindows(SDocument& document);
@@ -121,13 +139,45 @@ class SAppController : public Zell::DAppController,
   void AddSecondarySubtitles(const std::string& path);
   // The file's asset with the tracks that could be loaded; empty when the file cannot be opened.
   std::shared_ptr<MoxAsset> OpenSecondaryAsset(const std::string& path);
-  // The panels behind "cmd_open" and the two secondary-file commands.
-  void ChooseFileToOpen();
+  // The panels behind "cmd_open" and the two secondary-file commands. The chosen file's document
+  // (empty when refused) goes to `opened`; a cancelled panel calls nothing.
+  using OpenedDocument = std::function<void(const std::shared_ptr<SDocument>&)>;
+  void ChooseFileToOpen(OpenedDocument opened = {});
   void ChooseSecondaryAudioFile();
   void ChooseSecondarySubtitleFile();
 
   // The application's frontmost document as the product's document; empty without one.
   static std::shared_ptr<SDocument> FrontmostDocument();
+  // The video track of the frontmost document's presentation's asset; empty when a link is missing.
+  static std::shared_ptr<MoxVideoTrack> FrontmostVideoTrack();
+
+  // --- The application's command table ---
+  // Registers every row in the table's order; the launch calls it once.
+  void RegisterCommands();
+  // The command names in the order they were registered.
+  const std::vector<std::string>& RegisteredCommands() const { return registeredCommands_; }
+  // "cmd_quit": asks first while an export waits or runs, then closes every window (a refusal ends
+  // the quit silently) and ends the program.
+  void ConfirmQuit();
+  // How the quit ends the program (tests count instead of ending the loop).
+  using Quitter = std::function<void()>;
+  void SetQuitter(Quitter quitter) { quitter_ = std::move(quitter); }
+  // The inspector: made, shown in front and followed until it closes; later shown or hidden.
+  void ToggleInspector();
+  // The meter window: made on first use; hidden when shown, else shown without taking the focus.
+  void ToggleMeterWindow();
+  // Shows the inspector and brings it to the front; the tab commands then choose their tab.
+  void ShowInspectorTab();
+  // "cmd_export_image": the frontmost document's current frame, or the error alert without video.
+  void ExportCurrentFrame();
+  // "cmd_report_problem_file": asks first about the frontmost document; without one the open panel
+  // runs and the chosen file's document is reported without asking.
+  void ReportProblemFile();
+  // The confirmation's completion: "Report" sends the document's report without additional text.
+  static void ReportProblemAfterConfirmation(const std::shared_ptr<SDocument>& document, const std::string& pressed);
+  // "cmd_about": one more About window each time.
+  void ShowAboutBox();
+  std::shared_ptr<SInspectorController> Inspector() const;
 
   // The placeholder pictures of the image sets, loaded on first success.
   std::shared_ptr<Zell::DImageXp> AudioOnlyImage() override;
@@ -213,6 +263,8 @@ class SAppController : public Zell::DAppController,
   // The inspector window's controller while that window exists; the inspector's formats find the
   // presentation it shows here.
   Zell::DPropertyObjectT<Zell::DWindowController> inspector_{this, kInspector};
+  // The product's name, which the About window shows.
+  Zell::DPropertyT<std::string> productName_{this, "Name", std::string(kProductName)};
 
  private:
   // The first document with a main window comes to the front; without one the welcome window
@@ -222,7 +274,23 @@ class SAppController : public Zell::DAppController,
   void WelcomeClosed();
   // The export-progress window's controller is let go.
   void ProgressWindowClosed();
-  void RegisterCommands();
+  // The rows of the command table after the open panels, in its order.
+  void RegisterWindowCommands();
+  void RegisterExportCommands();
+  void RegisterInspectorTabCommands();
+  void RegisterMuteSoloMenuFallbacks();
+  // One row: the enable test (none: enabled while it acts), the action, the menu-item updater.
+  void Row(const std::string& name, Zell::DCommand::CanExecuteTest test, Zell::DCommand::Action action,
+           Zell::DCommand::MenuItemUpdater updater = {});
+  void RowWithSender(const std::string& name, Zell::DCommand::ObjectAction action);
+  // Closes every window, then ends the program; a window that refuses ends the quit silently.
+  void Quit();
+  void ShowInspectorOnTab(std::uint32_t tab);
+  // Goes on to the export only with a frontmost document that has a presentation with an asset;
+  // otherwise the error alert with the message.
+  std::shared_ptr<SDocument> ExportableDocument(const char* message) const;
+  void InspectorClosed();
+  void MetersClosed();
   // Adds the product's formatters to the application's formatter registry.
   static void RegisterFormatters();
   // The first image of the set's normal state, kept once found.
@@ -234,6 +302,8 @@ class SAppController : public Zell::DAppController,
                                                  bool audio);
 
   DocumentMaker documentMaker_;
+  Quitter quitter_;
+  std::vector<std::string> registeredCommands_;
   WelcomeMaker welcomeMaker_;
   std::shared_ptr<SplashController> welcome_;
   std::shared_ptr<Zell::DWindowController> meters_;

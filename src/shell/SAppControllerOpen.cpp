@@ -14,6 +14,7 @@
 #include "document/document/SDocument.h"
 #include "media/asset/MoxAsset.h"
 #include "media/asset/MoxInventoryHolder.h"
+#include "media/tracks/MoxVideoTrack.h"
 #include "mox/base/CString.h"
 #include "mox/base/RObject.h"
 #include "mox/reader/CAssetReader2.h"
@@ -78,21 +79,22 @@ bool SAppController::OpenFile(const std::string& path) {
   return true;
 }
 
-void SAppController::OpenDocument(const std::string& path) {
+std::shared_ptr<SDocument> SAppController::OpenDocument(const std::string& path) {
   MoxInventoryHolder::CodecInventory();
   auto document = documentMaker_ ? documentMaker_() : Zell::DCreate<SDocument>();
-  if (!document) return;
+  if (!document) return nullptr;
   Zell::DError error = document->Open(path);
   if (error.Type() == Zell::DError::kNoError && !document->HasAudio() && !HasVideo(*document))
     error = Zell::DError(HasSubtitles(*document) ? kSubtitlesOnlyError : kNoMediaError);
   if (error.Type() != Zell::DError::kNoError) {
     CloseUnshownWindows(*document);
     ShowOpenError(document, error);
-    return;
+    return nullptr;
   }
   Zell::DApp()->AddDocument(document);
   document->ShowMainWindow();
   if (welcome_) welcome_->HideWindow();
+  return document;
 }
 
 void SAppController::CloseUnshownWindows(SDocument& document) {
@@ -180,10 +182,20 @@ std::shared_ptr<SDocument> SAppController::FrontmostDocument() {
   return application ? std::dynamic_pointer_cast<SDocument>(application->frontmostDocument_()) : nullptr;
 }
 
-void SAppController::ChooseFileToOpen() {
+std::shared_ptr<MoxVideoTrack> SAppController::FrontmostVideoTrack() {
+  auto document = FrontmostDocument();
+  auto presentation = document ? document->presentation() : nullptr;
+  auto asset = presentation ? presentation->asset() : nullptr;
+  return asset ? asset->videoTrack() : nullptr;
+}
+
+void SAppController::ChooseFileToOpen(OpenedDocument opened) {
   std::weak_ptr<SAppController> weak = As<SAppController>();
-  ChooseFile(std::string(), {}, [weak](const std::string& path) {
-    if (auto self = weak.lock()) self->OpenDocument(path);
+  ChooseFile(std::string(), {}, [weak, opened = std::move(opened)](const std::string& path) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto document = self->OpenDocument(path);
+    if (opened) opened(document);
   });
 }
 
@@ -207,11 +219,4 @@ void SAppController::ChooseSecondarySubtitleFile() {
              [weak](const std::string& path) {
                if (auto self = weak.lock()) self->AddSecondarySubtitles(path);
              });
-}
-
-void SAppController::RegisterCommands() {
-  SetAction(kOpenCommand, [this] { ChooseFileToOpen(); });
-  SetAction(kAddSecondaryAudioCommand, [this] { ChooseSecondaryAudioFile(); });
-  SetAction(kAddSecondarySubtitleCommand, [this] { ChooseSecondarySubtitleFile(); });
-  RegisterShowFpsCommand();
 }

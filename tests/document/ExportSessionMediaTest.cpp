@@ -20,6 +20,8 @@
 #include "mox/base/RObject.h"
 #include "mox/reader/CVideoIndexer.h"
 #include "mox/time/CTimeCode.h"
+#include "support/LogCapture.h"
+#include "support/SmallTmpfs.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -154,6 +156,24 @@ TEST_F(ExportSessionMediaTest, ACancelledExportLeavesNothingBehind) {
   QCoreApplication::processEvents();
   EXPECT_EQ(session->exportProgressMessage(), "Cancelled");
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "neither the movie nor its temporary";
+}
+
+// A disk too small for the movie: the export fails as any failure does for the user, and its log
+// line and its reason say why, in the system's words; nothing is left on the disk.
+TEST_F(ExportSessionMediaTest, AFullDiskFailsTheExportWithTheSystemsReason) {
+  tavrel::test::SmallTmpfs disk(64 * 1024);
+  if (!disk.Refusal().empty()) GTEST_SKIP() << disk.Refusal();
+  tavrel::test::LogCapture log;
+  const std::string destination = disk.At("full.mov");
+  auto session = Export(destination);
+  EXPECT_EQ(session->exportProgressMessage(), "Failed");
+  EXPECT_FALSE(session->exportSuccessful());
+  EXPECT_EQ(session->FailureReason(), "No space left on device");
+  // Which call meets the full disk depends on the muxer's buffering (here the trailer, which writes
+  // what the interleaver held back): the session's failure line names the reason either way.
+  EXPECT_TRUE(log.Contains(": No space left on device.")) << log.Text();
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(destination).parent_path()))
+      << "neither the movie nor its temporary";
 }
 
 TEST_F(ExportSessionMediaTest, OnlyAStoreMovieLosesItsCleanAperture) {

@@ -207,6 +207,22 @@ TEST_F(ExportSessionTest, AFailReportEndsTheExportAsFailed) {
   EXPECT_FALSE(session->exportSuccessful());
 }
 
+// The reason the media layer gives goes into the failure's log line and stays readable; the first
+// one given is the export's, while the user sees "Failed" as for any failure.
+TEST_F(ExportSessionTest, AFailureKeepsTheFirstReasonTheMediaLayerGave) {
+  tavrel::test::LogCapture log;
+  auto session = Exporting();
+  session->transcoder->failureReason = "No space left on device";
+  session->writer->failureReason = "Input/output error";
+  session->writer->endResult = Quillmarsh::Mox::kErrIO;
+  session->transcoder->Report(CAssetTranscoder::kFailed, 0);
+  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
+  EXPECT_EQ(session->exportProgressMessage(), "Failed");
+  EXPECT_EQ(session->FailureReason(), "No space left on device");
+  EXPECT_TRUE(log.Contains("Transcoder failed: No space left on device.")) << log.Text();
+  EXPECT_TRUE(log.Contains("Asset writer failed while ending with result -19005: Input/output error.")) << log.Text();
+}
+
 struct EndFailureCase {
   const char* name;
   bool writerBegins, transcoderBegins, writerEnds, transcoderEnds;

@@ -77,6 +77,7 @@ class FakeTranscoder : public Tavrel::IExportTranscoder {
     state = Quillmarsh::Mox::CAssetTranscoder::kFailed;
     return endResult;
   }
+  std::string GetFailureReason() const override { return failureReason; }
 
   // One report through the installed callback, made on a thread of its own as the library does.
   int Report(uint32_t reported, int64_t value) {
@@ -96,6 +97,7 @@ class FakeTranscoder : public Tavrel::IExportTranscoder {
   uint32_t state = Quillmarsh::Mox::CAssetTranscoder::kIdle;
   Status beginResult = Quillmarsh::Mox::kOK;
   Status endResult = Quillmarsh::Mox::kOK;
+  std::string failureReason;
   int videos = 0, audios = 0, begins = 0, ends = 0;
 };
 
@@ -117,10 +119,12 @@ class FakeWriter : public Tavrel::IExportWriter {
     ++ends;
     return endResult;
   }
+  std::string GetFailureReason() const override { return failureReason; }
 
   MoxPtr<Quillmarsh::Mox::CContainerWriter> container = MoxPtr<Quillmarsh::Mox::CContainerWriter>::Create();
   Status beginResult = Quillmarsh::Mox::kOK;
   Status endResult = Quillmarsh::Mox::kOK;
+  std::string failureReason;
   int begins = 0, ends = 0;
 };
 

@@ -212,7 +212,9 @@ TEST_F(PlaybackFixesTest, TheStepsRightAfterAPauseShowTheNeighbouringFrames) {
   for (const char* step : {"period", "comma"}) {
     SCOPED_TRACE(step);
     X().Key("l");
-    std::this_thread::sleep_for(1000ms);
+    // It plays until the picture is past its first frames: a first play may start late on a busy machine.
+    ASSERT_TRUE(X().WaitUntil([&] { return FrameShown(window, clip, spec, 10, 149, "").rmse < 0.05; },
+                              "the picture playing on past frame 10"));
     X().Key("k");
     ShownFrame paused;
     ASSERT_TRUE(X().WaitUntil(

@@ -28,4 +28,8 @@ INSTANTIATE_TEST_SUITE_P(SystemErrors, AvStatusTest,
                                          Case{-EACCES, kErrIO}, Case{-EISDIR, kErrIO}, Case{-EAGAIN, kErrFailed},
                                          Case{-123456, kErrFailed}));
 
+// A full disk or quota has a status of its own, so that the export can say so.
+INSTANTIATE_TEST_SUITE_P(FullDisk, AvStatusTest,
+                         testing::Values(Case{-ENOSPC, kErrNoSpace}, Case{-EDQUOT, kErrNoSpace}));
+
 }  // namespace

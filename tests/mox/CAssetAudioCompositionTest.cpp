@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -201,6 +203,45 @@ TEST(CAssetAudioDecompressor, ConvertsRateAndFormat) {
   EXPECT_EQ(CAssetAudioDecompressor::Create(MoxTest::Source("decode-h264.mov", 1), FourCC("avc1"), 48000), nullptr);
 }
 
+// The two outputs of one tone, each mapped from the left channel with its phase, after the filters
+// have settled: frames from the third block on.
+struct TwoOutputs {
+  std::vector<double> first, second;
+};
+
+TwoOutputs TwoPhases(float firstPhase, float secondPhase) {
+  TwoOutputs outputs;
+  RObject<CAssetAudioComposition> c = Composition(2);
+  RObject<CAssetAudioReader> in = ToneReader();
+  EXPECT_EQ(c->AddAudioReader(in.get()), kOK);
+  EXPECT_EQ(c->SetMapping(0, 0, 0, 1.0f, firstPhase), kOK);
+  EXPECT_EQ(c->SetMapping(0, 0, 1, 1.0f, secondPhase), kOK);
+  EXPECT_EQ(c->Begin(), kOK);
+  for (int block = 0; block < 10; ++block) {
+    int32_t frames = 0;
+    const std::vector<float> mixed = ReadBlock(c.get(), frames);
+    if (frames <= 0) break;
+    if (block < 2) continue;
+    for (size_t f = 0; f + 1 < mixed.size(); f += 2) {
+      outputs.first.push_back(mixed[f]);
+      outputs.second.push_back(mixed[f + 1]);
+    }
+  }
+  return outputs;
+}
+
+double Energy(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x * x;
+  return sum;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  double ab = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) ab += a[i] * b[i];
+  return ab / std::sqrt(Energy(a) * Energy(b));
+}
+
 }  // namespace
 
 namespace {
@@ -273,4 +314,50 @@ TEST(CAssetAudioComposition, ItsDescriptionGivesTheLayoutOfItsFrames) {
   RObject<CAudioProperties> described(composition->GetProperties());
   EXPECT_EQ(described->GetChannels(), 3);
   EXPECT_EQ(described->GetBytesPerFrame(), 12);
+}
+
+struct PhasePair {
+  const char* name;
+  float first, second;
+  // The correlation of the two outputs, and how near it must be.
+  double correlation, tolerance;
+};
+
+void PrintTo(const PhasePair& p, std::ostream* os) { *os << p.name; }
+
+class CompositionPhases : public testing::TestWithParam<PhasePair> {};
+
+// A tone mapped twice with two phases: equal energies, and the outputs in quadrature (0 and +90),
+// opposite (+90 and -90, 0 and 180) or alike.
+TEST_P(CompositionPhases, TurnOneToneByQuarters) {
+  const PhasePair& p = GetParam();
+  const TwoOutputs outputs = TwoPhases(p.first, p.second);
+  ASSERT_GT(outputs.first.size(), 4096u);
+  const double first = Energy(outputs.first), second = Energy(outputs.second);
+  ASSERT_GT(first, 1.0);
+  EXPECT_NEAR(second / first, 1.0, 0.02);
+  EXPECT_NEAR(Correlation(outputs.first, outputs.second), p.correlation, p.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(CAssetAudioComposition, CompositionPhases,
+                         testing::Values(PhasePair{"NoTurnAndAQuarter", 0.0f, 90.0f, 0.0, 0.05},
+                                         PhasePair{"NoTurnAndAQuarterBack", 0.0f, -90.0f, 0.0, 0.05},
+                                         PhasePair{"QuarterAndQuarterBack", 90.0f, -90.0f, -1.0, 1e-4},
+                                         PhasePair{"NoTurnAndAHalf", 0.0f, 180.0f, -1.0, 1e-6},
+                                         PhasePair{"AQuarterTwice", 90.0f, 90.0f, 1.0, 1e-6}),
+                         [](const testing::TestParamInfo<PhasePair>& info) { return std::string(info.param.name); });
+
+// A half turn alone negates the samples exactly, as before the quadrature path.
+TEST(CAssetAudioComposition, AHalfTurnNegatesTheSamples) {
+  RObject<CAssetAudioComposition> c = Composition(2);
+  RObject<CAssetAudioReader> in = ToneReader();
+  ASSERT_EQ(c->AddAudioReader(in.get()), kOK);
+  ASSERT_EQ(c->SetMapping(0, 0, 0, 1.0f, 0.0f), kOK);
+  ASSERT_EQ(c->SetMapping(0, 0, 1, 1.0f, 180.0f), kOK);
+  ASSERT_EQ(c->Begin(), kOK);
+  int32_t frames = 0;
+  const std::vector<float> block = ReadBlock(c.get(), frames);
+  ASSERT_GT(frames, 0);
+  ASSERT_GT(Rms(block, 2, 0), 0.1);
+  for (size_t f = 0; f + 1 < block.size(); f += 2) ASSERT_EQ(block[f + 1], -block[f]) << "frame " << f / 2;
 }

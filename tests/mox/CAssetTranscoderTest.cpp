@@ -24,6 +24,7 @@
 #include "mox/sample/CLockedDataReference.h"
 #include "mox/writer/CAssetVideoCompressor.h"
 #include "mox/writer/CAssetWriter.h"
+#include "support/SmallTmpfs.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -75,7 +76,8 @@ struct Export {
   Progress progress;
   std::string path;
 
-  explicit Export(const char* name) : path(OutputPath(name)) {
+  explicit Export(const char* name) : Export(OutputPath(name)) {}
+  explicit Export(std::string destination) : path(std::move(destination)) {
     std::filesystem::remove(path);
     RObject<CString> p(new CString(path.c_str()));
     EXPECT_EQ(writer->Create(FourCC("mov "), p.get()), kOK);
@@ -682,6 +684,27 @@ TEST(CAssetTranscoder, AnUnwritableDestinationLogsTheReason) {
   e.ExpectFailedWithoutFile();
   const std::string text = log.Text();
   EXPECT_NE(text.find("for writing failed: No such file or directory"), std::string::npos) << text;
+}
+
+// A disk that fills during the export fails it with the system's reason, logged where the write
+// failed and kept by both ends; the partial movie goes.
+TEST(CAssetTranscoder, AFullDiskFailsWithTheSystemsReason) {
+  tavrel::test::SmallTmpfs disk(64 * 1024);
+  if (!disk.Refusal().empty()) GTEST_SKIP() << disk.Refusal();
+  LayerLog log;
+  {
+    Export e(disk.At("Full.mov"));
+    RObject<EndlessTone> tone(new EndlessTone());
+    e.AddAudio(tone.get(), FourCC("twos"));
+    ASSERT_TRUE(e.Start());
+    ASSERT_TRUE(e.progress.WaitFor(CAssetTranscoder::kFailed));
+    EXPECT_EQ(e.progress.Count(CAssetTranscoder::kFailed), 1);
+    EXPECT_EQ(e.transcoder->GetFailureReason(), "No space left on device");
+    EXPECT_EQ(e.writer->GetFailureReason(), "No space left on device");
+    e.ExpectFailedWithoutFile();
+  }
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("writing a packet of the movie failed: No space left on device"), std::string::npos) << text;
 }
 
 // An export whose transcoder has nothing to write (every writer was refused) still ends with 'fail',

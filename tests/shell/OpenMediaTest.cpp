@@ -243,7 +243,8 @@ TEST_F(LaunchTest, WithoutArgumentsTheResourcesLoadInOrderAndTheWelcomeWindowSho
   EXPECT_EQ(windows, (std::vector<std::string>{"Player", "ExportProgress", "Splash", "ExportDetails", "Inspector",
                                                "Meters", "About", "SupportDocumentsWindow"}));
   EXPECT_NE(resources->FindXmlByTag("PreferencesWindow", 0), nullptr);
-  EXPECT_NE(resources->FindViewTemplate("AddMetadataView"), nullptr);
+  // The add-metadata dialog's controller finds its view as a template element of "addmetadata.xml".
+  EXPECT_NE(resources->FindXmlByTagAndName("View", "AddMetadataView"), nullptr);
   // The store package dialogs' views, which their controllers look up by tag and name.
   EXPECT_NE(resources->FindXmlByTagAndName("View", "iTunesStorePackageMetadataView"), nullptr);
   EXPECT_NE(resources->FindXmlByTagAndName("View", "iTunesStorePackageValidationView"), nullptr);

@@ -392,4 +392,22 @@ TEST_F(SupportDocumentsTest, TheApplicationControllerKeepsOneUntilItsWindowClose
   Zell::DApp()->RemoveWindowController(second);
 }
 
+TEST_F(SupportDocumentsTest, ASecondGatherCommandCollectsNothingAgain) {
+  app_->RegisterCommands();
+  auto command = app_->FindCommand("cmd_gather_support_documents");
+  ASSERT_TRUE(command);
+  EXPECT_TRUE(command->CanExecute());
+  command->Execute(nullptr);
+  auto shown = app_->SupportDocumentsController();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->IsWindowVisible());
+  const size_t runs = ran_.size();
+  EXPECT_GT(runs, 0u);
+  command->Execute(nullptr);
+  EXPECT_EQ(app_->SupportDocumentsController(), shown);
+  EXPECT_EQ(ran_.size(), runs);
+  shown->TryToClose();
+  Zell::DApp()->RemoveWindowController(shown);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -147,6 +148,20 @@ TEST_F(DAlertTest, ACustomViewIsTheContentAndKeepsItsWidget) {
   EXPECT_NE(view->Element(), nullptr);
   EXPECT_EQ(view->Element()->parentWidget(), nullptr);
   EXPECT_FALSE(alert->RunCustom(nullptr));
+}
+
+TEST_F(DAlertTest, ACustomViewsDialogIsTheSizeOfTheViewsFrame) {
+  // The view places its widget itself, so the widget has no size hint for the dialog to take.
+  auto view = DCreate<tavrel::test::WidgetPanel>();
+  view->frame_ = DRect(0, 0, 320, 140);
+  QSize dialogSize;
+  DAlert::SetModalRunner([&](QDialog& dialog) {
+    dialog.layout()->activate();
+    dialogSize = dialog.size();
+  });
+  auto alert = std::make_shared<DAlert>();
+  EXPECT_TRUE(alert->RunCustom(view));
+  EXPECT_EQ(dialogSize, QSize(320, 140));
 }
 
 }  // namespace

@@ -5,23 +5,20 @@
 
 #include <memory>
 
+#include "core/util/DWeakRegistration.h"
+
 namespace Zell {
 class DObject;
 }
 
 namespace Tavrel {
 
-class IExportQueue {
+class IExportQueue : public Zell::DWeakRegistration<IExportQueue> {
  public:
   virtual ~IExportQueue() = default;
 
   // The session is an IExportSession; one whose set-up failed is ignored.
   virtual void QueueExportSession(std::shared_ptr<Zell::DObject> session) = 0;
-
-  // The registered queue, held weakly; empty when none is registered or it has gone.
-  static std::shared_ptr<IExportQueue> Instance();
-  // Replaces the registration; an empty pointer removes it.
-  static void SetInstance(std::weak_ptr<IExportQueue> instance);
 };
 
 }  // namespace Tavrel

@@ -5,6 +5,7 @@
 // UI thread, except that the callback is called on the transcoder's own threads.
 
 #include <cstdint>
+#include <string>
 
 #include "mox/base/Status.h"
 #include "mox/reader/CAssetAudioReader.h"
@@ -35,6 +36,8 @@ class IExportTranscoder {
   virtual Quillmarsh::Mox::Status Begin() = 0;
   virtual uint32_t GetState() const = 0;
   virtual Quillmarsh::Mox::Status End() = 0;
+  // After a 'fail' report: why the first failed call failed, in the system's words; "" when unknown.
+  virtual std::string GetFailureReason() const { return {}; }
 };
 
 }  // namespace Tavrel

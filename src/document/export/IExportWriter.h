@@ -3,6 +3,8 @@
 // start time code and writer settings), the track writers, and beginning and ending the movie.
 // MoxExportWriter is the media layer's; tests put a fake behind it. UI thread only.
 
+#include <string>
+
 #include "mox/base/Status.h"
 #include "mox/writer/CAssetAudioWriter.h"
 #include "mox/writer/CAssetVideoWriter.h"
@@ -21,6 +23,8 @@ class IExportWriter {
   virtual Quillmarsh::Mox::Status Begin() = 0;
   // Negative when the movie could not be completed.
   virtual Quillmarsh::Mox::Status End() = 0;
+  // After a failed End: why the movie's first failed write failed, in the system's words; "" when unknown.
+  virtual std::string GetFailureReason() const { return {}; }
 };
 
 }  // namespace Tavrel

@@ -38,4 +38,8 @@ uint32_t MoxExportTranscoder::GetState() const {
 
 Status MoxExportTranscoder::End() { return transcoder_ ? transcoder_->End() : kErrNotInitialized; }
 
+std::string MoxExportTranscoder::GetFailureReason() const {
+  return transcoder_ ? transcoder_->GetFailureReason() : std::string();
+}
+
 }  // namespace Tavrel

@@ -28,6 +28,7 @@ class MoxExportTranscoder : public IExportTranscoder {
   Quillmarsh::Mox::Status Begin() override;
   uint32_t GetState() const override;
   Quillmarsh::Mox::Status End() override;
+  std::string GetFailureReason() const override;
 
  private:
   MoxPtr<Quillmarsh::Mox::CAssetTranscoder> transcoder_;

@@ -26,4 +26,6 @@ Status MoxExportWriter::Begin() { return writer_ ? writer_->Begin() : kErrNotIni
 
 Status MoxExportWriter::End() { return writer_ ? writer_->End() : kErrNotInitialized; }
 
+std::string MoxExportWriter::GetFailureReason() const { return writer_ ? writer_->GetFailureReason() : std::string(); }
+
 }  // namespace Tavrel

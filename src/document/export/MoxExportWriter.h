@@ -21,6 +21,7 @@ class MoxExportWriter : public IExportWriter {
   Quillmarsh::Mox::Status AddAudioWriter(Quillmarsh::Mox::CAssetAudioWriter* writer) override;
   Quillmarsh::Mox::Status Begin() override;
   Quillmarsh::Mox::Status End() override;
+  std::string GetFailureReason() const override;
 
  private:
   MoxPtr<Quillmarsh::Mox::CAssetWriter> writer_;

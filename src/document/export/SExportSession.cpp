@@ -343,6 +343,7 @@ void SExportSession::HandleTranscoderState(uint32_t state, int64_t value) {
   }
   if (state == kFailed) {
     failed_ = true;
+    Zell::Log("Transcoder failed%s.", NoteFailureReason(transcoder_->GetFailureReason()).c_str());
     Cleanup();
     exportProgressMessage = Zell::Localize("Failed");
     exportProgress = 1.0;
@@ -403,9 +404,10 @@ bool SExportSession::EndTranscoder() {
   if (state != kIdle && state != kRunning) return true;
   const Status result = transcoder_->End();
   transcoder_->SetProgressCallback(nullptr, nullptr);
+  const std::string reason = result < 0 ? transcoder_->GetFailureReason() : std::string();
   transcoder_.reset();
   if (result < 0) {
-    Zell::Log("Transcoder failed while ending with result %d.", result);
+    Zell::Log("Transcoder failed while ending with result %d%s.", result, NoteFailureReason(reason).c_str());
     return false;
   }
   return true;
@@ -414,9 +416,10 @@ bool SExportSession::EndTranscoder() {
 bool SExportSession::EndWriter() {
   if (!IsActive() || !writer_) return true;
   const Status result = writer_->End();
+  const std::string reason = result < 0 ? writer_->GetFailureReason() : std::string();
   writer_.reset();
   if (result < 0) {
-    Zell::Log("Asset writer failed while ending with result %d.", result);
+    Zell::Log("Asset writer failed while ending with result %d%s.", result, NoteFailureReason(reason).c_str());
     return false;
   }
   movieWritten_ = true;
@@ -474,6 +477,12 @@ void SExportSession::Fail() {
   failed_ = true;
   Cleanup();
   exportProgress = 1.0;
+}
+
+std::string SExportSession::NoteFailureReason(const std::string& reason) {
+  if (reason.empty()) return {};
+  if (failureReason_.empty()) failureReason_ = reason;
+  return ": " + reason;
 }
 
 void SExportSession::DiscardOutput() {

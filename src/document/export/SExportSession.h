@@ -77,6 +77,9 @@ class SExportSession : public Zell::DObject, public Tavrel::IExportSession {
   void SetPlaceholderPath(const std::string& path) { placeholderPath_ = path; }
   // Replaces the system clock for the progress throttle (before Start).
   void SetClock(Clock clock) { clock_ = std::move(clock); }
+  // Why a failed export failed, in the system's words ("No space left on device"), as its failure
+  // line in the log has it; "" while it has not failed or the media layer gave no reason.
+  const std::string& FailureReason() const { return failureReason_; }
 
   Zell::DPropertyT<std::string> name{this, "Name"};
   Zell::DPropertyT<std::string> path{this, "Path"};
@@ -108,6 +111,8 @@ class SExportSession : public Zell::DObject, public Tavrel::IExportSession {
   void StartPackaging();
   // Ends an export that is exporting or packaging as failed.
   void Fail();
+  // Keeps the first reason given, and returns the suffix of the failure's log line (": reason").
+  std::string NoteFailureReason(const std::string& reason);
   // Removes what a session that did not succeed made: the placeholder and the package folder.
   void DiscardOutput();
   int64_t Now() const;
@@ -130,6 +135,8 @@ class SExportSession : public Zell::DObject, public Tavrel::IExportSession {
   // A failure that ending the transcoder and the writer does not show: a failed start, a 'fail'
   // report, an incomplete package.
   bool failed_ = false;
+  // The first reason the transcoder or the writer gave for a failure.
+  std::string failureReason_;
   std::string placeholderPath_;
   // The writer completed the movie at "Path".
   bool movieWritten_ = false;

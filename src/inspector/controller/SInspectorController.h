@@ -12,6 +12,7 @@
 // menus (Presets), and the reactions and commands of each tab (Container, Video, Audio, Time).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,9 @@
 #include "views/view/DBaseView.h"
 
 class MoxAsset;
+class MoxAudioChannel;
 class MoxAudioTrack;
+class MoxChannelSource;
 class MoxMetadata;
 class MoxTimeCode;
 class MoxVideoTrack;
@@ -246,6 +249,11 @@ class SInspectorController : public Zell::DWindowController {
   // choice goes back to the track.
   void UpdateAspectRatioSelection();
   void ApplyAspectRatioSelection();
+  // The second resize pop-up for the constraint: hidden, or filled with "Current" and the presets
+  // and set to the cropped size's ratio; the static or the editable size shown.
+  void UpdateResizeDynamicSize();
+  // Shown for interlaced video while transcoding, else hidden and closed.
+  void UpdateDeinterlaceDisclosure();
   // Audio tab.
   void RegisterAudioTabCommands();
   void UpdateAudioDetails();
@@ -260,6 +268,24 @@ class SInspectorController : public Zell::DWindowController {
   void ApplyAudioTrackRules(const std::shared_ptr<MoxAudioTrack>& track);
   void UpdateChannelDisplay();
   void UpdateSelectedTrackChannels();
+  // Replaces the track in the working list by one track per channel, at its place.
+  void SplitAudioTrack(std::vector<std::shared_ptr<MoxAudioTrack>>& tracks,
+                       const std::shared_ptr<MoxAudioTrack>& track);
+  // Appends every channel of every audio track of the asset to the track, each fed by its channel.
+  static void AppendAssetChannels(const std::shared_ptr<MoxAudioTrack>& track, const std::shared_ptr<MoxAsset>& asset);
+  // The PCM pop-ups show the selected tracks' sample format, and a choice in them is written back.
+  void UpdateLPCMPopups();
+  void ApplyLPCMPopups();
+  // The channel mapping: a pick in either display, the display that fits the selection, the source
+  // of a pick, and the file's channel of a label.
+  void ApplySingleSources();
+  void ApplyMixSources();
+  void ChooseChannelDisplay();
+  std::shared_ptr<MoxChannelSource> FindChannelSourceByUniqueID(const std::string& id);
+  static std::shared_ptr<MoxAudioChannel> FindAssetChannelWithLabel(const std::shared_ptr<MoxAsset>& asset, int label);
+  std::shared_ptr<MoxAudioChannel> FindFileChannelWithLabel(int label);
+  // The output channels of a mix program from the track's picks, through the program's matrix.
+  static void RebuildMixChannels(const std::shared_ptr<MoxAudioTrack>& track);
   // Subtitle and time tabs.
   void FillAvailableLanguages();
   void UpdateSubtitleArea();
@@ -397,6 +423,32 @@ class SInspectorController : public Zell::DWindowController {
   void WatchTrim();
   void TrimCountChanged();
 
+  // --- The video tab's reactions (SInspectorControllerVideo.cpp) ---
+  void BindField(const std::shared_ptr<Zell::DTextField>& field, std::function<void()> reaction);
+  void CropEdgeChanged(const std::shared_ptr<Zell::DTextField>& field, int edge);
+  void CropWidthChanged();
+  void CropHeightChanged();
+  void UpdateCropFields();
+  void ClapEdgeChanged(const std::shared_ptr<Zell::DTextField>& field, int edge);
+  void ClapWidthChanged();
+  void ClapHeightChanged();
+  void UpdateClapFields();
+  void UpdateResizeFields();
+  void ResizeFieldChanged(bool width);
+  void ResizeSecondConstraintChanged();
+  void FieldOrderChanged();
+  void DeinterlacingOnOffChanged();
+  void DeinterlacingModeChanged();
+  void UpdateDeinterlacingPopup();
+  void UpdateDeinterlacingFrameRate();
+  // Runs the refresh from the main loop, once the change under way is over.
+  void RefreshAfterEdit(void (SInspectorController::*refresh)());
+  // --- The audio tab's wiring (SInspectorControllerAudio.cpp) ---
+  void FillChannelLabelContent();
+  void AddAudioTabObservers();
+  void ChannelLabelChanged();
+  void NotifyAudioLayoutChanged();
+
   std::weak_ptr<SInspectorController> weakSelf_;
   std::vector<std::string> registeredCommands_;
   // Raised while the audio format observers update the format pop-ups themselves.
@@ -405,6 +457,10 @@ class SInspectorController : public Zell::DWindowController {
   std::shared_ptr<Tavrel::KeyTracker> keyTracker_;
   // Set while the video tab rewrites its resize fields itself.
   bool updatingResizeFields_ = false;
+  // The frame rate the deinterlacing pop-up was last filled for.
+  double deinterlacingPopupRate_ = 0.0;
+  // Set while the mix source display gets its new rows, whose fallback sources are no picks.
+  bool buildingMixRows_ = false;
   // Set while the controller shows the mode on the toggle, so that the toggle's observer does not
   // write it back: a mode other than 'edit' and 'insp' shows as inspect and must stay what it is.
   bool showingEditMode_ = false;

@@ -90,6 +90,7 @@ void SInspectorController::CopyAssetUrlToClipboard() {
 // --- Rows 15 to 21 ---
 
 void SInspectorController::RegisterAudioTabCommands() {
+  FillChannelLabelContent();
   Register(kAddAudioTrackCommand, Run(&SInspectorController::AddAudioTrack));
   Register(kRemoveAudioTrackCommand, Run(&SInspectorController::RemoveAudioTracks));
   Register(kAudioRevertCommand, Run(&SInspectorController::RevertAudio));
@@ -116,6 +117,7 @@ void SInspectorController::RegisterAudioTabCommands() {
            Guarded(weakSelf_, [](SInspectorController& self) {
              return !self.IsAudioPassthrough() && self.SelectedAudioTrackCount() >= 1;
            }));
+  AddAudioTabObservers();
 }
 
 std::shared_ptr<Zell::DDataController> SInspectorController::AudioTrackController() const {

@@ -45,6 +45,7 @@ void SInspectorController::UpdateEditModeControls() {
   show(audioModePopup_(), e);
   show(programPopup_(), mapped);
 
+  UpdateDeinterlaceDisclosure();
   CloseDisclosure(kVideoCompressorDisclosure, !e || v);
   CloseDisclosure(kAudioFormatDisclosureButton, !mapped);
 

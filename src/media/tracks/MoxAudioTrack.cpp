@@ -284,6 +284,11 @@ void MoxAudioTrack::AppendChannelsFrom(std::shared_ptr<MoxAudioTrack> other) {
   }
 }
 
+void MoxAudioTrack::CreateCombinedTrack(const std::shared_ptr<MoxAudioTrack>& target,
+                                        const std::shared_ptr<MoxAudioTrack>& other) {
+  if (target) target->AppendChannelsFrom(other);
+}
+
 std::shared_ptr<MoxAudioTrack> MoxAudioTrack::Clone() {
   auto clone = Zell::DCreate<MoxAudioTrack>();
   clone->CopyFrom(As<Zell::DObject>());

@@ -52,6 +52,10 @@ class MoxAudioTrack : public MoxTrack {
   // Appends copies of the other track's channels (with new sources) after this track's channels,
   // numbered on, and merges duration, sample rate, language and file name.
   void AppendChannelsFrom(std::shared_ptr<MoxAudioTrack> other);
+  // The same for a target track: the other track's channels, each with copies of its sources,
+  // numbered on after the target's own, its channel count, duration and summaries following.
+  static void CreateCombinedTrack(const std::shared_ptr<MoxAudioTrack>& target,
+                                  const std::shared_ptr<MoxAudioTrack>& other);
   // A copy over the same asset and medium, reloaded from the media layer, whose channels are copies
   // of this track's channels with copies of their sources (same asset links): editing the copy, its
   // channels or its sources in place never reaches this track, so an asset's own tracks keep the

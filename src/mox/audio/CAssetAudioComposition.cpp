@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "mox/audio/QuadraturePair.h"
 #include "mox/internal/PcmCodes.h"
 #include "mox/sample/CBufferDataReference.h"
 #include "mox/sample/CLockedDataReference.h"
@@ -22,7 +23,8 @@ struct Input {
   RObject<CAssetAudioReader> reader;
   int32_t channels = 0;
   uint32_t code = 0;
-  std::vector<float> fifo;  // interleaved frames read but not yet mixed
+  std::vector<float> fifo;              // interleaved frames read but not yet mixed
+  std::vector<QuadraturePair> filters;  // one per channel, run while a mapping turns by a quarter
   bool ended = false;
 };
 
@@ -118,6 +120,7 @@ Status CAssetAudioComposition::AddAudioReader(CAssetAudioReader* reader) {
       in.reader.SafeAcquire(reader);
       in.channels = p->GetChannels();
       in.code = p->GetFormat();
+      in.filters.resize(size_t(in.channels));
     }
   }
   in.ended = !in.reader;
@@ -198,6 +201,8 @@ Status CAssetAudioComposition::OnEnd() {
 Status CAssetAudioComposition::OnSeek(int64_t time, bool exact) {
   for (Input& in : impl_->inputs) {
     in.fifo.clear();
+    // The filters start again from silence, as at the start.
+    in.filters.assign(in.filters.size(), QuadraturePair());
     if (!in.reader) continue;
     Status st = in.reader->Seek(time, exact);
     in.ended = st == kEndOfData;
@@ -261,20 +266,47 @@ Status CAssetAudioComposition::OnReadSample(CAudioSample*& out) {
     mappings = m.mappings;
     master = m.masterGain;
   }
-  std::vector<float> mix(frames * size_t(m.outChannels), 0.0f);
+  // While any mapping turns by a quarter, every input goes through its filter pairs, so that the
+  // paths of 0, 90, 180 and 270 degrees keep their relation on every output.
+  bool phased = false;
+  for (const auto& list : mappings)
+    for (const Mapping& map : list) phased = phased || QuadraturePair::QuadrantOf(map.phase) % 2 == 1;
+  const size_t oc = size_t(m.outChannels);
+  std::vector<float> mix(frames * oc, 0.0f);
+  std::vector<float> reference, quadrature;
   for (size_t i = 0; i < m.inputs.size(); ++i) {
     Input& in = m.inputs[i];
     if (!in.reader) continue;
-    const size_t have = std::min(frames, in.fifo.size() / size_t(in.channels));
-    for (const Mapping& map : mappings[i]) {
-      if (map.inChannel >= in.channels || map.gain == 0.0f) continue;
-      // Phases other than 0 and 180 degrees need the mixer's quadrature filters; here they count as 0.
-      const float g = std::fabs(std::fmod(std::fabs(map.phase), 360.0f) - 180.0f) < 1.0f ? -map.gain : map.gain;
-      const float* src = in.fifo.data() + map.inChannel;
-      float* dst = mix.data() + map.outChannel;
-      for (size_t f = 0; f < have; ++f) dst[f * size_t(m.outChannels)] += g * src[f * size_t(in.channels)];
+    const size_t ic = size_t(in.channels);
+    const size_t have = std::min(frames, in.fifo.size() / ic);
+    if (!phased) {
+      for (const Mapping& map : mappings[i]) {
+        if (map.inChannel >= in.channels || map.gain == 0.0f) continue;
+        const float g = QuadraturePair::QuadrantOf(map.phase) == 2 ? -map.gain : map.gain;
+        const float* src = in.fifo.data() + map.inChannel;
+        float* dst = mix.data() + map.outChannel;
+        for (size_t f = 0; f < have; ++f) dst[f * oc] += g * src[f * ic];
+      }
+    } else {
+      reference.resize(ic);
+      quadrature.resize(ic);
+      for (size_t f = 0; f < have; ++f) {
+        const float* x = in.fifo.data() + f * ic;
+        for (size_t c = 0; c < ic; ++c) in.filters[c].Process(x[c], reference[c], quadrature[c]);
+        float* y = mix.data() + f * oc;
+        for (const Mapping& map : mappings[i]) {
+          if (map.inChannel >= in.channels) continue;
+          const size_t c = size_t(map.inChannel);
+          switch (QuadraturePair::QuadrantOf(map.phase)) {
+            case 0: y[map.outChannel] += map.gain * reference[c]; break;
+            case 1: y[map.outChannel] += map.gain * quadrature[c]; break;
+            case 2: y[map.outChannel] -= map.gain * reference[c]; break;
+            default: y[map.outChannel] -= map.gain * quadrature[c]; break;
+          }
+        }
+      }
     }
-    in.fifo.erase(in.fifo.begin(), in.fifo.begin() + std::ptrdiff_t(have * size_t(in.channels)));
+    in.fifo.erase(in.fifo.begin(), in.fifo.begin() + std::ptrdiff_t(have * ic));
   }
   if (master != 1.0f)
     for (float& v : mix) v *= master;

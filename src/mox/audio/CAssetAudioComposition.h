@@ -7,7 +7,10 @@
 namespace Quillmarsh::Mox {
 
 // An audio reader that maps channels of several input readers onto its output channels with a gain
-// (and a phase of 0 or 180 degrees) per mapping; mappings onto one output add up. The inputs run in
+// and a phase per mapping; mappings onto one output add up. Phases are taken to the nearest quarter
+// turn: 0 and 180 degrees keep or negate the signal, +90 and -90 shift it through the same quadrature
+// filters as the output mixer (matrix-encoded surrounds); while any mapping has a quarter turn, every
+// input goes through its filters. The inputs run in
 // lockstep at the output rate; an input that has ended contributes silence.
 // Threads: one thread reads (Begin, Seek, ReadSample, End); SetMapping, GetMapping and SetMasterGain
 // may be called from any other thread at the same time and take effect at the next block.

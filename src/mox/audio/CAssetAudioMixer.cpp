@@ -1,11 +1,11 @@
 #include "mox/audio/CAssetAudioMixer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <new>
 #include <vector>
 
+#include "mox/audio/QuadraturePair.h"
 #include "mox/internal/PcmCodes.h"
 #include "mox/sample/CBufferDataReference.h"
 #include "mox/sample/CLockedDataReference.h"
@@ -13,39 +13,6 @@
 namespace Quillmarsh::Mox {
 
 namespace {
-
-// A pair of all-pass chains whose outputs differ by 90 degrees over the audible band (Olli Niemitalo's
-// IIR Hilbert pair): chain A, one sample later, is the reference path, chain B the quadrature path.
-class QuadraturePair {
- public:
-  void Process(float x, float& reference, float& quadrature) {
-    const float a = Chain(x, kA, a_);
-    quadrature = Chain(x, kB, b_);
-    reference = delayed_;
-    delayed_ = a;
-  }
-
- private:
-  struct Stage {
-    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  };
-  static constexpr std::array<double, 4> kA{0.6923878, 0.9360654322959, 0.9882295226860, 0.9987488452737};
-  static constexpr std::array<double, 4> kB{0.4021921162426, 0.8561710882420, 0.9722909545651, 0.9952884791278};
-  static float Chain(float x, const std::array<double, 4>& k, std::array<Stage, 4>& s) {
-    for (size_t i = 0; i < 4; ++i) {
-      const float c = float(k[i] * k[i]);
-      const float y = c * (x + s[i].y2) - s[i].x2;
-      s[i].x2 = s[i].x1;
-      s[i].x1 = x;
-      s[i].y2 = s[i].y1;
-      s[i].y1 = y;
-      x = y;
-    }
-    return x;
-  }
-  std::array<Stage, 4> a_{}, b_{};
-  float delayed_ = 0;
-};
 
 struct MixerMapping {
   int32_t inChannel, outChannel;
@@ -62,12 +29,6 @@ struct Source {
   RObject<CAudioSample> sample;
   bool phased = false;
 };
-
-int QuadrantOf(float degrees) {
-  double d = std::fmod(double(degrees), 360.0);
-  if (d < 0) d += 360.0;
-  return int(std::lround(d / 90.0)) % 4;
-}
 
 }  // namespace
 
@@ -114,7 +75,7 @@ Status CAssetAudioMixer::SetMapping(int32_t source, int32_t inChannel, int32_t o
   if (inChannel < 0 || inChannel >= s.channels || outChannel < 0 || outChannel >= impl_->outChannels ||
       !std::isfinite(gain) || !std::isfinite(phase))
     return kErrInvalidArg;
-  s.mappings.push_back({inChannel, outChannel, gain, QuadrantOf(phase)});
+  s.mappings.push_back({inChannel, outChannel, gain, QuadraturePair::QuadrantOf(phase)});
   if (s.mappings.back().quadrant % 2) s.phased = true;
   return kOK;
 }

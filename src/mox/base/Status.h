@@ -21,6 +21,7 @@ inline constexpr Status kErrWrongState = -19008;  // call out of order
 inline constexpr Status kErrCancelled = -19009;
 inline constexpr Status kErrNotInitialized = -19010;  // call before Begin, or on an object whose Create failed
 inline constexpr Status kErrTimedOut = -19011;        // monitor Wait ran out of time
+inline constexpr Status kErrNoSpace = -19012;         // the file system (or the user's quota) is full
 inline constexpr Status kNotYetAvailable = -19271;    // the indexer has not got there yet: ask again later
 inline constexpr Status kEndOfData = -19272;
 

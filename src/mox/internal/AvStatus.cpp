@@ -29,6 +29,8 @@ Status StatusFromAv(int e) noexcept {
     case AVERROR(ENOENT):
     case AVERROR(EACCES):
     case AVERROR(EISDIR): return kErrIO;
+    case AVERROR(ENOSPC):
+    case AVERROR(EDQUOT): return kErrNoSpace;
     case AVERROR_INVALIDDATA: return kErrDecoder;
     case AVERROR_EXIT: return kErrCancelled;
     default: return kErrFailed;

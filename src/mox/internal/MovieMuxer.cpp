@@ -30,6 +30,13 @@ std::string NormalisedTimeCode(std::string text, AVRational rate) {
 
 MovieMuxer::~MovieMuxer() { Finish(); }
 
+Status MovieMuxer::Failed(const std::string& operation, int averror, Status fallback) {
+  LogError(operation.c_str(), averror);
+  if (failure_.empty()) failure_ = ErrorText(averror);
+  const Status st = StatusFromAv(averror);
+  return st == kErrFailed ? fallback : st;
+}
+
 Status MovieMuxer::Create(const char* path) {
   if (!path || !*path) return kErrInvalidArg;
   std::lock_guard<std::mutex> l(mutex_);
@@ -155,16 +162,10 @@ Status MovieMuxer::WriteHeader() {
   temp_ = temporary_->Path();
   int err =
       temporary_->IsOpen() ? avio_open(&oc_->pb, temp_.c_str(), AVIO_FLAG_WRITE) : AVERROR(errno != 0 ? errno : EIO);
-  if (err < 0) {
-    LogError(("opening \"" + temp_ + "\" for writing").c_str(), err);
-    return kErrIO;
-  }
+  if (err < 0) return Failed("opening \"" + temp_ + "\" for writing", err, kErrIO);
   opened_ = true;
   err = avformat_write_header(oc_.get(), opts.Slot());
-  if (err < 0) {
-    LogError("writing the movie header", err);
-    return kErrEncoder;
-  }
+  if (err < 0) return Failed("writing the movie header", err, kErrEncoder);
   headerWritten_ = true;
   return kOK;
 }
@@ -175,8 +176,9 @@ Status MovieMuxer::Write(int slot, AVPacket* packet) {
   Slot& s = slots_[size_t(slot)];
   packet->stream_index = s.stream->index;
   av_packet_rescale_ts(packet, s.timeBase, s.stream->time_base);
-  int err = av_interleaved_write_frame(oc_.get(), packet);
-  return err < 0 ? kErrIO : kOK;
+  // The muxer reports the output's write errors here (a full disk among them) once its buffer is flushed.
+  const int err = av_interleaved_write_frame(oc_.get(), packet);
+  return err < 0 ? Failed("writing a packet of the movie", err, kErrIO) : kOK;
 }
 
 Status MovieMuxer::Finish() {
@@ -186,17 +188,16 @@ Status MovieMuxer::Finish() {
   Status st = kOK;
   const bool keep = complete_ && !abandoned_ && headerWritten_;
   if (keep) {
-    if (const int err = av_write_trailer(oc_.get()); err < 0) {
-      LogError("writing the movie trailer", err);
-      st = kErrIO;
-    }
+    if (const int err = av_write_trailer(oc_.get()); err < 0) st = Failed("writing the movie trailer", err, kErrIO);
   }
   std::function<Status()> postPass;
   if (keep && st == kOK) postPass = PostPass();
   oc_.reset();  // closes the file before the post-pass edits it
   if (keep && st == kOK && postPass) st = postPass();
   if (keep && st == kOK) {
-    if (!temporary_->Commit(Zell::DTemporaryFile::Access::kAsNewFile)) st = kErrIO;
+    // The flush to the disk is where a full disk may show last.
+    if (!temporary_->Commit(Zell::DTemporaryFile::Access::kAsNewFile))
+      st = Failed("saving the movie as \"" + path_ + "\"", AVERROR(errno != 0 ? errno : EIO), kErrIO);
   }
   if (!keep || st != kOK) {
     if (temporary_) temporary_->Discard();

@@ -54,6 +54,11 @@ class MovieMuxer {
   }
   // kOK with the movie at its path; kOK for a cancelled movie (nothing left behind); a failure otherwise.
   Status Finish();
+  // The system's or FFmpeg's reason for the first call of the muxer that failed; "" while none has.
+  std::string FailureReason() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return failure_;
+  }
 
  private:
   struct Slot {
@@ -65,12 +70,16 @@ class MovieMuxer {
     std::vector<int32_t> labels;
   };
   std::function<Status()> PostPass();
+  // Logs the failed call with its reason and keeps the first reason; the error's status, or the
+  // fallback where the error has no status of its own. mutex_ held.
+  Status Failed(const std::string& operation, int averror, Status fallback);
   std::mutex mutex_;
   std::string path_, temp_;
   std::unique_ptr<Zell::DTemporaryFile> temporary_;  // from WriteHeader until Finish
   OutputContextPtr oc_;                              // guarded by mutex_
   std::vector<Slot> slots_;                          // guarded by mutex_
   RObject<CContainerWriter> container_;
+  std::string failure_;  // guarded by mutex_
   bool opened_ = false, headerWritten_ = false, complete_ = false, abandoned_ = false, cancelled_ = false,
        finished_ = false;  // guarded by mutex_
   // Nothing (or an empty file) was at the destination when the movie was created: an empty file found

@@ -126,24 +126,38 @@ struct CAssetTranscoder::Impl {
   std::atomic<bool> cancel{false};
   std::thread worker;
   bool begun = false;
-  std::mutex mutex;  // guards callback and context; waits for indexing
+  std::mutex mutex;  // guards callback, context and failure; waits for indexing
   std::condition_variable wake;
   ProgressFn callback = nullptr;  // guarded by mutex
   void* context = nullptr;        // guarded by mutex
+  std::string failure;            // guarded by mutex: the first failed call's reason, set before 'fail'
 
   void Report(uint32_t s, int64_t value) {
     std::lock_guard<std::mutex> l(mutex);
     if (callback) callback(context, s, value);
   }
 
+  // Logs a failed FFmpeg call of the run and keeps the first reason; the error's status, or the
+  // fallback where the error has no status of its own.
+  Status Failed(const char* operation, int averror, Status fallback) {
+    Av::LogError(operation, averror);
+    {
+      std::lock_guard<std::mutex> l(mutex);
+      if (failure.empty()) failure = Av::ErrorText(averror);
+    }
+    const Status st = Av::StatusFromAv(averror);
+    return st == kErrFailed ? fallback : st;
+  }
+
   // The encode stage both media share: sends a frame (null flushes) and writes every packet ready.
   Status Encode(TranscodedTrack& t, const AVFrame* frame) {
     int err = avcodec_send_frame(t.encoder.get(), frame);
-    if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) return kErrEncoder;
+    if (err < 0 && !(frame == nullptr && err == AVERROR_EOF))
+      return Failed(t.video ? "sending a picture to the encoder" : "sending sound to the encoder", err, kErrEncoder);
     for (;;) {
       err = avcodec_receive_packet(t.encoder.get(), t.packet.get());
       if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return kOK;
-      if (err < 0) return kErrEncoder;
+      if (err < 0) return Failed("receiving a packet from the encoder", err, kErrEncoder);
       Status st = t.muxer->Write(t.slot, t.packet.get());
       av_packet_unref(t.packet.get());
       if (st != kOK) return st;
@@ -231,10 +245,8 @@ struct CAssetTranscoder::Impl {
     c->thread_count = 0;
     Av::Dictionary opts;
     opts.Set("profile", int64_t(profile));
-    if (const int err = avcodec_open2(c, codec, opts.Slot()); err < 0) {
-      Av::LogError("opening the ProRes encoder", err);
-      return kErrEncoder;
-    }
+    if (const int err = avcodec_open2(c, codec, opts.Slot()); err < 0)
+      return Failed("opening the ProRes encoder", err, kErrEncoder);
     t.frame = Av::NewFrame();
     t.packet = Av::NewPacket();
     if (!t.frame || !t.packet) return kErrOutOfMemory;
@@ -287,10 +299,8 @@ struct CAssetTranscoder::Impl {
     av_channel_layout_default(&c->ch_layout, in->GetChannels());
     t.scale = in->GetSampleRate();
     c->time_base = AVRational{1, c->sample_rate};
-    if (const int err = avcodec_open2(c, codec, nullptr); err < 0) {
-      Av::LogError("opening the PCM encoder", err);
-      return kErrEncoder;
-    }
+    if (const int err = avcodec_open2(c, codec, nullptr); err < 0)
+      return Failed("opening the PCM encoder", err, kErrEncoder);
     t.frame = Av::NewFrame();
     t.packet = Av::NewPacket();
     if (!t.frame || !t.packet) return kErrOutOfMemory;
@@ -458,6 +468,13 @@ struct CAssetTranscoder::Impl {
   void Fail(Status) {
     for (TranscodedTrack& t : tracks)
       if (t.muxer) t.muxer->MarkAbandoned(false);
+    // A failure in the movie's own writing was logged and kept by the muxer (asked before the lock:
+    // the two locks never nest).
+    const std::string written = !tracks.empty() && tracks.front().muxer ? tracks.front().muxer->FailureReason() : "";
+    {
+      std::lock_guard<std::mutex> l(mutex);
+      if (failure.empty()) failure = written;
+    }
     state = kFailed;
     Report(kFailed, 0);
   }
@@ -586,6 +603,12 @@ Status CAssetTranscoder::Begin() {
 }
 
 uint32_t CAssetTranscoder::GetState() const { return impl_ ? impl_->state.load() : kFailed; }
+
+std::string CAssetTranscoder::GetFailureReason() const {
+  if (!impl_) return {};
+  std::lock_guard<std::mutex> l(impl_->mutex);
+  return impl_->failure;
+}
 
 Status CAssetTranscoder::End() {
   if (!impl_) return kErrNotInitialized;

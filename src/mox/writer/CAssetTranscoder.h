@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "mox/reader/CAssetAudioReader.h"
 #include "mox/reader/CAssetVideoReader.h"
@@ -35,6 +36,9 @@ class CAssetTranscoder : public CObject {
   void SetProgressCallback(ProgressFn fn, void* ctx);
   Status Begin();
   uint32_t GetState() const;
+  // After 'fail': the system's or FFmpeg's reason for the first call that failed, as the log has it
+  // ("No space left on device"); "" when the failure has none (a refused setting, say).
+  std::string GetFailureReason() const;
   Status End();
   bool IsType(uint32_t type) const noexcept override;
 

@@ -55,6 +55,8 @@ Status CAssetWriter::End() {
   return muxer_->Finish();
 }
 
+std::string CAssetWriter::GetFailureReason() const { return muxer_ ? muxer_->FailureReason() : std::string(); }
+
 bool CAssetWriter::IsType(uint32_t type) const noexcept { return type == kType || CObject::IsType(type); }
 
 }  // namespace Quillmarsh::Mox

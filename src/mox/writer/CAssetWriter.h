@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "mox/base/CString.h"
 #include "mox/writer/CAssetAudioWriter.h"
@@ -28,6 +29,9 @@ class CAssetWriter : public CObject {
   Status Begin();
   // Negative when the movie could not be completed.
   Status End();
+  // After a failure: the system's or FFmpeg's reason for the first write of the movie that failed
+  // ("No space left on device"); "" when none did.
+  std::string GetFailureReason() const;
   bool IsType(uint32_t type) const noexcept override;
 
  private:

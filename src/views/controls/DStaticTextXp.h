@@ -46,6 +46,8 @@ class DStaticTextXp : public DBaseView {
   // the label to its controller.
   void WritePropertyToSource(DProperty& property) override;
 
+  // The formatter "Formatter" names; empty without one.
+  std::shared_ptr<DFormatter> Formatter() const { return formatterObject_; }
   // "Text" through the formatter when there is one, else as it stands.
   std::string FormattedText();
   // The font named by "Font" once that was set (the control font when no such font was read),

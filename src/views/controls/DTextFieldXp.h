@@ -46,6 +46,8 @@ class DTextFieldXp : public DBaseView {
   // The text an edit starts from: what the field showed when the edit began or was last committed.
   void EditingStarted(const std::string& text) { editStart_ = text; }
   const std::string& EditStartText() const { return editStart_; }
+  // The formatter "Formatter" names; empty without one.
+  std::shared_ptr<DFormatter> Formatter() const { return formatterObject_; }
   // Whether the text may stand in the field while it is typed; true without a formatter.
   bool IsPartialStringValid(const std::string& text);
   // Commits the text: a formatter that refuses the change supplies a correction, which is committed

@@ -90,6 +90,8 @@ void DMenuItem::UpdateEnabled() {
   action_->setEnabled(MenuItems().empty() ? enabled_() : true);
 }
 
+QMenu* DMenuItem::Menu() const { return menu_.data(); }
+
 QMenu* DMenuItem::EnsureMenu() {
   if (menu_ || !action_ || separator_) return menu_.data();
   menu_ = new QMenu;

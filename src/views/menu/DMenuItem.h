@@ -6,13 +6,15 @@
 // a submenu shows, the owner's handler validates each of its entries. UI thread only.
 
 #include <QAction>
-#include <QMenu>
 #include <QPointer>
 
 #include <memory>
 #include <string>
 
 #include "views/menu/DMenuItemXp.h"
+
+// Declared only, so that the portable halves that make menu items compile without Qt Widgets.
+class QMenu;
 
 namespace Zell {
 
@@ -49,7 +51,7 @@ class DMenuItem : public DMenuItemXp {
   // The action that stands for the item in its parent menu; null without a Qt GUI application.
   QAction* PlatformMenuItem() const { return action_.data(); }
   // The submenu, made with the first entry; null before.
-  QMenu* Menu() const { return menu_.data(); }
+  QMenu* Menu() const;
 
  private:
   QMenu* EnsureMenu();

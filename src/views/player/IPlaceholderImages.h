@@ -5,11 +5,12 @@
 
 #include <memory>
 
+#include "core/util/DWeakRegistration.h"
 #include "views/images/DImageXp.h"
 
 namespace Tavrel {
 
-class IPlaceholderImages {
+class IPlaceholderImages : public Zell::DWeakRegistration<IPlaceholderImages> {
  public:
   virtual ~IPlaceholderImages() = default;
 
@@ -17,11 +18,6 @@ class IPlaceholderImages {
   virtual std::shared_ptr<Zell::DImageXp> AudioOnlyImage() = 0;
   // The "UnsupportedVideo" picture, for video that cannot be decoded; empty when it cannot be loaded.
   virtual std::shared_ptr<Zell::DImageXp> UnsupportedVideoImage() = 0;
-
-  // The registered provider, held weakly; empty when none is registered or it has gone.
-  static std::shared_ptr<IPlaceholderImages> Instance();
-  // Replaces the registration; an empty pointer removes it.
-  static void SetInstance(std::weak_ptr<IPlaceholderImages> instance);
 };
 
 }  // namespace Tavrel

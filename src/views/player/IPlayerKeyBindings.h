@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "core/util/DWeakRegistration.h"
+
 namespace Zell {
 class DWindowController;
 }  // namespace Zell
@@ -14,7 +16,7 @@ namespace Tavrel {
 
 class KeyTracker;
 
-class IPlayerKeyBindings {
+class IPlayerKeyBindings : public Zell::DWeakRegistration<IPlayerKeyBindings> {
  public:
   virtual ~IPlayerKeyBindings() = default;
 
@@ -23,11 +25,6 @@ class IPlayerKeyBindings {
                                     std::shared_ptr<Zell::DWindowController> owner) = 0;
   virtual void InstallFullScreenKey(std::shared_ptr<KeyTracker> tracker,
                                     std::shared_ptr<Zell::DWindowController> owner) = 0;
-
-  // The registered provider, held weakly; empty when none is registered or it has gone.
-  static std::shared_ptr<IPlayerKeyBindings> Instance();
-  // Replaces the registration; an empty pointer removes it.
-  static void SetInstance(std::weak_ptr<IPlayerKeyBindings> instance);
 };
 
 }  // namespace Tavrel

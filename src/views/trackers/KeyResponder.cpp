@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "views/trackers/KeyTracker.h"
+#include "views/trackers/VirtualKey.h"
 
 namespace Tavrel {
 
@@ -41,48 +42,49 @@ bool KeyResponder::Handle(QKeyEvent& key, bool press) {
 
 int KeyResponder::VirtualKeyFromQtKey(int key) {
   // Letters and digits share their codes with Qt's.
-  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return VirtualKey::ForCharacter('A') + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return VirtualKey::ForCharacter('0') + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VirtualKey::kF1 + (key - Qt::Key_F1);
   switch (key) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace: return VirtualKey::kBackspace;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab: return VirtualKey::kTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
+    case Qt::Key_Enter: return VirtualKey::kReturn;
+    case Qt::Key_Escape: return VirtualKey::kEscape;
+    case Qt::Key_Space: return VirtualKey::kSpace;
+    case Qt::Key_PageUp: return VirtualKey::kPageUp;
+    case Qt::Key_PageDown: return VirtualKey::kPageDown;
+    case Qt::Key_End: return VirtualKey::kEnd;
+    case Qt::Key_Home: return VirtualKey::kHome;
+    case Qt::Key_Left: return VirtualKey::kLeft;
+    case Qt::Key_Up: return VirtualKey::kUp;
+    case Qt::Key_Right: return VirtualKey::kRight;
+    case Qt::Key_Down: return VirtualKey::kDown;
+    case Qt::Key_Insert: return VirtualKey::kInsert;
+    case Qt::Key_Delete: return VirtualKey::kDelete;
     case Qt::Key_Semicolon:
-    case Qt::Key_Colon: return 186;
+    case Qt::Key_Colon: return VirtualKey::kSemicolon;
     case Qt::Key_Equal:
-    case Qt::Key_Plus: return 187;
+    case Qt::Key_Plus: return VirtualKey::kEqual;
     case Qt::Key_Comma:
-    case Qt::Key_Less: return 188;
+    case Qt::Key_Less: return VirtualKey::kComma;
     case Qt::Key_Minus:
-    case Qt::Key_Underscore: return 189;
+    case Qt::Key_Underscore: return VirtualKey::kMinus;
     case Qt::Key_Period:
-    case Qt::Key_Greater: return 190;
+    case Qt::Key_Greater: return VirtualKey::kPeriod;
     case Qt::Key_Slash:
-    case Qt::Key_Question: return 191;
+    case Qt::Key_Question: return VirtualKey::kSlash;
     case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_AsciiTilde: return VirtualKey::kGrave;
     case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_BraceLeft: return VirtualKey::kLeftBracket;
     case Qt::Key_Backslash:
-    case Qt::Key_Bar: return 220;
+    case Qt::Key_Bar: return VirtualKey::kBackslash;
     case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight: return 221;
+    case Qt::Key_BraceRight: return VirtualKey::kRightBracket;
     case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl: return 222;
+    case Qt::Key_QuoteDbl: return VirtualKey::kApostrophe;
     default: return 0;
   }
 }

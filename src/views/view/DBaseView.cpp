@@ -1,6 +1,9 @@
 #include "views/view/DBaseView.h"
 
+#include <QColor>
+#include <QCursor>
 #include <QPalette>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -15,20 +18,23 @@ namespace Zell {
 DBaseView::DBaseView() = default;
 
 DBaseView::~DBaseView() {
-  if (!element_) return;
+  if (!Element()) return;
   if (proxy_ && proxy_->IsHandlingEvent()) {
-    element_->hide();
-    element_->deleteLater();
+    Element()->hide();
+    Element()->deleteLater();
   } else {
-    delete element_.data();
+    delete Element();
   }
 }
 
 QWidget* DBaseView::WidgetOf(const DPlatformView& view) { return qobject_cast<QWidget*>(view.View()); }
 
+// SetElement only ever stores a widget.
+QWidget* DBaseView::Element() const { return static_cast<QWidget*>(element_.View()); }
+
 void DBaseView::SetElement(QWidget* element) {
-  if (element_ == element) return;
-  element_ = element;
+  if (Element() == element) return;
+  element_ = DPlatformView(element);
   proxy_ = nullptr;
   if (!element) return;
   proxy_ = new DViewQtEventProxy(As<DBaseView>(), element);
@@ -41,15 +47,15 @@ void DBaseView::SetElement(QWidget* element) {
   if (tooltip_.Populated()) element->setToolTip(QString::fromStdString(tooltip_()));
 }
 
-bool DBaseView::ElementIsPanel() const { return element_ && element_->metaObject() == &QWidget::staticMetaObject; }
+bool DBaseView::ElementIsPanel() const { return Element() && Element()->metaObject() == &QWidget::staticMetaObject; }
 
 void DBaseView::AddChild(std::shared_ptr<DObject> child, int index) {
   auto view = DCast<DBaseView>(child);
   if (!view) return;
   QWidget* widget = view->Element();
-  if (element_ && widget) {
+  if (Element() && widget) {
     // Always on top of its siblings, whatever the index: the widget order is not the child order.
-    widget->setParent(element_);
+    widget->setParent(Element());
     PlaceWidget(widget, view->frame_());
     widget->setVisible(view->visible_());
   }
@@ -60,7 +66,7 @@ void DBaseView::RemoveChild(std::shared_ptr<DObject> child) {
   auto view = DCast<DBaseView>(child);
   if (!view) return;
   QWidget* widget = view->Element();
-  if (widget && element_ && widget->parentWidget() == element_) {
+  if (widget && Element() && widget->parentWidget() == Element()) {
     widget->hide();
     widget->setParent(nullptr);
   }
@@ -69,40 +75,40 @@ void DBaseView::RemoveChild(std::shared_ptr<DObject> child) {
 
 void DBaseView::DidChangeProperty(const DProperty& property) {
   DBaseViewXp::DidChangeProperty(property);
-  if (!element_) return;
+  if (!Element()) return;
   if (&property == &frame_) {
-    if (!DAnimationStack::AddFrame(As<DBaseView>(), frame_())) PlaceWidget(element_, frame_());
+    if (!DAnimationStack::AddFrame(As<DBaseView>(), frame_())) PlaceWidget(Element(), frame_());
   } else if (&property == &visible_) {
     if (!DAnimationStack::AddVisibility(As<DBaseView>(), visible_())) {
-      if (!visible_() || element_->parentWidget()) element_->setVisible(visible_());
+      if (!visible_() || Element()->parentWidget()) Element()->setVisible(visible_());
     }
   } else if (&property == &cursor_) {
     ApplyCursor();
   } else if (&property == &backgroundColor_) {
     ApplyBackground();
   } else if (&property == &allowDrop_) {
-    element_->setAcceptDrops(allowDrop_());
+    Element()->setAcceptDrops(allowDrop_());
   } else if (&property == &tooltip_) {
-    element_->setToolTip(QString::fromStdString(tooltip_()));
+    Element()->setToolTip(QString::fromStdString(tooltip_()));
   }
 }
 
 void DBaseView::ApplyCursor() {
   const std::string name = cursor_().empty() ? defaultCursor_() : cursor_();
   if (auto cursor = CursorForName(name)) {
-    element_->setCursor(*cursor);
+    Element()->setCursor(*cursor);
   } else {
-    element_->unsetCursor();
+    Element()->unsetCursor();
   }
 }
 
 void DBaseView::ApplyBackground() {
   // Not applied until set; controls keep their own look.
   if (!backgroundColor_.Populated() || !ElementIsPanel()) return;
-  QPalette palette = element_->palette();
+  QPalette palette = Element()->palette();
   palette.setColor(QPalette::Window, ConvertToQColor(backgroundColor_()));
-  element_->setPalette(palette);
-  element_->setAutoFillBackground(true);
+  Element()->setPalette(palette);
+  Element()->setAutoFillBackground(true);
 }
 
 bool DBaseView::GetDropFiles(std::vector<std::string>& files) {
@@ -165,6 +171,17 @@ QWidget* DBaseView::FindVisualChildByName(QWidget* parent, const std::string& na
     if (!widget) continue;
     if (widget->objectName() == wanted) return widget;
     if (QWidget* found = FindVisualChildByName(widget, name)) return found;
+  }
+  return nullptr;
+}
+
+QWidget* DBaseView::FindVisualChildOfClass(QWidget* parent, const QMetaObject& type) {
+  if (!parent) return nullptr;
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget) continue;
+    if (widget->metaObject()->inherits(&type)) return widget;
+    if (QWidget* found = FindVisualChildOfClass(widget, type)) return found;
   }
   return nullptr;
 }

@@ -4,18 +4,24 @@
 // a plain child of the parent view's widget, placed with setGeometry at "Frame" (no Qt layout inside
 // a view tree), shown and hidden with "Visible", and given the cursor, background, drop acceptance
 // and tool tip. Frame and visibility changes go through the animation stack while an animation
-// group is open. Also the toolkit's static Qt helpers. UI thread only.
+// group is open. Also the toolkit's static Qt helpers. The header names widget types only by
+// declaration (the widget is held through its DPlatformView handle), so that the portable halves of
+// the controls, which derive from it, compile without Qt Widgets. UI thread only.
 
-#include <QColor>
-#include <QCursor>
 #include <QPointer>
-#include <QWidget>
+#include <QRect>
+#include <QtCore/qnamespace.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "views/view/DBaseViewXp.h"
+
+class QColor;
+class QCursor;
+class QWidget;
+struct QMetaObject;
 
 namespace Zell {
 
@@ -33,13 +39,13 @@ class DBaseView : public DBaseViewXp {
   // The child's widget leaves this view's widget as well.
   void RemoveChild(std::shared_ptr<DObject> child) override;
   void DidChangeProperty(const DProperty& property) override;
-  DPlatformView GetPlatformView() override { return DPlatformView(element_.data()); }
+  DPlatformView GetPlatformView() override { return element_; }
   // Appends the local file paths of the drop in progress; true when the drop brought at least one.
   // Outside a drop there are none.
   bool GetDropFiles(std::vector<std::string>& files) override;
   void SetDropHandled(bool handled) override;
 
-  QWidget* Element() const { return element_.data(); }
+  QWidget* Element() const;
   // The widget a platform handle carries, or null.
   static QWidget* WidgetOf(const DPlatformView& view);
 
@@ -52,8 +58,13 @@ class DBaseView : public DBaseViewXp {
   static QColor ConvertToQColor(const DColor& color);
   // Depth-first below the parent, children in order: the first widget of that object name.
   static QWidget* FindVisualChildByName(QWidget* parent, const std::string& name);
+  // Depth-first below the parent, children in order: the first widget of the Qt class T (or one
+  // derived from it).
   template <typename T>
-  static T* FindVisualChildByType(QWidget* parent);
+  static T* FindVisualChildByType(QWidget* parent) {
+    return static_cast<T*>(FindVisualChildOfClass(parent, T::staticMetaObject));
+  }
+  static QWidget* FindVisualChildOfClass(QWidget* parent, const QMetaObject& type);
 
   // The widget geometry of a frame, in whole units; negative sizes become 0.
   static QRect GeometryForFrame(const DRect& frame);
@@ -70,20 +81,8 @@ class DBaseView : public DBaseViewXp {
   void ApplyCursor();
   void ApplyBackground();
 
-  QPointer<QWidget> element_;
+  DPlatformView element_;  // always a widget, or none
   QPointer<DViewQtEventProxy> proxy_;
 };
-
-template <typename T>
-T* DBaseView::FindVisualChildByType(QWidget* parent) {
-  if (!parent) return nullptr;
-  for (QObject* child : parent->children()) {
-    auto* widget = qobject_cast<QWidget*>(child);
-    if (!widget) continue;
-    if (auto* typed = qobject_cast<T*>(widget)) return typed;
-    if (auto* found = FindVisualChildByType<T>(widget)) return found;
-  }
-  return nullptr;
-}
 
 }  // namespace Zell

@@ -624,6 +624,8 @@ bool DWindow::IsMinimized() const { return window_ && window_->isMinimized(); }
 
 QWidget* DWindow::GetPlatformWindow() const { return window_.data(); }
 
+QWidget* DWindow::ContentCanvas() const { return canvas_.data(); }
+
 QMenuBar* DWindow::GetPlatformMenu() const { return menuStrip_.data(); }
 
 }  // namespace Zell

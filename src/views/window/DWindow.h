@@ -110,7 +110,7 @@ class DWindow : public DWindowXp {
   void SetAfterLoadHandler(LoadHook hook) { afterLoad_ = std::move(hook); }
 
   QWidget* GetPlatformWindow() const;
-  QWidget* ContentCanvas() const { return canvas_.data(); }
+  QWidget* ContentCanvas() const;
 
   // Called by the platform window.
   void NativeWindowAttached();

@@ -1,0 +1,18 @@
+#include "SAboutBoxController.h"
+
+#include <QWidget>
+
+#include "views/window/DWindow.h"
+
+void SAboutBoxController::LoadWindow() {
+  auto window = Zell::DWindow::CreateFromTemplate(kTemplateName);
+  SetWindow(window);
+  if (!window) return;
+  window->SetAfterLoadHandler([](std::shared_ptr<Zell::DWindow> loaded) {
+    if (loaded) loaded->Center();
+  });
+}
+
+void SAboutBoxController::SetWindow(std::shared_ptr<Zell::DWindowBase> window) {
+  Zell::DWindowController::SetWindow(std::move(window));
+}
