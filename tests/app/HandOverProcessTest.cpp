@@ -265,7 +265,9 @@ class HandOverProcessTest : public ::testing::Test {
   }
 
   std::string Folder() const { return xdgRuntime_.empty() ? runtime_ : xdgRuntime_; }
-  std::string SocketPath() const { return Folder() + "/" + Zell::DHandOverProtocol::SocketFileName(kHandOverIdentifier); }
+  std::string SocketPath() const {
+    return Folder() + "/" + Zell::DHandOverProtocol::SocketFileName(kHandOverIdentifier);
+  }
   std::string LockPath() const { return Folder() + "/" + Zell::DHandOverProtocol::LockFileName(kHandOverIdentifier); }
 
   tavrel::test::TemporaryFolder runtimeFolder_{"tavrel-runtime"};  // mkdtemp: mode 0700
@@ -499,7 +501,7 @@ TEST_F(HandOverProcessXdgTest, SigtermEndsTheFirstInstanceAndRemovesItsSocket) {
   Child& first = LaunchFirst();
   ASSERT_TRUE(std::filesystem::exists(SocketPath()));
   first.Signal(SIGTERM);
-  EXPECT_EQ(first.WaitForExit(kGenerous), 0);
+  EXPECT_EQ(first.WaitForExit(kGenerous), 0) << ErrorText(first);
   EXPECT_FALSE(std::filesystem::exists(SocketPath()));
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -91,7 +92,8 @@ class ProbeController : public Zell::DAppController {
     sigaddset(&mask, SIGTERM);
     const int fd = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
     if (fd < 0) return;
-    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    // The Qt application's: it goes with it, also when the signal never came.
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [notifier] {
       notifier->setEnabled(false);
       Zell::DApp()->Shutdown();
