@@ -1,7 +1,5 @@
 #include "SSupportDocumentsControllerXp.h"
 
-#include <QWidget>
-
 #include <utility>
 #include <vector>
 
