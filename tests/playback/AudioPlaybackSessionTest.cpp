@@ -331,7 +331,7 @@ TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
 TEST_F(AudioPlaybackSessionTest, EachOfThreePlaysEndsWhenItsLastSampleHasPlayed) {
   constexpr int kSamples = 24;
   constexpr int64_t kSound = kSamples * 1024 * kTicks / kRate;  // 512 ms
-  constexpr int64_t kLate = 1'000'000;                          // 100 ms
+  constexpr int64_t kLate = 1'000'000 * tavrel::test::kLatenessFactor;  // 100 ms
   PullSource first(PullSource::Kind::kTone, kSamples);
   OpenFloat(*session_, first);
   tavrel::test::LogCapture log;

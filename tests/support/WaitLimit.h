@@ -10,4 +10,12 @@ namespace tavrel::test {
 
 inline constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(30);
 
+// For a bound on how late something may come after its cause (an end after the last sound): a
+// ThreadSanitizer build runs every thread several times slower, so such a bound is doubled there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kLatenessFactor = 2;
+#else
+inline constexpr int kLatenessFactor = 1;
+#endif
+
 }  // namespace tavrel::test
