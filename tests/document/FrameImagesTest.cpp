@@ -159,7 +159,7 @@ class FrameImageDocument : public SDocument {
 };
 
 // Runs the Qt loop until the condition holds; false on the time-out.
-bool WaitUntil(const std::function<bool()>& done) {
+bool RunLoopUntil(const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + tavrel::test::kWaitLimit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -202,7 +202,7 @@ TEST_F(FrameImagesTest, PendingRequestsCoalesceByKeyAndDecodeInOrder) {
 TEST_F(FrameImagesTest, EmptyKeyFillsTheEditTrimImageInInspectMode) {
   ASSERT_EQ(document->editMode(), SDocument::kInspectMode);
   document->QueueFrameImageRequest({"", 5});
-  ASSERT_TRUE(WaitUntil([&] { return edit->trimImage() != nullptr; }));
+  ASSERT_TRUE(RunLoopUntil([&] { return edit->trimImage() != nullptr; }));
   EXPECT_EQ(inspect->trimImage(), nullptr);
   auto image = std::dynamic_pointer_cast<Zell::DImage>(edit->trimImage());
   ASSERT_TRUE(image);
@@ -218,7 +218,7 @@ TEST_F(FrameImagesTest, EachChapterGetsItsOwnProportionalImage) {
     document->QueueFrameImageRequest({list[i]->uuid(), static_cast<int64_t>(100 * (i + 1))});
   }
   document->QueueFrameImageRequest({"no such chapter", 7});  // decoded, then dropped
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(RunLoopUntil([&] {
     for (const auto& chapter : list) {
       if (!chapter->image()) return false;
     }
@@ -279,7 +279,7 @@ TEST(FrameImagesTeardownTest, DestroyingTheDocumentEndsRetriesOfAFileNeverReady)
   auto document = Zell::DCreate<FrameImageDocument>();
   document->log->neverReady = true;
   document->QueueFrameImageRequest({"K", 10});
-  ASSERT_TRUE(WaitUntil([&] { return document->PendingFrameImageRequests() == 0; }));
+  ASSERT_TRUE(RunLoopUntil([&] { return document->PendingFrameImageRequests() == 0; }));
   auto destroyed = std::async(std::launch::async, [document = std::move(document)]() mutable { document.reset(); });
   EXPECT_EQ(destroyed.wait_for(tavrel::test::kWaitLimit), std::future_status::ready) << "the document's destruction hangs";
   destroyed.wait();
