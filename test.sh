@@ -77,10 +77,15 @@ export PULSE_SERVER="unix:$pulse_dir/native"
 # The release pass runs each test suite in one process (a process, an application start and its
 # fixtures per suite, not per test case); the sanitizer passes keep one per case (the ThreadSanitizer
 # pass picks single cases). The builds share the release build's generated media
-# fixtures. TAVREL_UNITY_BUILD=ON compiles every target's sources in batches, a fraction of the CPU time.
-fast_build=(-DTAVREL_UNITY_BUILD="${TAVREL_UNITY_BUILD:-OFF}")
+# fixtures. Every target compiles its sources in unity batches, a fraction of the CPU time
+# (TAVREL_UNITY_BUILD=OFF builds one file at a time).
+fast_build=(-DTAVREL_UNITY_BUILD="${TAVREL_UNITY_BUILD:-ON}")
+# Line tables are all a failing test's backtrace needs; full debug information costs about a third of
+# the compile time.
+release_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 fixtures=$PWD/build/fixtures
-stage "build release" scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${fast_build[@]}" -DTAVREL_TEST_PER_SUITE=ON
+stage "build release" scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${release_flags[@]}" "${fast_build[@]}" \
+  -DTAVREL_TEST_PER_SUITE=ON
 # The sound tests measure the played clock against the wall clock, so they run after the rest, on a
 # machine that is not busy compiling or testing anything else.
 stage "test release" ctest --test-dir build --output-on-failure -j "$jobs" -LE '^(playback|e2e)$'

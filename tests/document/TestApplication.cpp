@@ -11,6 +11,7 @@
 
 std::shared_ptr<Zell::DAppController> CreateAppController(std::shared_ptr<Zell::DApplication> application) {
   tavrel::test::NameTestApplication(*application, "Tavrel Document Tests", "org.tavrel.document-tests");
+  tavrel::test::HoldOpenUntilTheEnd(*application);
   auto controller = Zell::DCreate<Zell::DAppController>();
   controller->version_ = std::string("2.4.1");
   return controller;

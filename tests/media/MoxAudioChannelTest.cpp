@@ -13,13 +13,7 @@
 
 namespace {
 
-std::shared_ptr<MoxChannelSource> Source(std::shared_ptr<MoxAsset> asset, int32_t track, int32_t channel) {
-  auto source = Zell::DCreate<MoxChannelSource>();
-  source->SetAsset(asset);
-  source->track = track;
-  source->channel = channel;
-  return source;
-}
+using tavrel::test::Source;
 
 std::shared_ptr<MoxAsset> AssetAt(const std::string& path) {
   auto asset = Zell::DCreate<MoxAsset>();

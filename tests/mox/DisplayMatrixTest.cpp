@@ -59,7 +59,7 @@ struct TurnCase {
 
 class TurnedTrack : public testing::TestWithParam<TurnCase> {};
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
+std::vector<uint8_t> ReadPictureBytes(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
     uint8_t block[65536];
@@ -119,7 +119,7 @@ TEST_P(TurnedTrack, ShowsItsPicturesAsTheMatrixDoes) {
   ASSERT_TRUE(data && data->IsType(CPixelDataReference::kType));
   ASSERT_EQ(static_cast<CPixelDataReference*>(data.get())->GetWidth(), shownWidth);
   ASSERT_EQ(static_cast<CPixelDataReference*>(data.get())->GetHeight(), shownHeight);
-  const std::vector<uint8_t> expected = ReadFile(MoxTest::Fixture(c.fixture) + ".bgra");
+  const std::vector<uint8_t> expected = ReadPictureBytes(MoxTest::Fixture(c.fixture) + ".bgra");
   ASSERT_EQ(expected.size(), size_t(320 * 240 * 4));
   EXPECT_LT(MeanDifference(data.get(), expected, shownWidth, shownHeight), 3.0);
 

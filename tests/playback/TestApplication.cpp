@@ -10,5 +10,6 @@
 
 std::shared_ptr<Zell::DAppController> CreateAppController(std::shared_ptr<Zell::DApplication> application) {
   tavrel::test::NameTestApplication(*application, "Tavrel Playback Tests", "org.tavrel.playback-tests");
+  tavrel::test::HoldOpenUntilTheEnd(*application);
   return Zell::DCreate<Zell::DAppController>();
 }

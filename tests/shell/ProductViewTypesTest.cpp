@@ -43,7 +43,7 @@ std::string Built() {
   return built;
 }
 
-void Report(const std::string& text) {
+void ReportAndExit(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
   std::exit(0);
@@ -62,7 +62,7 @@ TEST_F(ProductViewTypesTest, TheApplicationControllersInitialisationRegistersThe
         const std::string before = Known();
         auto controller = Zell::DCreate<SAppController>();
         controller->ApplicationInitialized();
-        Report("before=" + before + " after=" + Known() + " built=" + Built());
+        ReportAndExit("before=" + before + " after=" + Known() + " built=" + Built());
       },
       ::testing::ExitedWithCode(0), "before=000 after=111 built=111\n");
 }
@@ -78,7 +78,7 @@ TEST_F(ProductViewTypesTest, ALaterRegistrationOfANameReplacesTheEarlierOne) {
             Zell::DCast<Zell::DView>(Zell::DObjectFactory::CreateObject(Element("TimeCodeField"))) &&
             !Zell::DCast<Tavrel::TimeCodeField>(Zell::DObjectFactory::CreateObject(Element("TimeCodeField")));
         SAppController::RegisterViewTypes();
-        Report(std::string("replaced=") + (replaced ? "1" : "0") + " again=" + Built());
+        ReportAndExit(std::string("replaced=") + (replaced ? "1" : "0") + " again=" + Built());
       },
       ::testing::ExitedWithCode(0), "replaced=1 again=111\n");
 }

@@ -3,7 +3,8 @@
 // Qt application or its posting): the application ends as a program's does, before the statics go.
 // Run after Shutdown skips the loop and releases the singletons, the controller and the Qt
 // application, which must go before Qt's own statics do. Including this header registers it.
-// A test program's CreateAppController may also name its application with a private configuration.
+// A test program's CreateAppController may also name its application with a private configuration
+// and hold it open until the end.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -28,6 +29,11 @@ class ApplicationEnd : public ::testing::Environment {
 };
 
 inline ::testing::Environment* const gApplicationEnd = ::testing::AddGlobalTestEnvironment(new ApplicationEnd);
+
+// Counts the test program itself as a window that stays open until ApplicationEnd. The program runs
+// no loop of its own: without it, a test closing the last window would shut the application down, and
+// every later test's work posted to the main thread would be dropped.
+inline void HoldOpenUntilTheEnd(Zell::DApplication& application) { application.WindowOpened(); }
 
 // Names the test program's application and points its preferences at a private configuration
 // folder (removed at exit), so that no test reads or writes the user's.
