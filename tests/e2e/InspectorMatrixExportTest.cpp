@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 
 #include "SAppController.h"
 #include "app/application/DApp.h"
+#include "app/application/DApplication.h"
 #include "document/document/SDocument.h"
 #include "document/export/SExportSession.h"
 #include "e2e/Process.h"
@@ -178,14 +180,12 @@ TEST_F(InspectorMatrixExportTest, ACroppedMovieWithTheSurroundMixExportsTheMatri
                                std::to_string(getpid()) + ".mov";
   ASSERT_TRUE(RunInProcess({clip}, [&] {
     ASSERT_NE(WaitForPlayer(getpid(), clip), 0u);
-    // The menu bar's "Show Inspector" entry is not built yet: the inspector is shown as its command
-    // will show it, on the video tab.
+    // The inspector on its video tab, as the menu entry of "cmd_show_inspector_video" shows it.
     InProcessApplication::OnMain([] {
-      auto inspector = Zell::DCreate<SInspectorController>();
-      inspector->LoadWindow();
-      SAppController::Instance()->SetInspectorController(inspector);
-      inspector->ShowWindow();
-      inspector->selectedTab_ = SInspectorController::TabType::Video;
+      QTimer::singleShot(0, [] {
+        EXPECT_TRUE(Zell::DApp()->PerformCommand(nullptr, "cmd_show_inspector_video"))
+            << "cmd_show_inspector_video was not performed";
+      });
     });
     const auto window = X().WaitForWindow(std::filesystem::path(clip).filename().string());
     ASSERT_TRUE(window);

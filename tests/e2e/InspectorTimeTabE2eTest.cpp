@@ -87,13 +87,12 @@ class InspectorTimeTabE2eTest : public E2eTest {
     char text[Quillmarsh::Mox::CTimeCode::kStringSize];
     return code.ToString(text, ';');
   }
-  // Performs the application's command of that name once the current work is done (a menu entry's
-  // way: it may run a modal dialog), or else runs the fallback.
-  static void PerformLater(const std::string& command, std::function<void()> fallback) {
-    InProcessApplication::OnMain([command, fallback] {
-      QTimer::singleShot(0, [command, fallback] {
-        auto application = Zell::DApp();
-        if (!application->PerformCommand(nullptr, command) && fallback) fallback();
+  // Performs the application's command of that name once the current work is done, as its menu entry
+  // does (it may run a modal dialog); a command nobody performs fails the test.
+  static void PerformLater(const std::string& command) {
+    InProcessApplication::OnMain([command] {
+      QTimer::singleShot(0, [command] {
+        EXPECT_TRUE(Zell::DApp()->PerformCommand(nullptr, command)) << command << " was not performed";
       });
     });
   }
@@ -119,13 +118,7 @@ TEST_F(InspectorTimeTabE2eTest, TheKeysMarksATrimTheInspectorShowsAndTheExportWr
     const WindowId player = WaitForPlayer(getpid(), clip);
     ASSERT_NE(player, 0u);
     // The inspector on its time tab, as the menu entry of "cmd_show_inspector_time" shows it.
-    PerformLater("cmd_show_inspector_time", [] {
-      auto inspector = Zell::DCreate<SInspectorController>();
-      inspector->LoadWindow();
-      SAppController::Instance()->SetInspectorController(inspector);
-      inspector->selectedTab_ = SInspectorController::TabType::Time;
-      inspector->ShowWindow();
-    });
+    PerformLater("cmd_show_inspector_time");
     const auto found = X().WaitForWindow(std::filesystem::path(clip).filename().string());
     ASSERT_TRUE(found);
     const WindowId inspector = *found;
@@ -198,9 +191,7 @@ TEST_F(InspectorTimeTabE2eTest, TheKeysMarksATrimTheInspectorShowsAndTheExportWr
     X().KeepScreenshot("screen");
 
     // The export: its details dialog's button, then the save panel with the path typed.
-    PerformLater("cmd_export_movie", [] {
-      if (auto document = SAppController::FrontmostDocument()) document->ExportMovie();
-    });
+    PerformLater("cmd_export_movie");
     ASSERT_TRUE(X().WaitForWindow("Export Movie"));
     QPoint exportButton;
     ASSERT_TRUE(X().WaitUntil(
