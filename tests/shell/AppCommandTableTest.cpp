@@ -63,7 +63,7 @@ class RefusingController : public tavrel::test::StandInController {
   bool ShouldClose() override { return false; }
 };
 
-class StandInPlayer : public tavrel::test::StandInController, public Tavrel::IPlayerPlayback {
+class TableStandInPlayer : public tavrel::test::StandInController, public Tavrel::IPlayerPlayback {
  public:
   bool HasMediaLoaded() const override { return true; }
   bool IsBusy() const override { return speed != 0.0; }
@@ -227,8 +227,8 @@ TEST_F(AppCommandTableTest, WithoutAPresentationAssetTheExportsShowTheirErrors) 
 }
 
 TEST_F(AppCommandTableTest, PlayAllPlaysBothPlayersAtNormalSpeedThenPausesThem) {
-  std::vector<std::shared_ptr<StandInPlayer>> players = {Zell::DCreate<StandInPlayer>(),
-                                                         Zell::DCreate<StandInPlayer>()};
+  std::vector<std::shared_ptr<TableStandInPlayer>> players = {Zell::DCreate<TableStandInPlayer>(),
+                                                         Zell::DCreate<TableStandInPlayer>()};
   for (auto& player : players) player->SetWindow(Zell::DCreate<tavrel::test::StandInWindow>());
   players[0]->speed = 4.0;
   EXPECT_TRUE(Enabled("cmd_play_all"));

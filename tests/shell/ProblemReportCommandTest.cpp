@@ -22,14 +22,14 @@
 
 namespace {
 
-struct SentReport {
+struct SentProblemReport {
   const SDocument* document;
   std::string additionalInfo;
 };
 
 // Opens as a movie with a picture (or, named "empty", as a file without audio or video), has no
 // player, and records its reports instead of sending them.
-class RecordingDocument : public SDocument {
+class ReportRecordingDocument : public SDocument {
  public:
   Zell::DError Open(const std::string& path) override {
     path_ = path;
@@ -42,7 +42,7 @@ class RecordingDocument : public SDocument {
   std::shared_ptr<Zell::DWindowController> CreatePlayer() override { return nullptr; }
   void ReportProblemFile(const std::string& additionalInfo) override { reports.push_back({this, additionalInfo}); }
 
-  static inline std::vector<SentReport> reports;
+  static inline std::vector<SentProblemReport> reports;
 };
 
 class ProblemReportCommandTest : public testing::Test {
@@ -51,9 +51,9 @@ class ProblemReportCommandTest : public testing::Test {
     tavrel::test::QtApplication();
     tavrel::test::ProductApplication();
     tavrel::test::CloseDocuments();
-    RecordingDocument::reports.clear();
+    ReportRecordingDocument::reports.clear();
     controller_->SetDocumentMaker([this]() -> std::shared_ptr<SDocument> {
-      made_.push_back(Zell::DCreate<RecordingDocument>());
+      made_.push_back(Zell::DCreate<ReportRecordingDocument>());
       return made_.back();
     });
     controller_->RegisterCommands();
@@ -96,14 +96,14 @@ TEST_F(ProblemReportCommandTest, TheFrontmostDocumentIsReportedOnlyAfterReport) 
   EXPECT_EQ(alerts_[0].message, "Are you sure you want to report a problem with this file?");
   EXPECT_EQ(alerts_[0].informative, "The file extension and media format information will be sent to Quillmarsh.");
   EXPECT_EQ(alerts_[0].buttons, (std::vector<std::string>{"Report", "Cancel"}));
-  EXPECT_TRUE(RecordingDocument::reports.empty());
+  EXPECT_TRUE(ReportRecordingDocument::reports.empty());
 
   press_ = "Report";
   Report();
-  ASSERT_EQ(RecordingDocument::reports.size(), 1u);
-  EXPECT_EQ(RecordingDocument::reports[0].document, document.get());
+  ASSERT_EQ(ReportRecordingDocument::reports.size(), 1u);
+  EXPECT_EQ(ReportRecordingDocument::reports[0].document, document.get());
   // No text: the form then has no "additional_info" field.
-  EXPECT_EQ(RecordingDocument::reports[0].additionalInfo, "");
+  EXPECT_EQ(ReportRecordingDocument::reports[0].additionalInfo, "");
   EXPECT_TRUE(panels_.empty());
 }
 
@@ -114,9 +114,9 @@ TEST_F(ProblemReportCommandTest, WithoutADocumentTheChosenFilesDocumentIsReporte
   EXPECT_EQ(panels_[0].kind, Zell::DFilePanelRequest::Kind::kOpenFile);
   ASSERT_EQ(made_.size(), 1u);
   EXPECT_EQ(made_[0]->path_(), "/media/chosen.mov");
-  ASSERT_EQ(RecordingDocument::reports.size(), 1u);
-  EXPECT_EQ(RecordingDocument::reports[0].document, made_[0].get());
-  EXPECT_EQ(RecordingDocument::reports[0].additionalInfo, "");
+  ASSERT_EQ(ReportRecordingDocument::reports.size(), 1u);
+  EXPECT_EQ(ReportRecordingDocument::reports[0].document, made_[0].get());
+  EXPECT_EQ(ReportRecordingDocument::reports[0].additionalInfo, "");
   EXPECT_TRUE(alerts_.empty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(ProblemReportCommandTest, ACancelledPanelOrARefusedFileSendsNothing) {
   Report();
   EXPECT_EQ(panels_.size(), 1u);
   EXPECT_TRUE(made_.empty());
-  EXPECT_TRUE(RecordingDocument::reports.empty());
+  EXPECT_TRUE(ReportRecordingDocument::reports.empty());
 
   // The refused file's own alert offers its report; the command sends nothing itself.
   Choose("/media/empty.mov");
@@ -132,7 +132,7 @@ TEST_F(ProblemReportCommandTest, ACancelledPanelOrARefusedFileSendsNothing) {
   Report();
   ASSERT_EQ(alerts_.size(), 1u);
   EXPECT_EQ(alerts_[0].message, "An error occurred while trying to open the file.");
-  EXPECT_TRUE(RecordingDocument::reports.empty());
+  EXPECT_TRUE(ReportRecordingDocument::reports.empty());
   EXPECT_EQ(SAppController::FrontmostDocument(), nullptr);
 }
 
