@@ -13,10 +13,13 @@
 
 #include "InspectorTestSupport.h"
 #include "document/model/SChapter.h"
+#include "media/tracks/MoxVideoTrack.h"
 #include "support/GeneratedClips.h"
 #include "views/controls/DButton.h"
 #include "views/controls/DSysButton.h"
 #include "views/controls/DTableView.h"
+#include "views/controls/DTextField.h"
+#include "views/images/DImageXp.h"
 
 namespace {
 
@@ -123,6 +126,23 @@ TEST_F(InspectorTimeTabTest, AnInPointAloneRunsToTheEnd) {
   presentation->trimIn = INT64_MIN;
   presentation->trimOut = INT64_MAX - 1;
   EXPECT_EQ(inspector_->trimDuration_(), INT64_MAX);
+}
+
+// The chapters' pictures show the cropped picture: a crop typed in the video tab asks for them again.
+TEST_F(InspectorTimeTabTest, ACropTypedInTheVideoTabAsksForTheChaptersPicturesAgain) {
+  Open(4);
+  ASSERT_TRUE(SeekTo(kSecondTicks));
+  ASSERT_TRUE(Perform("cmd_add_chapter"));
+  const auto chapters = document_->chapters();
+  ASSERT_EQ(chapters.size(), 1u);
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return chapters[0]->image() != nullptr; })) << "the chapter's picture";
+  const auto first = chapters[0]->image();
+  auto left = inspector_->cropLeft_();
+  ASSERT_NE(left, nullptr);
+  left->text_ = "40";
+  ASSERT_EQ(inspector_->PresentationVideoTrack()->crop().left, 40);
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return chapters[0]->image() != first; }))
+      << "the chapter's picture asked for again";
 }
 
 TEST_F(InspectorTimeTabTest, ChaptersGoInTimeOrderEachWithItsImageAndTheirRowsMoveThePlayer) {
