@@ -751,7 +751,9 @@ Status CAssetReader2::Open(CString* path) noexcept {
     if (const AVDictionaryEntry* tc = av_dict_get(ctx->metadata, "timecode", nullptr, 0))
       file.containerTimeCode = tc->value;
 
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    // Only the streams the header gave become tracks: one that a damaged file announces while its
+    // first packets are read was never indexed, and has no start of its own.
+    for (unsigned i = 0; i < starts.size(); ++i) {
       const AVStream* st = ctx->streams[i];
       Track t;
       t.streamIndex = int(i);
