@@ -189,6 +189,15 @@ make probe-flv.flv -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
 make probe-ps.mpg -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:v mpeg2video -c:a mp2 -f vob
 make probe-latm.ts -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a aac -mpegts_flags latm -f mpegts
+# A transport stream joined to one with a program of its own on other PIDs, which is announced only
+# once the first packets are read: 10 s of pictures at 5 fps, then 1 s of pictures and a tone.
+if [[ ! -s late-program.ts ]]; then
+  make late-part1.ts -f lavfi -i testsrc=size=160x120:rate=5:duration=10 -c:v mpeg2video -f mpegts
+  make late-part2.ts -f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1 \
+    -c:v mpeg2video -c:a mp2 -mpegts_service_id 7 -mpegts_pmt_start_pid 0x1500 -mpegts_start_pid 0x300 -f mpegts
+  cat late-part1.ts late-part2.ts > tmp-late-program.ts
+  mv tmp-late-program.ts late-program.ts
+fi
 # Channel layouts and rates that only the codec's configuration holds: AAC mono and 5.1 in MP4, whose
 # sample entries give a channel count alone; fragmented Opus from a 16 kHz source whose sample entry
 # says 16 kHz, as some writers store it (the ffmpeg command writes 48 kHz: the two bytes are patched).

@@ -58,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(Containers, ProbedStreams,
                                          ProbeCase{"LatmInTransportStream", "probe-latm.ts", 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A program that a joined or damaged stream announces only after its start is no track: its packets
+// were never indexed and it has no start of its own.
+TEST(LateStreams, OnlyTheStreamsTheHeaderGaveBecomeTracks) {
+  RObject<CAssetReader2> asset = OpenFixture("late-program.ts");
+  ASSERT_TRUE(asset);
+  EXPECT_EQ(asset->GetVideoMediaCount(), 1);
+  EXPECT_EQ(asset->GetAudioMediaCount(), 0);
+}
+
 struct ConfigurationCase {
   const char* name;
   const char* file;
