@@ -4,6 +4,8 @@
 #include "e2e/E2eTest.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <unistd.h>
@@ -48,6 +50,44 @@ TEST_F(InProcessPlayerTest, TheCommandLinesClipOpensInAPlayerWindowOnTheScreen) 
     const ShownFrame opened = FrameShown(window, clip, spec_, 0, 2, "opened");
     EXPECT_EQ(opened.frame, 0);
     EXPECT_LT(opened.rmse, 0.05);
+  }));
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
+
+namespace tavrel::e2e {
+namespace {
+
+// The window-size button at the right end of the menu strip reads the size the picture is shown at
+// from the start, before anyone uses it.
+TEST_F(InProcessPlayerTest, TheSizeButtonReadsThePicturesShownSizeWhenThePlayerOpens) {
+  const std::string clip = Clip(spec_);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_TRUE(RunInProcess({clip}, [&] {
+    const WindowId window = WaitForPlayer(getpid(), clip);
+    ASSERT_NE(window, 0u);
+    // Its text, and whether the button is wide enough to show all of it.
+    const auto sizeButton = [] {
+      return InProcessApplication::OnMain([] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          if (!widget->isVisible() || !widget->windowTitle().endsWith(" - Tavrel")) continue;
+          if (auto* strip = widget->findChild<QMenuBar*>())
+            if (auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner)))
+              return std::make_pair(button->text().toStdString(), button->width() >= button->sizeHint().width());
+        }
+        return std::make_pair(std::string(), false);
+      });
+    };
+    std::pair<std::string, bool> shown;
+    EXPECT_TRUE(X().WaitUntil(
+        [&] {
+          shown = sizeButton();
+          return shown.first == "640 x 360" && shown.second;
+        },
+        "the size button reading 640 x 360 in full"))
+        << shown.first << (shown.second ? "" : ", cut");
+    X().KeepScreenshot("opened");
   }));
 }
 
