@@ -27,14 +27,7 @@ namespace {
 
 class InProcessPlayerTest : public E2eTest {
  protected:
-  static ClipSpec Small() {
-    ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.seconds = 2.0;
-    return spec;
-  }
-  ClipSpec spec_ = Small();
+  ClipSpec spec_ = SmallClip(2.0);
 };
 
 TEST_F(InProcessPlayerTest, TheCommandLinesClipOpensInAPlayerWindowOnTheScreen) {

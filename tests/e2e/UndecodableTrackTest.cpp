@@ -50,13 +50,7 @@ class UndecodableTrackTest : public E2eTest {
     return path;
   }
 
-  ClipSpec spec_ = [] {
-    ClipSpec s;
-    s.width = 640;
-    s.height = 360;
-    s.seconds = 4.0;
-    return s;
-  }();
+  ClipSpec spec_ = SmallClip(4.0);
 };
 
 // AC-4 sound beside H.264: the player opens on the first picture and its play button moves it on.
