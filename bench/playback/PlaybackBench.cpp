@@ -8,8 +8,9 @@
 // video surface offscreen (one BGRA target it converts into), the refresh tick at 60 Hz. For each drawn
 // frame its time is compared with the server's report of the stream's playback time at that moment
 // (less the report's round trip), until the player has handed the server its last sound.
-// Printed: dropped frames (frames never drawn), the largest and the mean offset, the CPU time (user and
-// system) and the peak resident size of the process. mpv (`--no-config --vo=null --ao=pulse`):
+// Printed: dropped frames (frames never drawn), the largest and the mean offset, the time each draw took
+// (the conversion into the BGRA target), the CPU time (user and system) and the peak resident size of
+// the process. mpv (`--no-config --vo=null --ao=pulse`):
 // frame-drop-count, vo-drop-frame-count, the largest |avsync| sampled every 20 ms, its CPU time and
 // peak resident size. Goals: no dropped frame, every offset within one frame duration, CPU time at
 // most mpv's, and on the 1080p 29.97 fps file peak memory at most 0.8x mpv's. Exit status 1 when a
@@ -87,6 +88,9 @@ struct Ours {
   double meanOffsetMs = -1;
   double frameMs = 0;
   long peakKiB = -1;
+  // The surface's draw of each frame: its conversion into the BGRA target.
+  double drawMeanMs = -1;
+  double drawSlowestMs = -1;
 };
 
 struct Theirs {
@@ -115,9 +119,13 @@ double CpuSeconds(const rusage& usage) {
 class MeasuringSurface : public Tavrel::VideoSurface {
  public:
   std::function<void(CVideoSample*)> onDraw;
+  std::vector<double> drawMs;
   bool DrawVideoSample(CVideoSample* sample) override {
     if (onDraw) onDraw(sample);
-    return VideoSurface::DrawVideoSample(sample);
+    const auto start = Clock::now();
+    const bool drawn = VideoSurface::DrawVideoSample(sample);
+    drawMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    return drawn;
   }
 };
 
@@ -218,6 +226,13 @@ Ours RunOurs(const std::string& file) {
   player->Stop(PlayerControllerXp::kStopClosed, Tavrel::PlayState::Paused);
   if (!ended) return ours;
   ours.ran = true;
+  const std::vector<double>& drawMs = player->surface->drawMs;
+  if (!drawMs.empty()) {
+    double sum = 0;
+    for (double ms : drawMs) sum += ms;
+    ours.drawMeanMs = sum / double(drawMs.size());
+    ours.drawSlowestMs = *std::max_element(drawMs.begin(), drawMs.end());
+  }
   ours.drawn = int64_t(frames.size());
   ours.dropped = std::max<int64_t>(0, ours.expected - ours.drawn);
   std::vector<double> offsets;
@@ -331,8 +346,9 @@ OursRun RunOursProcess(const std::string& file) {
   Ours& o = run.ours;
   long long expected = 0, drawn = 0, dropped = 0;
   int ran = 0;
-  if (std::sscanf(output.c_str() + at + std::strlen(kResultTag), "%d %lld %lld %lld %lf %lf %lf", &ran, &expected,
-                  &drawn, &dropped, &o.largestOffsetMs, &o.meanOffsetMs, &o.frameMs) != 7)
+  if (std::sscanf(output.c_str() + at + std::strlen(kResultTag), "%d %lld %lld %lld %lf %lf %lf %lf %lf", &ran,
+                  &expected, &drawn, &dropped, &o.largestOffsetMs, &o.meanOffsetMs, &o.frameMs, &o.drawMeanMs,
+                  &o.drawSlowestMs) != 9)
     return run;
   o.ran = ran != 0;
   o.expected = expected;
@@ -351,8 +367,9 @@ int PlayOursAndReport(const std::string& file) {
   }
   if (std::getenv("TAVREL_BENCH_TRACE")) Zell::SetLogLevel(1);
   const Ours ours = RunOurs(file);
-  std::printf("%s %d %lld %lld %lld %.3f %.3f %.3f\n", kResultTag, ours.ran ? 1 : 0, (long long)ours.expected,
-              (long long)ours.drawn, (long long)ours.dropped, ours.largestOffsetMs, ours.meanOffsetMs, ours.frameMs);
+  std::printf("%s %d %lld %lld %lld %.3f %.3f %.3f %.3f %.3f\n", kResultTag, ours.ran ? 1 : 0, (long long)ours.expected,
+              (long long)ours.drawn, (long long)ours.dropped, ours.largestOffsetMs, ours.meanOffsetMs, ours.frameMs,
+              ours.drawMeanMs, ours.drawSlowestMs);
   std::fflush(stdout);
   if (auto application = Zell::DAppIfCreated()) {
     application->Shutdown();
@@ -396,7 +413,8 @@ double LoadAverage() {
 
 // Plays the fixture in rounds, ours and mpv's in turn; prints the medians; true when its goals are met.
 bool Compare(const Fixture& fixture, const std::string& file, const std::filesystem::path& folder, int rounds) {
-  std::vector<double> dropped, drawn, largest, mean, peak, cpu, theirDrops, theirVoDrops, avsync, theirPeak, theirCpu;
+  std::vector<double> dropped, drawn, largest, mean, peak, cpu, drawMean, drawSlowest, theirDrops, theirVoDrops, avsync,
+      theirPeak, theirCpu;
   Ours last;
   bool allRan = true;
   int64_t worstDropped = 0;
@@ -412,6 +430,8 @@ bool Compare(const Fixture& fixture, const std::string& file, const std::filesys
     mean.push_back(ours.ours.meanOffsetMs);
     peak.push_back(double(ours.ours.peakKiB));
     cpu.push_back(ours.cpuSeconds);
+    drawMean.push_back(ours.ours.drawMeanMs);
+    drawSlowest.push_back(ours.ours.drawSlowestMs);
     theirDrops.push_back(double(theirs.frameDrops));
     theirVoDrops.push_back(double(theirs.voDrops));
     avsync.push_back(theirs.largestAvsyncMs);
@@ -435,6 +455,8 @@ bool Compare(const Fixture& fixture, const std::string& file, const std::filesys
       "  mpv     frame-drop-count %.0f  vo-drop-frame-count %.0f  largest avsync %.2f ms  CPU %.2f s  "
       "peak %.0f KiB\n",
       MedianOf(theirDrops), MedianOf(theirVoDrops), MedianOf(avsync), mpvCpu, mpvPeak);
+  std::printf("  tavrel  conversion into the BGRA target at each draw: mean %.2f ms, slowest %.2f ms\n",
+              MedianOf(drawMean), MedianOf(drawSlowest));
   const double cpuRatio = mpvCpu > 0 ? ourCpu / mpvCpu : -1.0;
   const double peakRatio = mpvPeak > 0 ? ourPeak / mpvPeak : -1.0;
   std::printf("  ratios  CPU time %.3f  peak memory %.3f\n", cpuRatio, peakRatio);
