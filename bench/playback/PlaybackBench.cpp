@@ -1,21 +1,28 @@
-// Playback of 1080p from start to end through the player, beside mpv on the same file and the same
-// PulseAudio sink, in one run. The file: 60 s of 1920x1080 at 29.97 fps, H.264 (libx264 veryfast,
-// GOP 250) with AAC stereo, in QuickTime, generated with ffmpeg into a temporary folder.
+// Playback from start to end through the player, beside mpv on the same file and the same PulseAudio
+// sink, in one run: 1080p at 29.97 fps (60 s, H.264), 1080p at 60 fps (30 s, H.264) and 2160p at 30 fps
+// (20 s, HEVC), each with AAC stereo in QuickTime, generated with ffmpeg. Each round plays every file
+// once through our player and once through mpv, each as a whole process of its own, taking turns;
+// the figures printed are the medians of the rounds.
 //
 // Ours: the real media layer and loading, the PulseAudio session on the server's default sink, the
 // video surface offscreen (one BGRA target it converts into), the refresh tick at 60 Hz. For each drawn
 // frame its time is compared with the server's report of the stream's playback time at that moment
 // (less the report's round trip), until the player has handed the server its last sound.
-// Printed: dropped frames (frames never drawn), the largest and the mean offset, and the peak
-// resident size (VmHWM). mpv (`--no-config --vo=null --ao=pulse`): frame-drop-count,
-// vo-drop-frame-count, the largest |avsync| sampled every 20 ms, and its peak resident size from
-// rusage. Goals: no dropped frame, every offset within one frame duration, our peak memory at most
-// mpv's. Exit status 1 when a goal is missed.
+// Printed: dropped frames (frames never drawn), the largest and the mean offset, the time each draw took
+// (the conversion into the BGRA target), the CPU time (user and system) and the peak resident size of
+// the process. mpv (`--no-config --vo=null --ao=pulse`):
+// frame-drop-count, vo-drop-frame-count, the largest |avsync| sampled every 20 ms, its CPU time and
+// peak resident size. Goals: no dropped frame, every offset within one frame duration, CPU time at
+// most mpv's, and on the 1080p 29.97 fps file peak memory at most 0.8x mpv's. Exit status 1 when a
+// goal is missed. mpv with no video output converts no picture to RGB, which our player does for
+// every frame it shows; the CPU ratio includes that conversion.
 //
-//   PULSE_SERVER=unix:DIR/native tavrel_playback_bench      (scripts/start-pulseaudio.sh --private DIR)
+//   PULSE_SERVER=unix:DIR/native tavrel_playback_bench [rounds]    (scripts/start-pulseaudio.sh --private DIR)
 //
-// TAVREL_BENCH_TRACE=1 logs the player and writes each drawn frame's time, the server's position and
-// the session's clock (100 ns) to standard error.
+// TAVREL_BENCH_MEDIA=DIR keeps the generated files in DIR for later runs (else a temporary folder).
+// TAVREL_BENCH_ONLY=1080p30|1080p60|2160p30 plays one file only. TAVREL_BENCH_TRACE=1 logs the player
+// and writes each drawn frame's time, the server's position and the session's clock (100 ns) to
+// standard error.
 
 #include <poll.h>
 #include <sys/resource.h>
@@ -27,6 +34,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -80,10 +88,14 @@ struct Ours {
   double meanOffsetMs = -1;
   double frameMs = 0;
   long peakKiB = -1;
+  // The surface's draw of each frame: its conversion into the BGRA target.
+  double drawMeanMs = -1;
+  double drawSlowestMs = -1;
 };
 
 struct Theirs {
   bool ran = false;
+  double cpuSeconds = -1;
   long frameDrops = -1;
   long voDrops = -1;
   double largestAvsyncMs = -1;
@@ -98,13 +110,22 @@ long ProcStatusKiB(const char* key) {
   return -1;
 }
 
+double CpuSeconds(const rusage& usage) {
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // The real surface; each frame drawn is timed against the server's report of what the sink plays.
 class MeasuringSurface : public Tavrel::VideoSurface {
  public:
   std::function<void(CVideoSample*)> onDraw;
+  std::vector<double> drawMs;
   bool DrawVideoSample(CVideoSample* sample) override {
     if (onDraw) onDraw(sample);
-    return VideoSurface::DrawVideoSample(sample);
+    const auto start = Clock::now();
+    const bool drawn = VideoSurface::DrawVideoSample(sample);
+    drawMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    return drawn;
   }
 };
 
@@ -205,6 +226,13 @@ Ours RunOurs(const std::string& file) {
   player->Stop(PlayerControllerXp::kStopClosed, Tavrel::PlayState::Paused);
   if (!ended) return ours;
   ours.ran = true;
+  const std::vector<double>& drawMs = player->surface->drawMs;
+  if (!drawMs.empty()) {
+    double sum = 0;
+    for (double ms : drawMs) sum += ms;
+    ours.drawMeanMs = sum / double(drawMs.size());
+    ours.drawSlowestMs = *std::max_element(drawMs.begin(), drawMs.end());
+  }
   ours.drawn = int64_t(frames.size());
   ours.dropped = std::max<int64_t>(0, ours.expected - ours.drawn);
   std::vector<double> offsets;
@@ -224,6 +252,7 @@ Theirs RunMpv(const std::string& file, const std::filesystem::path& folder) {
   Theirs theirs;
   const std::string socketPath = (folder / "mpv.sock").string();
   const std::string ipc = "--input-ipc-server=" + socketPath;
+  std::fflush(stdout);  // else the child's copy of the buffer is written again
   const pid_t pid = fork();
   if (pid < 0) return theirs;
   if (pid == 0) {
@@ -262,56 +291,215 @@ Theirs RunMpv(const std::string& file, const std::filesystem::path& folder) {
   }
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) == pid) theirs.peakKiB = usage.ru_maxrss;
+  if (wait4(pid, &status, 0, &usage) == pid) {
+    theirs.peakKiB = usage.ru_maxrss;
+    theirs.cpuSeconds = CpuSeconds(usage);
+  }
   return theirs;
+}
+
+// ---- our player as a process of its own ----
+
+// What the child prints on its last line.
+constexpr const char* kResultTag = "tavrel-result";
+
+struct OursRun {
+  Ours ours;
+  double cpuSeconds = -1;
+};
+
+OursRun RunOursProcess(const std::string& file) {
+  OursRun run;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return run;
+  const std::string self = tavrel::bench::Self("tavrel_playback_bench");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return run;
+  }
+  if (pid == 0) {
+    close(pipeFds[0]);
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[1]);
+    execl(self.c_str(), self.c_str(), "--ours", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof(buffer))) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output.append(buffer, size_t(n));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return run;
+  const size_t at = output.rfind(kResultTag);
+  if (at == std::string::npos) return run;
+  Ours& o = run.ours;
+  long long expected = 0, drawn = 0, dropped = 0;
+  int ran = 0;
+  if (std::sscanf(output.c_str() + at + std::strlen(kResultTag), "%d %lld %lld %lld %lf %lf %lf %lf %lf", &ran,
+                  &expected, &drawn, &dropped, &o.largestOffsetMs, &o.meanOffsetMs, &o.frameMs, &o.drawMeanMs,
+                  &o.drawSlowestMs) != 9)
+    return run;
+  o.ran = ran != 0;
+  o.expected = expected;
+  o.drawn = drawn;
+  o.dropped = dropped;
+  o.peakKiB = usage.ru_maxrss;
+  run.cpuSeconds = CpuSeconds(usage);
+  return run;
+}
+
+int PlayOursAndReport(const std::string& file) {
+  // The application posts the session's events to this thread.
+  if (!Zell::DApp()) {
+    std::fprintf(stderr, "no application\n");
+    return 1;
+  }
+  if (std::getenv("TAVREL_BENCH_TRACE")) Zell::SetLogLevel(1);
+  const Ours ours = RunOurs(file);
+  std::printf("%s %d %lld %lld %lld %.3f %.3f %.3f %.3f %.3f\n", kResultTag, ours.ran ? 1 : 0, (long long)ours.expected,
+              (long long)ours.drawn, (long long)ours.dropped, ours.largestOffsetMs, ours.meanOffsetMs, ours.frameMs,
+              ours.drawMeanMs, ours.drawSlowestMs);
+  std::fflush(stdout);
+  if (auto application = Zell::DAppIfCreated()) {
+    application->Shutdown();
+    application->Run();
+  }
+  return 0;
+}
+
+struct Fixture {
+  const char* name;
+  const char* title;
+  const char* file;
+  const char* ffmpeg;
+  bool memoryGoal;  // peak memory at most 0.8x mpv's
+};
+
+const Fixture kFixtures[] = {
+    {"1080p30", "1080p 29.97 fps H.264, 60 s", "1080p30-h264.mov",
+     "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -f lavfi -i "
+     "sine=frequency=440:sample_rate=48000:duration=60 -ac 2 -c:v libx264 -preset veryfast "
+     "-g 250 -pix_fmt yuv420p -c:a aac -b:a 192k -shortest -f mov",
+     true},
+    {"1080p60", "1080p 60 fps H.264, 30 s", "1080p60-h264.mov",
+     "-f lavfi -i testsrc2=size=1920x1080:rate=60:duration=30 -f lavfi -i "
+     "sine=frequency=440:sample_rate=48000:duration=30 -ac 2 -c:v libx264 -preset veryfast "
+     "-g 120 -pix_fmt yuv420p -c:a aac -b:a 192k -shortest -f mov",
+     false},
+    {"2160p30", "2160p 30 fps HEVC, 20 s", "2160p30-hevc.mov",
+     "-f lavfi -i testsrc2=size=3840x2160:rate=30:duration=20 -f lavfi -i "
+     "sine=frequency=440:sample_rate=48000:duration=20 -ac 2 -c:v libx265 -preset ultrafast "
+     "-x265-params log-level=error:keyint=60 -tag:v hvc1 -pix_fmt yuv420p -c:a aac -b:a 192k -shortest -f mov",
+     false},
+};
+
+double MedianOf(const std::vector<double>& values) { return tavrel::bench::Median(values); }
+
+double LoadAverage() {
+  double load[1] = {-1};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Plays the fixture in rounds, ours and mpv's in turn; prints the medians; true when its goals are met.
+bool Compare(const Fixture& fixture, const std::string& file, const std::filesystem::path& folder, int rounds) {
+  std::vector<double> dropped, drawn, largest, mean, peak, cpu, drawMean, drawSlowest, theirDrops, theirVoDrops, avsync,
+      theirPeak, theirCpu;
+  Ours last;
+  bool allRan = true;
+  int64_t worstDropped = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const OursRun ours = RunOursProcess(file);
+    const Theirs theirs = RunMpv(file, folder);
+    allRan = allRan && ours.ours.ran && theirs.ran;
+    if (ours.ours.ran) last = ours.ours;
+    worstDropped = std::max(worstDropped, ours.ours.ran ? ours.ours.dropped : ours.ours.expected);
+    dropped.push_back(double(ours.ours.dropped));
+    drawn.push_back(double(ours.ours.drawn));
+    largest.push_back(ours.ours.largestOffsetMs);
+    mean.push_back(ours.ours.meanOffsetMs);
+    peak.push_back(double(ours.ours.peakKiB));
+    cpu.push_back(ours.cpuSeconds);
+    drawMean.push_back(ours.ours.drawMeanMs);
+    drawSlowest.push_back(ours.ours.drawSlowestMs);
+    theirDrops.push_back(double(theirs.frameDrops));
+    theirVoDrops.push_back(double(theirs.voDrops));
+    avsync.push_back(theirs.largestAvsyncMs);
+    theirPeak.push_back(double(theirs.peakKiB));
+    theirCpu.push_back(theirs.cpuSeconds);
+    std::printf("  round %d: tavrel dropped %lld, %.2f CPU s, %ld KiB; mpv %.2f CPU s, %ld KiB%s (load %.1f)\n",
+                round + 1, (long long)ours.ours.dropped, ours.cpuSeconds, ours.ours.peakKiB, theirs.cpuSeconds,
+                theirs.peakKiB, ours.ours.ran && theirs.ran ? "" : "  (a side did not play to the end)", LoadAverage());
+    std::fflush(stdout);
+  }
+  const double ourCpu = MedianOf(cpu), mpvCpu = MedianOf(theirCpu);
+  const double ourPeak = MedianOf(peak), mpvPeak = MedianOf(theirPeak);
+  const double ourLargest = MedianOf(largest);
+  std::printf("%s, %lld frames of %.2f ms, medians of %d rounds\n", fixture.title, (long long)last.expected,
+              last.frameMs, rounds);
+  std::printf(
+      "  tavrel  dropped %.0f (drawn %.0f, most in a round %lld)  offset largest %.2f ms mean %.2f ms  "
+      "CPU %.2f s  peak %.0f KiB\n",
+      MedianOf(dropped), MedianOf(drawn), (long long)worstDropped, ourLargest, MedianOf(mean), ourCpu, ourPeak);
+  std::printf(
+      "  mpv     frame-drop-count %.0f  vo-drop-frame-count %.0f  largest avsync %.2f ms  CPU %.2f s  "
+      "peak %.0f KiB\n",
+      MedianOf(theirDrops), MedianOf(theirVoDrops), MedianOf(avsync), mpvCpu, mpvPeak);
+  std::printf("  tavrel  conversion into the BGRA target at each draw: mean %.2f ms, slowest %.2f ms\n",
+              MedianOf(drawMean), MedianOf(drawSlowest));
+  const double cpuRatio = mpvCpu > 0 ? ourCpu / mpvCpu : -1.0;
+  const double peakRatio = mpvPeak > 0 ? ourPeak / mpvPeak : -1.0;
+  std::printf("  ratios  CPU time %.3f  peak memory %.3f\n", cpuRatio, peakRatio);
+  const bool noDrops = allRan && worstDropped == 0;
+  const bool inSync = allRan && ourLargest >= 0 && ourLargest <= last.frameMs;
+  const bool cpuMet = cpuRatio > 0 && cpuRatio <= 1.0;
+  const bool memoryMet = !fixture.memoryGoal || (peakRatio > 0 && peakRatio <= 0.8);
+  std::printf("  goals   no dropped frame %s  offsets within one frame %s  CPU time at most mpv's %s",
+              noDrops ? "met" : "MISSED", inSync ? "met" : "MISSED", cpuMet ? "met" : "MISSED");
+  if (fixture.memoryGoal) std::printf("  peak memory at most 0.8x mpv's %s", memoryMet ? "met" : "MISSED");
+  std::printf("\n");
+  std::fflush(stdout);
+  return noDrops && inSync && cpuMet && memoryMet;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return PlayOursAndReport(argv[2]);
+  const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 15) : 3;
+  const char* media = std::getenv("TAVREL_BENCH_MEDIA");
+  const bool keep = media && *media;
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tavrel-playback-bench-" + std::to_string(getpid()));
+      keep ? std::filesystem::path(media)
+           : std::filesystem::temp_directory_path() / ("tavrel-playback-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  const std::string file = (folder / "longgop.mov").string();
-  int status = 1;
-  if (tavrel::bench::Make(file,
-                          "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -f lavfi -i "
-                          "sine=frequency=440:sample_rate=48000:duration=60 -ac 2 -c:v libx264 -preset veryfast "
-                          "-g 250 -pix_fmt yuv420p -c:a aac -b:a 192k -shortest -f mov")) {
-    // The application posts the session's events to this thread.
-    if (!Zell::DApp()) {
-      std::fprintf(stderr, "no application\n");
-      return 1;
+  const char* only = std::getenv("TAVREL_BENCH_ONLY");
+  bool met = true;
+  bool any = false;
+  std::printf("load average at the start %.2f\n", LoadAverage());
+  for (const Fixture& fixture : kFixtures) {
+    if (only && *only && std::strcmp(only, fixture.name) != 0) continue;
+    any = true;
+    const std::string file = (folder / fixture.file).string();
+    if (!tavrel::bench::Make(file, fixture.ffmpeg)) {
+      std::fprintf(stderr, "ffmpeg could not make %s\n", file.c_str());
+      met = false;
+      continue;
     }
-    (void)argc;
-    (void)argv;
-    if (std::getenv("TAVREL_BENCH_TRACE")) Zell::SetLogLevel(1);
-    const Ours ours = RunOurs(file);
-    const Theirs theirs = RunMpv(file, folder);
-    std::printf("1080p playback, %lld frames of %.2f ms\n", (long long)ours.expected, ours.frameMs);
-    std::printf("  tavrel  dropped %lld (drawn %lld)  offset largest %.2f ms mean %.2f ms  VmHWM %ld KiB%s\n",
-                (long long)ours.dropped, (long long)ours.drawn, ours.largestOffsetMs, ours.meanOffsetMs, ours.peakKiB,
-                ours.ran ? "" : "  (did not play to the end)");
-    std::printf("  mpv     frame-drop-count %ld  vo-drop-frame-count %ld  largest avsync %.2f ms  maxrss %ld KiB%s\n",
-                theirs.frameDrops, theirs.voDrops, theirs.largestAvsyncMs, theirs.peakKiB,
-                theirs.ran ? "" : "  (did not play to the end)");
-    std::printf("  ratios  offset largest/avsync %.3f  peak memory %.3f\n",
-                theirs.largestAvsyncMs > 0 ? ours.largestOffsetMs / theirs.largestAvsyncMs : -1.0,
-                theirs.peakKiB > 0 ? double(ours.peakKiB) / double(theirs.peakKiB) : -1.0);
-    const bool noDrops = ours.ran && ours.dropped == 0;
-    const bool inSync = ours.ran && ours.largestOffsetMs >= 0 && ours.largestOffsetMs <= ours.frameMs;
-    const bool memory = ours.peakKiB > 0 && theirs.peakKiB > 0 && ours.peakKiB <= theirs.peakKiB;
-    std::printf("  goals   no dropped frame %s  offsets within one frame %s  peak memory at most mpv's %s\n",
-                noDrops ? "met" : "MISSED", inSync ? "met" : "MISSED", memory ? "met" : "MISSED");
-    status = noDrops && inSync && memory ? 0 : 1;
-  } else {
-    std::fprintf(stderr, "ffmpeg could not make the file\n");
+    met = Compare(fixture, file, folder, rounds) && met;
   }
-  std::filesystem::remove_all(folder);
-  if (auto application = Zell::DAppIfCreated()) {
-    application->Shutdown();
-    application->Run();
-  }
-  return status;
+  std::printf("load average at the end %.2f\n", LoadAverage());
+  if (!keep) std::filesystem::remove_all(folder);
+  return any && met ? 0 : 1;
 }

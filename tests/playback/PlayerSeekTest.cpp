@@ -281,6 +281,58 @@ TEST_F(PlayerSeek, ExactSeeksDrawTheFramesOfAStraightDecode) {
   }
 }
 
+// The real reader hands on the decoder's own pictures: those the queue holds while the decoder goes
+// on, and those the steps after a pause take from the frames decoded ahead, show the frames of a
+// straight decode.
+TEST_F(PlayerSeek, PlayingAndSteppingBackDrawTheQueuedPicturesOfAStraightDecode) {
+  RObject<CAssetReader2> asset = OpenFixture("seek-h264.mp4");
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  std::map<int64_t, uint64_t> sums;
+  {
+    RObject<CAssetVideoDecompressor> straight(asset->CreateDecompressedVideoReader(0));
+    ASSERT_TRUE(straight && straight->Begin() == kOK);
+    for (;;) {
+      RObject<CVideoSample> s;
+      if (straight->ReadSample(*&s) != kOK || !s) break;
+      RObject<CMediaSampleDataReference> data(s->GetDataReference());
+      sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get()));
+    }
+  }
+  ASSERT_GT(sums.size(), 40u);
+
+  SetUpPlayer(1);
+  MoxPtr<CAssetVideoReader> real = MoxPtr<CAssetVideoReader>::FromReturned(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(real && real->Begin() == kOK);
+  MoxPtr<CVideoProperties> shown = MoxPtr<CVideoProperties>::FromReturned(real->GetProperties());
+  ASSERT_EQ(shown->GetFormat(), FourCC("I420")) << "the decoder's own format, as the player takes it";
+  auto cache = MoxPtr<CAssetVideoReader>::FromReturned(
+      Tavrel::CachingVideoReader::Create(real.get(), [](int64_t t) { return t; }));
+  ASSERT_TRUE(cache && cache->Begin() == kOK);
+  player->SetVideoReader(cache);
+  const CTimeScale scale(shown->GetTimeScale());
+  player->TransportModel()->durationTicks = scale.ToTicks(real->GetEndTime());
+  player->Seek(0);
+  ASSERT_TRUE(FinishSeeking());
+  player->Run(1.0);
+  while (surface->drawn.size() < 30) {
+    ASSERT_TRUE(WaitQueued(1)) << "nothing queued after " << surface->drawn.size() << " frames";
+    Tick();
+  }
+  ASSERT_TRUE(WaitQueued(5));
+  player->Pause();
+  for (int i = 0; i < 6; ++i) {
+    player->StepFrames(i < 4 ? -1 : 1);
+    ASSERT_TRUE(FinishSeeking()) << "step " << i;
+  }
+  for (const RecordingSurface::Drawn& d : surface->drawn) {
+    ASSERT_TRUE(d.hasData);
+    const auto it = sums.find(d.time);
+    ASSERT_NE(it, sums.end()) << "no frame at " << d.time;
+    EXPECT_EQ(d.checksum, it->second) << "frame at " << d.time;
+  }
+}
+
 // A file whose audio (2 s) outlasts its video (25 frames at 25 fps), through the frame cache as the
 // player loads it: past the video the last picture holds, while seeking, stepping and playing.
 TEST_F(PlayerSeek, AFileWhoseAudioOutlastsItsVideoHoldsItsLastPicture) {

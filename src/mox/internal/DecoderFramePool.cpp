@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "mox/internal/PictureMemory.h"
 
@@ -21,18 +23,46 @@ constexpr size_t kPlaneAlign = 64;
 
 size_t AlignUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
-void FreeUnzeroed(void* size, uint8_t* data) { FreePictureMemory(data, reinterpret_cast<uintptr_t>(size)); }
-
-AVBufferRef* AllocateUnzeroed(size_t size) {
-  auto* data = static_cast<uint8_t*>(AllocatePictureMemory(size));
-  if (!data) return nullptr;
-  AVBufferRef* buffer =
-      av_buffer_create(data, size, &FreeUnzeroed, reinterpret_cast<void*>(static_cast<uintptr_t>(size)), 0);
-  if (!buffer) FreePictureMemory(data, size);
-  return buffer;
-}
-
 }  // namespace
+
+struct DecoderFramePool::Idle {
+  explicit Idle(size_t bytes) : size(bytes) {}
+  ~Idle() {
+    for (uint8_t* data : free) FreePictureMemory(data, size);
+  }
+  uint8_t* Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!free.empty()) {
+        uint8_t* data = free.back();
+        free.pop_back();
+        return data;
+      }
+    }
+    return static_cast<uint8_t*>(AllocatePictureMemory(size));
+  }
+  void Put(uint8_t* data) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!closed && free.size() < kMaxIdle) {
+        free.push_back(data);
+        return;
+      }
+    }
+    FreePictureMemory(data, size);
+  }
+  // A buffer's end, on whichever thread lets go of the last frame holding it.
+  static void Return(void* opaque, uint8_t* data) {
+    auto* owner = static_cast<std::shared_ptr<Idle>*>(opaque);
+    (*owner)->Put(data);
+    delete owner;
+  }
+
+  const size_t size;
+  std::mutex mutex;
+  std::vector<uint8_t*> free;  // guarded by mutex
+  bool closed = false;         // guarded by mutex: the pool let go of this shape
+};
 
 DecoderFramePool::~DecoderFramePool() { Release(); }
 
@@ -49,6 +79,13 @@ void DecoderFramePool::Reset() {
   Release();
 }
 
+size_t DecoderFramePool::IdleBuffers() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!idle_) return 0;
+  std::lock_guard<std::mutex> idleLock(idle_->mutex);
+  return idle_->free.size();
+}
+
 int DecoderFramePool::GetBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
   auto* pool = static_cast<DecoderFramePool*>(codec->opaque);
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
@@ -63,8 +100,15 @@ int DecoderFramePool::Fill(AVCodecContext* codec, AVFrame* frame) {
   if ((frame->format != format_ || frame->width != width_ || frame->height != height_) &&
       !Reshape(codec, frame->format, frame->width, frame->height))
     return avcodec_default_get_buffer2(codec, frame, 0);
-  frame->buf[0] = av_buffer_pool_get(pool_);
-  if (!frame->buf[0]) return AVERROR(ENOMEM);
+  uint8_t* data = idle_->Take();
+  if (!data) return AVERROR(ENOMEM);
+  auto* owner = new (std::nothrow) std::shared_ptr<Idle>(idle_);
+  frame->buf[0] = owner ? av_buffer_create(data, bufferSize_, &Idle::Return, owner, 0) : nullptr;
+  if (!frame->buf[0]) {
+    delete owner;
+    idle_->Put(data);
+    return AVERROR(ENOMEM);
+  }
   for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
     const bool plane = i < 4 && linesize_[i];
     frame->data[i] = plane ? frame->buf[0]->data + offset_[i] : nullptr;
@@ -103,8 +147,12 @@ bool DecoderFramePool::Reshape(AVCodecContext* codec, int format, int width, int
     total = AlignUp(total + sizes[i] + kPlaneSlack, kPlaneAlign);
   }
   if (total > size_t(INT_MAX)) return false;
-  pool_ = av_buffer_pool_init(total, &AllocateUnzeroed);
-  if (!pool_) return false;
+  try {
+    idle_ = std::make_shared<Idle>(total);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bufferSize_ = total;
   for (int i = 0; i < 4; ++i) linesize_[i] = sizes[i] ? linesize[i] : 0;
   format_ = format;
   width_ = width;
@@ -113,8 +161,18 @@ bool DecoderFramePool::Reshape(AVCodecContext* codec, int format, int width, int
 }
 
 void DecoderFramePool::Release() {
-  // Buffers still held by frames stay valid: FFmpeg frees a pool when its last buffer comes back.
-  av_buffer_pool_uninit(&pool_);
+  // Buffers still held by frames stay valid; they are freed as they come back.
+  if (idle_) {
+    std::vector<uint8_t*> drop;
+    {
+      std::lock_guard<std::mutex> lock(idle_->mutex);
+      idle_->closed = true;
+      drop.swap(idle_->free);
+    }
+    for (uint8_t* data : drop) FreePictureMemory(data, idle_->size);
+  }
+  idle_.reset();
+  bufferSize_ = 0;
   for (int& line : linesize_) line = 0;
   for (size_t& offset : offset_) offset = 0;
   format_ = -1;

@@ -8,6 +8,7 @@
 #include "mox/internal/BackStepPrefetcher.h"
 #include "mox/internal/DecodedFrame.h"
 #include "mox/internal/PictureConverter.h"
+#include "mox/internal/SharedPicture.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/internal/StreamDecoder.h"
 #include "mox/internal/TrackClock.h"
@@ -513,7 +514,12 @@ Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
   Decoded& d = m.queue.front();
   if (!m.IndexingFinished() && d.time >= m.EndTime()) return kNotYetAvailable;
   CPixelDataReference* ref = nullptr;
-  Status st = m.converter.ToReference(d.frame.get(), m.format, 0, 0, ref);
+  // A picture already in the format asked for goes on as the decoder's own (no copy); a surface pool
+  // bounds the pictures in flight through its own memory, and a turned picture is made anew.
+  Status st = kErrUnsupported;
+  if (!m.converter.GetSurfacePool() && m.Turn().IsIdentity())
+    st = Av::ShareDecodedPicture(d.frame.get(), m.format, ref);
+  if (st != kOK) st = m.converter.ToReference(d.frame.get(), m.format, 0, 0, ref);
   // A full surface pool: the frame stays first in line for the next read.
   if (st == kNotYetAvailable) return st;
   const int64_t time = d.time;
