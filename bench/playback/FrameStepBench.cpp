@@ -21,6 +21,9 @@
 // ffmpeg into a temporary folder and removed at the end. Exit status 1 when a goal is missed.
 //
 //   tavrel_playback_step_bench [long|ours]   (long: only the 300-step runs; ours: those without mpv)
+// Set TAVREL_STEP_BENCH_FILES to a folder to make the files there once and keep them,
+// TAVREL_STEP_BENCH_TRACE to print each step over 10 ms with what it waited for, and
+// TAVREL_NO_LOOKAHEAD to step with the frame cache alone.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -164,13 +167,13 @@ std::shared_ptr<BenchPlayer> OpenPlayer(const std::string& file) {
   MoxPtr<Tavrel::CachingVideoReader> cache = MoxPtr<Tavrel::CachingVideoReader>::FromReturned(
       Tavrel::CachingVideoReader::Create(decoded.get(), Tavrel::CachingVideoReader::KeyFramesOf(indexer.get())));
   if (!cache || cache->Begin() != kOK) return {};
-  const int32_t threads = decoded->GetDecoderThreads();
-  cache->SetLookAhead([asset, threads]() -> MoxPtr<CAssetVideoReader> {
-    MoxPtr<CAssetVideoReader> own;
-    RObject<CAssetVideoDecompressor> made(asset->CreateDecompressedVideoReader(0, threads));
-    if (made && made->Begin() == kOK) own.Acquire(made.get());
-    return own;
-  });
+  if (!std::getenv("TAVREL_NO_LOOKAHEAD"))
+    cache->SetLookAhead([asset]() -> MoxPtr<CAssetVideoReader> {
+      MoxPtr<CAssetVideoReader> own;
+      RObject<CAssetVideoDecompressor> made(asset->CreateDecompressedVideoReader(0));
+      if (made && made->Begin() == kOK) own.Acquire(made.get());
+      return own;
+    });
   MoxPtr<CAssetVideoReader> reader;
   reader.Acquire(cache.get());
 
@@ -193,13 +196,24 @@ Figures BenchOurs(const std::string& file, int count, Clock::duration interval) 
   const int64_t frameDuration = properties->GetFrameDuration();
 
   if (!SeekAndDraw(*player, scale.ToTicks(kStartFrame * frameDuration))) return {};
+  MoxPtr<Tavrel::CachingVideoReader> cache = player->CurrentVideoReader().TypeCast<Tavrel::CachingVideoReader>();
+  if (!cache) return {};
+  // Each slow step with the frames the player decoded for it.
+  const bool trace = std::getenv("TAVREL_STEP_BENCH_TRACE") != nullptr;
   std::vector<double> steps;
   for (int i = 0; i < count; ++i) {
     const int64_t shown = player->CurrentFrameTime();
+    const int64_t reads = cache->InnerReads();
+    const int64_t waits = cache->LookAheadWaits();
     const auto start = Clock::now();
     player->Stop(PlayerControllerXp::kStopPlayback, Tavrel::PlayState::Paused);
     if (!SeekAndDraw(*player, scale.ToTicks(shown - 1))) return {};
     steps.push_back(Ms(Clock::now() - start));
+    if (trace && steps.back() > 10.0)
+      std::fprintf(stderr,
+                   "step %d to frame %lld: %.1f ms, %lld decoded by the player, %lld waits for the look-ahead\n", i,
+                   (long long)(shown / frameDuration - 1), steps.back(), (long long)(cache->InnerReads() - reads),
+                   (long long)(cache->LookAheadWaits() - waits));
     if (player->CurrentFrameTime() != shown - frameDuration) {
       std::fprintf(stderr, "step %d: frame %lld after %lld\n", i, (long long)player->CurrentFrameTime(),
                    (long long)shown);
@@ -207,8 +221,7 @@ Figures BenchOurs(const std::string& file, int count, Clock::duration interval) 
     }
     std::this_thread::sleep_until(start + interval);
   }
-  MoxPtr<Tavrel::CachingVideoReader> cache = player->CurrentVideoReader().TypeCast<Tavrel::CachingVideoReader>();
-  const double peak = cache ? double(cache->PeakBytes()) / double(1 << 20) : -1.0;
+  const double peak = double(cache->PeakBytes()) / double(1 << 20);
   player->Stop(PlayerControllerXp::kStopClosed, Tavrel::PlayState::Paused);
   Figures figures = Summarise(steps);
   figures.cacheMiB = peak;
@@ -379,8 +392,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tavrel-step-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  const std::string file = (folder / "longgop.mp4").string();
-  const std::string shortGop = (folder / "gop25.mp4").string();
+  // The files may be kept in a folder of one's own between runs.
+  const char* keep = std::getenv("TAVREL_STEP_BENCH_FILES");
+  const std::filesystem::path files = keep && *keep ? std::filesystem::path(keep) : folder;
+  const std::string file = (files / "longgop.mp4").string();
+  const std::string shortGop = (files / "gop25.mp4").string();
   const std::string picture =
       "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -c:v libx264 -preset veryfast ";
   int status = 1;

@@ -172,6 +172,7 @@ void CachingVideoReader::Keep(const MoxPtr<CVideoSample>& sample, int64_t around
     auto far = Distance(low->first, around) >= Distance(high->first, around) ? low : high;
     if (Distance(time, around) > Distance(far->first, around)) return;
     bytes_ -= BytesOf(far->second.get());
+    if (std::this_thread::get_id() == worker_.get_id()) dropped_.push_back(std::move(far->second));
     frames_.erase(far);
   }
   frames_.emplace(time, sample);

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "media/base/MoxPtr.h"
 #include "mox/reader/CAssetVideoReader.h"
@@ -71,8 +72,10 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   // The worker is between passes and has nothing left to decode around the frame shown (or is off);
   // for tests and benchmarks.
   bool LookAheadIdle() const;
-  // Reads the look-ahead's reader has made (for tests and benchmarks).
+  // Reads the look-ahead's reader has made, and reads and seeks that waited for it (for tests and
+  // benchmarks).
   int64_t LookAheadReads() const;
+  int64_t LookAheadWaits() const;
   // The most the cache may hold now: the limit, and the look-ahead's budget while it runs.
   size_t ByteLimitNow() const;
   // The most the cache has held since it was made.
@@ -146,6 +149,8 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   FrameMap frames_;  // by time
+  // Frames dropped by the worker's keeping, let go after the lock: freeing pictures takes time.
+  std::vector<MoxPtr<Quillmarsh::Mox::CVideoSample>> dropped_;
   size_t bytes_ = 0;
   size_t peakBytes_ = 0;
   int64_t next_ = 0;
@@ -169,6 +174,7 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   int64_t stuckAt_ = -1;   // a missing frame a pass could not fill: not tried again from the same place
   size_t frameBytes_ = 0;  // the last frame kept, to size the window in frames
   int64_t lookAheadReads_ = 0;
+  int64_t lookAheadWaits_ = 0;
   MoxPtr<Quillmarsh::Mox::CAssetVideoReader> lookAheadReader_;  // the worker's own
   std::thread worker_;
 };

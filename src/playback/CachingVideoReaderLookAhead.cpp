@@ -1,4 +1,7 @@
 // The cache's look-ahead: a worker with a reader of its own decodes the frames a step back needs next.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -7,6 +10,10 @@
 using namespace Quillmarsh::Mox;
 
 namespace Tavrel {
+
+namespace {
+constexpr int kLookAheadNiceness = 5;
+}  // namespace
 
 void CachingVideoReader::SetLookAhead(ReaderMaker maker, size_t byteBudget) {
   StopWorker();
@@ -32,6 +39,11 @@ bool CachingVideoReader::LookAheadIdle() const {
 int64_t CachingVideoReader::LookAheadReads() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return lookAheadReads_;
+}
+
+int64_t CachingVideoReader::LookAheadWaits() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lookAheadWaits_;
 }
 
 void CachingVideoReader::StopWorker() {
@@ -133,6 +145,7 @@ bool CachingVideoReader::WaitForLookAhead(std::unique_lock<std::mutex>& lock, in
   bool waited = false;
   while (lookingAhead_ && passing_ && generation_ == generation && passKey_ <= time && time <= passTop_) {
     if (Find(time) != frames_.end()) return true;
+    if (!waited) ++lookAheadWaits_;
     changed_.wait(lock);
     waited = true;
   }
@@ -140,8 +153,20 @@ bool CachingVideoReader::WaitForLookAhead(std::unique_lock<std::mutex>& lock, in
 }
 
 void CachingVideoReader::LookAheadLoop() {
+  // Below the player's own threads, and so are the decoder's threads, made from this one: a step's
+  // frame shown from the cache never waits for the look-ahead's decoding.
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  setpriority(PRIO_PROCESS, pid_t(gettid()), std::min(nice + kLookAheadNiceness, 19));
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
+    if (!dropped_.empty()) {
+      std::vector<MoxPtr<CVideoSample>> dropped = std::move(dropped_);
+      dropped_.clear();
+      lock.unlock();
+      dropped.clear();
+      lock.lock();
+      continue;
+    }
     if (!lookingAhead_) {
       // Cancelled: the decoder's memory goes back until the next step back or pause.
       if (lookAheadReader_) {
@@ -199,7 +224,10 @@ void CachingVideoReader::LookAheadPass(std::unique_lock<std::mutex>& lock, int64
     // The player's own decoding comes first.
     changed_.wait(lock, [&] { return stopping_ || generation_ != generation || ownDecodes_ == 0; });
     if (stopping_ || generation_ != generation || top < WindowStart()) break;
+    std::vector<MoxPtr<CVideoSample>> dropped = std::move(dropped_);
+    dropped_.clear();
     lock.unlock();
+    dropped.clear();
     MoxPtr<CVideoSample> sample;
     status = reader->ReadSample(*&sample);
     if (status == kOK && !sample) status = kEndOfData;

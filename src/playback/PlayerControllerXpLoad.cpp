@@ -469,10 +469,11 @@ void PlayerControllerXp::LoadVideo() {
   MoxPtr<Tavrel::CachingVideoReader> cached = MoxPtr<Tavrel::CachingVideoReader>::FromReturned(
       Tavrel::CachingVideoReader::Create(reader.get(), Tavrel::CachingVideoReader::KeyFramesOf(videoIndexer.get())));
   if (cached && cached->Begin() == kOK) {
-    // The group of pictures before the frame shown is decoded ahead on a reader made as this one.
+    // The group of pictures before the frame shown is decoded ahead on a reader made as this one, on
+    // the decoder's default threads: it must outpace the steps, and nothing else decodes meanwhile.
     if (decompressor) {
-      cached->SetLookAhead([presentation = presentation_, threads, format]() -> MoxPtr<CAssetVideoReader> {
-        MoxPtr<CAssetVideoDecompressor> own = presentation->CreateDecompressedVideoReader(threads);
+      cached->SetLookAhead([presentation = presentation_, format]() -> MoxPtr<CAssetVideoReader> {
+        MoxPtr<CAssetVideoDecompressor> own = presentation->CreateDecompressedVideoReader(0);
         if (!own) return {};
         own->ReadMetadata(1);
         own->SetOutputFormat(format);
