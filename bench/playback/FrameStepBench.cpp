@@ -5,6 +5,12 @@
 //   seek poll on the refresh tick until the frame is drawn. mpv: `frame-back-step` through its IPC
 //   socket (--vo=null --ao=null --pause --hr-seek=yes) until its next `playback-restart` event. Goal:
 //   at most 40 ms a step, the slowest included.
+// - 300 steps back from 31.5 s, one every 40 ms (a held key's repeat rate, 25 a second), across the
+//   key frame at frame 750 on that file and across twelve key frames on the same picture coded with a
+//   25-frame group of pictures. Ours keeps the group before the frame shown decoded ahead on a worker
+//   (the cache's look-ahead); mpv steps as above, its next step starting at once when one took longer
+//   than the interval. Goal: at most 40 ms a step, the slowest included. The most the frame cache
+//   held is printed beside ours.
 // - first step after a pause: play one second from a frame 10, 100 and 190 frames into a group of
 //   pictures, pause, then one step forward (or, in a second pass, back), timed from the step to the
 //   frame drawn. mpv: the same play and pause, then `frame-step` until `pause` is set again (or
@@ -14,7 +20,10 @@
 // ours and mpv's; each round is printed, then the medians of the rounds. The file is generated with
 // ffmpeg into a temporary folder and removed at the end. Exit status 1 when a goal is missed.
 //
-//   tavrel_playback_step_bench
+//   tavrel_playback_step_bench [long|ours]   (long: only the 300-step runs; ours: those without mpv)
+// Set TAVREL_STEP_BENCH_FILES to a folder to make the files there once and keep them,
+// TAVREL_STEP_BENCH_TRACE to print each step over 10 ms with what it waited for, and
+// TAVREL_NO_LOOKAHEAD to step with the frame cache alone.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -69,12 +78,16 @@ constexpr double kGoalMs = 40.0;
 constexpr int kPlayFrom[] = {760, 850, 940};
 constexpr double kPlaySeconds = 1.0;
 constexpr double kForwardGoalMs = 50.0;
+// The long run of steps back, and the time from one step's start to the next one's.
+constexpr int kLongSteps = 300;
+constexpr auto kStepInterval = std::chrono::milliseconds(40);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Figures {
   double mean = -1.0;
   double slowest = -1.0;
+  double cacheMiB = -1.0;  // the most the frame cache held (ours)
 };
 
 Figures Summarise(const std::vector<double>& steps) {
@@ -151,9 +164,18 @@ std::shared_ptr<BenchPlayer> OpenPlayer(const std::string& file) {
   MoxPtr<CVideoProperties> native = MoxPtr<CVideoProperties>::FromReturned(decoded->GetProperties());
   decoded->SetDecoderThreads(PlayerControllerXp::DecoderThreadsFor(native.get(), std::thread::hardware_concurrency()));
   if (decoded->Begin() != kOK) return {};
-  MoxPtr<CAssetVideoReader> reader = MoxPtr<CAssetVideoReader>::FromReturned(
+  MoxPtr<Tavrel::CachingVideoReader> cache = MoxPtr<Tavrel::CachingVideoReader>::FromReturned(
       Tavrel::CachingVideoReader::Create(decoded.get(), Tavrel::CachingVideoReader::KeyFramesOf(indexer.get())));
-  if (!reader || reader->Begin() != kOK) return {};
+  if (!cache || cache->Begin() != kOK) return {};
+  if (!std::getenv("TAVREL_NO_LOOKAHEAD"))
+    cache->SetLookAhead([asset]() -> MoxPtr<CAssetVideoReader> {
+      MoxPtr<CAssetVideoReader> own;
+      RObject<CAssetVideoDecompressor> made(asset->CreateDecompressedVideoReader(0));
+      if (made && made->Begin() == kOK) own.Acquire(made.get());
+      return own;
+    });
+  MoxPtr<CAssetVideoReader> reader;
+  reader.Acquire(cache.get());
 
   auto player = Zell::DCreate<BenchPlayer>();
   player->SetAudioSession(std::make_shared<ClockSession>());
@@ -164,7 +186,9 @@ std::shared_ptr<BenchPlayer> OpenPlayer(const std::string& file) {
   return player;
 }
 
-Figures BenchOurs(const std::string& file) {
+// Steps back from the start frame, the next one starting `interval` after the one before (at once
+// when that one took longer).
+Figures BenchOurs(const std::string& file, int count, Clock::duration interval) {
   std::shared_ptr<BenchPlayer> player = OpenPlayer(file);
   if (!player) return {};
   MoxPtr<CVideoProperties> properties = player->CurrentVideoProperties();
@@ -172,21 +196,36 @@ Figures BenchOurs(const std::string& file) {
   const int64_t frameDuration = properties->GetFrameDuration();
 
   if (!SeekAndDraw(*player, scale.ToTicks(kStartFrame * frameDuration))) return {};
+  MoxPtr<Tavrel::CachingVideoReader> cache = player->CurrentVideoReader().TypeCast<Tavrel::CachingVideoReader>();
+  if (!cache) return {};
+  // Each slow step with the frames the player decoded for it.
+  const bool trace = std::getenv("TAVREL_STEP_BENCH_TRACE") != nullptr;
   std::vector<double> steps;
-  for (int i = 0; i < kSteps; ++i) {
+  for (int i = 0; i < count; ++i) {
     const int64_t shown = player->CurrentFrameTime();
+    const int64_t reads = cache->InnerReads();
+    const int64_t waits = cache->LookAheadWaits();
     const auto start = Clock::now();
     player->Stop(PlayerControllerXp::kStopPlayback, Tavrel::PlayState::Paused);
     if (!SeekAndDraw(*player, scale.ToTicks(shown - 1))) return {};
     steps.push_back(Ms(Clock::now() - start));
+    if (trace && steps.back() > 10.0)
+      std::fprintf(stderr,
+                   "step %d to frame %lld: %.1f ms, %lld decoded by the player, %lld waits for the look-ahead\n", i,
+                   (long long)(shown / frameDuration - 1), steps.back(), (long long)(cache->InnerReads() - reads),
+                   (long long)(cache->LookAheadWaits() - waits));
     if (player->CurrentFrameTime() != shown - frameDuration) {
       std::fprintf(stderr, "step %d: frame %lld after %lld\n", i, (long long)player->CurrentFrameTime(),
                    (long long)shown);
       return {};
     }
+    std::this_thread::sleep_until(start + interval);
   }
+  const double peak = double(cache->PeakBytes()) / double(1 << 20);
   player->Stop(PlayerControllerXp::kStopClosed, Tavrel::PlayState::Paused);
-  return Summarise(steps);
+  Figures figures = Summarise(steps);
+  figures.cacheMiB = peak;
+  return figures;
 }
 
 // Starts mpv paused on the file (no video or audio output, exact seeks) and connects to its socket,
@@ -208,14 +247,15 @@ bool SeekMpvTo(tavrel::bench::MpvSocket& mpv, int frame) {
   return mpv.Send(seek) && mpv.WaitFor("\"playback-restart\"");
 }
 
-Figures BenchMpv(const std::string& file, const std::filesystem::path& folder) {
+Figures BenchMpv(const std::string& file, const std::filesystem::path& folder, int count, Clock::duration interval) {
   tavrel::bench::MpvSocket mpv;
   if (!StartMpv(mpv, file, (folder / "mpv.sock").string()) || !SeekMpvTo(mpv, kStartFrame)) return {};
   std::vector<double> steps;
-  for (int i = 0; i < kSteps; ++i) {
+  for (int i = 0; i < count; ++i) {
     const auto start = Clock::now();
     if (!mpv.Send("{\"command\":[\"frame-back-step\"]}") || !mpv.WaitFor("\"playback-restart\"")) break;
     steps.push_back(Ms(Clock::now() - start));
+    std::this_thread::sleep_until(start + interval);
   }
   mpv.Send("{\"command\":[\"quit\"]}");
   return Summarise(steps);
@@ -301,9 +341,48 @@ Figures BenchMpvFirstSteps(const std::string& file, const std::filesystem::path&
   return Summarise(steps);
 }
 
+// Rounds of steps back, ours and mpv's taking turns (mpv in the first `mpvRounds` only); prints each
+// round and the medians; true when the goal is met.
+bool RunBackSteps(const char* name, const std::string& file, const std::filesystem::path& folder, int count,
+                  Clock::duration interval, int mpvRounds) {
+  std::vector<double> oursMean, oursSlowest, oursCache, mpvMean, mpvSlowest;
+  for (int round = 0; round < kRounds; ++round) {
+    const Figures a = BenchOurs(file, count, interval);
+    std::printf("round %d  %s  tavrel mean %8.2f ms slowest %8.2f ms (cache %6.0f MiB)", round + 1, name, a.mean,
+                a.slowest, a.cacheMiB);
+    std::fflush(stdout);
+    oursMean.push_back(a.mean);
+    oursSlowest.push_back(a.slowest);
+    oursCache.push_back(a.cacheMiB);
+    if (round < mpvRounds) {
+      const Figures b = BenchMpv(file, folder, count, interval);
+      std::printf("   mpv mean %8.2f ms slowest %8.2f ms", b.mean, b.slowest);
+      mpvMean.push_back(b.mean);
+      mpvSlowest.push_back(b.slowest);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  const Figures ours{Median(oursMean), Median(oursSlowest), Median(oursCache)};
+  const Figures theirs{mpvMean.empty() ? -1.0 : Median(mpvMean), mpvSlowest.empty() ? -1.0 : Median(mpvSlowest)};
+  const bool met = ours.slowest >= 0 && ours.slowest <= kGoalMs;
+  std::printf(
+      "%s  tavrel mean %8.2f ms slowest %8.2f ms (cache %6.0f MiB)   mpv (rounds: %d) mean %8.2f ms slowest %8.2f ms   "
+      "ratio mean %6.3f slowest %6.3f   (goal: tavrel slowest <= %.0f ms) %s\n",
+      name, ours.mean, ours.slowest, ours.cacheMiB, int(mpvMean.size()), theirs.mean, theirs.slowest,
+      theirs.mean > 0 ? ours.mean / theirs.mean : -1.0, theirs.slowest > 0 ? ours.slowest / theirs.slowest : -1.0,
+      kGoalMs, met ? "met" : "MISSED");
+  std::fflush(stdout);
+  return met;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "long": only the 300-step runs; "ours": those without mpv (a quick look while working).
+  const std::string only = argc > 1 ? argv[1] : "";
+  const bool longOnly = only == "long" || only == "ours";
+  const int mpvRounds = only == "ours" ? 0 : kRounds;
   // Playing and pausing ask the application for the frontmost document; no display is needed.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!Zell::DApp()) {
@@ -313,34 +392,29 @@ int main() {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tavrel-step-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  const std::string file = (folder / "longgop.mp4").string();
+  // The files may be kept in a folder of one's own between runs.
+  const char* keep = std::getenv("TAVREL_STEP_BENCH_FILES");
+  const std::filesystem::path files = keep && *keep ? std::filesystem::path(keep) : folder;
+  const std::string file = (files / "longgop.mp4").string();
+  const std::string shortGop = (files / "gop25.mp4").string();
+  const std::string picture =
+      "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -c:v libx264 -preset veryfast ";
   int status = 1;
-  if (Make(file,
-           "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -c:v libx264 -preset veryfast "
-           "-g 250 -pix_fmt yuv420p")) {
-    std::vector<double> oursMean, oursSlowest, mpvMean, mpvSlowest;
-    for (int round = 0; round < kRounds; ++round) {
-      const Figures a = BenchOurs(file);
-      const Figures b = BenchMpv(file, folder);
-      std::printf("round %d  tavrel mean %8.2f ms slowest %8.2f ms   mpv mean %8.2f ms slowest %8.2f ms\n", round + 1,
-                  a.mean, a.slowest, b.mean, b.slowest);
-      std::fflush(stdout);
-      oursMean.push_back(a.mean);
-      oursSlowest.push_back(a.slowest);
-      mpvMean.push_back(b.mean);
-      mpvSlowest.push_back(b.slowest);
-    }
-    const Figures ours{Median(oursMean), Median(oursSlowest)};
-    const Figures theirs{Median(mpvMean), Median(mpvSlowest)};
-    const bool met = ours.slowest >= 0 && ours.slowest <= kGoalMs;
-    std::printf(
-        "frame-back-step  tavrel mean %8.2f ms slowest %8.2f ms   mpv mean %8.2f ms slowest %8.2f ms   "
-        "ratio mean %6.3f slowest %6.3f   (goal: tavrel slowest <= %.0f ms) %s\n",
-        ours.mean, ours.slowest, theirs.mean, theirs.slowest, theirs.mean > 0 ? ours.mean / theirs.mean : -1.0,
-        theirs.slowest > 0 ? ours.slowest / theirs.slowest : -1.0, kGoalMs, met ? "met" : "MISSED");
-    bool allMet = met;
+  if (Make(file, picture + "-g 250 -pix_fmt yuv420p") && Make(shortGop, picture + "-g 25 -pix_fmt yuv420p")) {
+    bool allMet = true;
+    if (!longOnly)
+      allMet =
+          RunBackSteps("frame-back-step 30, GOP 250     ", file, folder, kSteps, Clock::duration::zero(), mpvRounds);
+    // mpv decodes from the key frame at each step back, about a second a step on this file: one round.
+    allMet = RunBackSteps("frame-back-step 300 paced, GOP 250", file, folder, kLongSteps, kStepInterval,
+                          std::min(mpvRounds, 1)) &&
+             allMet;
+    allMet =
+        RunBackSteps("frame-back-step 300 paced, GOP 25 ", shortGop, folder, kLongSteps, kStepInterval, mpvRounds) &&
+        allMet;
 
     for (int direction : {1, -1}) {
+      if (longOnly) break;
       const char* name = direction > 0 ? "first step after a pause, forwards " : "first step after a pause, backwards";
       std::vector<double> firstMean, firstSlowest, peerMean, peerSlowest;
       for (int round = 0; round < kRounds; ++round) {

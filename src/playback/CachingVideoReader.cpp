@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "mox/sample/CPixelDataReference.h"
 
@@ -40,7 +40,7 @@ CachingVideoReader::CachingVideoReader(CAssetVideoReader* inner, KeyFrameBefore 
   next_ = inner->GetNextPosition();
 }
 
-CachingVideoReader::~CachingVideoReader() = default;
+CachingVideoReader::~CachingVideoReader() { StopWorker(); }
 
 CVideoProperties* CachingVideoReader::GetProperties() const { return inner_->GetProperties(); }
 int64_t CachingVideoReader::GetEndTime() const { return inner_->GetEndTime(); }
@@ -50,21 +50,29 @@ Status CachingVideoReader::SetDirection(int32_t direction) {
   if (direction != 1 && direction != -1) return kErrInvalidArg;
   direction_ = direction;
   if (caching_) return kOK;
-  DropBehindPosition();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    DropBehindPosition();
+  }
   return inner_->SetDirection(direction);
 }
 
 void CachingVideoReader::SetCaching(bool on) {
   if (on == caching_) return;
   caching_ = on;
+  std::lock_guard<std::mutex> lock(mutex_);
   if (on) {
     // Whatever playing left cached lies behind it now; the position stays where reading goes on.
     frames_.clear();
     bytes_ = 0;
     // The inner reader reads forwards whenever the cache serves the steps.
     inner_->SetDirection(1);
+    // Paused: the frames before the one shown are decoded ahead for the steps back.
+    playhead_ = next_;
+    StartLookAhead();
     return;
   }
+  CancelLookAhead();
   // A seek the cache served moved only the position, not the inner reader: reads go on from the
   // position, through what is cached on the way first.
   DropBehindPosition();
@@ -76,7 +84,38 @@ void CachingVideoReader::Offer(CVideoSample* sample, int64_t around) {
     return;
   MoxPtr<CVideoSample> kept;
   kept.Acquire(sample);
+  std::lock_guard<std::mutex> lock(mutex_);
   Keep(kept, around);
+  if (around != playhead_) {
+    playhead_ = around;
+    stuckAt_ = -1;
+    changed_.notify_all();
+  }
+}
+
+bool CachingVideoReader::HoldsFrameAt(int64_t time) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return const_cast<CachingVideoReader*>(this)->Find(time) != frames_.end();
+}
+
+size_t CachingVideoReader::CachedFrames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return frames_.size();
+}
+
+size_t CachingVideoReader::CachedBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
+}
+
+size_t CachingVideoReader::PeakBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return peakBytes_;
+}
+
+size_t CachingVideoReader::ByteLimitNow() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return byteLimit_ + (lookingAhead_ ? lookAheadBytes_ : 0);
 }
 
 void CachingVideoReader::DropBehindPosition() {
@@ -97,12 +136,15 @@ bool CachingVideoReader::IsType(uint32_t type) const noexcept {
 
 Status CachingVideoReader::OnBegin() { return inner_->IsBegun() ? kOK : kErrNotInitialized; }
 
-std::map<int64_t, MoxPtr<CVideoSample>>::iterator CachingVideoReader::Find(int64_t time) {
+CachingVideoReader::FrameMap::iterator CachingVideoReader::Find(int64_t time) {
   auto it = frames_.upper_bound(time);
   if (it == frames_.begin()) return frames_.end();
   --it;
-  const int64_t duration = it->second->GetDuration() > 0 ? it->second->GetDuration() : frameDuration_;
-  return time < it->first + duration ? it : frames_.end();
+  return time < it->first + DurationOf(it->second.get()) ? it : frames_.end();
+}
+
+int64_t CachingVideoReader::DurationOf(CVideoSample* sample) const {
+  return sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_;
 }
 
 size_t CachingVideoReader::BytesOf(CVideoSample* sample) {
@@ -112,27 +154,61 @@ size_t CachingVideoReader::BytesOf(CVideoSample* sample) {
   return sizeof(CVideoSample);
 }
 
+int64_t CachingVideoReader::Distance(int64_t time, int64_t around) const {
+  if (lookingAhead_ && time > around) return 3 * (time - around);
+  return std::llabs(time - around);
+}
+
 void CachingVideoReader::Keep(const MoxPtr<CVideoSample>& sample, int64_t around) {
   const size_t bytes = BytesOf(sample.get());
-  if (bytes > byteLimit_ || frames_.count(sample->GetTime())) return;
+  const size_t limit = byteLimit_ + (lookingAhead_ ? lookAheadBytes_ : 0);
+  if (bytes > limit || frames_.count(sample->GetTime())) return;
+  frameBytes_ = bytes;
   const int64_t time = sample->GetTime();
-  while (bytes_ + bytes > byteLimit_ && !frames_.empty()) {
+  while (bytes_ + bytes > limit && !frames_.empty()) {
     // The farthest of the two ends goes, unless the new frame lies farther still.
     auto low = frames_.begin();
     auto high = std::prev(frames_.end());
-    auto far = std::llabs(around - low->first) >= std::llabs(high->first - around) ? low : high;
-    if (std::llabs(time - around) > std::llabs(far->first - around)) return;
+    auto far = Distance(low->first, around) >= Distance(high->first, around) ? low : high;
+    if (Distance(time, around) > Distance(far->first, around)) return;
     bytes_ -= BytesOf(far->second.get());
+    if (std::this_thread::get_id() == worker_.get_id()) dropped_.push_back(std::move(far->second));
     frames_.erase(far);
   }
   frames_.emplace(time, sample);
   bytes_ += bytes;
+  peakBytes_ = std::max(peakBytes_, bytes_);
+}
+
+void CachingVideoReader::Trim(int64_t around) {
+  const size_t limit = byteLimit_ + (lookingAhead_ ? lookAheadBytes_ : 0);
+  while (bytes_ > limit && !frames_.empty()) {
+    auto low = frames_.begin();
+    auto high = std::prev(frames_.end());
+    auto far = Distance(low->first, around) >= Distance(high->first, around) ? low : high;
+    bytes_ -= BytesOf(far->second.get());
+    frames_.erase(far);
+  }
 }
 
 Status CachingVideoReader::ReadInner(MoxPtr<CVideoSample>& sample) {
   const Status status = inner_->ReadSample(*&sample);
   ++innerReads_;
   if (status == kOK && !sample) return kEndOfData;
+  return status;
+}
+
+Status CachingVideoReader::ReadOwn(MoxPtr<CVideoSample>& sample) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++ownDecodes_;
+  }
+  const Status status = ReadInner(sample);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --ownDecodes_;
+  }
+  changed_.notify_all();
   return status;
 }
 
@@ -148,15 +224,16 @@ Status CachingVideoReader::Fill(int64_t time) {
   }
   for (;;) {
     MoxPtr<CVideoSample> sample;
-    const Status status = ReadInner(sample);
+    const Status status = ReadOwn(sample);
     if (status != kOK) return status;
+    std::lock_guard<std::mutex> lock(mutex_);
     Keep(sample, time);
-    const int64_t duration = sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_;
-    if (time < sample->GetTime() + duration) return kOK;
+    if (time < sample->GetTime() + DurationOf(sample.get())) return kOK;
   }
 }
 
 Status CachingVideoReader::OnSeek(int64_t time, bool exact) {
+  std::unique_lock<std::mutex> lock(mutex_);
   if (!caching_) {
     const auto it = Find(time);
     if (it != frames_.end()) {
@@ -166,29 +243,43 @@ Status CachingVideoReader::OnSeek(int64_t time, bool exact) {
     }
     frames_.clear();
     bytes_ = 0;
+    lock.unlock();
     const Status status = inner_->Seek(time, exact);
     next_ = inner_->GetNextPosition();
     return status;
   }
   if (time >= GetEndTime()) {
     next_ = GetEndTime();
+    lock.unlock();
     return inner_->Seek(time, false);
   }
+  // A step back lands inside the frame just before the one shown.
+  const bool stepBack = playhead_ >= 0 && time < playhead_ && playhead_ - time <= frameDuration_;
+  MovePlayhead(time, stepBack);
   auto it = Find(time);
+  if (it == frames_.end() && WaitForLookAhead(lock, time)) it = Find(time);
   if (it == frames_.end()) {
+    lock.unlock();
     const Status status = Fill(time);
     if (status != kOK) return status;
+    lock.lock();
     it = Find(time);
     if (it == frames_.end()) return kErrFailed;
   }
   next_ = it->first;
+  MovePlayhead(it->first, false);
   return kOK;
 }
 
-void CachingVideoReader::TakeCached(std::map<int64_t, MoxPtr<CVideoSample>>::iterator it, CVideoSample*& out) {
+void CachingVideoReader::TakeCached(FrameMap::iterator it, CVideoSample*& out) {
   MoxPtr<CVideoSample> sample = it->second;
+  if (caching_ && playhead_ != sample->GetTime()) {
+    playhead_ = sample->GetTime();
+    stuckAt_ = -1;
+    changed_.notify_all();
+  }
   if (direction_ > 0) {
-    next_ = sample->GetTime() + (sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_);
+    next_ = sample->GetTime() + DurationOf(sample.get());
   } else {
     next_ = it == frames_.begin() ? sample->GetTime() - frameDuration_ : std::prev(it)->first;
     // A gap below means frames not cached yet: step one frame back, the next read decodes it.
@@ -198,6 +289,7 @@ void CachingVideoReader::TakeCached(std::map<int64_t, MoxPtr<CVideoSample>>::ite
 }
 
 Status CachingVideoReader::OnReadSample(CVideoSample*& out) {
+  std::unique_lock<std::mutex> lock(mutex_);
   if (!caching_) {
     // What is cached on the way is read once and goes; the inner reader takes over where it ends.
     const auto it = frames_.empty() ? frames_.end() : Find(next_);
@@ -207,6 +299,7 @@ Status CachingVideoReader::OnReadSample(CVideoSample*& out) {
       frames_.erase(it);
       return kOK;
     }
+    lock.unlock();
     if (next_ >= 0 && next_ < GetEndTime() && inner_->GetNextPosition() != next_) {
       const Status status = inner_->Seek(next_, false);
       if (status != kOK) return status;
@@ -218,20 +311,26 @@ Status CachingVideoReader::OnReadSample(CVideoSample*& out) {
   }
   if (next_ < 0 || next_ >= GetEndTime()) return kEndOfData;
   auto it = Find(next_);
+  if (it == frames_.end() && WaitForLookAhead(lock, next_)) it = Find(next_);
   if (it == frames_.end()) {
     // Forwards the inner reader streams on from where it stands; anything else decodes from the key
     // frame before the position.
     if (direction_ > 0 && inner_->GetNextPosition() == next_) {
+      lock.unlock();
       MoxPtr<CVideoSample> sample;
-      const Status status = ReadInner(sample);
+      const Status status = ReadOwn(sample);
       if (status != kOK) return status;
+      lock.lock();
       Keep(sample, next_);
-      next_ = sample->GetTime() + (sample->GetDuration() > 0 ? sample->GetDuration() : frameDuration_);
+      MovePlayhead(sample->GetTime(), false);
+      next_ = sample->GetTime() + DurationOf(sample.get());
       out = sample.Detach();
       return kOK;
     }
+    lock.unlock();
     const Status status = Fill(next_);
     if (status != kOK) return status;
+    lock.lock();
     it = Find(next_);
     if (it == frames_.end()) return kErrFailed;
   }

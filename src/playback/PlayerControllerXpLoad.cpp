@@ -466,9 +466,24 @@ void PlayerControllerXp::LoadVideo() {
   // Backward steps take frames from the cache; playback turns it off (see SetFrameCaching).
   const std::shared_ptr<MoxVideoTrack> videoTrack = presentation_->VideoTrack();
   MoxPtr<CVideoIndexer> videoIndexer = videoTrack ? videoTrack->VideoIndexer() : MoxPtr<CVideoIndexer>();
-  MoxPtr<CAssetVideoReader> cached = MoxPtr<CAssetVideoReader>::FromReturned(
+  MoxPtr<Tavrel::CachingVideoReader> cached = MoxPtr<Tavrel::CachingVideoReader>::FromReturned(
       Tavrel::CachingVideoReader::Create(reader.get(), Tavrel::CachingVideoReader::KeyFramesOf(videoIndexer.get())));
-  if (cached && cached->Begin() == kOK) reader = cached;
+  if (cached && cached->Begin() == kOK) {
+    // The group of pictures before the frame shown is decoded ahead on a reader made as this one, on
+    // the decoder's default threads: it must outpace the steps, and nothing else decodes meanwhile.
+    if (decompressor) {
+      cached->SetLookAhead([presentation = presentation_, format]() -> MoxPtr<CAssetVideoReader> {
+        MoxPtr<CAssetVideoDecompressor> own = presentation->CreateDecompressedVideoReader(0);
+        if (!own) return {};
+        own->ReadMetadata(1);
+        own->SetOutputFormat(format);
+        MoxPtr<CAssetVideoReader> begun;
+        if (own->Begin() >= 0) begun.Acquire(own.get());
+        return begun;
+      });
+    }
+    reader.Acquire(cached.get());
+  }
   SetVideoReader(reader);
 }
 
