@@ -76,13 +76,11 @@ void SAppController::ApplicationLaunched() {
   if (Zell::DKeyboard::CurrentModifierKeys() & Zell::DKeyboard::kShift) application->ClearRecentList();
   version_ = std::string(TAVREL_VERSION);
 
+  // Its window (and the reading of the recent files' thumbnails) waits for its first show: a launch
+  // with files never shows it, and its building would only delay their first pictures.
   welcome_ = welcomeMaker_ ? welcomeMaker_() : Zell::DCreate<SplashController>();
-  if (welcome_) {
-    welcome_->SetAppController(As<SAppController>());
-    welcome_->LoadWindow();
-  }
+  if (welcome_) welcome_->SetAppController(As<SAppController>());
 
-  // After the welcome window: its template can name only the framework's own formatters.
   RegisterFormatters();
   RegisterCommands();
 
@@ -99,7 +97,7 @@ void SAppController::ApplicationLaunched() {
   PostTask([weak] {
     auto self = weak.lock();
     auto application = Zell::DAppIfCreated();
-    if (self && application && application->Documents().empty() && self->welcome_) self->welcome_->ShowWindow();
+    if (self && application && application->Documents().empty()) self->ShowWelcome();
   });
   CheckForUpdates();
 }
@@ -111,9 +109,15 @@ void SAppController::DocumentRemoved() {
       return;
     }
   }
-  if (welcome_) welcome_->ShowWindow();
+  ShowWelcome();
   if (meters_) meters_->HideWindow();
   if (const auto inspector = inspector_()) inspector->HideWindow();
+}
+
+void SAppController::ShowWelcome() {
+  if (!welcome_) return;
+  welcome_->LoadWindow();
+  welcome_->ShowWindow();
 }
 
 void SAppController::WelcomeClosed() {
