@@ -273,6 +273,8 @@ class SAppController : public Zell::DAppController,
   void DocumentRemoved();
   // The welcome window, built (with its list and its thumbnails' reading) at its first show.
   void ShowWelcome();
+  // Hands the welcome window's count to the built window, or lets it go with the controller.
+  void ReleaseWelcomeCount();
   // The meters and the inspector close; the welcome window's controller is let go.
   void WelcomeClosed();
   // The export-progress window's controller is let go.
@@ -309,6 +311,9 @@ class SAppController : public Zell::DAppController,
   std::vector<std::string> registeredCommands_;
   WelcomeMaker welcomeMaker_;
   std::shared_ptr<SplashController> welcome_;
+  // The welcome window counts as open from the launch, built or not, as hidden windows do: closing
+  // the last player then shows it rather than ending the program.
+  bool welcomeCounted_ = false;
   std::shared_ptr<Zell::DWindowController> meters_;
   std::shared_ptr<Zell::DWindowController> progress_;
   std::shared_ptr<SSupportDocumentsController> supportDocuments_;

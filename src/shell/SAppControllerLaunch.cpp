@@ -24,6 +24,7 @@ SAppController::~SAppController() {
   // The thumbnail worker may hold the welcome controller while it reads; it ends here, on this
   // thread, so that the controller's last reference never goes on the worker.
   if (welcome_) welcome_->StopThumbnailWorker();
+  ReleaseWelcomeCount();
   if (Tavrel::IPlaceholderImages::Instance().get() == this) Tavrel::IPlaceholderImages::SetInstance({});
   if (Tavrel::IExportQueue::Instance().get() == this) Tavrel::IExportQueue::SetInstance({});
   if (Tavrel::IPlayerKeyBindings::Instance().get() == this) Tavrel::IPlayerKeyBindings::SetInstance({});
@@ -79,7 +80,11 @@ void SAppController::ApplicationLaunched() {
   // Its window (and the reading of the recent files' thumbnails) waits for its first show: a launch
   // with files never shows it, and its building would only delay their first pictures.
   welcome_ = welcomeMaker_ ? welcomeMaker_() : Zell::DCreate<SplashController>();
-  if (welcome_) welcome_->SetAppController(As<SAppController>());
+  if (welcome_) {
+    welcome_->SetAppController(As<SAppController>());
+    application->WindowOpened();
+    welcomeCounted_ = true;
+  }
 
   RegisterFormatters();
   RegisterCommands();
@@ -117,7 +122,14 @@ void SAppController::DocumentRemoved() {
 void SAppController::ShowWelcome() {
   if (!welcome_) return;
   welcome_->LoadWindow();
+  ReleaseWelcomeCount();
   welcome_->ShowWindow();
+}
+
+void SAppController::ReleaseWelcomeCount() {
+  if (!welcomeCounted_) return;
+  welcomeCounted_ = false;
+  if (auto application = Zell::DAppIfCreated()) application->WindowClosed();
 }
 
 void SAppController::WelcomeClosed() {
@@ -126,6 +138,7 @@ void SAppController::WelcomeClosed() {
   // Let go in a later turn: the welcome window's controller is still inside its own notification.
   // Its closing stopped the worker already; this only makes sure.
   auto closed = std::move(welcome_);
+  ReleaseWelcomeCount();
   if (closed) closed->StopThumbnailWorker();
   Zell::DApp()->AsyncInvokeFunction([closed] {});
 }

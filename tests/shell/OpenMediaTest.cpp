@@ -375,15 +375,19 @@ TEST_F(LaunchTest, AWelcomeWindowBuiltAfterTheOpensListsTheRecentFilesTheyLeft) 
   auto listed = Zell::DCreate<ListedSplash>();
   listed->paths = {"/media/old.mov"};
   controller_->SetWelcomeMaker([listed] { return listed; });
+  const int windows = Zell::DApp()->OpenWindowCount();
   Launch({"/media/older.mov", "/media/newer.mov"});
   ASSERT_EQ(DocumentCount(), 2u);
   ASSERT_EQ(welcome_->Window(), nullptr);
+  // Unbuilt, it counts as a hidden window does: closing the last player does not end the program.
+  EXPECT_EQ(Zell::DApp()->OpenWindowCount(), windows + 1);
   listed->paths = {"/media/newer.mov", "/media/older.mov", "/media/old.mov"};
 
   while (!Zell::DApp()->Documents().empty()) Zell::DApp()->RemoveDocument(Zell::DApp()->Documents().front());
   ASSERT_NE(welcome_->Window(), nullptr);
   EXPECT_TRUE(welcome_->IsWindowVisible());
   EXPECT_TRUE(welcome_->IsThumbnailWorkerRunning());
+  EXPECT_EQ(Zell::DApp()->OpenWindowCount(), windows + 1);
   const auto list = welcome_->recentItemController_();
   ASSERT_NE(list, nullptr);
   std::vector<std::string> shown;
