@@ -3,6 +3,7 @@
 
 #include "SAppController.h"
 
+#include "MakerPages.h"
 #include "SAppPreferences.h"
 #include "SplashController.h"
 #include "animation/view/AnimView.h"
@@ -59,6 +60,7 @@ void SAppController::ApplicationInitialized() {
   if (auto resources = Zell::DAppRes()) {
     resources->LoadImageSets(kImagesFile);
     for (const auto& file : TemplateFiles()) resources->LoadViewTemplates(file);
+    MakerPages::FillInMenuBar(*resources);
   }
   if (auto fonts = Zell::DFonts()) fonts->LoadFromResource(kFontsFile);
   RegisterViewTypes();

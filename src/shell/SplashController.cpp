@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "MakerPages.h"
 #include "SAppController.h"
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
@@ -13,15 +14,6 @@
 #include "core/util/DPath.h"
 #include "core/util/Localize.h"
 #include "views/window/DWindow.h"
-
-namespace {
-
-// The maker's pages, build settings that are always https addresses.
-constexpr const char* kIntroVideoAddress = TAVREL_INTRO_VIDEO_URL;
-constexpr const char* kUserGuideAddress = TAVREL_USER_GUIDE_URL;
-constexpr const char* kProductPageAddress = TAVREL_PRODUCT_PAGE_URL;
-
-}  // namespace
 
 SplashController::SplashController() = default;
 
@@ -49,9 +41,9 @@ void SplashController::SetWindow(std::shared_ptr<Zell::DWindowBase> window) {
   Zell::DWindowController::SetWindow(window);
   std::weak_ptr<SplashController> weak = As<SplashController>();
   self_ = weak;
-  SetAction(kShowIntroVideoCommand, [] { Zell::DWorkspace::OpenUrl(kIntroVideoAddress); });
-  SetAction(kShowUserGuideCommand, [] { Zell::DWorkspace::OpenUrl(kUserGuideAddress); });
-  SetAction(kShowWebsiteCommand, [] { Zell::DWorkspace::OpenUrl(kProductPageAddress); });
+  SetAction(kShowIntroVideoCommand, [] { Zell::DWorkspace::OpenUrl(MakerPages::IntroVideo()); });
+  SetAction(kShowUserGuideCommand, [] { Zell::DWorkspace::OpenUrl(MakerPages::UserGuide()); });
+  SetAction(kShowWebsiteCommand, [] { Zell::DWorkspace::OpenUrl(MakerPages::ProductPage()); });
   SetAction(kOpenOtherCommand, [weak] {
     auto self = weak.lock();
     if (auto controller = self ? self->AppController() : nullptr) controller->ChooseFileToOpen();

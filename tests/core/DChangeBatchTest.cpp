@@ -82,6 +82,32 @@ TEST(ChangeBatchTest, ActionOutsideABatchRunsKeyObserversWorkBeforeAllKeyObserve
   EXPECT_EQ(order, "deferred all:MouseDown ");
 }
 
+TEST(ChangeBatchTest, ASuspensionRunsTheQueuedWorkLetsItsOwnBatchesEndAndRestoresTheDepth) {
+  std::string order;
+  {
+    Zell::DChangeBatch outer;
+    Zell::DChangeBatch nested;
+    DPerformAfterChanges("queued", [&] { order += "queued "; });
+    {
+      Zell::DChangeBatchSuspension loop;
+      EXPECT_EQ(order, "queued ");
+      EXPECT_EQ(Zell::DChangeDepth(), 0);
+      {
+        Zell::DChangeBatch tick;
+        DPerformAfterChanges("tick", [&] { order += "tick "; });
+      }
+      EXPECT_EQ(order, "queued tick ");
+    }
+    EXPECT_EQ(Zell::DChangeDepth(), 2);
+    DPerformAfterChanges("after", [&] { order += "after "; });
+  }
+  EXPECT_EQ(order, "queued tick after ");
+  EXPECT_EQ(Zell::DChangeDepth(), 0);
+  // Outside any batch it changes nothing.
+  { Zell::DChangeBatchSuspension idle; }
+  EXPECT_EQ(Zell::DChangeDepth(), 0);
+}
+
 TEST(ChangeBatchTest, ThrowingCallbacksAreLoggedOthersRunAndTheDepthReturnsToZero) {
   tavrel::test::LogCapture log;
   int runs = 0;

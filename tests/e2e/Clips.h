@@ -31,6 +31,15 @@ struct ClipSpec {
   std::string Name() const;
 };
 
+// The small clip most tests play: 640 × 360, `seconds` long, the other values the defaults.
+inline ClipSpec SmallClip(double seconds) {
+  ClipSpec spec;
+  spec.width = 640;
+  spec.height = 360;
+  spec.seconds = seconds;
+  return spec;
+}
+
 // The path of the clip, made when missing; "" (with a test failure) when ffmpeg failed.
 std::string Clip(const ClipSpec& spec = ClipSpec());
 

@@ -3,27 +3,31 @@
 
 #include "e2e/E2eTest.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QUrl>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/workspace/DWorkspace.h"
+#include "MakerPages.h"
 
 namespace tavrel::e2e {
 namespace {
 
 class InProcessPlayerTest : public E2eTest {
  protected:
-  static ClipSpec Small() {
-    ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.seconds = 2.0;
-    return spec;
-  }
-  ClipSpec spec_ = Small();
+  ClipSpec spec_ = SmallClip(2.0);
 };
 
 TEST_F(InProcessPlayerTest, TheCommandLinesClipOpensInAPlayerWindowOnTheScreen) {
@@ -48,6 +52,112 @@ TEST_F(InProcessPlayerTest, TheCommandLinesClipOpensInAPlayerWindowOnTheScreen) 
     const ShownFrame opened = FrameShown(window, clip, spec_, 0, 2, "opened");
     EXPECT_EQ(opened.frame, 0);
     EXPECT_LT(opened.rmse, 0.05);
+  }));
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
+
+namespace tavrel::e2e {
+namespace {
+
+// The window-size button at the right end of the menu strip reads the size the picture is shown at
+// from the start, before anyone uses it.
+TEST_F(InProcessPlayerTest, TheSizeButtonReadsThePicturesShownSizeWhenThePlayerOpens) {
+  const std::string clip = Clip(spec_);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_TRUE(RunInProcess({clip}, [&] {
+    const WindowId window = WaitForPlayer(getpid(), clip);
+    ASSERT_NE(window, 0u);
+    // Its text, and whether the button is wide enough to show all of it.
+    const auto sizeButton = [] {
+      return InProcessApplication::OnMain([] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          if (!widget->isVisible() || !widget->windowTitle().endsWith(" - Tavrel")) continue;
+          if (auto* strip = widget->findChild<QMenuBar*>())
+            if (auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner)))
+              return std::make_pair(button->text().toStdString(), button->width() >= button->sizeHint().width());
+        }
+        return std::make_pair(std::string(), false);
+      });
+    };
+    std::pair<std::string, bool> shown;
+    EXPECT_TRUE(X().WaitUntil(
+        [&] {
+          shown = sizeButton();
+          return shown.first == "640 x 360" && shown.second;
+        },
+        "the size button reading 640 x 360 in full"))
+        << shown.first << (shown.second ? "" : ", cut");
+    X().KeepScreenshot("opened");
+  }));
+}
+
+}  // namespace
+}  // namespace tavrel::e2e
+
+namespace tavrel::e2e {
+namespace {
+
+// Help > the user guide and the website, chosen with the mouse and the keys, ask the desktop for the
+// build's addresses of them, the ones the welcome window opens.
+TEST_F(InProcessPlayerTest, TheHelpMenusPagesOpenTheBuildsAddresses) {
+  const std::string clip = Clip(spec_);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_TRUE(RunInProcess({clip}, [&] {
+    const WindowId window = WaitForPlayer(getpid(), clip);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(X().Activate(window));
+    // Read and written on the application's thread only.
+    auto opened = std::make_shared<std::vector<std::string>>();
+    InProcessApplication::OnMain([opened] {
+      Zell::DWorkspace::SetLauncher({[opened](const QUrl& url) {
+                                       opened->push_back(url.toString().toStdString());
+                                       return true;
+                                     },
+                                     nullptr});
+    });
+    // Where the strip shows "Help", on the screen.
+    const QPoint help = InProcessApplication::OnMain([] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->windowTitle().endsWith(" - Tavrel")) continue;
+        if (auto* strip = widget->findChild<QMenuBar*>())
+          for (QAction* action : strip->actions())
+            if (action->text() == "Help") return strip->mapToGlobal(strip->actionGeometry(action).center());
+      }
+      return QPoint();
+    });
+    ASSERT_FALSE(help.isNull());
+    const QRect below(help.x() - 10, help.y() + 12, 160, 60);
+    // Clicks "Help" and waits for its menu to drop.
+    const auto openHelp = [&](const std::string& name) {
+      const QImage closed = X().GrabRegion(below);
+      X().Click(help);
+      return X().WaitUntil([&] { return Rmse(X().GrabRegion(below), closed) > 0.03; },
+                           name + ": the Help menu dropping");
+    };
+    const auto openedSoFar = [&](size_t count, const std::string& name) {
+      std::vector<std::string> pages;
+      X().WaitUntil(
+          [&] {
+            pages = InProcessApplication::OnMain([opened] { return *opened; });
+            return pages.size() >= count;
+          },
+          name + " asked for");
+      return pages;
+    };
+    ASSERT_TRUE(openHelp("guide"));
+    X().Key("Down");
+    X().KeepScreenshot("help-menu-guide");
+    X().Key("Return");
+    EXPECT_EQ(openedSoFar(1, "the user guide"), std::vector<std::string>{MakerPages::UserGuide()});
+    ASSERT_TRUE(openHelp("website"));
+    X().Key("Down");
+    X().Key("Down");
+    X().KeepScreenshot("help-menu-website");
+    X().Key("Return");
+    EXPECT_EQ(openedSoFar(2, "the product page"),
+              (std::vector<std::string>{MakerPages::UserGuide(), MakerPages::ProductPage()}));
   }));
 }
 

@@ -26,6 +26,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "document/document/SDocument.h"
+#include "e2e/ClickIntoEditMode.h"
 #include "document/export/SExportSession.h"
 #include "e2e/Process.h"
 #include "inspector/controller/SInspectorController.h"
@@ -193,15 +194,7 @@ TEST_F(InspectorMatrixExportTest, ACroppedMovieWithTheSurroundMixExportsTheMatri
 
     const QPoint toggle = CentreOf("EditModeToggle");
     ASSERT_FALSE(toggle.isNull());
-    X().Click(toggle);
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return InProcessApplication::OnMain([] {
-            auto document = SAppController::FrontmostDocument();
-            return document && document->editMode() == SInspectorController::kEditMode;
-          });
-        },
-        "the document in edit mode"));
+    ASSERT_TRUE(ClickIntoEditMode(X(), toggle));
 
     ChooseNextItem("VideoModePopup");
     ASSERT_TRUE(X().WaitUntil(

@@ -24,6 +24,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "document/document/SDocument.h"
+#include "e2e/ClickIntoEditMode.h"
 #include "document/export/SExportDetailsController.h"
 #include "document/export/SExportSession.h"
 #include "inspector/controller/SInspectorController.h"
@@ -40,13 +41,6 @@ constexpr int64_t kFrameTicks = 400000;  // 25 frames a second
 
 class InspectorTimeTabE2eTest : public E2eTest {
  protected:
-  static ClipSpec Movie() {
-    ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.seconds = 6.0;
-    return spec;
-  }
   static std::shared_ptr<SInspectorController> Inspector() {
     auto controller = SAppController::Instance();
     return std::dynamic_pointer_cast<SInspectorController>(controller ? controller->InspectorController() : nullptr);
@@ -105,7 +99,7 @@ class InspectorTimeTabE2eTest : public E2eTest {
     }
   }
 
-  ClipSpec spec_ = Movie();
+  ClipSpec spec_ = SmallClip(6.0);
 };
 
 TEST_F(InspectorTimeTabE2eTest, TheKeysMarksATrimTheInspectorShowsAndTheExportWritesIt) {
@@ -131,15 +125,7 @@ TEST_F(InspectorTimeTabE2eTest, TheKeysMarksATrimTheInspectorShowsAndTheExportWr
     // Edit mode from the toggle.
     const QPoint toggle = CentreOfInspectorView("EditModeToggle");
     ASSERT_FALSE(toggle.isNull());
-    X().Click(toggle);
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return InProcessApplication::OnMain([] {
-            auto document = SAppController::FrontmostDocument();
-            return document && document->editMode() == SInspectorController::kEditMode;
-          });
-        },
-        "the document in edit mode"));
+    ASSERT_TRUE(ClickIntoEditMode(X(), toggle));
 
     // In at frame 25 and out at frame 75 with the player's keys.
     ASSERT_TRUE(X().Activate(player));

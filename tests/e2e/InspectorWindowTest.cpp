@@ -30,13 +30,6 @@ namespace {
 
 class InspectorWindowTest : public E2eTest {
  protected:
-  static ClipSpec Movie() {
-    ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.seconds = 4.0;
-    return spec;
-  }
   // The inspector as the application controller holds it.
   static std::shared_ptr<SInspectorController> Inspector() {
     auto controller = SAppController::Instance();
@@ -63,7 +56,7 @@ class InspectorWindowTest : public E2eTest {
     return text.str();
   }
 
-  ClipSpec spec_ = Movie();
+  ClipSpec spec_ = SmallClip(4.0);
 };
 
 TEST_F(InspectorWindowTest, FollowsTheMovieAtTheTopRightAndAnswersClicksAndF11) {

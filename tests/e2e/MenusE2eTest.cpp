@@ -21,13 +21,6 @@ namespace {
 
 class MenusE2eTest : public E2eTest {
  protected:
-  static ClipSpec Movie() {
-    ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.seconds = 4.0;
-    return spec;
-  }
   // Where the strip's first menu ("File") sits.
   QPoint FileMenuTitle() {
     const QRect client = X().ClientGeometry(player_);
@@ -66,7 +59,7 @@ class MenusE2eTest : public E2eTest {
     return X().Run(command, std::chrono::seconds(20)).out;
   }
 
-  ClipSpec spec_ = Movie();
+  ClipSpec spec_ = SmallClip(4.0);
   std::string clip_;
   std::unique_ptr<ProgramRun> run_;
   WindowId player_ = 0;

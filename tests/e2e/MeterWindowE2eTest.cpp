@@ -34,10 +34,7 @@ double Decibels(double level) { return level > 0 ? 20.0 * std::log10(level) : -2
 class MeterWindowE2eTest : public E2eTest {
  protected:
   static ClipSpec Stereo() {
-    ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.seconds = 6.0;
+    ClipSpec spec = SmallClip(6.0);
     spec.toneHz = 440;
     spec.rightToneHz = 880;
     return spec;

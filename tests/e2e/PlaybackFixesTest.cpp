@@ -72,13 +72,6 @@ FoldMeasure MeasureFold(const std::vector<short>& samples) {
 
 class PlaybackFixesTest : public E2eTest {
  protected:
-  static ClipSpec Small(double seconds) {
-    ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.seconds = seconds;
-    return spec;
-  }
   // Opens the clip in the program and gives its player window the focus; 0 with a failure. The tests
   // play with L, pause with K and step with period and comma: Space and the arrows go to the size
   // button of the menu strip while it holds the focus.
@@ -110,7 +103,7 @@ class PlaybackFixesTest : public E2eTest {
 // A -6 dBFS tone in all six channels of 5.1 PCM, played on the stereo sink: no sample reaches the
 // sink's full scale, and the level is mpv's on the same sink or below it.
 TEST_F(PlaybackFixesTest, AFivePointOneToneFoldsDownWithoutClippingOnTheSink) {
-  const ClipSpec spec = Small(2.0);
+  const ClipSpec spec = SmallClip(2.0);
   const std::string picture = Clip(spec);
   ASSERT_FALSE(picture.empty());
   const std::string clip = Derived(
@@ -147,7 +140,7 @@ TEST_F(PlaybackFixesTest, AFivePointOneToneFoldsDownWithoutClippingOnTheSink) {
 
 // A clip with chapters at 0, 2 and 4 s: "]" goes to the next chapter and "[" to the one before.
 TEST_F(PlaybackFixesTest, TheBracketKeysGoToTheChapters) {
-  const ClipSpec spec = Small(6.0);
+  const ClipSpec spec = SmallClip(6.0);
   const std::string picture = Clip(spec);
   ASSERT_FALSE(picture.empty());
   const std::string metadata = std::string(TAVREL_E2E_CLIP_DIR) + "/chapters-0-2-4.ffmeta";
@@ -174,7 +167,7 @@ TEST_F(PlaybackFixesTest, TheBracketKeysGoToTheChapters) {
 // One second of picture under two of sound: past the picture's end the last frame stays on screen,
 // and after the end a step back shows it again.
 TEST_F(PlaybackFixesTest, WhenTheSoundOutlastsThePictureTheLastFrameHolds) {
-  const ClipSpec spec = Small(2.0);
+  const ClipSpec spec = SmallClip(2.0);
   const std::string picture = Clip(spec);
   ASSERT_FALSE(picture.empty());
   const std::string clip = Derived("video-1s-audio-2s.mov", {"-t", "1", "-i", picture, "-f", "lavfi", "-i",
@@ -202,7 +195,7 @@ TEST_F(PlaybackFixesTest, WhenTheSoundOutlastsThePictureTheLastFrameHolds) {
 
 // Played for a second and paused: a step forward shows the next frame, a step back the one before.
 TEST_F(PlaybackFixesTest, TheStepsRightAfterAPauseShowTheNeighbouringFrames) {
-  ClipSpec spec = Small(6.0);
+  ClipSpec spec = SmallClip(6.0);
   spec.gop = 150;  // the whole clip one group of pictures: a step back decodes from its start
   const std::string clip = Clip(spec);
   ASSERT_FALSE(clip.empty());

@@ -4,7 +4,7 @@
 // "Update Available" alert comes up, and Return opens the feed's address (the desktop launcher is
 // replaced by the test).
 
-#include "e2e/E2eTest.h"
+#include "e2e/CapturedDesktopE2eTest.h"
 
 #include <QPoint>
 #include <QUrl>
@@ -38,27 +38,10 @@ std::string PreferencesFeed(const std::string& latest) {
          "</UpdateUrl></Update></Feed>";
 }
 
-class PreferencesWindowE2eTest : public E2eTest {
+class PreferencesWindowE2eTest : public CapturedDesktopE2eTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    previousFeed_ = SAppController::SetUpdateFeed({server_.Url(SAppController::kUpdateFeedPath)});
-    previousLauncher_ = Zell::DWorkspace::SetLauncher({[this](const QUrl& url) {
-                                                         std::lock_guard lock(mutex_);
-                                                         opened_.push_back(url.toString().toStdString());
-                                                         return true;
-                                                       },
-                                                       [](const std::vector<std::string>&) { return true; }});
-  }
-  void TearDown() override {
-    Zell::DWorkspace::SetLauncher(previousLauncher_);
-    SAppController::SetUpdateFeed(previousFeed_);
-    E2eTest::TearDown();
-  }
-  std::vector<std::string> Opened() {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
+  std::string UpdateFeedAddress() const override { return server_.Url(SAppController::kUpdateFeedPath); }
+
   static std::shared_ptr<SPreferencesController> Preferences() {
     auto application = SAppController::Instance();
     return application ? std::dynamic_pointer_cast<SPreferencesController>(application->preferencesWindow_()) : nullptr;
@@ -70,18 +53,10 @@ class PreferencesWindowE2eTest : public E2eTest {
   tavrel::test::LoopbackHttpServer server_{[this](const tavrel::test::HttpRequestSeen&) {
     return tavrel::test::HttpReply::Make(200, "OK", PreferencesFeed(offerNewer_ ? "9.0" : "0.0.0.1"));
   }};
-  std::mutex mutex_;
-  std::vector<std::string> opened_;  // guarded by mutex_
-  SAppController::UpdateFeedSettings previousFeed_;
-  Zell::DWorkspace::Launcher previousLauncher_;
 };
 
 TEST_F(PreferencesWindowE2eTest, CheckNowOffersTheNewerVersionAndReturnOpensItsAddress) {
-  ClipSpec spec;
-  spec.width = 640;
-  spec.height = 360;
-  spec.seconds = 2.0;
-  const std::string clip = Clip(spec);
+  const std::string clip = Clip(SmallClip(2.0));
   ASSERT_FALSE(clip.empty());
   ASSERT_TRUE(RunInProcess({clip}, [&] {
     ASSERT_NE(WaitForPlayer(getpid(), clip), 0u);

@@ -2,7 +2,7 @@
 // application's command gathers them, their window comes up, and the archive put on the desktop of
 // the test's HOME holds the texts and a screenshot equal to ffmpeg's x11grab of the same screen.
 
-#include "e2e/E2eTest.h"
+#include "e2e/CapturedDesktopE2eTest.h"
 
 #include <QImage>
 #include <QUrl>
@@ -53,41 +53,10 @@ std::string ReadText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class SupportDocumentsE2eTest : public E2eTest {
- protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    // No update feed to ask, and nothing reaches a file manager.
-    previousFeed_ = SAppController::SetUpdateFeed({"http://127.0.0.1:9/updater/tavrel/update-win.xml"});
-    previousLauncher_ = Zell::DWorkspace::SetLauncher({[](const QUrl&) { return true; },
-                                                       [this](const std::vector<std::string>& items) {
-                                                         std::lock_guard lock(mutex_);
-                                                         revealed_.insert(revealed_.end(), items.begin(), items.end());
-                                                         return true;
-                                                       }});
-  }
-  void TearDown() override {
-    Zell::DWorkspace::SetLauncher(previousLauncher_);
-    SAppController::SetUpdateFeed(previousFeed_);
-    E2eTest::TearDown();
-  }
-  std::vector<std::string> Revealed() {
-    std::lock_guard lock(mutex_);
-    return revealed_;
-  }
-
-  std::mutex mutex_;
-  std::vector<std::string> revealed_;  // guarded by mutex_
-  SAppController::UpdateFeedSettings previousFeed_;
-  Zell::DWorkspace::Launcher previousLauncher_;
-};
+class SupportDocumentsE2eTest : public CapturedDesktopE2eTest {};
 
 TEST_F(SupportDocumentsE2eTest, TheArchivesScreenshotIsTheScreenAsFfmpegGrabsIt) {
-  ClipSpec spec;
-  spec.width = 640;
-  spec.height = 360;
-  spec.seconds = 2.0;
-  const std::string clip = Clip(spec);
+  const std::string clip = Clip(SmallClip(2.0));
   ASSERT_FALSE(clip.empty());
   ASSERT_TRUE(RunInProcess({clip}, [&] {
     ASSERT_NE(WaitForPlayer(getpid(), clip), 0u);

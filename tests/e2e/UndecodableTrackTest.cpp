@@ -4,13 +4,29 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "e2e/E2eTest.h"
 #include "e2e/Process.h"
 
 namespace tavrel::e2e {
 namespace {
+
+// The light marks of a transport-row grab (the read-outs' digits, the playhead, the track's outline)
+// as a mask: the row's translucent face lets the moving picture through, the marks stay put.
+std::vector<bool> LightMarksOfTheRow(const QImage& grab) {
+  const QImage image = grab.convertToFormat(QImage::Format_RGB32);
+  std::vector<bool> marks;
+  marks.reserve(size_t(image.width()) * size_t(image.height()));
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      marks.push_back(std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) > 170);
+    }
+  return marks;
+}
 
 class UndecodableTrackTest : public E2eTest {
  protected:
@@ -34,13 +50,7 @@ class UndecodableTrackTest : public E2eTest {
     return path;
   }
 
-  ClipSpec spec_ = [] {
-    ClipSpec s;
-    s.width = 640;
-    s.height = 360;
-    s.seconds = 4.0;
-    return s;
-  }();
+  ClipSpec spec_ = SmallClip(4.0);
 };
 
 // AC-4 sound beside H.264: the player opens on the first picture and its play button moves it on.
@@ -97,7 +107,8 @@ namespace tavrel::e2e {
 namespace {
 
 // The alert of a file handed to a program whose player window plays: it shows over the moving
-// picture with its whole content drawn, not as a black box.
+// picture with its whole content drawn, not as a black box, and the player's scrubber and time
+// read-outs go on moving below it.
 TEST_F(UndecodableTrackTest, ItsAlertOverAPlayingWindowShowsItsContent) {
   const std::string file = Renamed("avc1", "vvc1");
   ASSERT_FALSE(file.empty());
@@ -134,6 +145,17 @@ TEST_F(UndecodableTrackTest, ItsAlertOverAPlayingWindowShowsItsContent) {
       "the alert's content drawn");
   X().KeepScreenshot("alert");
   EXPECT_TRUE(drawn) << "alert at " << face.x() << "," << face.y() << " " << face.width() << "x" << face.height();
+
+  // The transport row right of the play button: the playhead and the read-outs, nothing else moving.
+  const QRect client = X().ClientGeometry(player);
+  const QRect row(client.left() + 48, client.bottom() - kRowHeight + 1, client.width() - 48, kRowHeight);
+  ASSERT_FALSE(row.intersects(face)) << "the alert covers the transport row";
+  const QImage before = X().GrabRegion(row);
+  X().KeepScreenshot("row-before", before);
+  const std::vector<bool> marks = LightMarksOfTheRow(before);
+  EXPECT_TRUE(X().WaitUntil([&] { return LightMarksOfTheRow(X().GrabRegion(row)) != marks; },
+                            "the read-outs moving under the alert"));
+  X().KeepScreenshot("row-after", X().GrabRegion(row));
 }
 
 }  // namespace

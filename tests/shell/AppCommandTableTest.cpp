@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ShellTesting.h"
+#include "StandInPlayer.h"
 #include "app/command/DCommand.h"
 #include "app/screens/DScreenSet.h"
 #include "app/workspace/DWorkspace.h"
@@ -33,7 +34,6 @@
 #include "views/WindowStandIns.h"
 #include "views/alert/DAlert.h"
 #include "views/menu/DMenuItem.h"
-#include "views/player/IPlayerPlayback.h"
 #include "views/window/DWindow.h"
 
 namespace {
@@ -61,21 +61,6 @@ class SessionInState : public Zell::DObject, public Tavrel::IExportSession {
 class RefusingController : public tavrel::test::StandInController {
  public:
   bool ShouldClose() override { return false; }
-};
-
-class TableStandInPlayer : public tavrel::test::StandInController, public Tavrel::IPlayerPlayback {
- public:
-  bool HasMediaLoaded() const override { return true; }
-  bool IsBusy() const override { return speed != 0.0; }
-  bool Pause() override {
-    speed = 0.0;
-    return true;
-  }
-  bool PlayAtSpeed(double value) override {
-    speed = value;
-    return true;
-  }
-  double speed = 0.0;
 };
 
 class AppCommandTableTest : public testing::Test {
@@ -227,8 +212,8 @@ TEST_F(AppCommandTableTest, WithoutAPresentationAssetTheExportsShowTheirErrors) 
 }
 
 TEST_F(AppCommandTableTest, PlayAllPlaysBothPlayersAtNormalSpeedThenPausesThem) {
-  std::vector<std::shared_ptr<TableStandInPlayer>> players = {Zell::DCreate<TableStandInPlayer>(),
-                                                         Zell::DCreate<TableStandInPlayer>()};
+  std::vector<std::shared_ptr<tavrel::test::StandInPlayer>> players = {Zell::DCreate<tavrel::test::StandInPlayer>(),
+                                                                       Zell::DCreate<tavrel::test::StandInPlayer>()};
   for (auto& player : players) player->SetWindow(Zell::DCreate<tavrel::test::StandInWindow>());
   players[0]->speed = 4.0;
   EXPECT_TRUE(Enabled("cmd_play_all"));

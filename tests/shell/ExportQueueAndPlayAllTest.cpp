@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "ShellTesting.h"
+#include "StandInPlayer.h"
 #include "app/application/DApp.h"
 #include "app/resources/DAppResources.h"
 #include "core/properties/DPropertyT.h"
 #include "document/document/IExportSession.h"
 #include "shell/SAppController.h"
 #include "views/WindowStandIns.h"
-#include "views/player/IPlayerPlayback.h"
 
 namespace {
 
@@ -76,22 +76,6 @@ TEST(ExportQueueTest, AQueuedExportShowsTheProgressWindowWhichTogglesAndComesBac
   EXPECT_EQ(controller->ProgressController(), progress);
 }
 
-class StandInPlayer : public tavrel::test::StandInController, public Tavrel::IPlayerPlayback {
- public:
-  bool HasMediaLoaded() const override { return media; }
-  bool IsBusy() const override { return speed != 0.0; }
-  bool Pause() override {
-    speed = 0.0;
-    return true;
-  }
-  bool PlayAtSpeed(double value) override {
-    speed = value;
-    return true;
-  }
-  bool media = true;
-  double speed = 0.0;
-};
-
 class PlayAllTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -102,8 +86,8 @@ class PlayAllTest : public testing::Test {
     for (auto& player : players_) Zell::DApp()->RemoveWindowController(player);
   }
   std::shared_ptr<SAppController> controller_ = Zell::DCreate<SAppController>();
-  std::vector<std::shared_ptr<StandInPlayer>> players_ = {Zell::DCreate<StandInPlayer>(),
-                                                          Zell::DCreate<StandInPlayer>()};
+  std::vector<std::shared_ptr<tavrel::test::StandInPlayer>> players_ = {Zell::DCreate<tavrel::test::StandInPlayer>(),
+                                                                        Zell::DCreate<tavrel::test::StandInPlayer>()};
 };
 
 TEST_F(PlayAllTest, PlaysEveryPlayerAtNormalSpeedThenPausesThemAll) {

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "SplashTesting.h"
+#include "app/application/DApp.h"
 #include "app/panels/DFilePanel.h"
+#include "app/resources/DAppResources.h"
 #include "app/screens/DScreenSet.h"
 #include "app/workspace/DWorkspace.h"
+#include "core/xml/DXml.h"
 #include "document/document/SDocument.h"
 #include "media/asset/MoxAsset.h"
 #include "media/presentation/SPresentation.h"
@@ -208,6 +211,40 @@ TEST_F(SplashTest, OpeningTheSelectionOpensEachSelectedFileInSelectionOrder) {
   List()->ClearSelection();
   Perform(SplashController::kOpenRecentCommand);
   EXPECT_TRUE(opened_->empty());
+}
+
+// The Help menu's user guide and product page are the welcome window's: the menu template names its
+// entries without an address, and the start-up gives them the build's.
+TEST_F(SplashTest, TheHelpMenuOpensTheWelcomeWindowsPages) {
+  splash_->LoadWindow();
+  auto file = Zell::DAppRes()->ReadXmlResource("menubar.xml");
+  ASSERT_NE(file, nullptr);
+  for (const char* name : {"UserGuide", "ProductPage"}) {
+    auto entry = file->DescendantByName(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->Attribute("Command"), "cmd_open_url") << name;
+    EXPECT_FALSE(entry->HasAttribute("Url")) << name << " names " << entry->Attribute("Url");
+  }
+
+  std::vector<std::string> pages;
+  auto previous = Zell::DWorkspace::SetLauncher({[&pages](const QUrl& url) {
+                                                   pages.push_back(url.toString().toStdString());
+                                                   return true;
+                                                 },
+                                                 {}});
+  Perform(SplashController::kShowUserGuideCommand);
+  Perform(SplashController::kShowWebsiteCommand);
+  Zell::DWorkspace::SetLauncher(previous);
+  ASSERT_EQ(pages.size(), 2u);
+  // The menu bar the windows are built from, as the start-up left it.
+  auto bar = Zell::DAppRes()->FindXmlByTagAndName("MenuBar", "Main");
+  ASSERT_NE(bar, nullptr);
+  auto guide = bar->DescendantByName("UserGuide");
+  auto product = bar->DescendantByName("ProductPage");
+  ASSERT_NE(guide, nullptr);
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(guide->Attribute("Url"), pages[0]);
+  EXPECT_EQ(product->Attribute("Url"), pages[1]);
 }
 
 TEST_F(SplashTest, TheWebPagesOpenOverHttpsAndOpenOtherRunsTheOpenPanel) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object/DChangeBatch.h"
 #include "core/xml/DXml.h"
 #include "support/LogCapture.h"
 #include "views/window/DWindow.h"
@@ -162,6 +163,33 @@ TEST_F(DAlertTest, ACustomViewsDialogIsTheSizeOfTheViewsFrame) {
   auto alert = std::make_shared<DAlert>();
   EXPECT_TRUE(alert->RunCustom(view));
   EXPECT_EQ(dialogSize, QSize(320, 140));
+}
+
+// The alert of a notification handler: the loop's own changes refresh at once (a player's read-outs
+// behind it go on), and the handler's batch is open again once the alert is answered.
+TEST_F(DAlertTest, AnAlertRunInsideAChangeBatchLetsItsLoopsChangesRefresh) {
+  std::vector<std::string> order;
+  int depthInLoop = -1;
+  DAlert::SetModalRunner([&](QDialog& dialog) {
+    depthInLoop = DChangeDepth();
+    {
+      DChangeBatch tick;
+      DPerformAfterChanges("test.alert.wash", [&] { order.push_back("loop"); });
+    }
+    order.push_back("loop done");
+    dialog.reject();
+  });
+  {
+    DChangeBatch handler;
+    DPerformAfterChanges("test.alert.before", [&] { order.push_back("before"); });
+    DAlertXp::ShowAlert("T", "M", "I", {}, nullptr);
+    EXPECT_EQ(DChangeDepth(), 1);
+    DPerformAfterChanges("test.alert.after", [&] { order.push_back("after"); });
+    order.push_back("answered");
+  }
+  EXPECT_EQ(DChangeDepth(), 0);
+  EXPECT_EQ(depthInLoop, 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"before", "loop", "loop done", "answered", "after"}));
 }
 
 }  // namespace

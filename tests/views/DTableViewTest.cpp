@@ -53,9 +53,15 @@ class TableFixture {
     for (const QModelIndex& index : List()->selectionModel()->selectedRows()) rows.push_back(index.row());
     return rows;
   }
-  void ClickRow(int row) const {
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+  void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, modifiers,
                       List()->visualRect(List()->Rows()->index(row, 0)).center());
+  }
+  // The names of the controller's selected objects, in its order.
+  std::string SelectedNames() const {
+    std::string names;
+    for (const auto& object : controller->selection()) names += object->AsStringForKeyPath("Name");
+    return names;
   }
   // Hosts the list shows: old ones stay hidden until they are deleted.
   int VisibleHosts() const {
@@ -108,6 +114,28 @@ TEST(DTableViewTest, ClickingARowMakesItsObjectTheWholeSelection) {
   ASSERT_EQ(fixture.controller->selectionCount(), 1);
   EXPECT_EQ(fixture.controller->SelectedObjectByIndex(0), fixture.controller->ArrangedObjectByIndex(2));
   EXPECT_EQ(fixture.SelectedRows(), std::vector<int>{2});
+}
+
+// Control-click adds or takes away a row, Shift-click selects the run from the last clicked row,
+// Control+A every row; the controller keeps the order they were chosen in.
+TEST(DTableViewTest, ControlShiftAndSelectAllChooseSeveralRowsInTheirOrder) {
+  TableFixture fixture(kNameTable, "abcde");
+  fixture.ClickRow(3);
+  EXPECT_EQ(fixture.SelectedNames(), "d");
+  fixture.ClickRow(1, Qt::ControlModifier);
+  EXPECT_EQ(fixture.SelectedNames(), "db");
+  fixture.ClickRow(4, Qt::ShiftModifier);
+  EXPECT_EQ(fixture.SelectedNames(), "bcde");
+  fixture.ClickRow(2, Qt::ControlModifier);
+  EXPECT_EQ(fixture.SelectedNames(), "bde");
+  EXPECT_EQ(fixture.SelectedRows(), (std::vector<int>{1, 3, 4}));
+  fixture.List()->setFocus();
+  QTest::keyClick(fixture.List(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(fixture.SelectedNames(), "abcde");
+  // A plain click chooses its row alone again.
+  fixture.ClickRow(0);
+  EXPECT_EQ(fixture.SelectedNames(), "a");
+  EXPECT_EQ(fixture.SelectedRows(), std::vector<int>{0});
 }
 
 TEST(DTableViewTest, TheControllersSelectionMovesTheRowAndClearingItClearsTheRow) {

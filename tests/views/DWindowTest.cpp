@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -15,6 +17,7 @@
 #include "app/application/DApplication.h"
 #include "core/xml/DXml.h"
 #include "support/LogCapture.h"
+#include "views/menu/DMenuItem.h"
 #include "views/view/DBaseView.h"
 #include "QtApplication.h"
 #include "ViewStandIns.h"
@@ -76,8 +79,9 @@ TEST_F(DWindowTest, AnUnknownTemplateGivesNoWindowAndNoWidget) {
 
 TEST_F(DWindowTest, ATemplateWhoseViewCannotBeMadeGivesNoWindow) {
   tavrel::test::LogCapture log;
-  EXPECT_EQ(DWindow::CreateFromTemplateElement("Broken", ElementNamed(R"(<Window Name="Broken"><NoSuchView/></Window>)")),
-            nullptr);
+  EXPECT_EQ(
+      DWindow::CreateFromTemplateElement("Broken", ElementNamed(R"(<Window Name="Broken"><NoSuchView/></Window>)")),
+      nullptr);
   EXPECT_TRUE(log.Contains("Cannot create the view of window 'Broken'")) << log.Text();
   auto empty = DWindow::CreateFromTemplateElement("Empty", ElementNamed(R"(<Window Name="Empty"/>)"));
   ASSERT_NE(empty, nullptr);
@@ -209,6 +213,31 @@ TEST_F(DWindowTest, ReturnThatNoWidgetTakesPressesTheDefaultButton) {
   press(Qt::Key_Return, Qt::NoModifier);
   EXPECT_EQ(chosenClicks, 2);
   EXPECT_EQ(otherClicks, 0);
+}
+
+// A right-justified menu is a button at the strip's right end, as wide as its title also after the
+// title changes in a shown window.
+TEST_F(DWindowTest, ARightJustifiedMenusButtonTakesTheWidthOfEachNewTitle) {
+  auto window = Taken(R"(<Window DefaultSize="640,400"><WidgetPanel/></Window>)");
+  auto menu = DCreate<DMenuItem>();
+  menu->title_ = "0 x 0";
+  menu->justification_ = std::string(DWindow::kJustifyRight);
+  menu->AddMenuItemWithTitle("Half Size", "cmd_half");
+  window->AddMenu(menu);
+  window->Show(true);
+  QMenuBar* strip = window->GetPlatformMenu();
+  ASSERT_TRUE(strip);
+  auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner));
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return button->isVisible() && strip->width() == 640; }));
+  for (const char* title : {"1280 x 720", "75%", "1920 x 1080"}) {
+    menu->title_ = title;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->text(), title);
+    EXPECT_GE(button->width(), button->sizeHint().width()) << title;
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << title;
+    EXPECT_LE(button->geometry().right(), strip->width()) << title;
+  }
 }
 
 TEST_F(DWindowTest, ReleasingTheWindowInsideItsOwnEventHandlerIsHarmless) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/application/QStringConversion.h"
+#include "core/object/DChangeBatch.h"
 #include "core/util/DPath.h"
 
 namespace Zell {
@@ -115,6 +116,8 @@ DFilePanelAnswer DFilePanel::RunDialog(const DFilePanelRequest& request) {
   DFilePanelProxy dialog(request.acceptPath);
   ConfigureDialog(dialog, request);
   DFilePanelAnswer answer;
+  // The windows behind the panel go on refreshing, also when it was asked for inside a notification.
+  DChangeBatchSuspension suspension;
   if (dialog.exec() != QDialog::Accepted) return answer;
   for (const QString& file : dialog.selectedFiles()) answer.paths.push_back(FromQString(file));
   answer.confirmed = !answer.paths.empty();

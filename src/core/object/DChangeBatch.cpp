@@ -48,6 +48,17 @@ void DPerformAfterChanges(std::string key, std::function<void()> callback) {
   DeferredCallbacks().try_emplace(std::move(key), std::move(callback));
 }
 
+DChangeBatchSuspension::DChangeBatchSuspension() : depth_(gChangeDepth) {
+  if (depth_ == 0) return;
+  gChangeDepth = 0;
+  RunDeferredCallbacks();
+}
+
+DChangeBatchSuspension::~DChangeBatchSuspension() {
+  // Added rather than set: a batch the loop left open stays counted.
+  gChangeDepth += depth_;
+}
+
 bool DNotificationTraceOn() { return gTraceOn; }
 void DSetNotificationTrace(bool on) { gTraceOn = on; }
 unsigned DNotificationTraceNesting() { return gTraceNesting; }

@@ -37,6 +37,21 @@ class DChangeBatchRelease {
   DChangeBatchRelease& operator=(const DChangeBatchRelease&) = delete;
 };
 
+// Sets the open change batches aside for a nested event loop (a modal dialog's) and takes them up
+// again when it leaves its scope. Without it the loop would run inside the batches of whoever opened
+// the dialog, and no deferred callback would run until the dialog closed. Work queued so far runs when
+// the batches are set aside, as at the end of the outermost one.
+class DChangeBatchSuspension {
+ public:
+  DChangeBatchSuspension();
+  ~DChangeBatchSuspension();
+  DChangeBatchSuspension(const DChangeBatchSuspension&) = delete;
+  DChangeBatchSuspension& operator=(const DChangeBatchSuspension&) = delete;
+
+ private:
+  int depth_;
+};
+
 // The notification trace setting (off at start-up) and its nesting.
 bool DNotificationTraceOn();
 void DSetNotificationTrace(bool on);

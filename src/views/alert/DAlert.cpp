@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/object/DChangeBatch.h"
 #include "views/view/DBaseView.h"
 #include "views/window/DWindow.h"
 
@@ -130,12 +131,16 @@ bool DAlert::RunContent(QWidget* content) {
   answered_ = false;
   // Kept alive for the modal run: a completion may drop the caller's last reference.
   auto self = Sharable();
-  if (Runner()) {
-    Runner()(*dialog_);
-  } else {
-    dialog_->exec();
+  {
+    // An alert is often run from inside a notification: the windows behind it go on refreshing.
+    DChangeBatchSuspension suspension;
+    if (Runner()) {
+      Runner()(*dialog_);
+    } else {
+      dialog_->exec();
+    }
+    dialog_->hide();
   }
-  dialog_->hide();
   // The close box (or Escape) answers too: with the empty text, never silently.
   if (!answered_ && GetCompletion()) GetCompletion()(std::string());
   return true;

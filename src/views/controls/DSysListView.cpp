@@ -13,8 +13,8 @@ DSysListView::DSysListView() {
   rows_ = new DTableRowModel(this);
   setModel(rows_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  // A controller selection of several objects shows as its first: the list holds one row.
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // A click chooses one row, Control-click adds or takes away one, Shift-click a run, Control+A all.
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setShowGrid(false);
   setWordWrap(false);

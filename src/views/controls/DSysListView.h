@@ -1,9 +1,9 @@
 #pragma once
-// The table view's widget: a Qt table of whole-row, single selection without grid lines or row
-// header, whose cells are hosted cell views. It reports selection changes and double clicks to its
-// table, hands the wheel to the enclosing widget while the table has no vertical scroll bar, and
-// has the columns shared out again whenever its geometry settles. It refers to its table weakly.
-// UI thread only.
+// The table view's widget: a Qt table of whole rows, chosen one or several at a time, without grid
+// lines or row header, whose cells are hosted cell views. It reports selection changes and double
+// clicks to its table, hands the wheel to the enclosing widget while the table has no vertical
+// scroll bar, and has the columns shared out again whenever its geometry settles. It refers to its
+// table weakly. UI thread only.
 
 #include <QTableView>
 

@@ -1,8 +1,11 @@
 #include "views/window/DWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -535,6 +538,14 @@ void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
   if (QWidget* earlier = menuStrip_->cornerWidget(Qt::TopRightCorner)) earlier->deleteLater();
   menuStrip_->setCornerWidget(button, Qt::TopRightCorner);
   button->show();
+  // The strip sizes its corner button only when it is placed or the strip resized: a new title (the
+  // window sizer's size or zoom) would otherwise show cut to the width of the one before.
+  QPointer<QMenuBar> strip = menuStrip_;
+  QObject::connect(action, &QAction::changed, button, [strip] {
+    if (!strip) return;
+    QResizeEvent relayout(strip->size(), strip->size());
+    QCoreApplication::sendEvent(strip.data(), &relayout);
+  });
 }
 
 double DWindow::MenuWidth() const { return menuStrip_ ? menuStrip_->sizeHint().width() : 0.0; }
