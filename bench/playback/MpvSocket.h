@@ -29,6 +29,8 @@ class MpvSocket {
     }
     return false;
   }
+  // Takes over a connected descriptor (one end of a socket pair whose other mpv was handed).
+  void Adopt(int fd) { fd_ = fd; }
   ~MpvSocket() {
     if (fd_ >= 0) close(fd_);
   }

@@ -99,8 +99,9 @@ class SAppController : public Zell::DAppController,
   // order; each replaces an earlier registration of its name.
   static void RegisterViewTypes();
   // The launch sequence: the framework's commands, the recent list cleared while Shift is held, the
-  // version, the hidden welcome window, the product's commands, and the welcome window shown once
-  // the queued opens have run and made no document; last, the update check when it is due.
+  // version, the welcome window's controller, the product's commands, and the welcome window built
+  // and shown once the queued opens have run and made no document; last, the update check when it
+  // is due. A launch that opens a document builds no welcome window until that window is needed.
   void ApplicationLaunched() override;
   // A later instance: an "Open" task per argument that exists, made absolute, then "Activate".
   bool InterpretCommandLine(const std::vector<std::string>& arguments,
@@ -270,6 +271,10 @@ class SAppController : public Zell::DAppController,
   // The first document with a main window comes to the front; without one the welcome window
   // returns and the meters and the inspector are hidden.
   void DocumentRemoved();
+  // The welcome window, built (with its list and its thumbnails' reading) at its first show.
+  void ShowWelcome();
+  // Hands the welcome window's count to the built window, or lets it go with the controller.
+  void ReleaseWelcomeCount();
   // The meters and the inspector close; the welcome window's controller is let go.
   void WelcomeClosed();
   // The export-progress window's controller is let go.
@@ -306,6 +311,9 @@ class SAppController : public Zell::DAppController,
   std::vector<std::string> registeredCommands_;
   WelcomeMaker welcomeMaker_;
   std::shared_ptr<SplashController> welcome_;
+  // The welcome window counts as open from the launch, built or not, as hidden windows do: closing
+  // the last player then shows it rather than ending the program.
+  bool welcomeCounted_ = false;
   std::shared_ptr<Zell::DWindowController> meters_;
   std::shared_ptr<Zell::DWindowController> progress_;
   std::shared_ptr<SSupportDocumentsController> supportDocuments_;

@@ -25,6 +25,7 @@ SAppController::~SAppController() {
   // The thumbnail worker may hold the welcome controller while it reads; it ends here, on this
   // thread, so that the controller's last reference never goes on the worker.
   if (welcome_) welcome_->StopThumbnailWorker();
+  ReleaseWelcomeCount();
   if (Tavrel::IPlaceholderImages::Instance().get() == this) Tavrel::IPlaceholderImages::SetInstance({});
   if (Tavrel::IExportQueue::Instance().get() == this) Tavrel::IExportQueue::SetInstance({});
   if (Tavrel::IPlayerKeyBindings::Instance().get() == this) Tavrel::IPlayerKeyBindings::SetInstance({});
@@ -78,13 +79,15 @@ void SAppController::ApplicationLaunched() {
   if (Zell::DKeyboard::CurrentModifierKeys() & Zell::DKeyboard::kShift) application->ClearRecentList();
   version_ = std::string(TAVREL_VERSION);
 
+  // Its window (and the reading of the recent files' thumbnails) waits for its first show: a launch
+  // with files never shows it, and its building would only delay their first pictures.
   welcome_ = welcomeMaker_ ? welcomeMaker_() : Zell::DCreate<SplashController>();
   if (welcome_) {
     welcome_->SetAppController(As<SAppController>());
-    welcome_->LoadWindow();
+    application->WindowOpened();
+    welcomeCounted_ = true;
   }
 
-  // After the welcome window: its template can name only the framework's own formatters.
   RegisterFormatters();
   RegisterCommands();
 
@@ -101,7 +104,7 @@ void SAppController::ApplicationLaunched() {
   PostTask([weak] {
     auto self = weak.lock();
     auto application = Zell::DAppIfCreated();
-    if (self && application && application->Documents().empty() && self->welcome_) self->welcome_->ShowWindow();
+    if (self && application && application->Documents().empty()) self->ShowWelcome();
   });
   CheckForUpdates();
 }
@@ -113,9 +116,22 @@ void SAppController::DocumentRemoved() {
       return;
     }
   }
-  if (welcome_) welcome_->ShowWindow();
+  ShowWelcome();
   if (meters_) meters_->HideWindow();
   if (const auto inspector = inspector_()) inspector->HideWindow();
+}
+
+void SAppController::ShowWelcome() {
+  if (!welcome_) return;
+  welcome_->LoadWindow();
+  ReleaseWelcomeCount();
+  welcome_->ShowWindow();
+}
+
+void SAppController::ReleaseWelcomeCount() {
+  if (!welcomeCounted_) return;
+  welcomeCounted_ = false;
+  if (auto application = Zell::DAppIfCreated()) application->WindowClosed();
 }
 
 void SAppController::WelcomeClosed() {
@@ -124,6 +140,7 @@ void SAppController::WelcomeClosed() {
   // Let go in a later turn: the welcome window's controller is still inside its own notification.
   // Its closing stopped the worker already; this only makes sure.
   auto closed = std::move(welcome_);
+  ReleaseWelcomeCount();
   if (closed) closed->StopThumbnailWorker();
   Zell::DApp()->AsyncInvokeFunction([closed] {});
 }

@@ -31,31 +31,7 @@ std::vector<QImage> CachedFrames(const std::string& clip, const ClipSpec& spec, 
   return result;
 }
 
-bool Near(QRgb a, QRgb b, int tolerance) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
 }  // namespace
-
-QRect FittedPicture(const QRect& area, QSize video, int reservedBelow) {
-  const double height = area.height() - reservedBelow;
-  if (video.isEmpty() || area.width() <= 0 || height <= 0) return {};
-  const double k = std::min(area.width() / double(video.width()), height / video.height());
-  const double w = k * video.width(), h = k * video.height();
-  return QRect(int(std::lround(area.x() + (area.width() - w) / 2)), int(std::lround(area.y() + (height - h) / 2)),
-               int(std::lround(w)), int(std::lround(h)));
-}
-
-int MenuStripHeight(const QImage& client) {
-  if (client.height() < 2 || client.width() < 4) return 0;
-  // The strip is light; the video view below it is black or the picture.
-  const QRgb strip = client.pixel(1, 0);
-  if (qGray(strip) < 128) return 0;
-  int rows = 0;
-  while (rows < client.height() && rows < 80 && Near(client.pixel(1, rows), strip, 24)) ++rows;
-  return rows;
-}
 
 void E2eTest::SetUp() {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();

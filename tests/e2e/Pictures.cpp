@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "e2e/Process.h"
@@ -24,6 +25,11 @@ int Shift(uint32_t mask) {
     ++shift;
   }
   return shift;
+}
+
+bool NearColour(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 }  // namespace
@@ -174,6 +180,25 @@ MeanColour Mean(const QImage& picture, const QRect& region) {
   }
   const double count = double(area.width()) * area.height();
   return {r / count, g / count, b / count};
+}
+
+QRect FittedPicture(const QRect& area, QSize video, int reservedBelow) {
+  const double height = area.height() - reservedBelow;
+  if (video.isEmpty() || area.width() <= 0 || height <= 0) return {};
+  const double k = std::min(area.width() / double(video.width()), height / video.height());
+  const double w = k * video.width(), h = k * video.height();
+  return QRect(int(std::lround(area.x() + (area.width() - w) / 2)), int(std::lround(area.y() + (height - h) / 2)),
+               int(std::lround(w)), int(std::lround(h)));
+}
+
+int MenuStripHeight(const QImage& client) {
+  if (client.height() < 2 || client.width() < 4) return 0;
+  // The strip is light; the video view below it is black or the picture.
+  const QRgb strip = client.pixel(1, 0);
+  if (qGray(strip) < 128) return 0;
+  int rows = 0;
+  while (rows < client.height() && rows < 80 && NearColour(client.pixel(1, rows), strip, 24)) ++rows;
+  return rows;
 }
 
 }  // namespace tavrel::e2e

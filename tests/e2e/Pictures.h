@@ -44,4 +44,12 @@ struct MeanColour {
 };
 MeanColour Mean(const QImage& picture, const QRect& region = QRect());
 
+// Where the player shows its picture, from its layout: the video view fills the client area below
+// the menu strip; the picture is fitted into it, centred, above a band of `reservedBelow` pixels (the
+// strip under the picture, 56 in a window, 0 in full screen).
+QRect FittedPicture(const QRect& area, QSize video, int reservedBelow);
+// The height of the menu strip at the top of a client-area grab: the rows whose left edge has the
+// strip's colour; 0 when the grab starts with something else.
+int MenuStripHeight(const QImage& client);
+
 }  // namespace tavrel::e2e

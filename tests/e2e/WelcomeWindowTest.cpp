@@ -1,7 +1,8 @@
 // The welcome window of the real program as a returning user meets it: a first run opens three
 // clips from its command line; a second run without arguments shows the welcome window with the
 // three as its recent files, each with its thumbnail, and Return opens the newest, or with a
-// Control-clicked one beside it both.
+// Control-clicked one beside it both. A run with a file shows no welcome window until its player
+// closes; then it lists the recent files with theirs.
 
 #include "e2e/E2eTest.h"
 
@@ -220,6 +221,50 @@ TEST_F(WelcomeWindowTest, AControlClickedRecentFileOpensBesideTheSelectedOne) {
   EXPECT_TRUE(WelcomeUnmaps(welcome));
   EXPECT_TRUE(X().FindWindows(PlayerTitle(clips_[1])).empty()) << "the unselected clip opened too";
   X().KeepScreenshot("opened");
+}
+
+TEST_F(WelcomeWindowTest, AfterALaunchWithAFileClosingItsPlayerShowsTheRecentFilesWithTheirThumbnails) {
+  const std::vector<std::string> clips = {LeaderClip("red", 255, 0, 0), LeaderClip("green", 0, 255, 0),
+                                          LeaderClip("blue", 0, 0, 255)};
+  for (const auto& clip : clips) ASSERT_FALSE(clip.empty());
+
+  // The first two make the recent list; the third is the second run's file.
+  auto first = StartProgram({clips[0], clips[1]});
+  for (size_t n = 0; n < 2; ++n) ASSERT_NE(WaitForWindowOf(first->Pid(), PlayerTitle(clips[n])), 0u) << clips[n];
+  const std::string settings = first->Home() + "/.config/Quillmarsh/Tavrel/com.quillmarsh.tavrel.xml";
+  ASSERT_TRUE(X().WaitUntil([&] { return FileText(settings).find(clips[1]) != std::string::npos; },
+                            "the recent list in the settings file"));
+  first->Stop();
+
+  ChildProcess::Options options;
+  options.environment = first->ProgramEnvironment();
+  options.logFile = X().ScreenshotFolder() + "/second-program.log";
+  ChildProcess second({TAVREL_PROGRAM, clips[2]}, options);
+  ASSERT_TRUE(second.Started());
+  const WindowId player = WaitForWindowOf(second.Pid(), PlayerTitle(clips[2]));
+  ASSERT_NE(player, 0u);
+  EXPECT_TRUE(X().FindWindows("Tavrel").empty()) << "a welcome window beside the player";
+
+  ASSERT_TRUE(X().Activate(player));
+  X().Key("ctrl+w");
+  const WindowId welcome = WaitForWindowOf(second.Pid(), "Tavrel");
+  ASSERT_NE(welcome, 0u);
+  QImage screen;
+  const bool shown = X().WaitUntil(
+      [&] {
+        screen = X().GrabScreen();
+        return PixelsNear(screen, Qt::red) >= 400 && PixelsNear(screen, Qt::green) >= 400 &&
+               PixelsNear(screen, Qt::blue) >= 400;
+      },
+      "the three thumbnails in red, green and blue", tavrel::test::kWaitLimit);
+  X().KeepScreenshot("welcome-after-close", screen);
+  ASSERT_TRUE(shown) << "red " << PixelsNear(screen, Qt::red) << ", green " << PixelsNear(screen, Qt::green)
+                     << ", blue " << PixelsNear(screen, Qt::blue);
+
+  // The launch's file is the newest: Return opens it again.
+  ASSERT_TRUE(X().Activate(welcome));
+  X().Key("Return");
+  EXPECT_NE(WaitForWindowOf(second.Pid(), PlayerTitle(clips[2])), 0u);
 }
 
 }  // namespace

@@ -208,20 +208,24 @@ TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
 // The launch around the opens of the command line: the welcome window only when none opened.
 class LaunchTest : public OpenMediaTest {
  protected:
-  // The application holds a welcome window while it exists; it goes with the test.
+  // The application holds a built welcome window while it exists; it goes with the test.
   void TearDown() override {
     OpenMediaTest::TearDown();
-    if (welcome_) welcome_->TryToClose();
-    EXPECT_EQ(controller_->WelcomeController(), nullptr);
+    if (welcome_ && welcome_->Window()) {
+      welcome_->TryToClose();
+      EXPECT_EQ(controller_->WelcomeController(), nullptr);
+    }
   }
+  // The welcome window's controller comes with the launch; its window is built only when it is first
+  // shown, behind the opens of the command line.
   void Launch(const std::vector<std::string>& arguments) {
     controller_->ProcessCommandLine(arguments);
     controller_->ApplicationInitialized();
     controller_->ApplicationLaunched();
     welcome_ = controller_->WelcomeController();
     ASSERT_NE(welcome_, nullptr);
-    ASSERT_NE(welcome_->Window(), nullptr);
-    EXPECT_FALSE(welcome_->IsWindowVisible());
+    EXPECT_EQ(welcome_->Window(), nullptr);
+    EXPECT_FALSE(welcome_->IsThumbnailWorkerRunning());
     DrainTasks();
   }
   std::shared_ptr<SplashController> welcome_;
@@ -353,6 +357,54 @@ TEST_F(LaunchTest, AFileThatOpensNeverShowsTheWelcomeWindow) {
   EXPECT_EQ(DocumentCount(), 1u);
   EXPECT_TRUE(alerts_.empty());
   EXPECT_FALSE(welcome_->IsWindowVisible());
+  // Nor builds it, nor reads the recent files' thumbnails while the file's first picture comes.
+  EXPECT_EQ(welcome_->Window(), nullptr);
+  EXPECT_FALSE(welcome_->IsThumbnailWorkerRunning());
+}
+
+// A welcome window whose recent list the test writes, as the opens would.
+class ListedSplash : public SplashController {
+ public:
+  std::vector<std::string> RecentPaths() const override { return paths; }
+  std::vector<std::string> paths;
+};
+
+// Built only when the last document closes, the welcome window lists the recent files as they are
+// then, the files the launch opened first (the newest selected), and reads their thumbnails.
+TEST_F(LaunchTest, AWelcomeWindowBuiltAfterTheOpensListsTheRecentFilesTheyLeft) {
+  auto listed = Zell::DCreate<ListedSplash>();
+  listed->paths = {"/media/old.mov"};
+  controller_->SetWelcomeMaker([listed] { return listed; });
+  const int windows = Zell::DApp()->OpenWindowCount();
+  Launch({"/media/older.mov", "/media/newer.mov"});
+  ASSERT_EQ(DocumentCount(), 2u);
+  ASSERT_EQ(welcome_->Window(), nullptr);
+  // Unbuilt, it counts as a hidden window does: closing the last player does not end the program.
+  EXPECT_EQ(Zell::DApp()->OpenWindowCount(), windows + 1);
+  listed->paths = {"/media/newer.mov", "/media/older.mov", "/media/old.mov"};
+
+  while (!Zell::DApp()->Documents().empty()) Zell::DApp()->RemoveDocument(Zell::DApp()->Documents().front());
+  ASSERT_NE(welcome_->Window(), nullptr);
+  EXPECT_TRUE(welcome_->IsWindowVisible());
+  EXPECT_TRUE(welcome_->IsThumbnailWorkerRunning());
+  EXPECT_EQ(Zell::DApp()->OpenWindowCount(), windows + 1);
+  const auto list = welcome_->recentItemController_();
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> shown;
+  for (const auto& object : list->arrangedObjects())
+    if (auto item = Zell::DCast<RecentItem>(object)) shown.push_back(item->path_());
+  EXPECT_EQ(shown, listed->paths);
+  ASSERT_EQ(list->selection().size(), 1u);
+  EXPECT_EQ(list->selection().front(), list->ArrangedObjectByIndex(0));
+
+  // A later open goes to the front of the built window's list, as before.
+  listed->paths.insert(listed->paths.begin(), "/media/latest.mov");
+  ASSERT_NE(controller_->OpenDocument("/media/latest.mov"), nullptr);
+  EXPECT_FALSE(welcome_->IsWindowVisible());
+  ASSERT_NE(welcome_->recentItemController_(), nullptr);
+  const auto first = Zell::DCast<RecentItem>(welcome_->recentItemController_()->ArrangedObjectByIndex(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->path_(), "/media/latest.mov");
 }
 
 TEST_F(LaunchTest, AFileThatFailsShowsOneAlertThenTheWelcomeWindow) {

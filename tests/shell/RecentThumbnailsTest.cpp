@@ -385,6 +385,8 @@ TEST_F(ThumbnailTest, TheApplicationControllerEndsTheWorkerBeforeItLetsTheWelcom
   app->ApplicationInitialized();
   app->ApplicationLaunched();
   ASSERT_EQ(app->WelcomeController(), welcome.lock());
+  // No document opens: the welcome window is built and shown, and its worker reads.
+  while (app->TaskCount() > 0) app->RunNextTask();
   ASSERT_TRUE(reads->WaitStarted(1)) << "the worker did not start reading";
 
   // As at the end of the program: the application's list goes first, then its controller.

@@ -3,7 +3,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 
+#include "core/util/Log.h"
 #include "video/view/VideoViewXp.h"
 #include "views/view/DBaseView.h"
 
@@ -70,7 +72,16 @@ void VideoElement::paintEvent(QPaintEvent*) {
 
   const QRectF source = ImageRect(view->videoSrcRect_(), view->videoSurfaceSize_(), image_);
   const QRectF target = ToQRectF(view->videoDstRect_());
-  if (Drawable(source) && Drawable(target)) painter.drawImage(target, image_, source);
+  if (Drawable(source) && Drawable(target)) {
+    painter.drawImage(target, image_, source);
+    if (source3D_ && !frameLogged_) {
+      frameLogged_ = true;
+      // The launch's time to its first picture is measured from this line, on the system's monotonic clock.
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      Zell::Log("VideoView: first frame drawn at %.3f ms monotonic",
+                std::chrono::duration<double, std::milli>(now).count());
+    }
+  }
 
   const Zell::DRect full = view->videoFulRect_();
   if (!title_.isNull()) {

@@ -52,6 +52,8 @@ class VideoElement : public QWidget {
   QImage title_;
   std::shared_ptr<CommonSurface> titleSurface_;  // owns title_'s pixels
   std::optional<QColor> gutter_;
+  // Whether the first picture of a surface drawn here has been logged.
+  bool frameLogged_ = false;
 };
 
 }  // namespace Tavrel
