@@ -85,6 +85,13 @@ Status StreamDecoder::OpenCodec(int threads) {
     const AVCodecParameters* par = stream_->codecpar;
     dropUnsent_ = H264FramesOnly(par->extradata, size_t(std::max(par->extradata_size, 0)));
     lengthSize_ = LengthSize(AV_CODEC_ID_H264, par->extradata, size_t(std::max(par->extradata_size, 0)));
+  } else if (stream_->codecpar->codec_id == AV_CODEC_ID_HEVC) {
+    // FFmpeg's HEVC decoder skips no picture for AVDISCARD_NONREF: those it would have decoded in full.
+    const AVCodecParameters* par = stream_->codecpar;
+    const size_t extraSize = size_t(std::max(par->extradata_size, 0));
+    dropUnsent_ = HevcTemporalLayers(par->extradata, extraSize) == 1;
+    lengthSize_ = LengthSize(AV_CODEC_ID_HEVC, par->extradata, extraSize);
+    hevc_ = true;
   }
   ++opens_;
   // AC-3's zero-bit mantissas are filled with noise from a generator that runs on across frames; its
@@ -148,7 +155,9 @@ Status StreamDecoder::Feed() {
       if (skip && (lastDroppable_ == AV_NOPTS_VALUE || packet_->pts > lastDroppable_)) lastDroppable_ = packet_->pts;
       // A skipped picture still takes a frame thread's turn, and the threads' output lags by a number
       // of packets: one never sent keeps every thread on pictures that count.
-      if (skip && dropUnsent_ && IsDisposableH264Picture(packet_->data, size_t(packet_->size), lengthSize_)) {
+      if (skip && dropUnsent_ &&
+          (hevc_ ? IsDisposableHevcPicture(packet_->data, size_t(packet_->size), lengthSize_)
+                 : IsDisposableH264Picture(packet_->data, size_t(packet_->size), lengthSize_))) {
         av_packet_unref(packet_.get());
         continue;
       }

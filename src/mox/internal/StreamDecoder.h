@@ -77,9 +77,11 @@ class StreamDecoder {
   int64_t lastKeyPts_ = AV_NOPTS_VALUE;    // of the last key-frame packet sent
   int64_t lastGivenPts_ = AV_NOPTS_VALUE;  // of the last frame given out
   int64_t skipUntilPts_ = AV_NOPTS_VALUE;  // after a restart, frames up to this were given already
-  // H.264 of frame pictures: droppable packets of non-reference pictures are not sent at all.
+  // H.264 of frame pictures, HEVC of one sub-layer: droppable packets of non-reference pictures are not
+  // sent at all.
   bool dropUnsent_ = false;
   int lengthSize_ = 0;  // of its units (0: start codes)
+  bool hevc_ = false;   // dropUnsent_ checks HEVC units (else H.264)
   int opens_ = 0;
 };
 
