@@ -59,8 +59,7 @@ void PrintRuns(const char* side, const std::vector<double>& runs) {
 }
 
 // Times the two commands in turns, ours first in each turn; the medians in ms (negative on a failure).
-bool Alternate(const std::string& ours, const std::string& theirs, double& oursMs, double& theirsMs,
-               int runs = kRuns) {
+bool Alternate(const std::string& ours, const std::string& theirs, double& oursMs, double& theirsMs, int runs = kRuns) {
   std::vector<double> a, b;
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();

@@ -111,8 +111,7 @@ TEST_P(DisposableHevcPicture, OnlyNonReferenceSlicesAndNothingKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packets, DisposableHevcPicture,
-    ::testing::Values(DisposableCase{"TrailN", {kHevcTrailN}, true},
-                      DisposableCase{"RaslN", {kHevcRaslN}, true},
+    ::testing::Values(DisposableCase{"TrailN", {kHevcTrailN}, true}, DisposableCase{"RaslN", {kHevcRaslN}, true},
                       DisposableCase{"TwoSlices", {kHevcTrailN, kHevcTrailN}, true},
                       DisposableCase{"DelimiterAndFiller", {kHevcDelimiter, kHevcTrailN, kHevcFiller}, true},
                       DisposableCase{"TrailR", {kHevcTrailR}, false},

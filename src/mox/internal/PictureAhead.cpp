@@ -50,6 +50,7 @@ Status PictureAhead::Take(CPixelDataReference*& out) {
   Wait(lock);
   held_ = false;
   picture_ = nullptr;
+  frame_.reset();
   out = result_;
   result_ = nullptr;
   return status_;
@@ -63,6 +64,7 @@ void PictureAhead::Drop() {
     Wait(lock);
     held_ = false;
     picture_ = nullptr;
+    frame_.reset();
     unused = result_;
     result_ = nullptr;
   }
@@ -74,13 +76,14 @@ void PictureAhead::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return stop_ || pending_; });
     if (stop_ && !pending_) return;
-    FramePtr frame = std::move(frame_);
+    // The frame stays held until the result is taken or dropped: while it is, its buffer cannot go to
+    // another picture, so its first plane names it alone. Nothing else touches it while pending.
+    const AVFrame* frame = frame_.get();
     PictureConverter* converter = converter_;
     const uint32_t code = code_;
     lock.unlock();
     CPixelDataReference* out = nullptr;
-    const Status st = converter->ToReference(frame.get(), code, 0, 0, out);
-    frame.reset();  // the decoder's buffer goes back before the reader asks for the next
+    const Status st = converter->ToReference(frame, code, 0, 0, out);
     lock.lock();
     status_ = st;
     result_ = st == kOK ? out : nullptr;

@@ -44,7 +44,7 @@ class PictureAhead {
   PictureConverter* converter_ = nullptr;
   FramePtr frame_;
   uint32_t code_ = 0;
-  const uint8_t* picture_ = nullptr;  // the started picture's first plane, which names it
+  const uint8_t* picture_ = nullptr;  // the started picture's first plane, which names it while held
   Status status_ = kOK;
   CPixelDataReference* result_ = nullptr;
 };

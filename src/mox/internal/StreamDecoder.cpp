@@ -75,9 +75,9 @@ Status StreamDecoder::OpenCodec(int threads) {
   if (!codec_) return kErrOutOfMemory;
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = threads > 0 ? threads
-                                      : DefaultDecoderThreads(av_cpu_count(), stream_->codecpar->width,
-                                                              stream_->codecpar->height);
+  codec_->thread_count =
+      threads > 0 ? threads
+                  : DefaultDecoderThreads(av_cpu_count(), stream_->codecpar->width, stream_->codecpar->height);
   codec_->thread_type = frameThreads_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   framePool_.Install(codec_.get());
   if (stream_->codecpar->codec_id == AV_CODEC_ID_H264) {

@@ -52,7 +52,7 @@ struct CAssetVideoDecompressor::Impl {
   // Reading on, the next picture converts on its own thread while the decoder gives the one after;
   // declared after the converter it uses, so that it stops first.
   Av::PictureAhead ahead;
-  int sequentialReads = 0;  // forward reads since the last seek: the second on converts ahead
+  int sequentialReads = 0;     // forward reads since the last seek: the second on converts ahead
   std::deque<Decoded> queue;   // decoded frames not yet handed out, in presentation order
   std::deque<Decoded> behind;  // backwards: frames before the last target, ascending
   Decoded shown;               // the frame read last: a seek into it gives it again
@@ -499,6 +499,7 @@ Status CAssetVideoDecompressor::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
   m.resync = false;
   m.sequentialReads = 0;
+  m.ahead.Drop();
   const int64_t end = m.EndTime();
   if (time >= end) return EndStatus(m.IndexingFinished());
   return m.SeekExact(time);
