@@ -395,6 +395,57 @@ TEST(CAssetVideoDecompressor, ThreadsChosenAtCreationStartTheDecoderOnce) {
   EXPECT_EQ(later->GetDecoderStarts(), 2);
 }
 
+// Reading on in BGRA converts each next picture ahead on a thread of its own: the pictures are those of
+// a conversion at the read (the first read after a seek converts there), and so are those read after
+// seeks that leave a conversion ahead unused, forwards and backwards.
+TEST(CAssetVideoDecompressor, PicturesConvertedAheadAreThoseConvertedAtTheRead) {
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture("seek-h264.mp4");
+  ASSERT_TRUE(asset && asset->WaitForIndexer(20000) == kOK);
+  RObject<CAssetVideoDecompressor> straight(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(straight && straight->SetOutputFormat(FourCC("BGRA")) == kOK && straight->Begin() == kOK);
+  const std::map<int64_t, uint64_t> ahead = StraightDecode(straight.get());
+  ASSERT_GT(ahead.size(), 20u);
+
+  RObject<CAssetVideoDecompressor> single(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(single && single->SetOutputFormat(FourCC("BGRA")) == kOK && single->Begin() == kOK);
+  std::map<int64_t, uint64_t> atRead;
+  for (const auto& [time, sum] : ahead) {
+    ASSERT_EQ(single->Seek(time, false), kOK);
+    RObject<CVideoSample> s;
+    ASSERT_EQ(single->ReadSample(*&s), kOK);
+    ASSERT_TRUE(s);
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    atRead.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get()));
+  }
+  EXPECT_EQ(atRead, ahead);
+
+  // Three reads on (the third converted ahead), then a seek elsewhere, backwards reads and forwards again.
+  RObject<CAssetVideoDecompressor> mixed(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(mixed && mixed->SetOutputFormat(FourCC("BGRA")) == kOK && mixed->Begin() == kOK);
+  const std::vector<int64_t> times = [&] {
+    std::vector<int64_t> v;
+    for (const auto& entry : ahead) v.push_back(entry.first);
+    return v;
+  }();
+  auto readOne = [&](const char* how) {
+    RObject<CVideoSample> s;
+    const Status st = mixed->ReadSample(*&s);
+    EXPECT_EQ(st, kOK) << how;
+    if (st != kOK || !s) return;
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    const auto want = ahead.find(s->GetTime());
+    ASSERT_NE(want, ahead.end()) << how << " at " << s->GetTime();
+    EXPECT_EQ(MoxTest::PictureChecksum(data.get()), want->second) << how << " at " << s->GetTime();
+  };
+  for (int i = 0; i < 3; ++i) readOne("reading on from the start");
+  ASSERT_EQ(mixed->Seek(times[times.size() / 2], false), kOK);
+  for (int i = 0; i < 4; ++i) readOne("reading on after a seek");
+  ASSERT_EQ(mixed->SetDirection(-1), kOK);
+  for (int i = 0; i < 3; ++i) readOne("reading backwards");
+  ASSERT_EQ(mixed->SetDirection(1), kOK);
+  for (int i = 0; i < 4; ++i) readOne("reading on again");
+}
+
 TEST(CAssetVideoDecompressor, SeekPastTheEndIsTheEndOfData) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "decode-h264.mov", 0});
   ASSERT_TRUE(reader);

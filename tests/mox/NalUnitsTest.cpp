@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,58 @@ TEST(DisposablePicture, BrokenLengthsAreNeverDisposable) {
   EXPECT_FALSE(Av::IsDisposableH264Picture(p.data(), p.size(), 4));
   EXPECT_FALSE(Av::IsDisposableH264Picture(p.data(), 0, 4));
   EXPECT_FALSE(Av::IsDisposableH264Picture(nullptr, 0, 0));
+}
+
+// HEVC units by their two header bytes (type, layer 0, temporal id plus one) and a little payload.
+const Unit kHevcTrailN = {0x00, 0x01, 0xAF, 0x10};
+const Unit kHevcRaslN = {0x10, 0x01, 0xAF};
+const Unit kHevcTrailR = {0x02, 0x01, 0xAF};
+const Unit kHevcTrailNUpperLayer = {0x00, 0x02, 0xAF};
+const Unit kHevcReservedN = {0x14, 0x01, 0xAF};
+const Unit kHevcCra = {0x2A, 0x01, 0xAF};
+const Unit kHevcSei = {0x4E, 0x01, 0x05, 0x01, 0x80};
+const Unit kHevcDelimiter = {0x46, 0x01, 0x50};
+const Unit kHevcFiller = {0x4C, 0x01, 0xFF};
+
+class DisposableHevcPicture : public ::testing::TestWithParam<DisposableCase> {};
+
+// The same for HEVC: sub-layer non-reference slices of the lowest sub-layer, with delimiters or filler.
+TEST_P(DisposableHevcPicture, OnlyNonReferenceSlicesAndNothingKept) {
+  const DisposableCase& c = GetParam();
+  for (bool prefixed : {true, false}) {
+    SCOPED_TRACE(prefixed ? "length-prefixed" : "start codes");
+    const std::vector<uint8_t> p = Packet(c.units, prefixed);
+    EXPECT_EQ(Av::IsDisposableHevcPicture(p.data(), p.size(), prefixed ? 4 : 0), c.disposable);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, DisposableHevcPicture,
+    ::testing::Values(DisposableCase{"TrailN", {kHevcTrailN}, true}, DisposableCase{"RaslN", {kHevcRaslN}, true},
+                      DisposableCase{"TwoSlices", {kHevcTrailN, kHevcTrailN}, true},
+                      DisposableCase{"DelimiterAndFiller", {kHevcDelimiter, kHevcTrailN, kHevcFiller}, true},
+                      DisposableCase{"TrailR", {kHevcTrailR}, false},
+                      DisposableCase{"ReferenceAmongOthers", {kHevcTrailN, kHevcTrailR}, false},
+                      DisposableCase{"UpperSubLayer", {kHevcTrailNUpperLayer}, false},
+                      DisposableCase{"ReservedKind", {kHevcReservedN}, false},
+                      DisposableCase{"RandomAccess", {kHevcCra}, false},
+                      DisposableCase{"WithMessage", {kHevcSei, kHevcTrailN}, false},
+                      DisposableCase{"NoSlice", {kHevcDelimiter, kHevcFiller}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The sub-layers come from the configuration record; a start-code stream has none to read.
+TEST(HevcTemporalLayers, ReadFromTheConfiguration) {
+  for (const auto& [fixture, layers] : {std::pair{"seek-hevc-two-tracks.mp4", 1}, std::pair{"seek-hevc.ts", 0}}) {
+    SCOPED_TRACE(fixture);
+    AVFormatContext* ctx = nullptr;
+    ASSERT_EQ(avformat_open_input(&ctx, MoxTest::Fixture(fixture).c_str(), nullptr, nullptr), 0);
+    ASSERT_EQ(avformat_find_stream_info(ctx, nullptr) >= 0, true);
+    const AVCodecParameters* par = ctx->streams[0]->codecpar;
+    ASSERT_EQ(par->codec_id, AV_CODEC_ID_HEVC);
+    EXPECT_EQ(Av::HevcTemporalLayers(par->extradata, size_t(std::max(par->extradata_size, 0))), layers);
+    avformat_close_input(&ctx);
+  }
+  EXPECT_EQ(Av::HevcTemporalLayers(nullptr, 0), 0);
 }
 
 // Frame pictures only, read from the stream's configuration: field coding (here macroblock-adaptive)

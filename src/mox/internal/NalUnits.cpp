@@ -39,4 +39,29 @@ bool IsDisposableH264Picture(const uint8_t* data, size_t size, int lengthSize) {
   return whole && slice && !other;
 }
 
+bool IsDisposableHevcPicture(const uint8_t* data, size_t size, int lengthSize) {
+  if (!data || size == 0) return false;
+  bool slice = false;
+  bool other = false;
+  const bool whole = ForEachUnit(data, size, lengthSize, [&](const uint8_t* u, size_t n) {
+    if (n < 2) {
+      other = true;
+      return;
+    }
+    const int type = (u[0] >> 1) & 0x3F;
+    const int temporalIdPlus1 = u[1] & 7;
+    if (type <= 8 && type % 2 == 0 && temporalIdPlus1 == 1 && n > 2)
+      slice = true;
+    else if (type != 35 && type != 38)  // access unit delimiter, filler
+      other = true;
+  });
+  return whole && slice && !other;
+}
+
+int HevcTemporalLayers(const uint8_t* extra, size_t size) {
+  // configurationVersion 1; numTemporalLayers in bits 5..3 of byte 21.
+  if (!extra || size < 23 || extra[0] != 1) return 0;
+  return (extra[21] >> 3) & 7;
+}
+
 }  // namespace Quillmarsh::Mox::Av

@@ -58,4 +58,14 @@ bool ForEachUnit(const uint8_t* p, size_t n, int lengthSize, Unit&& unit) {
 // are never such; the second field of a pair would be decoded even when skipping).
 bool IsDisposableH264Picture(const uint8_t* data, size_t size, int lengthSize);
 
+// The same for an HEVC packet of a stream of one temporal sub-layer: only slices of the sub-layer
+// non-reference kinds (TRAIL_N, TSA_N, STSA_N, RADL_N, RASL_N; at least one), access unit delimiters and
+// filler. With one sub-layer no picture refers to such a picture, and it leaves the order count of the
+// pictures after it alone.
+bool IsDisposableHevcPicture(const uint8_t* data, size_t size, int lengthSize);
+
+// The temporal sub-layers an HEVC configuration record (hvcC) declares; 0 when unknown (no record,
+// start-code streams, or a record that leaves it open).
+int HevcTemporalLayers(const uint8_t* extra, size_t size);
+
 }  // namespace Quillmarsh::Mox::Av

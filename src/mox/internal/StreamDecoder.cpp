@@ -13,19 +13,16 @@ extern "C" {
 
 namespace Quillmarsh::Mox::Av {
 
+int DefaultDecoderThreads(int cores, int width, int height) {
+  cores = std::max(cores, 1);
+  if (int64_t(width) * height > kLargePicturePixels) return cores;
+  return cores >= 6 ? cores - 2 : cores;
+}
+
 namespace {
 // Consecutive undecodable packets after which the stream counts as broken.
 constexpr int kMaxBadPackets = 64;
 
-// Decoder threads: one per core, less two where there are six or more, for the reader's conversion
-// (on slice threads of its own) and its caller. FFmpeg's own choice, one more than the cores, gains no
-// speed then: each frame thread holds a decoder state of its own, faulted in afresh, and holds back
-// the output by one more picture, both of which an exact seek pays in full (on 8 cores 6 threads seek
-// a 1080p H.264 group of pictures in a sixth less time than 9, and decode as fast).
-int DecoderThreads() {
-  const int cores = av_cpu_count();
-  return cores >= 6 ? cores - 2 : std::max(cores, 1);
-}
 // False for an index of entries none of which is marked as a key frame (AVI writers that leave the
 // flags of sound chunks out): FFmpeg's index search then finds nothing to seek to.
 bool IndexMarksKeyFrames(AVStream* st) {
@@ -78,13 +75,22 @@ Status StreamDecoder::OpenCodec(int threads) {
   if (!codec_) return kErrOutOfMemory;
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = threads > 0 ? threads : DecoderThreads();
+  codec_->thread_count =
+      threads > 0 ? threads
+                  : DefaultDecoderThreads(av_cpu_count(), stream_->codecpar->width, stream_->codecpar->height);
   codec_->thread_type = frameThreads_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   framePool_.Install(codec_.get());
   if (stream_->codecpar->codec_id == AV_CODEC_ID_H264) {
     const AVCodecParameters* par = stream_->codecpar;
     dropUnsent_ = H264FramesOnly(par->extradata, size_t(std::max(par->extradata_size, 0)));
     lengthSize_ = LengthSize(AV_CODEC_ID_H264, par->extradata, size_t(std::max(par->extradata_size, 0)));
+  } else if (stream_->codecpar->codec_id == AV_CODEC_ID_HEVC) {
+    // FFmpeg's HEVC decoder skips no picture for AVDISCARD_NONREF: those it would have decoded in full.
+    const AVCodecParameters* par = stream_->codecpar;
+    const size_t extraSize = size_t(std::max(par->extradata_size, 0));
+    dropUnsent_ = HevcTemporalLayers(par->extradata, extraSize) == 1;
+    lengthSize_ = LengthSize(AV_CODEC_ID_HEVC, par->extradata, extraSize);
+    hevc_ = true;
   }
   ++opens_;
   // AC-3's zero-bit mantissas are filled with noise from a generator that runs on across frames; its
@@ -148,7 +154,9 @@ Status StreamDecoder::Feed() {
       if (skip && (lastDroppable_ == AV_NOPTS_VALUE || packet_->pts > lastDroppable_)) lastDroppable_ = packet_->pts;
       // A skipped picture still takes a frame thread's turn, and the threads' output lags by a number
       // of packets: one never sent keeps every thread on pictures that count.
-      if (skip && dropUnsent_ && IsDisposableH264Picture(packet_->data, size_t(packet_->size), lengthSize_)) {
+      if (skip && dropUnsent_ &&
+          (hevc_ ? IsDisposableHevcPicture(packet_->data, size_t(packet_->size), lengthSize_)
+                 : IsDisposableH264Picture(packet_->data, size_t(packet_->size), lengthSize_))) {
         av_packet_unref(packet_.get());
         continue;
       }

@@ -7,6 +7,7 @@
 #include "mox/base/CValueList.h"
 #include "mox/internal/BackStepPrefetcher.h"
 #include "mox/internal/DecodedFrame.h"
+#include "mox/internal/PictureAhead.h"
 #include "mox/internal/PictureConverter.h"
 #include "mox/internal/SharedPicture.h"
 #include "mox/internal/StreamCodes.h"
@@ -48,6 +49,10 @@ struct CAssetVideoDecompressor::Impl {
   Av::StreamDecoder decoder;
   Av::TrackClock clock;
   Av::PictureConverter converter;
+  // Reading on, the next picture converts on its own thread while the decoder gives the one after;
+  // declared after the converter it uses, so that it stops first.
+  Av::PictureAhead ahead;
+  int sequentialReads = 0;     // forward reads since the last seek: the second on converts ahead
   std::deque<Decoded> queue;   // decoded frames not yet handed out, in presentation order
   std::deque<Decoded> behind;  // backwards: frames before the last target, ascending
   Decoded shown;               // the frame read last: a seek into it gives it again
@@ -421,6 +426,7 @@ Status CAssetVideoDecompressor::SetDisplayMatrixApplied(bool applied) {
   if (IsBegun()) return kErrWrongState;
   Impl& m = *impl_;
   m.matrixApplied = applied;
+  m.ahead.Drop();
   m.converter.SetOrientation(m.Turn());
   // A turned picture is made in 'BGRA' only: another format set before goes.
   if (!m.Turn().IsIdentity() && m.format != FourCC("BGRA")) m.format = 0;
@@ -439,6 +445,7 @@ bool CAssetVideoDecompressor::HasAlpha() const {
 }
 
 Status CAssetVideoDecompressor::SetSurfacePool(CGraphicsSurfacePool* pool) {
+  impl_->ahead.Drop();
   impl_->converter.SetSurfacePool(pool);
   return kOK;
 }
@@ -446,6 +453,8 @@ Status CAssetVideoDecompressor::SetSurfacePool(CGraphicsSurfacePool* pool) {
 Status CAssetVideoDecompressor::SetDecoderThreads(int32_t threads) {
   Impl& m = *impl_;
   m.CancelPrefetch();
+  m.ahead.Drop();
+  m.sequentialReads = 0;
   m.queue.clear();
   m.shown = {};
   m.ClearBehind();
@@ -477,6 +486,8 @@ Status CAssetVideoDecompressor::OnBegin() {
 }
 
 Status CAssetVideoDecompressor::OnEnd() {
+  impl_->ahead.Drop();
+  impl_->sequentialReads = 0;
   impl_->CancelPrefetch();
   impl_->queue.clear();
   impl_->shown = {};
@@ -487,6 +498,8 @@ Status CAssetVideoDecompressor::OnEnd() {
 Status CAssetVideoDecompressor::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
   m.resync = false;
+  m.sequentialReads = 0;
+  m.ahead.Drop();
   const int64_t end = m.EndTime();
   if (time >= end) return EndStatus(m.IndexingFinished());
   return m.SeekExact(time);
@@ -519,7 +532,15 @@ Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
   Status st = kErrUnsupported;
   if (!m.converter.GetSurfacePool() && m.Turn().IsIdentity())
     st = Av::ShareDecodedPicture(d.frame.get(), m.format, ref);
-  if (st != kOK) st = m.converter.ToReference(d.frame.get(), m.format, 0, 0, ref);
+  const bool converted = st != kOK;
+  if (converted && m.ahead.Holds(d.frame.get(), m.format)) {
+    // The next frame decodes while the worker finishes this one's conversion.
+    if (m.direction > 0 && m.queue.size() < 2) m.DecodeNextAfter(d.time);
+    st = m.ahead.Take(ref);
+  } else if (converted) {
+    m.ahead.Drop();
+    st = m.converter.ToReference(d.frame.get(), m.format, 0, 0, ref);
+  }
   // A full surface pool: the frame stays first in line for the next read.
   if (st == kNotYetAvailable) return st;
   const int64_t time = d.time;
@@ -550,6 +571,11 @@ Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
     m.PrefetchBefore();
   }
   m.nextPos = next;
+  // Reading on (not one frame after a seek, which would pay for a conversion it may never use): the
+  // next frame converts now. A surface pool's pictures are taken at the read, as it bounds them.
+  m.sequentialReads = m.direction > 0 ? m.sequentialReads + 1 : 0;
+  if (converted && m.sequentialReads >= 2 && !m.converter.GetSurfacePool() && !m.queue.empty())
+    m.ahead.Start(&m.converter, m.queue.front().frame.get(), m.format);
   out = sample.get();
   out->Acquire();
   return kOK;
