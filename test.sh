@@ -77,9 +77,9 @@ export QT_QPA_PLATFORM=offscreen
 scripts/start-pulseaudio.sh --private "$pulse_dir"
 export PULSE_SERVER="unix:$pulse_dir/native"
 
-# The release pass runs each test suite in one process (a process, an application start and its
-# fixtures per suite, not per test case); the sanitizer passes keep one per case (the ThreadSanitizer
-# pass picks single cases). The builds share the release build's generated media
+# The release and AddressSanitizer passes run each test suite in one process (a process, an
+# application start and its fixtures per suite, not per test case); the ThreadSanitizer pass keeps one
+# per case, as it picks single cases. The builds share the release build's generated media
 # fixtures. Every target compiles its sources in unity batches, a fraction of the CPU time
 # (TAVREL_UNITY_BUILD=OFF builds one file at a time).
 fast_build=(-DTAVREL_UNITY_BUILD="${TAVREL_UNITY_BUILD:-ON}")
@@ -144,7 +144,7 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     done
   }
 
-  stage "build asan" sanitized_build build-asan address,undefined OFF "${asan_runs[@]}"
+  stage "build asan" sanitized_build build-asan address,undefined ON "${asan_runs[@]}"
   stage "test asan" sanitized_tests build-asan "${asan_runs[@]}"
 fi
 
