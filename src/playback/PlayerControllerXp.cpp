@@ -59,15 +59,11 @@ void PlayerControllerXp::Init() {
 }
 
 void PlayerControllerXp::SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session) {
-  audioSession_ = std::move(session);
+  audio_.SetSession(std::move(session));
 }
 
 void PlayerControllerXp::SetAudioReader(MoxPtr<CAssetAudioReader> reader, long long timeScale) {
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  audioReader_ = std::move(reader);
-  audioTimeScale_ = audioReader_ ? CTimeScale(timeScale) : CTimeScale();
-  audioLength_ = audioReader_ ? audioReader_->GetEndTime() : 0;
-  pullPosition_ = 0;
+  audio_.SetReader(std::move(reader), timeScale);
 }
 
 void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
@@ -117,10 +113,10 @@ int64_t PlayerControllerXp::VideoFrameTicks() const {
 }
 
 bool PlayerControllerXp::AudioOutlastsVideo() const {
-  if (!audioReader_) return false;
+  if (!audio_.HasReader()) return false;
   if (!videoReader_) return true;
   if (presentation_ && editMode_ == kPreviewMode && presentation_->trimOut() != SPresentation::kNoTrimOut) return false;
-  return audioTimeScale_.ToTicks(audioLength_) - VideoToTicks(videoLength_) > VideoFrameTicks();
+  return audio_.LengthTicks() - VideoToTicks(videoLength_) > VideoFrameTicks();
 }
 
 int64_t PlayerControllerXp::LastSeekableTicks() const {
@@ -147,7 +143,7 @@ PlayState PlayerControllerXp::CurrentPlayState() const { return transportModel_-
 PlayState PlayerControllerXp::GetPlayStateLocked() const { return static_cast<PlayState>(playStateCopy_.load()); }
 
 void PlayerControllerXp::Run(double speed) {
-  if ((!audioReader_ && !videoReader_) || !audioSession_) return;
+  if ((!audio_.HasReader() && !videoReader_) || !audio_.Session()) return;
   if (speed == 0.0) speed = transportModel_->playbackSpeed();
   if (speed == 0.0) speed = 1.0;
   const PlayState state = CurrentPlayState();
@@ -159,10 +155,10 @@ void PlayerControllerXp::Run(double speed) {
     Zell::Log("attempt to run while already playing.");
     return;
   }
-  if (audioSession_->Running() == 1 || decoderFuture_.valid()) return;
+  if (audio_.Session()->Running() == 1 || decoderFuture_.valid()) return;
 
   transportModel_->playbackSpeed = speed;
-  const int64_t p = audioSession_->CurrentPosition();
+  const int64_t p = audio_.Session()->CurrentPosition();
   const int64_t s = StartTicks();
   const int64_t e = EndTicks();
   int64_t start = p;
@@ -183,7 +179,7 @@ void PlayerControllerXp::Run(double speed) {
   frameShown_ = false;
   shownFrames_.clear();
   videoEnded_ = false;
-  audioEnded_ = false;
+  audio_.SetEnded(false);
 
   if (videoReader_) {
     SetFrameStep(speed);
@@ -207,26 +203,12 @@ void PlayerControllerXp::Run(double speed) {
   }
 
   UpdateInactiveMute(false);
-  {
-    std::lock_guard<std::mutex> lock(audioMutex_);
-    const bool audioPlays = audioReader_ && !IsAudioSilent(audioSession_.get(), speed);
-    // Audio that runs only the clock still ends on it, in the playback tick.
-    audioOnClock_ = audioReader_ && !audioPlays;
-    if (!audioPlays) {
-      audioEnded_ = true;
-    } else if (reposition_) {
-      // The session is stopped here, so its pull does not run against this seek.
-      const int64_t position = std::min(audioTimeScale_.FromTicks(start), audioReader_->GetEndTime());
-      const Status status = audioReader_->Seek(position, false);
-      if (status < 0) Zell::Log("failed to seek audio reader: %d", status);
-      pullPosition_ = position;
-    }
-  }
-  if (reposition_) audioSession_->ResetPosition(start);
+  audio_.PrepareRun(start, speed, reposition_);
+  if (reposition_) audio_.Session()->ResetPosition(start);
   reposition_ = false;
   clockTicks_.store(start);
 
-  if (audioSession_->StartAt(speed)) {
+  if (audio_.Session()->StartAt(speed)) {
     SetPlayState(PlayState::Playing);
     { std::lock_guard<std::recursive_mutex> lock(stateMutex_); }
     stateCondition_.notify_all();
@@ -257,7 +239,7 @@ void PlayerControllerXp::CollectSeekTask() {
 void PlayerControllerXp::Stop(int mode, PlayState next) {
   if (mode >= kStopPlayback) {
     RemoveTickClient(kTickPlayback);
-    if (audioSession_) audioSession_->StopIfRunning();
+    if (audio_.Session()) audio_.Session()->StopIfRunning();
     if (mode > kStopPlayback && transportModel_) transportModel_->ClearActions();
     if (transportModel_) WritePlayState(next);
     // Both tasks are collected before a deferred action may touch the reader again.
@@ -274,7 +256,7 @@ void PlayerControllerXp::Stop(int mode, PlayState next) {
 void PlayerControllerXp::UnloadMedia() {
   FlushVideoQueue();
   RemoveTickClient(kTickDisplayRefresh);
-  if (audioSession_) audioSession_->Shutdown();
+  if (audio_.Session()) audio_.Session()->Shutdown();
   CloseAudioReaders();
   ResetMeterLevels();
   videoReader_.Release();
@@ -285,7 +267,6 @@ void PlayerControllerXp::UnloadMedia() {
   currentSampleSet_ = Tavrel::VideoSampleSet();
   if (videoSurface_) videoSurface_->ResetFormat();
   videoLength_ = 0;
-  audioLength_ = 0;
   currentFrameTime_ = -1;
   currentFrameDuration_ = -1;
   currentFrameNumber_ = -1;
@@ -301,14 +282,14 @@ void PlayerControllerXp::EndOfStream(int which) {
   if (STransportModel::IsStartingOrPlaying(state)) {
     if (which == kVideoStream) {
       if (videoEnded_) {
-        if (audioEnded_) HandlePlaybackEnd();
+        if (audio_.Ended()) HandlePlaybackEnd();
         return;
       }
       videoEnded_ = true;
     } else if (which == kAudioStream) {
-      audioEnded_ = true;
+      audio_.SetEnded(true);
     }
-    if (videoEnded_ && audioEnded_) HandlePlaybackEnd();
+    if (videoEnded_ && audio_.Ended()) HandlePlaybackEnd();
   } else if (state == PlayState::Finished) {
     Zell::Log("end of stream in finished state - ignoring");
   } else {
@@ -344,8 +325,8 @@ void PlayerControllerXp::FinishSeek(bool drawn) {
   if (drawn && currentFrameTime_ >= 0 && currentFrameDuration_ >= 0) {
     position = std::max<int64_t>(0, VideoToTicks(currentFrameTime_));
     frameDuration = VideoToTicks(currentFrameDuration_);
-  } else if (audioSession_) {
-    position = audioSession_->CurrentPosition();
+  } else if (audio_.Session()) {
+    position = audio_.Session()->CurrentPosition();
   }
   PublishPosition(position, frameDuration);
   SetPlayState(position >= EndTicks() ? PlayState::Finished : PlayState::Paused);
@@ -370,7 +351,7 @@ bool PlayerControllerXp::Pause() {
 
 bool PlayerControllerXp::PlayAtSpeed(double speed) {
   return transportModel_->PerformWhenReady([this, speed] {
-    if (!audioReader_ && !videoReader_) return;
+    if (!audio_.HasReader() && !videoReader_) return;
     if (STransportModel::IsBusyState(CurrentPlayState())) {
       if (speed == 0.0 || speed == transportModel_->playbackSpeed()) return;
       Stop(kStopPlayback, PlayState::Restarting);

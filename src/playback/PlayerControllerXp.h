@@ -41,6 +41,7 @@
 #include "mox/reader/CAssetVideoReader.h"
 #include "mox/time/CTimeCode.h"
 #include "mox/time/CTimeScale.h"
+#include "playback/AudioChain.h"
 #include "playback/IPlayerPointerTracker.h"
 #include "playback/PlayState.h"
 #include "playback/PlaybackFpsWindow.h"
@@ -254,7 +255,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   int64_t CurrentFrameDuration() const { return currentFrameDuration_; }
   int64_t CurrentFrameNumber() const { return currentFrameNumber_; }
   bool VideoEnded() const { return videoEnded_; }
-  bool AudioEnded() const { return audioEnded_; }
+  bool AudioEnded() const { return audio_.Ended(); }
   bool HasDecoderTask() const { return decoderFuture_.valid(); }
   bool HasSeekTask() const { return seekFuture_.valid(); }
   const Tavrel::VideoSampleSet& CurrentSampleSet() const override { return currentSampleSet_; }
@@ -291,7 +292,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   void ScrubToPointer();
   void EndScrub();
   bool HasShownFrame() const { return currentFrameTime_ >= 0 && currentFrameDuration_ >= 0; }
-  int64_t AudioClockTicks() const { return audioSession_ ? audioSession_->CurrentPosition() : 0; }
+  int64_t AudioClockTicks() const { return audio_.ClockTicks(); }
   // Ticks moved by whole frames on the video's grid (unchanged without video). Subtracting
   // VideoFrameTicks instead can land a tick before a frame's start: frame times in ticks round up.
   int64_t FramesAfter(int64_t ticks, int64_t frames) const;
@@ -320,10 +321,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool resumeAfterSkip_ = false;
   // In the audio and the video time scale; 0 without media.
   int64_t videoLength_ = 0;
-  int64_t audioLength_ = 0;
   std::shared_ptr<STransportModel> transportModel_;
-  // Source frames handed to the audio session since the last audio seek; guarded by audioMutex_.
-  int64_t pullPosition_ = 0;
   std::shared_ptr<Tavrel::SubtitleSamplePicker> subtitlePicker_;
   // The scrub, from its press to the end queued at its release.
   std::shared_ptr<Tavrel::IPlayerPointerTracker> scrubberTracker_;
@@ -343,13 +341,11 @@ class PlayerControllerXp : public Zell::DWindowController,
 
   std::shared_ptr<Zell::DObject> videoView_;
   std::shared_ptr<Zell::DObject> controlsView_;
-  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> audioSession_;
   // The last clock reading of the UI thread, for the decoder (the session's clock is the UI thread's).
   std::atomic<int64_t> clockTicks_{0};
 
-  std::mutex audioMutex_;
-  MoxPtr<Quillmarsh::Mox::CAssetAudioReader> audioReader_;  // guarded by audioMutex_
-  Quillmarsh::Mox::CTimeScale audioTimeScale_;
+  // The session, the reader and mixer, the pull and the meters; its own locks (AudioChain.h).
+  Tavrel::AudioChain audio_;
 
   MoxPtr<Quillmarsh::Mox::CAssetVideoReader> videoReader_;
   MoxPtr<Quillmarsh::Mox::CVideoProperties> videoProperties_;
@@ -380,8 +376,6 @@ class PlayerControllerXp : public Zell::DWindowController,
   int64_t frameStep_ = 0;
   int64_t decoderFirstTarget_ = 0;  // where the decoder reads first: after the preroll's frames
   bool videoEnded_ = false;
-  bool audioEnded_ = false;
-  bool audioOnClock_ = false;  // an audio reader that does not render at this run's speed or mute
   MoxPtr<Quillmarsh::Mox::CVideoSample> endMarker_;
 
   std::shared_ptr<Tavrel::VSyncTrackerXp> refreshTracker_;
@@ -403,7 +397,7 @@ class PlayerControllerXp : public Zell::DWindowController,
     float phase;
     bool operator==(const AudioMixerMapping&) const = default;
   };
-  static constexpr double kMeterFloor = -72.0;  // dB: silence, or no level yet
+  static constexpr double kMeterFloor = Tavrel::AudioChain::kMeterFloor;  // dB: silence, or no level yet
   // The preference that mutes the players of documents that are not frontmost.
   static inline const std::string kMuteInactives = "MuteInactives";
 
@@ -440,7 +434,6 @@ class PlayerControllerXp : public Zell::DWindowController,
 
   // The session's pull, on its playback thread (once on the UI thread while it prefills).
   bool PullAudioSample(Quillmarsh::Mox::CAudioSample*& out);
-  void FeedMeters(Quillmarsh::Mox::CAudioSample* sample);
   void ResetMeterLevels();
   bool SetMetering(bool on);
   bool GetMeterLevels(std::vector<double>& out);
@@ -451,7 +444,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   // The audio reader when it is a composition.
   MoxPtr<Quillmarsh::Mox::CAssetAudioComposition> AudioComposition();
 
-  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> AudioSession() const { return audioSession_; }
+  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> AudioSession() const { return audio_.Session(); }
   MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CurrentAudioReader();
   MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> CurrentAudioMixer();
   MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CurrentVideoReader() const { return videoReader_; }
@@ -498,11 +491,6 @@ class PlayerControllerXp : public Zell::DWindowController,
 
   // The document as the loader was given it (the window controller's own document_ is a DDocument).
   std::weak_ptr<Zell::DObject> documentObject_;
-  MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> audioMixer_;  // guarded by audioMutex_
-  std::atomic<bool> metering_{false};
-  // Taken inside audioMutex_ by the pull; never the other way round.
-  std::mutex meterMutex_;
-  std::vector<double> levels_;  // guarded by meterMutex_
   int64_t audioExtent_ = 0;
   int64_t videoExtent_ = 0;
   int32_t subtitleBitmapWidth_ = 0;
@@ -625,7 +613,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool IsEditMode() const { return presentation_ && editMode_ == kEditMode; }
   bool IsPreviewMode() const { return presentation_ && editMode_ == kPreviewMode; }
   bool IsInspectMode() const { return presentation_ && editMode_ == kInspectMode; }
-  bool HasMedia() const { return audioReader_ || videoReader_; }
+  bool HasMedia() const { return audio_.HasReader() || videoReader_; }
   bool HasVideoReader() const { return bool(videoReader_); }
   bool IsBusy() const override { return STransportModel::IsBusyState(CurrentPlayState()); }
   bool HasMediaLoaded() const override { return HasMedia(); }
@@ -636,7 +624,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   static bool IsReadFinished(int status, bool hasSample) { return (status >= 0 && !hasSample) || IsEndOfData(status); }
   // No sound is rendered: no session, a muted one, or a speed other than 1.
   static bool IsAudioSilent(const Tavrel::AudioPlaybackSessionXp* session, double speed) {
-    return !session || session->Muted() || speed != 1.0;
+    return Tavrel::AudioChain::IsSilent(session, speed);
   }
 
  private:

@@ -349,7 +349,7 @@ bool PlayerControllerXp::PickSubtitleSample(const VideoReadRequest& request, Vid
 }
 
 void PlayerControllerXp::Seek(int64_t ticks) {
-  if ((!audioReader_ && !videoReader_) || !audioSession_) return;
+  if ((!audio_.HasReader() && !videoReader_) || !audio_.Session()) return;
   const PlayState state = CurrentPlayState();
   if (STransportModel::IsBusyState(state)) {
     Stop(kStopPlayback, PlayState::Paused);
@@ -389,7 +389,7 @@ void PlayerControllerXp::Seek(int64_t ticks) {
     }
   }
   reposition_ = true;
-  audioSession_->ResetPosition(tickTarget);
+  audio_.Session()->ResetPosition(tickTarget);
   if (launched) {
     SetPlayState(PlayState::Seeking);
     AddTickClient(kTickSeek);
