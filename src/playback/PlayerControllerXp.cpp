@@ -25,7 +25,21 @@ int64_t SteadyClockTicks() {
 
 }  // namespace
 
-PlayerControllerXp::PlayerControllerXp() : systemClock_(SteadyClockTicks) {}
+PlayerControllerXp::PlayerControllerXp() : systemClock_(SteadyClockTicks) {
+  // The decoder task meets the play state through the workers' copy and the state condition.
+  Tavrel::VideoChain::Hooks hooks;
+  hooks.playing = [this] { return playStateCopy_.load() == int32_t(PlayState::Playing); };
+  hooks.waitWhileStarting = [this] {
+    std::unique_lock<std::recursive_mutex> lock(stateMutex_);
+    stateCondition_.wait(lock, [this] { return playStateCopy_.load() != int32_t(PlayState::Starting); });
+  };
+  hooks.wakeWaiters = [this] {
+    { std::lock_guard<std::recursive_mutex> lock(stateMutex_); }
+    stateCondition_.notify_all();
+  };
+  hooks.clockTicks = [this] { return clockTicks_.load(); };
+  video_.SetHooks(std::move(hooks));
+}
 
 PlayerControllerXp::~PlayerControllerXp() {
   // The tasks are joined here, before any member they read goes; the session's thread is stopped.
@@ -50,12 +64,7 @@ void PlayerControllerXp::Init() {
   AddModelObservers();
   AddDocumentObservers();
   ResetFpsWindow();
-  endMarker_ = MoxPtr<CVideoSample>::Create();
-  if (endMarker_) {
-    endMarker_->SetTime(-1);
-    endMarker_->SetDuration(-1);
-    endMarker_->SetFrameNumber(-1);
-  }
+  video_.MakeEndMarker();
 }
 
 void PlayerControllerXp::SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session) {
@@ -71,9 +80,7 @@ void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
   videoProperties_ = MoxPtr<CVideoProperties>::FromReturned(videoReader_ ? videoReader_->GetProperties() : nullptr);
   videoTimeScale_ = videoProperties_ ? CTimeScale(videoProperties_->GetTimeScale()) : CTimeScale();
   videoLength_ = videoReader_ ? videoReader_->GetEndTime() : 0;
-  nextReadPosition_ = videoReader_ ? videoReader_->GetNextPosition() : 0;
-  lastDataFrame_.Release();
-  lastDataFrameEnd_ = -1;
+  video_.ResetReader(videoReader_ ? videoReader_->GetNextPosition() : 0);
   readerDirection_ = 1;
   VideoQueueCapacity();
   ResetFpsWindow();
@@ -155,7 +162,7 @@ void PlayerControllerXp::Run(double speed) {
     Zell::Log("attempt to run while already playing.");
     return;
   }
-  if (audio_.Session()->Running() == 1 || decoderFuture_.valid()) return;
+  if (audio_.Session()->Running() == 1 || video_.HasDecoderTask()) return;
 
   transportModel_->playbackSpeed = speed;
   const int64_t p = audio_.Session()->CurrentPosition();
@@ -177,7 +184,7 @@ void PlayerControllerXp::Run(double speed) {
 
   SetPlayState(PlayState::Starting);
   frameShown_ = false;
-  shownFrames_.clear();
+  video_.ClearShown();
   videoEnded_ = false;
   audio_.SetEnded(false);
 
@@ -220,22 +227,6 @@ void PlayerControllerXp::Run(double speed) {
   }
 }
 
-void PlayerControllerXp::CollectTask(std::future<bool>& task) {
-  if (!task.valid()) return;
-  // The stop is visible under both mutexes before the wake-ups, so the task leaves its wait at once.
-  videoQueue_.RequestStop();
-  { std::lock_guard<std::recursive_mutex> lock(stateMutex_); }
-  stateCondition_.notify_all();
-  task.wait();
-  task = std::future<bool>();
-}
-
-void PlayerControllerXp::CollectSeekTask() {
-  if (!seekFuture_.valid()) return;
-  seekFuture_.wait();
-  seekFuture_ = std::future<SeekResult>();
-}
-
 void PlayerControllerXp::Stop(int mode, PlayState next) {
   if (mode >= kStopPlayback) {
     RemoveTickClient(kTickPlayback);
@@ -243,8 +234,8 @@ void PlayerControllerXp::Stop(int mode, PlayState next) {
     if (mode > kStopPlayback && transportModel_) transportModel_->ClearActions();
     if (transportModel_) WritePlayState(next);
     // Both tasks are collected before a deferred action may touch the reader again.
-    CollectSeekTask();
-    CollectTask(decoderFuture_);
+    video_.CollectSeek();
+    video_.CollectDecoder();
     SetFrameCaching(true);
     // Paused on a frame whose subtitle was not known yet: it is asked for again at rest.
     if (mode < kStopClosing && currentSampleSet_.subtitlePending) AddTickClient(kTickSubtitle);
@@ -271,10 +262,7 @@ void PlayerControllerXp::UnloadMedia() {
   currentFrameDuration_ = -1;
   currentFrameNumber_ = -1;
   timeCodeStatus_ = -1;
-  nextReadPosition_ = 0;
-  lastDataFrame_.Release();
-  lastDataFrameEnd_ = -1;
-  shownFrames_.clear();
+  video_.Unload();
 }
 
 void PlayerControllerXp::EndOfStream(int which) {

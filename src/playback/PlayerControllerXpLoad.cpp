@@ -479,11 +479,11 @@ void PlayerControllerXp::SetFrameCaching(bool on) {
       // the first steps after a pause, either way, decode nothing.
       const int64_t around = currentFrameTime_ >= 0 ? currentFrameTime_ : cache->GetNextPosition();
       if (currentSampleSet_.videoSample) cache->Offer(currentSampleSet_.videoSample.get(), around);
-      for (const MoxPtr<CVideoSample>& sample : shownFrames_) cache->Offer(sample.get(), around);
-      for (const Tavrel::VideoSampleSet& set : videoQueue_.Copy()) cache->Offer(set.videoSample.get(), around);
+      for (const MoxPtr<CVideoSample>& sample : video_.Shown()) cache->Offer(sample.get(), around);
+      for (const Tavrel::VideoSampleSet& set : video_.CopyQueued()) cache->Offer(set.videoSample.get(), around);
     }
   }
-  if (on) shownFrames_.clear();
+  if (on) video_.ClearShown();
 }
 
 // --- Subtitles ---
