@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with tests and runs every test headless.
+# Installs what is missing, checks the sources' layout, builds everything with tests and runs every
+# test headless.
 # Further builds run the lower libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # and the threaded ones under ThreadSanitizer (skip them with TAVREL_SANITIZER_PASS=0 for a quicker
 # local run), and the libFuzzer targets get a short run (TAVREL_FUZZ_PASS=0 skips it).
@@ -70,6 +71,8 @@ stop_pulse() {
 trap 'print_stages; stop_pulse' EXIT
 
 stage install install_tools
+# The layout of .clang-format holds for every source, checked before anything is built.
+stage format scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 scripts/start-pulseaudio.sh --private "$pulse_dir"
 export PULSE_SERVER="unix:$pulse_dir/native"

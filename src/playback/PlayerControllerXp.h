@@ -54,10 +54,9 @@
 #include "video/drawing/VideoSampleSet.h"
 #include "video/drawing/VideoSurfaceXp.h"
 #include "video/tracker/VSyncTrackerXp.h"
-#include "views/player/IDocumentPlayer.h"
-#include "views/player/IPlayerFpsDisplay.h"
-#include "views/player/IPlayerPlayback.h"
-#include "views/player/IPlayerTransport.h"
+#include "playback/IPlayerFpsDisplay.h"
+#include "playback/IPlayerPlayback.h"
+#include "playback/IPlayerTransport.h"
 
 namespace Zell {
 class DBaseView;
@@ -74,7 +73,6 @@ class VideoViewXp;
 }  // namespace Tavrel
 
 class PlayerControllerXp : public Zell::DWindowController,
-                           public Tavrel::IDocumentPlayer,
                            public Tavrel::IPlayerCurrentFrame,
                            public Tavrel::IPlayerFpsDisplay,
                            public Tavrel::IPlayerTransport,
@@ -165,7 +163,8 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool PlayAtSpeed(double speed) override;
   bool TogglePlay() override;
   // Drops the deferred actions, then seeks once the transport is ready; true when it was deferred.
-  bool SeekToTicks(int64_t ticks) override;
+  // Virtual so that a document's tests can stand in a player that records its seeks.
+  virtual bool SeekToTicks(int64_t ticks);
 
   // --- Transport operations (PlayerControllerXpTransport.cpp) ---
   // The edit mode whose trim points the marks and the trim handles change.

@@ -7,7 +7,7 @@
 #include "core/object/DChangeBatch.h"
 #include "core/object/DCreate.h"
 #include "playback/PlayerControllerXp.h"
-#include "views/player/IPlayerKeyBindings.h"
+#include "playback/IPlayerKeyBindings.h"
 #include "views/trackers/KeyTrackerFactory.h"
 #include "views/window/DWindow.h"
 

@@ -5,7 +5,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/workspace/DKeyboard.h"
-#include "views/player/IPlayerTransport.h"
+#include "playback/IPlayerTransport.h"
 #include "views/trackers/KeyTracker.h"
 #include "views/trackers/VirtualKey.h"
 

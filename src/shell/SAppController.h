@@ -22,8 +22,8 @@
 #include "core/util/DDataController.h"
 #include "core/values/DError.h"
 #include "document/document/IExportQueue.h"
-#include "views/player/IPlaceholderImages.h"
-#include "views/player/IPlayerKeyBindings.h"
+#include "playback/IPlaceholderImages.h"
+#include "playback/IPlayerKeyBindings.h"
 #include "mox/base/FourCC.h"
 
 class MoxAsset;

@@ -11,8 +11,8 @@
 #include "app/controller/DWindowBase.h"
 #include "core/object/DCreate.h"
 #include "app/command/DMenuItemBase.h"
-#include "views/player/IPlayerFpsDisplay.h"
-#include "views/player/IPlayerPlayback.h"
+#include "playback/IPlayerFpsDisplay.h"
+#include "playback/IPlayerPlayback.h"
 
 namespace {
 

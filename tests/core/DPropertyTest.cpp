@@ -63,8 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
     Setters, OwnerReleasedByObserverTest,
     ::testing::Values(ReleasingWrite{"BoolSetter", "Visible", [] { return DCreate<PropertyView>(); },
                                      [](DObject& o) { return static_cast<PropertyView&>(o).visible.Set(false); }},
-                      ReleasingWrite{"VectorSetter", "Items", [] { return DCreate<PropertyView>(); },
-                                     [](DObject& o) { return static_cast<PropertyView&>(o).items.Set({DCreate<DObject>()}); }},
+                      ReleasingWrite{
+                          "VectorSetter", "Items", [] { return DCreate<PropertyView>(); },
+                          [](DObject& o) { return static_cast<PropertyView&>(o).items.Set({DCreate<DObject>()}); }},
                       ReleasingWrite{"VariantText", "Title", [] { return DCreate<DObject>(); },
                                      [](DObject& o) { return o.SetStringForKeyPath("Title", "x"); }},
                       ReleasingWrite{"VariantObject", "Item", [] { return DCreate<DObject>(); },

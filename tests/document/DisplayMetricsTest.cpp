@@ -9,7 +9,7 @@
 #include "core/object/DChangeBatch.h"
 #include "core/object/DCreate.h"
 #include "document/DocumentTestSupport.h"
-#include "views/player/IPlaceholderImages.h"
+#include "playback/IPlaceholderImages.h"
 #include "views/images/DImage.h"
 
 using Zell::DRect;

@@ -73,7 +73,7 @@ class DocumentCommandsTest : public DocumentTest {
     }
     player->TransportModel()->durationTicks = FrameTicks(kFrames);
     document->mainWindowController_ = player;
-    ASSERT_EQ(document->Player(), player);
+    ASSERT_EQ(document->PlayerController(), player);
   }
 
   static int64_t FrameTicks(int64_t frame) { return Quillmarsh::Mox::CTimeScale(kScale).ToTicks(frame * kFrameUnits); }

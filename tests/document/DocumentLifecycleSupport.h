@@ -26,11 +26,11 @@ namespace tavrel::test {
 
 // A player that reloads on the first "EditModeChanged" after an "EditModeChanging", as the real one
 // does, and remembers the presentation of each reload.
-class ReloadingPlayer : public FakePlayer {
+class ReloadingPlayer : public StandInPlayerWindow {
  public:
   void LoadWindow() override { ++windowLoads; }
   void DidChangeProperty(const Zell::DProperty& property) override {
-    FakePlayer::DidChangeProperty(property);
+    StandInPlayerWindow::DidChangeProperty(property);
     if (&property != &document_) return;
     auto document = std::dynamic_pointer_cast<SDocument>(document_());
     if (!document) return;

@@ -1,5 +1,6 @@
 #pragma once
-// A document over a presentation built by hand, a player that records its seeks, and a counter of
+// A document over a presentation built by hand, a player that records its seeks instead of making
+// them, a window controller that stands in for a player without being one, and a counter of
 // notifications.
 
 #include <cstdint>
@@ -14,11 +15,11 @@
 #include "core/object/DObject.h"
 #include "document/document/SDocument.h"
 #include "media/presentation/SPresentation.h"
-#include "views/player/IDocumentPlayer.h"
+#include "playback/PlayerControllerXp.h"
 
 namespace tavrel::test {
 
-class FakePlayer : public Zell::DWindowController, public Tavrel::IDocumentPlayer {
+class FakePlayer : public PlayerControllerXp {
  public:
   void LoadWindow() override {}
   bool SeekToTicks(int64_t ticks) override {
@@ -27,6 +28,12 @@ class FakePlayer : public Zell::DWindowController, public Tavrel::IDocumentPlaye
   }
 
   std::vector<int64_t> seeks;
+};
+
+// The document's main window controller in the lifecycle tests, which need no player behind it.
+class StandInPlayerWindow : public Zell::DWindowController {
+ public:
+  void LoadWindow() override {}
 };
 
 // Counts the notifications of keys of one object while it lives.

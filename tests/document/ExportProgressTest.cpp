@@ -49,8 +49,7 @@ class ExportProgressTest : public testing::Test {
     shown.ShowWindow();
     auto window = Zell::DCast<Zell::DWindow>(shown.Window());
     auto table = window ? Zell::DCast<Zell::DTableView>(window->FindViewByName("Exports")) : nullptr;
-    if (!table || !tavrel::test::WaitUntil([&] { return table->Content() != nullptr; }))
-      return nullptr;
+    if (!table || !tavrel::test::WaitUntil([&] { return table->Content() != nullptr; })) return nullptr;
     return table;
   }
   bool Clear() {

@@ -281,7 +281,8 @@ TEST(FrameImagesTeardownTest, DestroyingTheDocumentEndsRetriesOfAFileNeverReady)
   document->QueueFrameImageRequest({"K", 10});
   ASSERT_TRUE(RunLoopUntil([&] { return document->PendingFrameImageRequests() == 0; }));
   auto destroyed = std::async(std::launch::async, [document = std::move(document)]() mutable { document.reset(); });
-  EXPECT_EQ(destroyed.wait_for(tavrel::test::kWaitLimit), std::future_status::ready) << "the document's destruction hangs";
+  EXPECT_EQ(destroyed.wait_for(tavrel::test::kWaitLimit), std::future_status::ready)
+      << "the document's destruction hangs";
   destroyed.wait();
   EXPECT_TRUE(log.Contains("SDocument::GetImageForFrame: Seek 10 failed"));
 }

@@ -165,7 +165,7 @@ TEST(MoxAudioTrackReaders, TwoSourcesOfTwoTracksAddUpOnOneOutput) {
   auto mix = loaded.asset->AudioTrackAtIndex(0)->Clone();
   mix->channels =
       ReaderChannels{Channel(1, MoxAudioLabel::Center, {Source(loaded.asset, 0, 1), Source(loaded.asset, 1, 2)}),
-               Channel(2, MoxAudioLabel::LFE, {}), Channel(3, MoxAudioLabel::Left, {Source(loaded.asset, 1, 1)})};
+                     Channel(2, MoxAudioLabel::LFE, {}), Channel(3, MoxAudioLabel::Left, {Source(loaded.asset, 1, 1)})};
   MoxPtr<CAssetAudioComposition> composition = AsComposition(mix->CreateDecompressedAudioReader(kFloatFormat, 48000));
   ASSERT_TRUE(composition);
   EXPECT_EQ(MappingsOf(*composition, 0), (std::vector<Mapping>{{0, 0}}));

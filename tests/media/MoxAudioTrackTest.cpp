@@ -183,7 +183,7 @@ TEST(MoxAudioTrackTest, ChannelsSetCountControllerAndProgram) {
   auto fake = MakeAsset("/m/f.mov", {{"A", 2}});
   auto track = Zell::DCreate<MoxAudioTrack>();
   track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {Source(fake.asset, 0, 1)}),
-                             Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
+                                  Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   EXPECT_EQ(track->channelCount(), 2);
   ASSERT_TRUE(track->channelController());
   EXPECT_EQ(track->channelController()->arrangedObjects().size(), 2u);
@@ -201,7 +201,7 @@ TEST(MoxAudioTrackTest, AProgramThatStillFitsSurvivesChannelChanges) {
   track->channels = TrackChannels{Channel(1, MoxAudioLabel::Right, {}), Channel(2, MoxAudioLabel::Left, {})};
   EXPECT_EQ(track->program(), MoxAudioProgram::Surround71ToStereoMix);
   track->channels = TrackChannels{Channel(1, MoxAudioLabel::Center, {}), Channel(2, MoxAudioLabel::Left, {}),
-                             Channel(3, MoxAudioLabel::Right, {})};
+                                  Channel(3, MoxAudioLabel::Right, {})};
   EXPECT_EQ(track->program(), MoxAudioProgram::Surround30);
   EXPECT_EQ(track->programString(), "3.0");
 }
@@ -223,7 +223,8 @@ TEST(MoxAudioTrackTest, OneChannelOfOneSourceShowsItsLabelName) {
   EXPECT_EQ(track->program(), MoxAudioProgram::Mono);
   EXPECT_EQ(track->programStringOrChannelLabel(), "Center");
 
-  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1), Source(fake.asset, 0, 1)})};
+  track->channels =
+      TrackChannels{Channel(1, MoxAudioLabel::Center, {Source(fake.asset, 0, 1), Source(fake.asset, 0, 1)})};
   EXPECT_EQ(track->program(), MoxAudioProgram::StereoToMonoMix);
   EXPECT_EQ(track->programStringOrChannelLabel(), "Stereo to Mono Mix");
 }
@@ -296,15 +297,15 @@ TEST(MoxAudioTrackTest, SourcesThatNameNoTrackContributeNothing) {
   auto track = Zell::DCreate<MoxAudioTrack>();
   auto orphan = Source(gone, 0, 1);
   gone.reset();
-  track->channels =
-      TrackChannels{Channel(1, MoxAudioLabel::Left, {orphan}), Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 5, 1)}),
-               Channel(3, MoxAudioLabel::Right, {Source(fake.asset, -1, 1)})};
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {orphan}),
+                                  Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 5, 1)}),
+                                  Channel(3, MoxAudioLabel::Right, {Source(fake.asset, -1, 1)})};
   EXPECT_EQ(track->trackLabel(), "");
   EXPECT_EQ(track->filename(), "Multiple");
 
   // A contributing source among them is the whole summary.
-  track->channels =
-      TrackChannels{Channel(1, MoxAudioLabel::Left, {orphan}), Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
+  track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {orphan}),
+                                  Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   EXPECT_EQ(track->trackLabel(), "A2");
   EXPECT_EQ(track->filename(), "source.mov");
 }
@@ -315,7 +316,7 @@ TEST(MoxAudioTrackTest, ATrackMadeOfItsOwnChannelsKeepsItsLabelAndFileName) {
   own->SetAsset(fake.asset, 0);  // no reader: nothing loads
   own->filename = "source.mov";
   own->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {Source(fake.asset, 0, 1)}),
-                           Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
+                                Channel(2, MoxAudioLabel::Right, {Source(fake.asset, 0, 2)})};
   EXPECT_EQ(own->trackLabel(), "A");
   EXPECT_EQ(own->filename(), "source.mov");
 }
@@ -324,7 +325,7 @@ TEST(MoxAudioTrackTest, EmptySourceEntriesArePassedOver) {
   auto fake = MakeAsset("/media/source.mov", {{"A", 6}});
   auto track = Zell::DCreate<MoxAudioTrack>();
   track->channels = TrackChannels{Channel(1, MoxAudioLabel::Left, {nullptr, Source(fake.asset, 0, 3)}),
-                             Channel(2, MoxAudioLabel::Right, {nullptr})};
+                                  Channel(2, MoxAudioLabel::Right, {nullptr})};
   EXPECT_EQ(track->trackLabel(), "A3");
   EXPECT_EQ(track->channels()[1]->singleSourceUniqueID(), "");
 

@@ -70,14 +70,15 @@ TEST_P(MoxProResCompressorFormat, FormatTextFollowsTheCode) {
 }
 
 // Any code is taken; one the media layer cannot name keeps an empty name before its characters.
-INSTANTIATE_TEST_SUITE_P(
-    Codes, MoxProResCompressorFormat,
-    testing::Values(ProResFormatCase{"ProRes4444", FourCC("ap4h"), "Apple ProRes 4444 - 'ap4h'", "Apple ProRes 4444"},
-                    ProResFormatCase{"ProRes4444XQ", FourCC("ap4x"), "Apple ProRes 4444 XQ - 'ap4x'", "Apple ProRes 4444 XQ"},
-                    ProResFormatCase{"ProRes422Proxy", FourCC("apco"), "Apple ProRes 422 Proxy - 'apco'",
-                               "Apple ProRes 422 Proxy"},
-                    ProResFormatCase{"UnknownCode", FourCC("zzzz"), " - 'zzzz'", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, MoxProResCompressorFormat,
+                         testing::Values(ProResFormatCase{"ProRes4444", FourCC("ap4h"), "Apple ProRes 4444 - 'ap4h'",
+                                                          "Apple ProRes 4444"},
+                                         ProResFormatCase{"ProRes4444XQ", FourCC("ap4x"),
+                                                          "Apple ProRes 4444 XQ - 'ap4x'", "Apple ProRes 4444 XQ"},
+                                         ProResFormatCase{"ProRes422Proxy", FourCC("apco"),
+                                                          "Apple ProRes 422 Proxy - 'apco'", "Apple ProRes 422 Proxy"},
+                                         ProResFormatCase{"UnknownCode", FourCC("zzzz"), " - 'zzzz'", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoxProResCompressorTest, SettingTheSameFormatAgainChangesNothing) {
   auto compressor = Zell::DCreate<MoxProResCompressor>();

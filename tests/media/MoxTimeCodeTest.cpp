@@ -118,8 +118,9 @@ TEST_P(RateTimeCode, NearestWholeRateOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RateTimeCode,
-                         testing::Values(TimeCodeRateCase{"Ntsc", 30000, 1001, 30}, TimeCodeRateCase{"Film", 24000, 1001, 24},
-                                         TimeCodeRateCase{"Pal", 25, 1, 25}, TimeCodeRateCase{"Ntsc60", 60000, 1001, 60},
+                         testing::Values(TimeCodeRateCase{"Ntsc", 30000, 1001, 30},
+                                         TimeCodeRateCase{"Film", 24000, 1001, 24}, TimeCodeRateCase{"Pal", 25, 1, 25},
+                                         TimeCodeRateCase{"Ntsc60", 60000, 1001, 60},
                                          TimeCodeRateCase{"ZeroFrameDuration", 30000, 0, std::nullopt},
                                          TimeCodeRateCase{"NegativeFrameDuration", 30000, -1001, std::nullopt},
                                          TimeCodeRateCase{"ZeroScale", 0, 1001, std::nullopt},

@@ -67,8 +67,7 @@ TEST(A53CaptionData, ReadsSeiOfAnnexBAndLengthPrefixedH264) {
     const std::vector<CaptionBytes> nals = {kSlice, SeiNal(Ga94(kTriples)), kSlice};
     const CaptionBytes packet = prefixed ? LengthPrefixed(nals) : AnnexB(nals);
     CaptionBytes out;
-    EXPECT_EQ(AppendA53CaptionData(CaptionCarrier::kH264, packet.data(), packet.size(), prefixed ? 4 : 0, out),
-              4u);
+    EXPECT_EQ(AppendA53CaptionData(CaptionCarrier::kH264, packet.data(), packet.size(), prefixed ? 4 : 0, out), 4u);
     EXPECT_EQ(out, kTriples) << (prefixed ? "avcC" : "Annex B");
   }
 }

@@ -109,17 +109,16 @@ TEST_P(CodecConfiguration, DescribesTheDecodedLayoutAndRate) {
 }
 
 // The layouts ffprobe gives: DTS's 5.1(side) and stereo, MPEG audio's mono, parametric stereo's stereo.
-INSTANTIATE_TEST_SUITE_P(Files, CodecConfiguration,
-                         testing::Values(ConfigurationCase{"AacMono", "layout-mono.m4a", 48000, {3}},
-                                         ConfigurationCase{"Aac51", "layout-51.mp4", 48000, {1, 2, 3, 4, 5, 6}},
-                                         ConfigurationCase{"FragmentedOpus", "opus-16k.mp4", 48000, {3}},
-                                         ConfigurationCase{
-                                             "DtsHdMaInMp4", "layout-dtshd.mp4", 48000, {1, 2, 3, 4, 10, 11}},
-                                         ConfigurationCase{"DtsExpressInMp4", "layout-dtse.mp4", 48000, {1, 2}},
-                                         ConfigurationCase{"MpegLayer2MonoInMp4", "layout-mp2mono.mp4", 48000, {3}},
-                                         ConfigurationCase{
-                                             "ParametricStereoInFragmentedMp4", "layout-aac-ps-frag.mp4", 48000, {1, 2}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, CodecConfiguration,
+    testing::Values(ConfigurationCase{"AacMono", "layout-mono.m4a", 48000, {3}},
+                    ConfigurationCase{"Aac51", "layout-51.mp4", 48000, {1, 2, 3, 4, 5, 6}},
+                    ConfigurationCase{"FragmentedOpus", "opus-16k.mp4", 48000, {3}},
+                    ConfigurationCase{"DtsHdMaInMp4", "layout-dtshd.mp4", 48000, {1, 2, 3, 4, 10, 11}},
+                    ConfigurationCase{"DtsExpressInMp4", "layout-dtse.mp4", 48000, {1, 2}},
+                    ConfigurationCase{"MpegLayer2MonoInMp4", "layout-mp2mono.mp4", 48000, {3}},
+                    ConfigurationCase{"ParametricStereoInFragmentedMp4", "layout-aac-ps-frag.mp4", 48000, {1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A track as its container declares it: kind, four-character code, picture size or rate and channels,
 // duration, and whether FFmpeg 5.1 decodes its codec.

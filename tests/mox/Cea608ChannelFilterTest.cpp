@@ -32,8 +32,10 @@ std::string Text(const Cea608Bytes& triples) {
   for (size_t i = 0; i + 3 <= triples.size(); i += 3) {
     EXPECT_EQ(triples[i], 0xFC);
     const uint8_t hi = triples[i + 1] & 0x7F;
-    if (hi < 0x20) s += '#';
-    else s += {char(hi), char(triples[i + 2] & 0x7F)};
+    if (hi < 0x20)
+      s += '#';
+    else
+      s += {char(hi), char(triples[i + 2] & 0x7F)};
   }
   return s;
 }
@@ -78,11 +80,11 @@ TEST(Cea608ChannelFilter, DropsXdsPacketsPaddingAndInvalidTriples) {
   Caption(in, 1, 1, 'C', 'c');
   Pair(in, 1, 0x01, 0x03);  // XDS start: current class, program name
   Pair(in, 1, 'T', 'i');
-  Pair(in, 1, 0x0F, 0x1D);  // end and checksum
-  Pair(in, 1, 0x00, 0x00);  // padding
+  Pair(in, 1, 0x0F, 0x1D);                                              // end and checksum
+  Pair(in, 1, 0x00, 0x00);                                              // padding
   in.insert(in.end(), {0xF9, WithOddParity('Z'), WithOddParity('Z')});  // cc_valid 0
   in.insert(in.end(), {0xFE, WithOddParity('Y'), WithOddParity('Y')});  // DTVCC data
-  Pair(in, 1, 0x15, 0x2F);  // EOC: captions resume after the packet
+  Pair(in, 1, 0x15, 0x2F);                                              // EOC: captions resume after the packet
   Cea608ChannelFilter filter(2);
   Cea608Bytes out;
   filter.FilterTriples(in.data(), in.size(), out);

@@ -39,8 +39,13 @@ Bytes Packet(const std::vector<Block>& blocks, int sequence = 0) {
 
 // DF0-DF7: visible flag, anchor (relative percent), anchor point, rows and columns.
 Bytes DefineWindow(int id, bool visible, int rows = 2, int columns = 32, int anchorPoint = 7) {
-  return {uint8_t(0x98 + id), uint8_t(visible ? 0x20 : 0), 0x80 | 90, 50,
-          uint8_t(anchorPoint << 4 | (rows - 1)), uint8_t(columns - 1), 0x00};
+  return {uint8_t(0x98 + id),
+          uint8_t(visible ? 0x20 : 0),
+          0x80 | 90,
+          50,
+          uint8_t(anchorPoint << 4 | (rows - 1)),
+          uint8_t(columns - 1),
+          0x00};
 }
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -76,8 +81,10 @@ TEST(Cea708Decoder, ClearHideAndFlushEndTheCueOnScreen) {
   for (const Bytes* end : {&clear, &hide, static_cast<const Bytes*>(nullptr)}) {
     Cea708Decoder d(1);
     Feed(d, 0, Packet({{1, Join({DefineWindow(0, true), Text("Hi"), {0x0D}, Text("there")})}}));
-    if (end) Feed(d, 5, Packet({{1, *end}}));
-    else d.Flush(5);
+    if (end)
+      Feed(d, 5, Packet({{1, *end}}));
+    else
+      d.Flush(5);
     const auto cues = d.TakeCues();
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(cues[0].text, "Hi\nthere");
@@ -102,8 +109,13 @@ TEST(Cea708Decoder, KeepsOnlyItsServiceAndReadsExtendedServiceNumbers) {
 TEST(Cea708Decoder, CharacterSetsAndEditingCodes) {
   Cea708Decoder d(1);
   // G1 é, G0 music note, G2 (EXT1) left quote and trademark, BS erasing 'x', P16 Greek alpha.
-  Feed(d, 0, Packet({{1, Join({DefineWindow(0, true), Text("Caf"), {0xE9, 0x20, 0x7F, 0x10, 0x31},
-                                     Text("x"), {0x08}, {0x10, 0x39, 0x18, 0x03, 0xB1}})}}));
+  Feed(d, 0,
+       Packet({{1, Join({DefineWindow(0, true),
+                         Text("Caf"),
+                         {0xE9, 0x20, 0x7F, 0x10, 0x31},
+                         Text("x"),
+                         {0x08},
+                         {0x10, 0x39, 0x18, 0x03, 0xB1}})}}));
   d.Flush(1);
   auto cues = d.TakeCues();
   ASSERT_EQ(cues.size(), 1u);
@@ -131,8 +143,11 @@ TEST(Cea708Decoder, TruncatedPacketsBadBlockSizesAndUnknownCodesAreSkipped) {
   // Data without a packet start, then reserved C1 codes (0x93-0x96), unknown C2/C3 extended codes and
   // a command cut by its block's end around good text.
   Feed(d, 2, Bytes{0xFE, 0x41, 0x41});
-  Feed(d, 3, Packet({{1, Join({DefineWindow(0, true), {0x93, 0x96, 0x10, 0x05, 0x10, 0x88, 1, 2, 3, 4, 5},
-                               Text("ok"), {0x97, 0x00}})}}));
+  Feed(d, 3,
+       Packet({{1, Join({DefineWindow(0, true),
+                         {0x93, 0x96, 0x10, 0x05, 0x10, 0x88, 1, 2, 3, 4, 5},
+                         Text("ok"),
+                         {0x97, 0x00}})}}));
   d.Flush(4);
   const auto cues = d.TakeCues();
   ASSERT_EQ(cues.size(), 1u);
@@ -142,8 +157,9 @@ TEST(Cea708Decoder, TruncatedPacketsBadBlockSizesAndUnknownCodesAreSkipped) {
 
 TEST(Cea708Decoder, EachVisibleWindowGivesItsOwnCue) {
   Cea708Decoder d(1);
-  Feed(d, 0, Packet({{1, Join({DefineWindow(0, true, 1, 10, 7), Text("low"), DefineWindow(1, true, 1, 10, 1),
-                               Text("high")})}}));
+  Feed(d, 0,
+       Packet(
+           {{1, Join({DefineWindow(0, true, 1, 10, 7), Text("low"), DefineWindow(1, true, 1, 10, 1), Text("high")})}}));
   Feed(d, 2, Packet({{1, {0x80, 0x0C}}}));  // CW0, FF: window 0 empties, window 1 stays
   d.Flush(4);
   const auto cues = d.TakeCues();

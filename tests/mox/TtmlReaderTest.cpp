@@ -76,9 +76,8 @@ TEST(TtmlReader, TimeExpressions) {
   const struct {
     const char* text;
     double seconds;
-  } good[] = {{"01:02:03", 3723},      {"00:00:01.25", 1.25}, {"00:00:01:05", 1.2},   {"00:00:01:05.1", 1.22},
-              {"1.5h", 5400},          {"2m", 120},           {"250ms", 0.25},        {"50f", 2},
-              {"15000000t", 1.5},      {" 3s ", 3}};
+  } good[] = {{"01:02:03", 3723}, {"00:00:01.25", 1.25}, {"00:00:01:05", 1.2}, {"00:00:01:05.1", 1.22}, {"1.5h", 5400},
+              {"2m", 120},        {"250ms", 0.25},       {"50f", 2},           {"15000000t", 1.5},      {" 3s ", 3}};
   for (const auto& c : good) {
     double s = -1;
     EXPECT_TRUE(ParseTtmlTime(c.text, t, s)) << c.text;
@@ -92,9 +91,9 @@ TEST(TtmlReader, TimeExpressions) {
 
 TEST(TtmlReader, OlderNamespaceIsDfxpAndOtherXmlIsNotTtml) {
   TtmlDocument doc;
-  ASSERT_EQ(Read(R"(<tt xmlns="http://www.w3.org/2006/10/ttaf1"><body><p begin="1s" end="2s">Hello</p></body></tt>)",
-                 doc),
-            kOK);
+  ASSERT_EQ(
+      Read(R"(<tt xmlns="http://www.w3.org/2006/10/ttaf1"><body><p begin="1s" end="2s">Hello</p></body></tt>)", doc),
+      kOK);
   EXPECT_TRUE(doc.legacyNamespace);
   ASSERT_EQ(doc.cues.size(), 1u);
   EXPECT_EQ(Read(R"(<tt><body><p begin="1s" end="2s">Hello</p></body></tt>)", doc), kErrUnsupported);

@@ -33,8 +33,8 @@ using Quillmarsh::Mox::CBufferDataReference;
 using Quillmarsh::Mox::FourCC;
 using Quillmarsh::Mox::RObject;
 using Tavrel::AudioPlaybackSession;
-using tavrel::test::MonitorRecorder;
 using tavrel::test::kWaitLimit;
+using tavrel::test::MonitorRecorder;
 using tavrel::test::NullSink;
 
 constexpr int kRate = 48000;
@@ -330,7 +330,7 @@ TEST_F(AudioPlaybackSessionTest, PlaysAgainAfterTheSourceRanDryAndASeek) {
 // sound itself does not count.
 TEST_F(AudioPlaybackSessionTest, EachOfThreePlaysEndsWhenItsLastSampleHasPlayed) {
   constexpr int kSamples = 24;
-  constexpr int64_t kSound = kSamples * 1024 * kTicks / kRate;  // 512 ms
+  constexpr int64_t kSound = kSamples * 1024 * kTicks / kRate;          // 512 ms
   constexpr int64_t kLate = 1'000'000 * tavrel::test::kLatenessFactor;  // 100 ms
   PullSource first(PullSource::Kind::kTone, kSamples);
   OpenFloat(*session_, first);
@@ -383,7 +383,8 @@ TEST_F(AudioPlaybackSessionTest, MutingWhileRunningSilencesTheFollowingBuffers) 
   PullSource source;
   OpenFloat(*session_, source);
   ASSERT_TRUE(session_->StartAt(1.0));
-  ASSERT_TRUE(recorder.WaitFor([](const std::vector<float>& v) { return FirstSound(v) + kRate / 5 < v.size(); }, kWaitLimit));
+  ASSERT_TRUE(
+      recorder.WaitFor([](const std::vector<float>& v) { return FirstSound(v) + kRate / 5 < v.size(); }, kWaitLimit));
   const size_t mutedFrom = recorder.Left().size();
   ASSERT_TRUE(session_->SetMuted(true));
   EXPECT_TRUE(session_->Muted());

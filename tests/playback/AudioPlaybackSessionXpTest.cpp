@@ -139,7 +139,8 @@ TEST(AudioPlaybackSessionXpTest, DefaultLabelsByChannelCount) {
       {Label::Left, Label::Right, Label::Center, Label::LeftBack, Label::RightBack},
       {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::RightBack},
       {Label::Left, Label::Right, Label::Center, Label::LFE, Label::CenterBack, Label::LeftSide, Label::RightSide},
-      {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::RightBack, Label::LeftSide, Label::RightSide},
+      {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::RightBack, Label::LeftSide,
+       Label::RightSide},
   };
   for (size_t channels = 1; channels <= table.size(); ++channels) {
     RObject<CAudioProperties> properties(new CAudioProperties());
@@ -161,8 +162,10 @@ TEST(AudioPlaybackSessionXpTest, ChannelMapFollowsLabels) {
     std::vector<Label> output;
     std::vector<int32_t> map;
   };
-  const std::vector<Label> backs = {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::RightBack};
-  const std::vector<Label> sides = {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftSide, Label::RightSide};
+  const std::vector<Label> backs = {Label::Left, Label::Right,    Label::Center,
+                                    Label::LFE,  Label::LeftBack, Label::RightBack};
+  const std::vector<Label> sides = {Label::Left, Label::Right,    Label::Center,
+                                    Label::LFE,  Label::LeftSide, Label::RightSide};
   const Case cases[] = {
       {"mono on stereo", {Label::Center}, {Label::Left, Label::Right}, {0, 0, -1, -1, -1, -1, -1, -1}},
       {"5.1 backs on 5.1 sides", backs, sides, {0, 1, 2, 3, 4, 5, -1, -1}},
@@ -177,10 +180,17 @@ TEST(AudioPlaybackSessionXpTest, ChannelMapFollowsLabels) {
        {-1, -1, -1, -1, -1, -1, -1, -1}},
       {"6.1 backs on a 7.1 centre back",
        {Label::Left, Label::Right, Label::Center, Label::LFE, Label::LeftBack, Label::LeftSide, Label::RightSide},
-       {Label::Left, Label::Right, Label::Center, Label::LFE, Label::CenterBack, Label::RightBack, Label::LeftSide, Label::RightSide},
+       {Label::Left, Label::Right, Label::Center, Label::LFE, Label::CenterBack, Label::RightBack, Label::LeftSide,
+        Label::RightSide},
        {0, 1, 2, 3, 4, -1, 5, 6}},
-      {"later source wins an output", {Label::Left, Label::Left}, {Label::Left, Label::Right}, {1, -1, -1, -1, -1, -1, -1, -1}},
-      {"unlabelled source plays nowhere", {Label::Unused, Label::Right}, {Label::Left, Label::Right}, {-1, 1, -1, -1, -1, -1, -1, -1}},
+      {"later source wins an output",
+       {Label::Left, Label::Left},
+       {Label::Left, Label::Right},
+       {1, -1, -1, -1, -1, -1, -1, -1}},
+      {"unlabelled source plays nowhere",
+       {Label::Unused, Label::Right},
+       {Label::Left, Label::Right},
+       {-1, 1, -1, -1, -1, -1, -1, -1}},
   };
   for (const Case& c : cases) {
     DevicelessSession session;
@@ -200,7 +210,8 @@ TEST(AudioPlaybackSessionXpTest, ConfigureRefusesWhatItCannotPlay) {
   const std::vector<Label> nine(9, Label::Center);
   const Case cases[] = {
       {"AAC source", Properties(FourCC("aac "), 48000, {Label::Left, Label::Right}), "invalid source audio format"},
-      {"other rate", Properties(FourCC("fl32"), 44100, {Label::Left, Label::Right}), "invalid source audio sample rate"},
+      {"other rate", Properties(FourCC("fl32"), 44100, {Label::Left, Label::Right}),
+       "invalid source audio sample rate"},
       {"nine channels", Properties(FourCC("fl32"), 48000, nine), "too many audio input channels"},
   };
   for (const Case& c : cases) {

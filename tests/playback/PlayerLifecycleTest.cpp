@@ -20,7 +20,7 @@
 #include "app/document/DDocument.h"
 #include "app/preferences/DPreferences.h"
 #include "core/object/DChangeBatch.h"
-#include "views/player/IPlayerKeyBindings.h"
+#include "playback/IPlayerKeyBindings.h"
 #include "views/trackers/KeyTracker.h"
 #include "views/window/DWindow.h"
 

@@ -325,7 +325,8 @@ TEST_F(PulsePlaying, EachOfThreePlaysFinishesAsItsSoundEnds) {
         << (finishedAt - silent) / 10000 << " ms after the last sound reached the sink";
     // Nothing of the sound was cut by an early end: the whole tone played (a few samples of the
     // tone lie at its zero crossings).
-    EXPECT_GE(double(recorder.SoundFrames()), double(duration) * MonitorRecorder::kRate / 1e7 - MonitorRecorder::kRate / 50.0);
+    EXPECT_GE(double(recorder.SoundFrames()),
+              double(duration) * MonitorRecorder::kRate / 1e7 - MonitorRecorder::kRate / 50.0);
     EXPECT_LE(furthest, duration);
     EXPECT_LE(model->positionTicks(), duration);
   }

@@ -73,7 +73,8 @@ TEST(PlayerReadouts, ClockTitlesCountFromTheStartAndRemainingTimeFromTheFrameEnd
   // Before the start and past the end the counts stop at zero.
   r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 0, frame, true);
   EXPECT_EQ(r.current.title, "00:00.00");
-  EXPECT_EQ(ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 80 * kReadoutSecond, frame, true).other.title, "-00:00.00");
+  EXPECT_EQ(ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 80 * kReadoutSecond, frame, true).other.title,
+            "-00:00.00");
 }
 
 TEST(PlayerReadouts, FrameWidthsReserveTwoDigitsMoreThanTheTotalAndAtLeastFour) {

@@ -15,7 +15,6 @@
 #include "PlayerTestKit.h"
 #include "app/document/DDocument.h"
 #include "core/properties/DPropertyVectorT.h"
-#include "views/player/IDocumentPlayer.h"
 
 using Tavrel::PlayState;
 
@@ -266,7 +265,8 @@ TEST_F(PlayerTransport, GoToStartAndGoToEndClampToTheRange) {
 TEST_F(PlayerTransport, TheDocumentFindsThePlayerAndItsSeek) {
   SetUpAt(0, 30);
   const std::shared_ptr<Zell::DWindowController> controller = player;
-  const auto asPlayer = std::dynamic_pointer_cast<Tavrel::IDocumentPlayer>(controller);
+  // As the document finds its player: its main window controller cast to the player.
+  const auto asPlayer = std::dynamic_pointer_cast<PlayerControllerXp>(controller);
   ASSERT_TRUE(asPlayer);
   EXPECT_FALSE(asPlayer->SeekToTicks(FrameTicks(8)));
   ASSERT_TRUE(FinishSeeking());

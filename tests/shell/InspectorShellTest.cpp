@@ -17,7 +17,7 @@
 #include "shell/SAppController.h"
 #include "views/QtApplication.h"
 #include "views/alert/DAlertXp.h"
-#include "views/player/IPlayerKeyBindings.h"
+#include "playback/IPlayerKeyBindings.h"
 #include "views/window/DWindow.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "media/tracks/MoxAudioChannel.h"
 #include "media/tracks/MoxAudioTrack.h"
 #include "views/QtApplication.h"
-#include "views/player/IPlayerTransport.h"
+#include "playback/IPlayerTransport.h"
 #include "views/trackers/MouseTracker.h"
 #include "views/window/DWindow.h"
 

@@ -13,7 +13,7 @@
 #include "shell/SAppController.h"
 #include "views/QtApplication.h"
 #include "views/menu/DMenuItem.h"
-#include "views/player/IPlayerFpsDisplay.h"
+#include "playback/IPlayerFpsDisplay.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the speed asked and pauses, recording the speed, and has media loaded unless told otherwise.
 
 #include "views/WindowStandIns.h"
-#include "views/player/IPlayerPlayback.h"
+#include "playback/IPlayerPlayback.h"
 
 namespace tavrel::test {
 

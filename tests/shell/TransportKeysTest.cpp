@@ -19,7 +19,7 @@
 #include "app/workspace/DKeyboard.h"
 #include "views/QtApplication.h"
 #include "views/WindowStandIns.h"
-#include "views/player/IPlayerTransport.h"
+#include "playback/IPlayerTransport.h"
 #include "views/trackers/KeyResponder.h"
 #include "views/trackers/KeyTracker.h"
 

@@ -3,6 +3,7 @@
 #include "app/preferences/DPreferences.h"
 #include "core/object/DChangeBatch.h"
 #include "core/object/DCreate.h"
+#include "playback/PlayerControllerXp.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ void SDocument::DidChangeProperty(const Zell::DProperty& property) {
   }
 }
 
-std::shared_ptr<Tavrel::IDocumentPlayer> SDocument::PlayerController() const {
-  return std::dynamic_pointer_cast<Tavrel::IDocumentPlayer>(mainWindowController_());
+std::shared_ptr<PlayerControllerXp> SDocument::PlayerController() const {
+  return std::dynamic_pointer_cast<PlayerControllerXp>(mainWindowController_());
 }
 
 std::shared_ptr<MoxAsset> SDocument::CurrentAsset() const {

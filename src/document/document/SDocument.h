@@ -43,8 +43,7 @@
 #include "mox/sample/CVideoSample.h"
 #include "video/drawing/VideoSampleSet.h"
 #include "views/images/DImage.h"
-#include "views/player/IDocumentPlayer.h"
-#include "views/player/IPlayerDocument.h"
+#include "playback/IPlayerDocument.h"
 
 class PlayerControllerXp;
 
@@ -82,8 +81,9 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   // "cmd_enable_captions" and "cmd_subtitle_menu".
   void RegisterSubtitleCommands();
 
-  // The main window controller as a player; empty without one.
-  std::shared_ptr<Tavrel::IDocumentPlayer> PlayerController() const;
+  // The main window controller as the player the document's commands drive; empty without one or
+  // when it is of another type.
+  std::shared_ptr<PlayerControllerXp> PlayerController() const;
   // The current presentation's asset, its video track, and whether the asset has audio tracks;
   // empty or false when a link is missing.
   std::shared_ptr<MoxAsset> CurrentAsset() const;
@@ -358,8 +358,6 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
 
   // --- What the command table acts through (SDocumentCommands.cpp, SDocumentSubtitleCommands.cpp) ---
  public:
-  // The main window controller as the playback engine the commands drive; empty without one.
-  std::shared_ptr<PlayerControllerXp> Player() const;
   // Adds the step to "Volume", clamped to 0.0 .. 1.0; nothing without a model.
   void AdjustVolume(double step);
   void ToggleVolumeMute();

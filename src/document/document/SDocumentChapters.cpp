@@ -4,6 +4,7 @@
 
 #include "core/util/Localize.h"
 #include "document/document/SDocument.h"
+#include "playback/PlayerControllerXp.h"
 
 void SDocument::BuildChaptersMenu(std::shared_ptr<Zell::DMenuItemBase> menu) {
   if (!menu) return;

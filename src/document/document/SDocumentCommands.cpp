@@ -63,19 +63,19 @@ EntryFlag ChannelFlag(SDocument* document, bool (SDocument::*query)(const std::s
 // The callables over the document's player.
 Zell::DCommand::Action OnPlayer(const SDocument* document, PlayerOperation operation) {
   return [document, operation = std::move(operation)] {
-    if (auto player = document->Player()) operation(*player);
+    if (auto player = document->PlayerController()) operation(*player);
   };
 }
 Zell::DCommand::CanExecuteTest PlayerCan(const SDocument* document, PlayerTest test) {
   return [document, test = std::move(test)] {
-    auto player = document->Player();
+    auto player = document->PlayerController();
     return player && test(*player);
   };
 }
 Zell::DCommand::MenuItemUpdater UpdateWithPlayer(
     const SDocument* document, std::function<void(PlayerControllerXp&, Zell::DMenuItemBase&)> update) {
   return [document, update = std::move(update)](Item item) {
-    auto player = document->Player();
+    auto player = document->PlayerController();
     if (player && item) update(*player, *item);
   };
 }
@@ -92,10 +92,6 @@ Zell::DCommand::MenuItemUpdater TitleByVideo(const SDocument* document, const ch
 
 void SDocument::SetItemState(Zell::DMenuItemBase& item, bool on) {
   item.SetInt32ForKeyPath(Zell::DMenuItemBase::kState, on ? 1 : 0);
-}
-
-std::shared_ptr<PlayerControllerXp> SDocument::Player() const {
-  return std::dynamic_pointer_cast<PlayerControllerXp>(mainWindowController_());
 }
 
 void SDocument::AdjustVolume(double step) {
@@ -116,7 +112,7 @@ void SDocument::SetTimeFormat(const std::string& format) {
 }
 
 double SDocument::DisplayedPlaybackSpeed() const {
-  auto player = Player();
+  auto player = PlayerController();
   auto transport = player ? player->TransportModel() : nullptr;
   if (!transport || !STransportModel::IsBusyState(player->CurrentPlayState())) return 0.0;
   return transport->playbackSpeed();
@@ -192,7 +188,7 @@ void SDocument::RegisterTransportCommands() {
   // Unchecked, rather than unchanged, without a player.
   SetMenuItemUpdater("cmd_loop", [this](Item item) {
     if (!item) return;
-    auto player = Player();
+    auto player = PlayerController();
     auto transport = player ? player->TransportModel() : nullptr;
     SetItemState(*item, transport && transport->loopPlayback());
   });
@@ -282,7 +278,7 @@ void SDocument::RegisterViewCommands() {
   // "Enter Full Screen" also without a player or a window.
   SetMenuItemUpdater("cmd_toggle_fullscreen", [this](Item item) {
     if (!item) return;
-    auto player = Player();
+    auto player = PlayerController();
     auto window = player ? player->Window() : nullptr;
     const bool fullScreen = window && window->AsBoolForKeyPath(Zell::DWindowXp::kFullscreen);
     SetTitle(*item, fullScreen ? "Exit Full Screen" : "Enter Full Screen");

@@ -2,7 +2,7 @@
 
 #include "core/object/DChangeBatch.h"
 #include "document/display/DisplayMetrics.h"
-#include "views/player/IPlaceholderImages.h"
+#include "playback/IPlaceholderImages.h"
 #include "document/document/SDocument.h"
 
 void SDocument::ScheduleDisplayMetricsUpdate() {

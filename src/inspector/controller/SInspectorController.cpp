@@ -15,7 +15,7 @@
 #include "media/asset/MoxAsset.h"
 #include "media/tracks/MoxVideoTrack.h"
 #include "views/drawings/DDrawingFactory.h"
-#include "views/player/IPlayerKeyBindings.h"
+#include "playback/IPlayerKeyBindings.h"
 #include "views/trackers/KeyTracker.h"
 #include "views/window/DWindow.h"
 

@@ -281,12 +281,13 @@ void SInspectorController::ApplyMixSources() {
     if (row) {
       const std::string id = row->singleSourceUniqueID();
       const SourceList sources = row->sources();
-      picked =
-          sources.size() == 1 && MappingSourceID(sources.front()) == id ? sources.front() : FindChannelSourceByUniqueID(id);
+      picked = sources.size() == 1 && MappingSourceID(sources.front()) == id ? sources.front()
+                                                                             : FindChannelSourceByUniqueID(id);
     }
     updated.push_back(CopiedSource(picked));
     const auto& entry = picks[i];
-    if (!(entry == nullptr && picked == nullptr) && !(entry && picked && MappingSourceID(entry) == MappingSourceID(picked)))
+    if (!(entry == nullptr && picked == nullptr) &&
+        !(entry && picked && MappingSourceID(entry) == MappingSourceID(picked)))
       changed = true;
   }
   if (!changed) return;

@@ -407,7 +407,7 @@ struct OpenedFile {
   std::vector<Av::TrackCleanAperture> apertures;
   std::vector<Av::TimeCodeTrack> timeCodeTracks;
   std::vector<Av::TrackChannelLabels> channelLabels;
-  std::vector<Av::VideoTiming> timing;  // by stream number: of the first packets the open read
+  std::vector<Av::VideoTiming> timing;            // by stream number: of the first packets the open read
   const Av::AudioLayoutProbe* layouts = nullptr;  // the sound streams' first decoded frames
   RObject<CContainerReader> container;
   std::vector<Track> tracks;

@@ -11,7 +11,7 @@
 namespace Quillmarsh::Mox::Av {
 
 class Cea608ChannelFilter {
-public:
+ public:
   // channel 0-3 is CC1-CC4: field 1 carries CC1 and CC2, field 2 CC3 and CC4.
   explicit Cea608ChannelFilter(int channel) noexcept;
 
@@ -28,7 +28,7 @@ public:
 
   int Channel() const noexcept { return channel_; }
 
-private:
+ private:
   struct FieldState {
     int channel = 0;  // 1 or 2 after the first control code; 0 before
     bool xds = false;

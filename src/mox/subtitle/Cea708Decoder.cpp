@@ -186,17 +186,27 @@ size_t Cea708Decoder::DecodeExtended(const uint8_t* p, size_t size) {
   if (size < 2) return 0;
   const uint8_t c = p[1];
   size_t length = 2;
-  if (c < 0x08) length = 2;
-  else if (c < 0x10) length = 3;
-  else if (c < 0x18) length = 4;
-  else if (c < 0x20) length = 5;
-  else if (c < 0x80) length = 2;
-  else if (c < 0x88) length = 6;
-  else if (c < 0x90) length = 7;
-  else if (c < 0xA0) length = size >= 3 ? 3 + size_t(p[2] & 0x3F) : 3;  // variable-length C3 command
+  if (c < 0x08)
+    length = 2;
+  else if (c < 0x10)
+    length = 3;
+  else if (c < 0x18)
+    length = 4;
+  else if (c < 0x20)
+    length = 5;
+  else if (c < 0x80)
+    length = 2;
+  else if (c < 0x88)
+    length = 6;
+  else if (c < 0x90)
+    length = 7;
+  else if (c < 0xA0)
+    length = size >= 3 ? 3 + size_t(p[2] & 0x3F) : 3;  // variable-length C3 command
   if (length > size) return 0;
-  if (c >= 0x20 && c < 0x80) PutChar(G2Char(c));
-  else if (c >= 0xA0) PutChar(c == 0xA0 ? U'\u33C4' : U'_');  // G3: the [CC] icon, else unknown
+  if (c >= 0x20 && c < 0x80)
+    PutChar(G2Char(c));
+  else if (c >= 0xA0)
+    PutChar(c == 0xA0 ? U'\u33C4' : U'_');  // G3: the [CC] icon, else unknown
   return length;
 }
 
@@ -229,8 +239,7 @@ size_t Cea708Decoder::DecodeC0(const uint8_t* p, size_t size) {
       PutChar(ch >= 0xD800 && ch <= 0xDFFF ? U'_' : ch);
       break;
     }
-    default:
-      break;  // NUL, ETX and the reserved codes
+    default: break;  // NUL, ETX and the reserved codes
   }
   return length;
 }
@@ -238,22 +247,27 @@ size_t Cea708Decoder::DecodeC0(const uint8_t* p, size_t size) {
 size_t Cea708Decoder::DecodeC1(const uint8_t* p, size_t size) {
   const uint8_t c = p[0];
   size_t length = 1;
-  if (c >= 0x88 && c <= 0x8D) length = 2;
-  else if (c == 0x90 || c == 0x92) length = 3;
-  else if (c == 0x91) length = 4;
-  else if (c == 0x97) length = 5;
-  else if (c >= 0x98) length = 7;
+  if (c >= 0x88 && c <= 0x8D)
+    length = 2;
+  else if (c == 0x90 || c == 0x92)
+    length = 3;
+  else if (c == 0x91)
+    length = 4;
+  else if (c == 0x97)
+    length = 5;
+  else if (c >= 0x98)
+    length = 7;
   if (length > size) return 0;
   if (c <= 0x87) {  // CW0-CW7
     if (windows_[c & 7].defined) current_ = c & 7;
     return length;
   }
   switch (c) {
-    case 0x88: ForWindows(p[1], [](Window& w) { w.Clear(); }); break;                // CLW
-    case 0x89: ForWindows(p[1], [](Window& w) { w.visible = true; }); break;         // DSW
-    case 0x8A: ForWindows(p[1], [](Window& w) { w.visible = false; }); break;        // HDW
-    case 0x8B: ForWindows(p[1], [](Window& w) { w.visible = !w.visible; }); break;   // TGW
-    case 0x8C:                                                                       // DLW
+    case 0x88: ForWindows(p[1], [](Window& w) { w.Clear(); }); break;               // CLW
+    case 0x89: ForWindows(p[1], [](Window& w) { w.visible = true; }); break;        // DSW
+    case 0x8A: ForWindows(p[1], [](Window& w) { w.visible = false; }); break;       // HDW
+    case 0x8B: ForWindows(p[1], [](Window& w) { w.visible = !w.visible; }); break;  // TGW
+    case 0x8C:                                                                      // DLW
       for (int i = 0; i < 8; ++i)
         if (p[1] & (1 << i)) {
           windows_[size_t(i)] = Window{};

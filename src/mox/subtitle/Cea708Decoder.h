@@ -25,7 +25,7 @@ struct Cea708Cue {
 };
 
 class Cea708Decoder {
-public:
+ public:
   static constexpr int kMaxRows = 15;
   static constexpr int kMaxColumns = 42;
   // Cues kept before TakeCues: a damaged stream that toggles windows on every packet stays bounded.
@@ -48,7 +48,7 @@ public:
   // removed from the decoder.
   std::vector<Cea708Cue> TakeCues();
 
-private:
+ private:
   struct Window {
     bool defined = false;
     bool visible = false;

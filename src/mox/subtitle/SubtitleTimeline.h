@@ -14,7 +14,7 @@
 namespace Quillmarsh::Mox::Av {
 
 class SubtitleTimeline {
-public:
+ public:
   // Events kept at most; a damaged track with more keeps its first ones.
   static constexpr size_t kMaxEvents = 1 << 20;
   // No sample lasts longer than a 32-bit duration.
@@ -45,7 +45,7 @@ public:
   bool IsFinished() const;
   size_t EventCount() const;
 
-private:
+ private:
   struct Event {
     int64_t start;
     int64_t end;
@@ -60,12 +60,12 @@ private:
   void Rebuild() const;  // requires mutex_
 
   mutable std::mutex mutex_;
-  std::vector<Event> events_;  // guarded by mutex_
-  int64_t scanned_ = INT64_MIN;  // guarded by mutex_
-  int64_t duration_ = -1;       // guarded by mutex_; set by Finish
-  bool finished_ = false;       // guarded by mutex_
-  Status scanStatus_ = kOK;     // guarded by mutex_
-  mutable bool dirty_ = true;   // guarded by mutex_
+  std::vector<Event> events_;              // guarded by mutex_
+  int64_t scanned_ = INT64_MIN;            // guarded by mutex_
+  int64_t duration_ = -1;                  // guarded by mutex_; set by Finish
+  bool finished_ = false;                  // guarded by mutex_
+  Status scanStatus_ = kOK;                // guarded by mutex_
+  mutable bool dirty_ = true;              // guarded by mutex_
   mutable std::vector<Segment> segments_;  // guarded by mutex_; sorted, contiguous from 0
   mutable int64_t settled_ = 0;            // guarded by mutex_; times before it are final
 };

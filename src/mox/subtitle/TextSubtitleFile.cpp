@@ -100,7 +100,7 @@ Status ReadTextSubtitleFile(const char* path, const std::atomic<bool>* stop, Tex
     int got = 0;
     AVSubtitle* sub = subtitle.Slot();
     if (avcodec_decode_subtitle2(decoder.get(), sub, &got, packet.get()) < 0 || !got) continue;  // a bad cue
-    int64_t base = sub->pts != AV_NOPTS_VALUE ? av_rescale_q(sub->pts, AV_TIME_BASE_Q, ms)
+    int64_t base = sub->pts != AV_NOPTS_VALUE      ? av_rescale_q(sub->pts, AV_TIME_BASE_Q, ms)
                    : packet->pts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts, stream->time_base, ms)
                                                    : 0;
     const int64_t start = base + sub->start_display_time;

@@ -24,10 +24,10 @@ struct TextSubtitleEvent {
 };
 
 struct TextSubtitleTrack {
-  std::string demuxer;  // FFmpeg's demuxer name ("srt", "scc", ...)
-  std::string codec;    // FFmpeg's decoder name ("subrip", "cc_dec", ...)
-  std::string header;   // the decoder's ASS script header
-  int64_t duration = 0;  // milliseconds: the end of the last event
+  std::string demuxer;                    // FFmpeg's demuxer name ("srt", "scc", ...)
+  std::string codec;                      // FFmpeg's decoder name ("subrip", "cc_dec", ...)
+  std::string header;                     // the decoder's ASS script header
+  int64_t duration = 0;                   // milliseconds: the end of the last event
   std::vector<TextSubtitleEvent> events;  // in start order
 };
 

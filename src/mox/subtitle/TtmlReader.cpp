@@ -116,7 +116,7 @@ std::string CollapseLines(const std::string& raw) {
 }
 
 class Reader {
-public:
+ public:
   Reader(TtmlDocument& document, std::string& error) : document_(document), error_(error) {}
 
   Status Parse(const char* data, size_t size) {
@@ -137,15 +137,14 @@ public:
     if (status_ != kOK) return status_;
     if (status != XML_STATUS_OK) {
       const XML_Error code = XML_GetErrorCode(parser_);
-      return Fail(kErrDecoder, std::string("XML error at line ") +
-                                   std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
-                                   XML_ErrorString(code));
+      return Fail(kErrDecoder, std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                                   ": " + XML_ErrorString(code));
     }
     if (!sawRoot_) return Fail(kErrUnsupported, "the document is not TTML");
     return kOK;
   }
 
-private:
+ private:
   Status Fail(Status status, std::string why) {
     if (status_ == kOK) {
       status_ = status;
@@ -173,9 +172,7 @@ private:
     Of(data).Start(name, attributes);
   }
   static void XMLCALL OnEnd(void* data, const XML_Char*) { Of(data).End(); }
-  static void XMLCALL OnText(void* data, const XML_Char* text, int length) {
-    Of(data).Text(text, size_t(length));
-  }
+  static void XMLCALL OnText(void* data, const XML_Char* text, int length) { Of(data).Text(text, size_t(length)); }
 
   // Reads the timing parameters of the root.
   void ReadParameters(const XML_Char** attributes) {
@@ -228,14 +225,13 @@ private:
     frame.kind = Kind::kOther;
     if (ttml) {
       static const std::pair<const char*, Kind> kinds[] = {
-          {"tt", Kind::kTt},     {"head", Kind::kHead}, {"layout", Kind::kLayout}, {"region", Kind::kRegion},
-          {"body", Kind::kBody}, {"div", Kind::kDiv},   {"p", Kind::kP},           {"span", Kind::kSpan},
+          {"tt", Kind::kTt},     {"head", Kind::kHead},        {"layout", Kind::kLayout}, {"region", Kind::kRegion},
+          {"body", Kind::kBody}, {"div", Kind::kDiv},          {"p", Kind::kP},           {"span", Kind::kSpan},
           {"br", Kind::kBr},     {"metadata", Kind::kMetadata}};
       for (const auto& [n, k] : kinds)
         if (local == n) frame.kind = k;
     }
-    if (frame.kind == Kind::kHead || frame.kind == Kind::kMetadata || frame.kind == Kind::kOther)
-      frame.ignored = true;
+    if (frame.kind == Kind::kHead || frame.kind == Kind::kMetadata || frame.kind == Kind::kOther) frame.ignored = true;
 
     const Frame* parent = stack_.empty() ? nullptr : &stack_.back();
     const double parentBegin = parent ? parent->begin : 0;
@@ -249,18 +245,28 @@ private:
       const std::string value = attributes[i + 1];
       if (aUri.empty()) {
         double t = 0;
-        if (aLocal == "begin" && ParseTtmlTime(value, timing_, t)) begin = t, timed = true;
-        else if (aLocal == "end" && ParseTtmlTime(value, timing_, t)) end = t, timed = true;
-        else if (aLocal == "dur" && ParseTtmlTime(value, timing_, t)) dur = t, timed = true;
-        else if (aLocal == "region") frame.region = value;
+        if (aLocal == "begin" && ParseTtmlTime(value, timing_, t))
+          begin = t, timed = true;
+        else if (aLocal == "end" && ParseTtmlTime(value, timing_, t))
+          end = t, timed = true;
+        else if (aLocal == "dur" && ParseTtmlTime(value, timing_, t))
+          dur = t, timed = true;
+        else if (aLocal == "region")
+          frame.region = value;
       } else if (aUri == kXmlNs) {
-        if (aLocal == "space") frame.preserve = value == "preserve";
-        else if (aLocal == "id") region.id = value;
+        if (aLocal == "space")
+          frame.preserve = value == "preserve";
+        else if (aLocal == "id")
+          region.id = value;
       } else if (IsTtmlSubNs(aUri, "styling") && frame.kind == Kind::kRegion) {
-        if (aLocal == "origin") ParsePercentPair(value.c_str(), region.originX, region.originY);
-        else if (aLocal == "extent") ParsePercentPair(value.c_str(), region.width, region.height);
-        else if (aLocal == "displayAlign") region.displayAlign = value;
-        else if (aLocal == "textAlign") region.textAlign = value;
+        if (aLocal == "origin")
+          ParsePercentPair(value.c_str(), region.originX, region.originY);
+        else if (aLocal == "extent")
+          ParsePercentPair(value.c_str(), region.width, region.height);
+        else if (aLocal == "displayAlign")
+          region.displayAlign = value;
+        else if (aLocal == "textAlign")
+          region.textAlign = value;
       }
     }
     if (timed && frame.kind != Kind::kRegion) {
@@ -366,13 +372,20 @@ bool ParseTtmlTime(const std::string& text, const TtmlTiming& timing, double& se
   double value = 0;
   if (!ParseNumber(s.substr(0, unit), value)) return false;
   const std::string metric = s.substr(unit);
-  if (metric == "h") seconds = value * 3600;
-  else if (metric == "m") seconds = value * 60;
-  else if (metric == "s") seconds = value;
-  else if (metric == "ms") seconds = value / 1000;
-  else if (metric == "f") seconds = value / timing.frameRate;
-  else if (metric == "t") seconds = value / timing.tickRate;
-  else return false;
+  if (metric == "h")
+    seconds = value * 3600;
+  else if (metric == "m")
+    seconds = value * 60;
+  else if (metric == "s")
+    seconds = value;
+  else if (metric == "ms")
+    seconds = value / 1000;
+  else if (metric == "f")
+    seconds = value / timing.frameRate;
+  else if (metric == "t")
+    seconds = value / timing.tickRate;
+  else
+    return false;
   return std::isfinite(seconds);
 }
 

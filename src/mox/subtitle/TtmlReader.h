@@ -52,7 +52,7 @@ Status ReadTtmlFile(const char* path, TtmlDocument& document, std::string& error
 // A TTML time expression in seconds (clock time hh:mm:ss[.frac], hh:mm:ss:ff[.sub], or an offset
 // with h, m, s, ms, f or t); false when it is none.
 struct TtmlTiming {
-  double frameRate = 30;      // effective rate: ttp:frameRate times ttp:frameRateMultiplier
+  double frameRate = 30;  // effective rate: ttp:frameRate times ttp:frameRateMultiplier
   double subFrameRate = 1;
   double tickRate = 1;
 };

@@ -20,7 +20,7 @@
 #include "media/presentation/SPresentation.h"
 #include "views/images/DImage.h"
 #include "views/images/DImageSet.h"
-#include "views/player/IPlayerKeyBindings.h"
+#include "playback/IPlayerKeyBindings.h"
 #include "views/trackers/KeyTracker.h"
 #include "views/trackers/MouseTracker.h"
 #include "views/window/DWindow.h"

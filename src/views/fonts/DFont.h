@@ -23,8 +23,8 @@ class DFont : public DFontXp {
 
   // The message font's family when "Family" is exactly "Control", else the family named by it.
   QString PlatformFontFamily() const;
-  // The Qt font of that family (the message font's when none is named) at "Size" (device-independent units, 3/4 of a point each), bold and
-  // italic as "StyleFlags" say.
+  // The Qt font of that family (the message font's when none is named) at "Size" (device-independent units, 3/4 of a
+  // point each), bold and italic as "StyleFlags" say.
   QFont PlatformFont() const;
 
   // The system's message font: its family, and its size in device-independent units (a point is
