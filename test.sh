@@ -106,7 +106,7 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     "mox:^(CAssetSubtitleConverter[./]|CAssetVideoDecompressor\.PicturesConvertedAhead)"
     "document:^((Failures|Trims)/)?ExportSession(Test|FailureTest|TrimTest)\.|^FrameImagesTest\.(EmptyKeyFillsTheEditTrimImageInInspectMode|EachChapterGetsItsOwnProportionalImage)$"
     "playback:^(AudioPlaybackSessionTest\.(StartAndStopTwoHundredTimes|StopWaitsForAThreadThatOutlivesTheTimeLimit|UnloadingTheSinkInUseNeitherCrashesNorHangs|ToneReachesTheSinkAndTheEndIsReportedOnce|MutingWhileRunningSilencesTheFollowingBuffers|PlaysAgainAfterTheSourceRanDryAndASeek|ResetPositionAndRestartGoOnFromThePlayedTime|EachOfThreePlaysEndsWhenItsLastSampleHasPlayed)|PassThroughTest\.(TenFramesPlayAsTenBursts|BurstsPlayAgainAfterASeek))$"
-    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|PlayerLifecycle|CachingReader|Chains/PlayAfterSeeks)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed|PlayingPast|StepsAfter|AFileWhose)|^PulsePlaying\.EachOfThree"
+    "playback:^(PlayerThreads|PlayerPlayback|PlayerTickClients|PlayerTransport|PlayerScrub|PlayerLifecycle|CachingReader|Chains/PlayAfterSeeks|AudioChain|VideoChainTest)\.|^PlayerSeek\.(ASeek|PastThe|TheEnd|Backwards|AFailed|PlayingPast|StepsAfter|AFileWhose)|^PulsePlaying\.EachOfThree"
     "shell:^(ThumbnailTest|SplashTest|Commands/SplashClosing)\."
   )
 

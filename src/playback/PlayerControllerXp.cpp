@@ -25,7 +25,21 @@ int64_t SteadyClockTicks() {
 
 }  // namespace
 
-PlayerControllerXp::PlayerControllerXp() : systemClock_(SteadyClockTicks) {}
+PlayerControllerXp::PlayerControllerXp() : systemClock_(SteadyClockTicks) {
+  // The decoder task meets the play state through the workers' copy and the state condition.
+  Tavrel::VideoChain::Hooks hooks;
+  hooks.playing = [this] { return playStateCopy_.load() == int32_t(PlayState::Playing); };
+  hooks.waitWhileStarting = [this] {
+    std::unique_lock<std::recursive_mutex> lock(stateMutex_);
+    stateCondition_.wait(lock, [this] { return playStateCopy_.load() != int32_t(PlayState::Starting); });
+  };
+  hooks.wakeWaiters = [this] {
+    { std::lock_guard<std::recursive_mutex> lock(stateMutex_); }
+    stateCondition_.notify_all();
+  };
+  hooks.clockTicks = [this] { return clockTicks_.load(); };
+  video_.SetHooks(std::move(hooks));
+}
 
 PlayerControllerXp::~PlayerControllerXp() {
   // The tasks are joined here, before any member they read goes; the session's thread is stopped.
@@ -50,24 +64,15 @@ void PlayerControllerXp::Init() {
   AddModelObservers();
   AddDocumentObservers();
   ResetFpsWindow();
-  endMarker_ = MoxPtr<CVideoSample>::Create();
-  if (endMarker_) {
-    endMarker_->SetTime(-1);
-    endMarker_->SetDuration(-1);
-    endMarker_->SetFrameNumber(-1);
-  }
+  video_.MakeEndMarker();
 }
 
 void PlayerControllerXp::SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session) {
-  audioSession_ = std::move(session);
+  audio_.SetSession(std::move(session));
 }
 
 void PlayerControllerXp::SetAudioReader(MoxPtr<CAssetAudioReader> reader, long long timeScale) {
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  audioReader_ = std::move(reader);
-  audioTimeScale_ = audioReader_ ? CTimeScale(timeScale) : CTimeScale();
-  audioLength_ = audioReader_ ? audioReader_->GetEndTime() : 0;
-  pullPosition_ = 0;
+  audio_.SetReader(std::move(reader), timeScale);
 }
 
 void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
@@ -75,9 +80,7 @@ void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
   videoProperties_ = MoxPtr<CVideoProperties>::FromReturned(videoReader_ ? videoReader_->GetProperties() : nullptr);
   videoTimeScale_ = videoProperties_ ? CTimeScale(videoProperties_->GetTimeScale()) : CTimeScale();
   videoLength_ = videoReader_ ? videoReader_->GetEndTime() : 0;
-  nextReadPosition_ = videoReader_ ? videoReader_->GetNextPosition() : 0;
-  lastDataFrame_.Release();
-  lastDataFrameEnd_ = -1;
+  video_.ResetReader(videoReader_ ? videoReader_->GetNextPosition() : 0);
   readerDirection_ = 1;
   VideoQueueCapacity();
   ResetFpsWindow();
@@ -117,10 +120,10 @@ int64_t PlayerControllerXp::VideoFrameTicks() const {
 }
 
 bool PlayerControllerXp::AudioOutlastsVideo() const {
-  if (!audioReader_) return false;
+  if (!audio_.HasReader()) return false;
   if (!videoReader_) return true;
   if (presentation_ && editMode_ == kPreviewMode && presentation_->trimOut() != SPresentation::kNoTrimOut) return false;
-  return audioTimeScale_.ToTicks(audioLength_) - VideoToTicks(videoLength_) > VideoFrameTicks();
+  return audio_.LengthTicks() - VideoToTicks(videoLength_) > VideoFrameTicks();
 }
 
 int64_t PlayerControllerXp::LastSeekableTicks() const {
@@ -147,7 +150,7 @@ PlayState PlayerControllerXp::CurrentPlayState() const { return transportModel_-
 PlayState PlayerControllerXp::GetPlayStateLocked() const { return static_cast<PlayState>(playStateCopy_.load()); }
 
 void PlayerControllerXp::Run(double speed) {
-  if ((!audioReader_ && !videoReader_) || !audioSession_) return;
+  if ((!audio_.HasReader() && !videoReader_) || !audio_.Session()) return;
   if (speed == 0.0) speed = transportModel_->playbackSpeed();
   if (speed == 0.0) speed = 1.0;
   const PlayState state = CurrentPlayState();
@@ -159,10 +162,10 @@ void PlayerControllerXp::Run(double speed) {
     Zell::Log("attempt to run while already playing.");
     return;
   }
-  if (audioSession_->Running() == 1 || decoderFuture_.valid()) return;
+  if (audio_.Session()->Running() == 1 || video_.HasDecoderTask()) return;
 
   transportModel_->playbackSpeed = speed;
-  const int64_t p = audioSession_->CurrentPosition();
+  const int64_t p = audio_.Session()->CurrentPosition();
   const int64_t s = StartTicks();
   const int64_t e = EndTicks();
   int64_t start = p;
@@ -181,9 +184,9 @@ void PlayerControllerXp::Run(double speed) {
 
   SetPlayState(PlayState::Starting);
   frameShown_ = false;
-  shownFrames_.clear();
+  video_.ClearShown();
   videoEnded_ = false;
-  audioEnded_ = false;
+  audio_.SetEnded(false);
 
   if (videoReader_) {
     SetFrameStep(speed);
@@ -207,26 +210,12 @@ void PlayerControllerXp::Run(double speed) {
   }
 
   UpdateInactiveMute(false);
-  {
-    std::lock_guard<std::mutex> lock(audioMutex_);
-    const bool audioPlays = audioReader_ && !IsAudioSilent(audioSession_.get(), speed);
-    // Audio that runs only the clock still ends on it, in the playback tick.
-    audioOnClock_ = audioReader_ && !audioPlays;
-    if (!audioPlays) {
-      audioEnded_ = true;
-    } else if (reposition_) {
-      // The session is stopped here, so its pull does not run against this seek.
-      const int64_t position = std::min(audioTimeScale_.FromTicks(start), audioReader_->GetEndTime());
-      const Status status = audioReader_->Seek(position, false);
-      if (status < 0) Zell::Log("failed to seek audio reader: %d", status);
-      pullPosition_ = position;
-    }
-  }
-  if (reposition_) audioSession_->ResetPosition(start);
+  audio_.PrepareRun(start, speed, reposition_);
+  if (reposition_) audio_.Session()->ResetPosition(start);
   reposition_ = false;
   clockTicks_.store(start);
 
-  if (audioSession_->StartAt(speed)) {
+  if (audio_.Session()->StartAt(speed)) {
     SetPlayState(PlayState::Playing);
     { std::lock_guard<std::recursive_mutex> lock(stateMutex_); }
     stateCondition_.notify_all();
@@ -238,31 +227,15 @@ void PlayerControllerXp::Run(double speed) {
   }
 }
 
-void PlayerControllerXp::CollectTask(std::future<bool>& task) {
-  if (!task.valid()) return;
-  // The stop is visible under both mutexes before the wake-ups, so the task leaves its wait at once.
-  videoQueue_.RequestStop();
-  { std::lock_guard<std::recursive_mutex> lock(stateMutex_); }
-  stateCondition_.notify_all();
-  task.wait();
-  task = std::future<bool>();
-}
-
-void PlayerControllerXp::CollectSeekTask() {
-  if (!seekFuture_.valid()) return;
-  seekFuture_.wait();
-  seekFuture_ = std::future<SeekResult>();
-}
-
 void PlayerControllerXp::Stop(int mode, PlayState next) {
   if (mode >= kStopPlayback) {
     RemoveTickClient(kTickPlayback);
-    if (audioSession_) audioSession_->StopIfRunning();
+    if (audio_.Session()) audio_.Session()->StopIfRunning();
     if (mode > kStopPlayback && transportModel_) transportModel_->ClearActions();
     if (transportModel_) WritePlayState(next);
     // Both tasks are collected before a deferred action may touch the reader again.
-    CollectSeekTask();
-    CollectTask(decoderFuture_);
+    video_.CollectSeek();
+    video_.CollectDecoder();
     SetFrameCaching(true);
     // Paused on a frame whose subtitle was not known yet: it is asked for again at rest.
     if (mode < kStopClosing && currentSampleSet_.subtitlePending) AddTickClient(kTickSubtitle);
@@ -274,7 +247,7 @@ void PlayerControllerXp::Stop(int mode, PlayState next) {
 void PlayerControllerXp::UnloadMedia() {
   FlushVideoQueue();
   RemoveTickClient(kTickDisplayRefresh);
-  if (audioSession_) audioSession_->Shutdown();
+  if (audio_.Session()) audio_.Session()->Shutdown();
   CloseAudioReaders();
   ResetMeterLevels();
   videoReader_.Release();
@@ -285,15 +258,11 @@ void PlayerControllerXp::UnloadMedia() {
   currentSampleSet_ = Tavrel::VideoSampleSet();
   if (videoSurface_) videoSurface_->ResetFormat();
   videoLength_ = 0;
-  audioLength_ = 0;
   currentFrameTime_ = -1;
   currentFrameDuration_ = -1;
   currentFrameNumber_ = -1;
   timeCodeStatus_ = -1;
-  nextReadPosition_ = 0;
-  lastDataFrame_.Release();
-  lastDataFrameEnd_ = -1;
-  shownFrames_.clear();
+  video_.Unload();
 }
 
 void PlayerControllerXp::EndOfStream(int which) {
@@ -301,14 +270,14 @@ void PlayerControllerXp::EndOfStream(int which) {
   if (STransportModel::IsStartingOrPlaying(state)) {
     if (which == kVideoStream) {
       if (videoEnded_) {
-        if (audioEnded_) HandlePlaybackEnd();
+        if (audio_.Ended()) HandlePlaybackEnd();
         return;
       }
       videoEnded_ = true;
     } else if (which == kAudioStream) {
-      audioEnded_ = true;
+      audio_.SetEnded(true);
     }
-    if (videoEnded_ && audioEnded_) HandlePlaybackEnd();
+    if (videoEnded_ && audio_.Ended()) HandlePlaybackEnd();
   } else if (state == PlayState::Finished) {
     Zell::Log("end of stream in finished state - ignoring");
   } else {
@@ -344,8 +313,8 @@ void PlayerControllerXp::FinishSeek(bool drawn) {
   if (drawn && currentFrameTime_ >= 0 && currentFrameDuration_ >= 0) {
     position = std::max<int64_t>(0, VideoToTicks(currentFrameTime_));
     frameDuration = VideoToTicks(currentFrameDuration_);
-  } else if (audioSession_) {
-    position = audioSession_->CurrentPosition();
+  } else if (audio_.Session()) {
+    position = audio_.Session()->CurrentPosition();
   }
   PublishPosition(position, frameDuration);
   SetPlayState(position >= EndTicks() ? PlayState::Finished : PlayState::Paused);
@@ -370,7 +339,7 @@ bool PlayerControllerXp::Pause() {
 
 bool PlayerControllerXp::PlayAtSpeed(double speed) {
   return transportModel_->PerformWhenReady([this, speed] {
-    if (!audioReader_ && !videoReader_) return;
+    if (!audio_.HasReader() && !videoReader_) return;
     if (STransportModel::IsBusyState(CurrentPlayState())) {
       if (speed == 0.0 || speed == transportModel_->playbackSpeed()) return;
       Stop(kStopPlayback, PlayState::Restarting);

@@ -5,12 +5,11 @@
 // its task and poll, and the per-frame tick with its clients. The Qt half adds the window, its sizing
 // and full screen.
 //
-// Threads: everything here runs on the UI thread except DecodeVideoLoop and ReadSeekFrame, which run
-// on worker tasks. Those meet the UI thread through the state mutex and condition (the workers read
-// an atomic copy of "PlayerState", written under the mutex) and the video queue. The video reader and
-// the next read position are used by one thread at a time: a task is always collected before the UI
-// thread touches them again. Every Stop of mode 1 or more collects both tasks; their waits all end on
-// a stop, so that is prompt.
+// Threads: everything here runs on the UI thread except the video chain's decoder and seek tasks and
+// the audio chain's pull (VideoChain.h, AudioChain.h say which fields each thread touches). The
+// decoder meets the UI thread through the state mutex and condition (it reads an atomic copy of
+// "PlayerState", written under the mutex) and the video queue. Every Stop of mode 1 or more collects
+// both tasks; their waits all end on a stop, so that is prompt.
 
 #include <atomic>
 #include <condition_variable>
@@ -41,12 +40,14 @@
 #include "mox/reader/CAssetVideoReader.h"
 #include "mox/time/CTimeCode.h"
 #include "mox/time/CTimeScale.h"
+#include "playback/AudioChain.h"
 #include "playback/IPlayerPointerTracker.h"
 #include "playback/PlayState.h"
 #include "playback/PlaybackFpsWindow.h"
 #include "playback/STransportModel.h"
 #include "playback/SubtitleSamplePicker.h"
 #include "playback/VideoReadRequest.h"
+#include "playback/VideoChain.h"
 #include "playback/VideoSampleQueue.h"
 #include "playback/audio/AudioPlaybackSessionXp.h"
 #include "video/drawing/IPlayerCurrentFrame.h"
@@ -80,7 +81,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   using PlayState = Tavrel::PlayState;
   // A monotonic clock in 100-nanosecond units.
   using SystemClock = std::function<int64_t()>;
-  using SeekResult = std::pair<int, Tavrel::VideoSampleSet>;
+  using SeekResult = Tavrel::VideoChain::SeekResult;
 
   // Tick clients, one bit each, run in this order.
   static constexpr uint32_t kTickDisplayRefresh = 1;
@@ -246,16 +247,16 @@ class PlayerControllerXp : public Zell::DWindowController,
   std::shared_ptr<STransportModel> TransportModel() const { return transportModel_; }
   uint32_t TickClients() const { return tickClients_; }
   std::shared_ptr<Tavrel::VSyncTrackerXp> RefreshTracker() const { return refreshTracker_; }
-  size_t QueuedSampleSets() const { return videoQueue_.Size(); }
-  int64_t VideoQueueCapacityValue() const { return videoQueueCapacity_; }
-  int64_t FrameStep() const { return frameStep_; }
+  size_t QueuedSampleSets() const { return video_.Queued(); }
+  int64_t VideoQueueCapacityValue() const { return video_.Capacity(); }
+  int64_t FrameStep() const { return video_.FrameStep(); }
   int64_t CurrentFrameTime() const { return currentFrameTime_; }
   int64_t CurrentFrameDuration() const { return currentFrameDuration_; }
   int64_t CurrentFrameNumber() const { return currentFrameNumber_; }
   bool VideoEnded() const { return videoEnded_; }
-  bool AudioEnded() const { return audioEnded_; }
-  bool HasDecoderTask() const { return decoderFuture_.valid(); }
-  bool HasSeekTask() const { return seekFuture_.valid(); }
+  bool AudioEnded() const { return audio_.Ended(); }
+  bool HasDecoderTask() const { return video_.HasDecoderTask(); }
+  bool HasSeekTask() const { return video_.HasSeekTask(); }
   const Tavrel::VideoSampleSet& CurrentSampleSet() const override { return currentSampleSet_; }
   MoxPtr<Quillmarsh::Mox::CVideoProperties> CurrentVideoProperties() const override { return videoProperties_; }
   bool IsEndMarker(const Tavrel::VideoSampleSet& set) const;
@@ -290,26 +291,17 @@ class PlayerControllerXp : public Zell::DWindowController,
   void ScrubToPointer();
   void EndScrub();
   bool HasShownFrame() const { return currentFrameTime_ >= 0 && currentFrameDuration_ >= 0; }
-  int64_t AudioClockTicks() const { return audioSession_ ? audioSession_->CurrentPosition() : 0; }
+  int64_t AudioClockTicks() const { return audio_.ClockTicks(); }
   // Ticks moved by whole frames on the video's grid (unchanged without video). Subtracting
   // VideoFrameTicks instead can land a tick before a frame's start: frame times in ticks round up.
   int64_t FramesAfter(int64_t ticks, int64_t frames) const;
-  void CollectTask(std::future<bool>& task);
-  void CollectSeekTask();
   void UnloadMedia();
   void EnsureRefreshTracker();
   void PublishPosition(int64_t position, int64_t frameDuration);
   Tavrel::VideoReadRequest MakeReadRequest(int64_t target) const;
-  Tavrel::VideoSampleSet BlankSampleSet() const;
-  Tavrel::VideoSampleSet EndMarkerSet() const;
   int64_t VideoToTicks(int64_t time) const { return videoTimeScale_.ToTicks(time); }
   int64_t TicksToVideo(int64_t ticks) const { return videoTimeScale_.FromTicks(ticks); }
   double SystemSeconds() const;
-  // The last frame of the video data whose end is `end`, read once (or kept when a read met it), for
-  // the frames past that end to hold; empty when it cannot be read. Used like the reader.
-  MoxPtr<Quillmarsh::Mox::CVideoSample> LastDataFrame(const Tavrel::VideoReadRequest& request, int64_t end);
-  bool DecodeVideoLoop(Tavrel::VideoReadRequest request, int64_t step, int64_t capacity, int64_t firstTarget);
-  SeekResult ReadSeekFrame(Tavrel::VideoReadRequest request);
 
   std::shared_ptr<SPresentation> presentation_;
   uint32_t editMode_ = 0;
@@ -319,10 +311,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool resumeAfterSkip_ = false;
   // In the audio and the video time scale; 0 without media.
   int64_t videoLength_ = 0;
-  int64_t audioLength_ = 0;
   std::shared_ptr<STransportModel> transportModel_;
-  // Source frames handed to the audio session since the last audio seek; guarded by audioMutex_.
-  int64_t pullPosition_ = 0;
   std::shared_ptr<Tavrel::SubtitleSamplePicker> subtitlePicker_;
   // The scrub, from its press to the end queued at its release.
   std::shared_ptr<Tavrel::IPlayerPointerTracker> scrubberTracker_;
@@ -342,31 +331,20 @@ class PlayerControllerXp : public Zell::DWindowController,
 
   std::shared_ptr<Zell::DObject> videoView_;
   std::shared_ptr<Zell::DObject> controlsView_;
-  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> audioSession_;
   // The last clock reading of the UI thread, for the decoder (the session's clock is the UI thread's).
   std::atomic<int64_t> clockTicks_{0};
 
-  std::mutex audioMutex_;
-  MoxPtr<Quillmarsh::Mox::CAssetAudioReader> audioReader_;  // guarded by audioMutex_
-  Quillmarsh::Mox::CTimeScale audioTimeScale_;
+  // The session, the reader and mixer, the pull and the meters; its own locks (AudioChain.h).
+  Tavrel::AudioChain audio_;
 
   MoxPtr<Quillmarsh::Mox::CAssetVideoReader> videoReader_;
   MoxPtr<Quillmarsh::Mox::CVideoProperties> videoProperties_;
-  int64_t nextReadPosition_ = 0;  // video time scale; one thread at a time
-  // The frames the playback tick drew last, newest at the back (UI thread): with the frames queued
-  // ahead, the cache holds them once playing pauses.
-  std::deque<MoxPtr<Quillmarsh::Mox::CVideoSample>> shownFrames_;
-  // The video data's last frame and the data's end it was read for; one thread at a time, as above.
-  MoxPtr<Quillmarsh::Mox::CVideoSample> lastDataFrame_;
-  int64_t lastDataFrameEnd_ = -1;
   Quillmarsh::Mox::CTimeScale videoTimeScale_;
   std::shared_ptr<Tavrel::VideoSurfaceXp> videoSurface_;
   Tavrel::VideoSampleSet currentSampleSet_;
 
-  int64_t videoQueueCapacity_ = 16;
-  std::future<bool> decoderFuture_;
-  std::future<SeekResult> seekFuture_;
-  Tavrel::VideoSampleQueue videoQueue_;
+  // The queue, the decoder and seek tasks and the reads; its own threads and locks (VideoChain.h).
+  Tavrel::VideoChain video_;
 
   int64_t currentFrameTime_ = -1;
   int64_t currentFrameDuration_ = -1;
@@ -376,12 +354,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool frameShown_ = false;
   bool reposition_ = true;
   int32_t readerDirection_ = 1;
-  int64_t frameStep_ = 0;
-  int64_t decoderFirstTarget_ = 0;  // where the decoder reads first: after the preroll's frames
   bool videoEnded_ = false;
-  bool audioEnded_ = false;
-  bool audioOnClock_ = false;  // an audio reader that does not render at this run's speed or mute
-  MoxPtr<Quillmarsh::Mox::CVideoSample> endMarker_;
 
   std::shared_ptr<Tavrel::VSyncTrackerXp> refreshTracker_;
   uint32_t tickClients_ = 0;
@@ -402,7 +375,7 @@ class PlayerControllerXp : public Zell::DWindowController,
     float phase;
     bool operator==(const AudioMixerMapping&) const = default;
   };
-  static constexpr double kMeterFloor = -72.0;  // dB: silence, or no level yet
+  static constexpr double kMeterFloor = Tavrel::AudioChain::kMeterFloor;  // dB: silence, or no level yet
   // The preference that mutes the players of documents that are not frontmost.
   static inline const std::string kMuteInactives = "MuteInactives";
 
@@ -439,7 +412,6 @@ class PlayerControllerXp : public Zell::DWindowController,
 
   // The session's pull, on its playback thread (once on the UI thread while it prefills).
   bool PullAudioSample(Quillmarsh::Mox::CAudioSample*& out);
-  void FeedMeters(Quillmarsh::Mox::CAudioSample* sample);
   void ResetMeterLevels();
   bool SetMetering(bool on);
   bool GetMeterLevels(std::vector<double>& out);
@@ -450,7 +422,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   // The audio reader when it is a composition.
   MoxPtr<Quillmarsh::Mox::CAssetAudioComposition> AudioComposition();
 
-  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> AudioSession() const { return audioSession_; }
+  std::shared_ptr<Tavrel::AudioPlaybackSessionXp> AudioSession() const { return audio_.Session(); }
   MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CurrentAudioReader();
   MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> CurrentAudioMixer();
   MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CurrentVideoReader() const { return videoReader_; }
@@ -497,11 +469,6 @@ class PlayerControllerXp : public Zell::DWindowController,
 
   // The document as the loader was given it (the window controller's own document_ is a DDocument).
   std::weak_ptr<Zell::DObject> documentObject_;
-  MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> audioMixer_;  // guarded by audioMutex_
-  std::atomic<bool> metering_{false};
-  // Taken inside audioMutex_ by the pull; never the other way round.
-  std::mutex meterMutex_;
-  std::vector<double> levels_;  // guarded by meterMutex_
   int64_t audioExtent_ = 0;
   int64_t videoExtent_ = 0;
   int32_t subtitleBitmapWidth_ = 0;
@@ -624,7 +591,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool IsEditMode() const { return presentation_ && editMode_ == kEditMode; }
   bool IsPreviewMode() const { return presentation_ && editMode_ == kPreviewMode; }
   bool IsInspectMode() const { return presentation_ && editMode_ == kInspectMode; }
-  bool HasMedia() const { return audioReader_ || videoReader_; }
+  bool HasMedia() const { return audio_.HasReader() || videoReader_; }
   bool HasVideoReader() const { return bool(videoReader_); }
   bool IsBusy() const override { return STransportModel::IsBusyState(CurrentPlayState()); }
   bool HasMediaLoaded() const override { return HasMedia(); }
@@ -635,7 +602,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   static bool IsReadFinished(int status, bool hasSample) { return (status >= 0 && !hasSample) || IsEndOfData(status); }
   // No sound is rendered: no session, a muted one, or a speed other than 1.
   static bool IsAudioSilent(const Tavrel::AudioPlaybackSessionXp* session, double speed) {
-    return !session || session->Muted() || speed != 1.0;
+    return Tavrel::AudioChain::IsSilent(session, speed);
   }
 
  private:

@@ -1,7 +1,6 @@
-// The audio path: the session's pull through the optional mixer, the meter feed and the published
-// levels, the master gain, the session's mute and the per-channel mutes and solos. The pull runs on
-// the session's playback thread under the audio mutex and takes the meter mutex inside it; nothing
-// takes the two the other way round. Everything else is for the UI thread.
+// The audio path as the player drives it: the pull and the meters of its audio chain, the levels
+// published by playing state, the master gain and the per-channel mutes and solos. The pull runs on
+// the session's playback thread (see AudioChain.h); everything else is for the UI thread.
 #include <algorithm>
 #include <cmath>
 
@@ -14,99 +13,13 @@
 
 using namespace Quillmarsh::Mox;
 
-namespace {
+bool PlayerControllerXp::PullAudioSample(CAudioSample*& out) { return audio_.Pull(out); }
 
-constexpr uint32_t kFloat32 = FourCC("fl32");
+void PlayerControllerXp::ResetMeterLevels() { audio_.ResetMeterLevels(); }
 
-}  // namespace
+bool PlayerControllerXp::SetMetering(bool on) { return audio_.SetMetering(on); }
 
-bool PlayerControllerXp::PullAudioSample(CAudioSample*& out) {
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  out = nullptr;
-  if (!audioReader_) return false;
-  if (pullPosition_ >= audioReader_->GetIndexedSampleCount()) {
-    Zell::Log("reader has gone past the end of indexed samples");
-    return true;
-  }
-  CAudioSample* raw = nullptr;
-  const Status status = audioReader_->ReadSample(raw);
-  MoxPtr<CAudioSample> sample = MoxPtr<CAudioSample>::FromReturned(raw);
-  if (IsReadFinished(status, bool(sample))) return true;
-  if (status != kOK) {
-    Zell::Log("failed audio sample request: %d", status);
-    return false;
-  }
-  pullPosition_ += sample->GetFrameCount();
-  if (metering_.load()) FeedMeters(sample.get());
-  if (!audioMixer_) {
-    out = sample.Detach();
-    return true;
-  }
-  if (audioMixer_->SetSample(0, sample.get()) != kOK) {
-    Zell::Log("failed to add sample to mixer");
-    return false;
-  }
-  CAudioSample* mixed = nullptr;
-  if (audioMixer_->Mix(mixed) != kOK) {
-    MoxPtr<CAudioSample>::FromReturned(mixed);
-    Zell::Log("failed to get sample from mixer");
-    return false;
-  }
-  out = mixed;
-  return true;
-}
-
-// Called with the audio mutex held (the reader's properties), from the pull.
-void PlayerControllerXp::FeedMeters(CAudioSample* sample) {
-  if (!sample || sample->GetPackets() < 1 || !audioReader_) return;
-  MoxPtr<CAudioProperties> properties = MoxPtr<CAudioProperties>::FromReturned(audioReader_->GetProperties());
-  if (!properties || properties->GetFormat() != kFloat32 || properties->GetChannels() < 1) return;
-  const size_t channels = size_t(properties->GetChannels());
-  MoxPtr<CMediaSampleDataReference> data = MoxPtr<CMediaSampleDataReference>::FromReturned(sample->GetDataReference());
-  if (!data) return;
-  CLockedDataReference locked(data.get());
-  if (!locked.IsLocked() || !locked.GetData()) return;
-  // Never more values than the locked data holds, whatever the packet count says.
-  const size_t n = std::min(size_t(sample->GetPackets()) * channels, locked.GetLength() / sizeof(float));
-  const float* values = reinterpret_cast<const float*>(locked.GetData());
-
-  std::lock_guard<std::mutex> lock(meterMutex_);
-  if (levels_.size() != channels) levels_.resize(channels, kMeterFloor);
-  std::fill(levels_.begin(), levels_.end(), 0.0);
-  for (size_t i = 0; i < n; ++i) {
-    double& level = levels_[i % channels];
-    level = std::max(level, std::fabs(double(values[i])));
-  }
-  for (double& level : levels_) level = std::max(20.0 * std::log10(level), kMeterFloor);
-}
-
-void PlayerControllerXp::ResetMeterLevels() {
-  MoxPtr<CAssetAudioReader> reader = CurrentAudioReader();
-  MoxPtr<CAudioProperties> properties =
-      MoxPtr<CAudioProperties>::FromReturned(reader ? reader->GetProperties() : nullptr);
-  std::lock_guard<std::mutex> lock(meterMutex_);
-  levels_.clear();
-  if (properties && properties->GetChannels() >= 1) levels_.assign(size_t(properties->GetChannels()), kMeterFloor);
-}
-
-bool PlayerControllerXp::SetMetering(bool on) {
-  if (metering_.exchange(on) && !on) {
-    std::lock_guard<std::mutex> lock(meterMutex_);
-    std::fill(levels_.begin(), levels_.end(), kMeterFloor);
-  }
-  return true;
-}
-
-bool PlayerControllerXp::GetMeterLevels(std::vector<double>& out) {
-  MoxPtr<CAssetAudioReader> reader = CurrentAudioReader();
-  if (!reader) return false;
-  MoxPtr<CAudioProperties> properties = MoxPtr<CAudioProperties>::FromReturned(reader->GetProperties());
-  if (!properties || properties->GetChannels() < 1) return false;
-  std::lock_guard<std::mutex> lock(meterMutex_);
-  for (size_t c = 0; c < size_t(properties->GetChannels()); ++c)
-    out.push_back(c < levels_.size() ? levels_[c] : kMeterFloor);
-  return true;
-}
+bool PlayerControllerXp::GetMeterLevels(std::vector<double>& out) { return audio_.GetMeterLevels(out); }
 
 bool PlayerControllerXp::IsFrontmostDocument() const {
   const std::shared_ptr<Zell::DObject> document = documentObject_.lock();
@@ -121,8 +34,8 @@ bool PlayerControllerXp::PreferenceBool(const std::string& key) const {
 }
 
 void PlayerControllerXp::UpdateMeterLevels() {
-  const bool metering =
-      IsBusy() && audioSession_ && !IsAudioSilent(audioSession_.get(), audioSession_->Speed()) && IsFrontmostDocument();
+  const bool metering = IsBusy() && audio_.Session() &&
+                        !IsAudioSilent(audio_.Session().get(), audio_.Session()->Speed()) && IsFrontmostDocument();
   SetMetering(metering);
   std::vector<double> levels;
   if (metering) GetMeterLevels(levels);

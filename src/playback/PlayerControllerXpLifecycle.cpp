@@ -188,26 +188,26 @@ bool PlayerControllerXp::InactiveMuteWanted() const {
 
 void PlayerControllerXp::UpdateInactiveMute(bool deferred) {
   // Without a presentation there is nothing to decide: the session keeps what it was given.
-  if (!audioSession_ || !presentation_) return;
+  if (!audio_.Session() || !presentation_) return;
   const bool muted = InactiveMuteWanted();
-  if (muted == audioSession_->Muted()) return;
+  if (muted == audio_.Session()->Muted()) return;
   if (deferred) {
     transportModel_->PerformWhenReady(Weakly([muted](PlayerControllerXp& player) { player.ApplySessionMute(muted); }));
     return;
   }
-  audioSession_->SetMuted(muted);
+  audio_.Session()->SetMuted(muted);
   reposition_ = true;
 }
 
 void PlayerControllerXp::ApplySessionMute(bool muted) {
-  if (!audioSession_) return;
+  if (!audio_.Session()) return;
   if (IsBusy()) {
     // The run mutes by the rules again and decides from that whether audio plays.
     Stop(kStopPlayback, PlayState::Restarting);
     Run(0.0);
     return;
   }
-  audioSession_->SetMuted(muted);
+  audio_.Session()->SetMuted(muted);
   reposition_ = true;
 }
 

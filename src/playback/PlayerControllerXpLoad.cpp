@@ -94,23 +94,23 @@ std::shared_ptr<Tavrel::AudioPlaybackSessionXp> PlayerControllerXp::NewAudioSess
 }
 
 bool PlayerControllerXp::CreateAudioSession() {
-  if (audioSession_) return true;
-  audioSession_ = NewAudioSession();
-  if (!audioSession_) {
+  if (audio_.Session()) return true;
+  audio_.SetSession(NewAudioSession());
+  if (!audio_.Session()) {
     ShowErrorMessage("Unable to create audio session.");
     return false;
   }
   std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
   // The session hands server events to the UI thread itself.
-  audioSession_->SetDeviceChangedCallback([weak](const std::string&) {
+  audio_.Session()->SetDeviceChangedCallback([weak](const std::string&) {
     if (auto player = weak.lock()) player->ReopenAudio();
   });
-  audioSession_->SetBufferRequestCallback([weak](CAudioSample*& out) {
+  audio_.Session()->SetBufferRequestCallback([weak](CAudioSample*& out) {
     out = nullptr;
     auto player = weak.lock();
     return player ? player->PullAudioSample(out) : false;
   });
-  audioSession_->SetPlaybackEndedCallback([weak] {
+  audio_.Session()->SetPlaybackEndedCallback([weak] {
     // Posted without taking the player here: the playback thread must never hold its last reference,
     // nor make the application (it belongs to the UI thread).
     Zell::DPerformOnMainThread([weak] {
@@ -118,38 +118,38 @@ bool PlayerControllerXp::CreateAudioSession() {
     });
   });
   if (const std::shared_ptr<Zell::DObject> model = DocumentModel())
-    audioSession_->SetMuted(model->AsBoolForKeyPath("Mute"));
+    audio_.Session()->SetMuted(model->AsBoolForKeyPath("Mute"));
   return true;
 }
 
 bool PlayerControllerXp::OpenAudioSession() {
   if (!presentation_ || !CreateAudioSession()) return false;
   if (!HasAudioTracks()) {
-    audioSession_->Close();
+    audio_.Session()->Close();
     return false;
   }
-  if (!audioSession_->Open()) {
+  if (!audio_.Session()->Open()) {
     Zell::Log("Failed to open audio session.");
-    audioSession_->Close();
+    audio_.Session()->Close();
     return false;
   }
   if (presentation_->IsSingleIdentityAudioTrack()) {
     // A sink that takes the compressed format makes the mix format below that format.
     if (MoxPtr<CAudioProperties> passthrough = presentation_->PassthroughAudioProperties())
-      audioSession_->IsPassThroughFormat(passthrough.get());
+      audio_.Session()->IsPassThroughFormat(passthrough.get());
   }
-  if (!audioSession_->DeviceMixFormat()) {
+  if (!audio_.Session()->DeviceMixFormat()) {
     Zell::Log("Unable to configure audio session.");
-    audioSession_->Close();
+    audio_.Session()->Close();
     return false;
   }
   return true;
 }
 
 bool PlayerControllerXp::LoadAudio() {
-  if (!presentation_ || !audioSession_) return false;
+  if (!presentation_ || !audio_.Session()) return false;
   CAudioProperties* rawOutput = nullptr;
-  if (!audioSession_->GetProperties(rawOutput)) return false;
+  if (!audio_.Session()->GetProperties(rawOutput)) return false;
   MoxPtr<CAudioProperties> output = MoxPtr<CAudioProperties>::FromReturned(rawOutput);
   if (!output || output->GetFormat() == 0 || output->GetChannels() == 0 || output->GetSampleRate() == 0) return false;
 
@@ -194,7 +194,7 @@ bool PlayerControllerXp::LoadAudio() {
     Zell::Log("failed to get audio session properties");
     return false;
   }
-  if (!audioSession_->Configure(played.get())) {
+  if (!audio_.Session()->Configure(played.get())) {
     Zell::Log("failed to begin audio session");
     return false;
   }
@@ -208,24 +208,10 @@ bool PlayerControllerXp::LoadAudio() {
 
 void PlayerControllerXp::CommitAudio(MoxPtr<CAssetAudioReader> reader, MoxPtr<CAssetAudioMixer> mixer,
                                      long long timeScale) {
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  audioReader_ = std::move(reader);
-  audioMixer_ = std::move(mixer);
-  audioTimeScale_ = audioReader_ ? CTimeScale(timeScale) : CTimeScale();
-  audioLength_ = audioReader_ ? audioReader_->GetEndTime() : 0;
-  pullPosition_ = 0;
+  audio_.Commit(std::move(reader), std::move(mixer), timeScale);
 }
 
-void PlayerControllerXp::CloseAudioReaders() {
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  if (audioReader_) audioReader_->End();
-  audioReader_.Release();
-  if (audioMixer_) audioMixer_->End();
-  audioMixer_.Release();
-  audioTimeScale_ = CTimeScale();
-  audioLength_ = 0;
-  pullPosition_ = 0;
-}
+void PlayerControllerXp::CloseAudioReaders() { audio_.Close(); }
 
 bool PlayerControllerXp::NeedsAudioMixer(const CAudioProperties* input, const CAudioProperties* output) {
   if (!input || !output) return false;
@@ -337,20 +323,11 @@ MoxPtr<CAssetAudioMixer> PlayerControllerXp::CreateAudioMixer(const CAudioProper
   return mixer;
 }
 
-MoxPtr<CAssetAudioComposition> PlayerControllerXp::AudioComposition() {
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  return audioReader_.TypeCast<CAssetAudioComposition>();
-}
+MoxPtr<CAssetAudioComposition> PlayerControllerXp::AudioComposition() { return audio_.Composition(); }
 
-MoxPtr<CAssetAudioReader> PlayerControllerXp::CurrentAudioReader() {
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  return audioReader_;
-}
+MoxPtr<CAssetAudioReader> PlayerControllerXp::CurrentAudioReader() { return audio_.Reader(); }
 
-MoxPtr<CAssetAudioMixer> PlayerControllerXp::CurrentAudioMixer() {
-  std::lock_guard<std::mutex> lock(audioMutex_);
-  return audioMixer_;
-}
+MoxPtr<CAssetAudioMixer> PlayerControllerXp::CurrentAudioMixer() { return audio_.Mixer(); }
 
 // --- Video ---
 
@@ -502,11 +479,11 @@ void PlayerControllerXp::SetFrameCaching(bool on) {
       // the first steps after a pause, either way, decode nothing.
       const int64_t around = currentFrameTime_ >= 0 ? currentFrameTime_ : cache->GetNextPosition();
       if (currentSampleSet_.videoSample) cache->Offer(currentSampleSet_.videoSample.get(), around);
-      for (const MoxPtr<CVideoSample>& sample : shownFrames_) cache->Offer(sample.get(), around);
-      for (const Tavrel::VideoSampleSet& set : videoQueue_.Copy()) cache->Offer(set.videoSample.get(), around);
+      for (const MoxPtr<CVideoSample>& sample : video_.Shown()) cache->Offer(sample.get(), around);
+      for (const Tavrel::VideoSampleSet& set : video_.CopyQueued()) cache->Offer(set.videoSample.get(), around);
     }
   }
-  if (on) shownFrames_.clear();
+  if (on) video_.ClearShown();
 }
 
 // --- Subtitles ---
@@ -586,15 +563,12 @@ bool PlayerControllerXp::LoadSubtitles() {
 // --- Extents and reloads ---
 
 void PlayerControllerXp::CacheReaderExtents() {
-  {
-    std::lock_guard<std::mutex> lock(audioMutex_);
-    audioExtent_ = audioReader_ ? audioReader_->GetIndexedSampleCount() : 0;
-  }
+  audioExtent_ = audio_.IndexedSampleCount();
   videoExtent_ = videoReader_ ? videoReader_->GetIndexedLength() : 0;
 }
 
 void PlayerControllerXp::ReloadAudioPath() {
-  if (audioSession_) audioSession_->Shutdown();
+  if (audio_.Session()) audio_.Session()->Shutdown();
   CloseAudioReaders();
   if (OpenAudioSession()) LoadAudio();
   ResetMeterLevels();
@@ -608,7 +582,7 @@ void PlayerControllerXp::ReopenAudio() {
     const bool busy = STransportModel::IsBusyState(CurrentPlayState());
     const double speed = transportModel_->playbackSpeed();
     Stop(kStopPlayback, busy ? PlayState::Restarting : CurrentPlayState());
-    const int64_t position = audioSession_ ? audioSession_->CurrentPosition() : 0;
+    const int64_t position = audio_.Session() ? audio_.Session()->CurrentPosition() : 0;
     ReloadAudioPath();
     CacheReaderExtents();
     ApplyChannelMutes();

@@ -58,8 +58,8 @@ bool PlayerControllerXp::PlaybackTick() {
     Zell::Log("playback tick invoked when not in running state");
     return false;
   }
-  if (!audioSession_ || audioSession_->Running() != 1) return false;
-  const int64_t clock = audioSession_->CurrentPosition();
+  if (!audio_.Session() || audio_.Session()->Running() != 1) return false;
+  const int64_t clock = audio_.Session()->CurrentPosition();
   clockTicks_.store(clock);
   int64_t position = clock;
   int64_t frameDuration = 0;
@@ -72,7 +72,7 @@ bool PlayerControllerXp::PlaybackTick() {
         position = VideoToTicks(currentFrameTime_);
         frameDuration = VideoToTicks(currentFrameDuration_);
         frameShown_ = true;
-      } else if (videoEnded_ && audioEnded_) {
+      } else if (videoEnded_ && audio_.Ended()) {
         position = EndTicks();
       }
       UpdatePlaybackFps();
@@ -82,7 +82,7 @@ bool PlayerControllerXp::PlaybackTick() {
         position = VideoToTicks(currentFrameTime_ + currentFrameDuration_);
       publish = true;
     }
-  } else if (!audioEnded_ || audioOnClock_) {
+  } else if (!audio_.Ended() || audio_.OnClock()) {
     const int64_t start = StartTicks();
     const int64_t end = EndTicks();
     const double speed = transportModel_->playbackSpeed();

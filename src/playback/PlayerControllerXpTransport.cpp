@@ -75,7 +75,7 @@ bool PlayerControllerXp::StepFrames(int frames) {
     } else if (videoReader_) {
       target = AudioClockTicks() + frames * VideoFrameTicks();
     } else {
-      if (!audioReader_) return;
+      if (!audio_.HasReader()) return;
       target = AudioClockTicks() + CTimeScale().FromSeconds(frames);
     }
     Seek(Limit(target, StartTicks(), LastSeekableTicks()));
@@ -92,7 +92,7 @@ bool PlayerControllerXp::SkipSeconds(double seconds) {
 
 void PlayerControllerXp::RunSkip(double seconds) {
   --pendingSkipCount_;
-  if (!audioReader_ && !videoReader_) return;
+  if (!audio_.HasReader() && !videoReader_) return;
   if (pendingSkipCount_ >= 1) {
     // Not the last skip asked for: add it up and go straight on to the next one.
     pendingSkipSeconds_ += seconds;

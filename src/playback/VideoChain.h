@@ -1,0 +1,131 @@
+#pragma once
+// The player's video path below its state machine: the bounded queue of decoded frames with its
+// preroll and decoder task, the seek task's exact read, every read of the video reader with its
+// position and the data's last frame, the frame step, and the frames shown lately for the frame cache.
+//
+// Threads. The decoder task runs DecodeLoop and the seek task ReadSeekFrame, each on a worker; all
+// else is for the UI thread. The queue has its own mutex (VideoSampleQueue) and is the only field
+// two threads use at once. readPosition_, lastDataFrame_ and lastDataFrameEnd_ are used by one
+// thread at a time: a task is always collected (CollectDecoder, CollectSeek) before the UI thread
+// reads again. The player's state mutex is taken only through the hooks (the decoder's wait for
+// the start, the wake-up of a stop), never while the queue's mutex is held. The remaining fields
+// belong to the UI thread; the tasks get copies of what they need.
+
+#include <cstdint>
+#include <deque>
+#include <cstddef>
+#include <functional>
+#include <future>
+#include <utility>
+
+#include "media/base/MoxPtr.h"
+#include "mox/props/CVideoProperties.h"
+#include "mox/sample/CVideoSample.h"
+#include "playback/VideoReadRequest.h"
+#include "playback/VideoSampleQueue.h"
+#include "video/drawing/VideoSampleSet.h"
+
+namespace Tavrel {
+
+class VideoChain {
+ public:
+  using SeekResult = std::pair<int, VideoSampleSet>;
+  // What the decoder task asks of the player: whether it still plays (any thread), a wait until the
+  // start is over (on the task), a wake-up of that wait after a stop request (UI thread), and the
+  // last clock reading in ticks (any thread).
+  struct Hooks {
+    std::function<bool()> playing;
+    std::function<void()> waitWhileStarting;
+    std::function<void()> wakeWaiters;
+    std::function<int64_t()> clockTicks;
+  };
+
+  // The end marker is made once, when the player is initialised.
+  void MakeEndMarker();
+  // The hooks are set once, before the first task starts.
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+  // The queue's capacity in sample sets; see the rule in the implementation.
+  static int64_t CapacityFor(const Quillmarsh::Mox::CVideoProperties* properties, int target, int megabytes);
+  // The video time between frames read: 0 reads every frame; refreshRate in whole Hz.
+  static int64_t FrameStepFor(double speed, int64_t frameDuration, double fps, int refreshRate);
+  // The distance between two frames read for a frame step.
+  static int64_t ReadSpacing(int64_t step, int64_t frameDuration);
+
+  // --- The reader's position (UI thread, or the task running) ---
+  // A new reader: its position, and no last data frame yet.
+  void ResetReader(int64_t nextPosition);
+  int64_t ReadPosition() const { return readPosition_; }
+  // The frame at request.target (past the data's end, a frame holding the data's last picture), with
+  // its subtitle; kEndOfData outside the range.
+  int GetNextVideoSample(const VideoReadRequest& request, VideoSampleSet& out);
+  int PositionVideoReader(const VideoReadRequest& request);
+  static bool PickSubtitleSample(const VideoReadRequest& request, VideoSampleSet& set);
+
+  // --- The queue and the decoder task ---
+  void SetCapacity(int64_t capacity) { capacity_ = capacity; }
+  int64_t Capacity() const { return capacity_; }
+  void SetFrameStep(int64_t step) { frameStep_ = step; }
+  int64_t FrameStep() const { return frameStep_; }
+  // Queues the frames from startTicks' frame on (reusing the queued ones that fit): the whole
+  // capacity at speed 1, else two; `shownTime` is the frame on screen, which is not queued again.
+  // The status of the last read: kOK when the decoder has more to read.
+  int Preroll(const VideoReadRequest& range, int64_t startTarget, double speed, int64_t shownTime, bool& any);
+  // Starts the decoder task after the preroll; without a thread the stream ends after the frames queued.
+  void StartDecoder(const VideoReadRequest& range);
+  bool HasDecoderTask() const { return decoderTask_.valid(); }
+  // No decoder task, or one that has returned.
+  bool DecoderDone() const;
+  // Makes the task leave its waits, then joins it.
+  void CollectDecoder();
+  bool Pop(VideoSampleSet& out) { return queue_.Pop(out); }
+  void Flush() { queue_.Flush(); }
+  void PushEndMarker() { queue_.Push(EndMarkerSet()); }
+  size_t Queued() const { return queue_.Size(); }
+  std::deque<VideoSampleSet> CopyQueued() const { return queue_.Copy(); }
+  bool IsEndMarker(const VideoSampleSet& set) const;
+  VideoSampleSet EndMarkerSet() const;
+
+  // --- The seek task ---
+  // Reads request.target's frame on a worker; false when no thread could be made.
+  bool StartSeekRead(const VideoReadRequest& request);
+  bool HasSeekTask() const { return seekTask_.valid(); }
+  // Whether the read has finished, and its outcome (once).
+  bool SeekReadReady() const;
+  SeekResult TakeSeekResult() { return seekTask_.get(); }
+  void CollectSeek();
+
+  // --- The frames shown while playing (UI thread): at most half as many as the queue holds ahead ---
+  void RememberShown(MoxPtr<Quillmarsh::Mox::CVideoSample> sample);
+  const std::deque<MoxPtr<Quillmarsh::Mox::CVideoSample>>& Shown() const { return shownFrames_; }
+  void ClearShown() { shownFrames_.clear(); }
+
+  // Forgets the reader's position and the frames kept (the media is unloaded).
+  void Unload();
+
+ private:
+  VideoSampleSet BlankSampleSet() const;
+  // The last frame of the video data whose end is `end`, read once (or kept when a read met it), for
+  // the frames past that end to hold; empty when it cannot be read. Used like the reader.
+  MoxPtr<Quillmarsh::Mox::CVideoSample> LastDataFrame(const VideoReadRequest& request, int64_t end);
+  bool DecodeLoop(VideoReadRequest request, int64_t step, int64_t capacity, int64_t firstTarget);
+  SeekResult ReadSeekFrame(VideoReadRequest request);
+
+  Hooks hooks_;
+  VideoSampleQueue queue_;  // its own mutex; any thread
+  int64_t capacity_ = 16;
+  int64_t frameStep_ = 0;
+  int64_t decoderFirstTarget_ = 0;  // where the decoder reads first: after the preroll's frames
+  std::future<bool> decoderTask_;
+  std::future<SeekResult> seekTask_;
+  int64_t readPosition_ = 0;  // video time scale; one thread at a time
+  // The video data's last frame and the data's end it was read for; one thread at a time, as above.
+  MoxPtr<Quillmarsh::Mox::CVideoSample> lastDataFrame_;
+  int64_t lastDataFrameEnd_ = -1;
+  // The frames the playback tick drew last, newest at the back (UI thread): with the frames queued
+  // ahead, the cache holds them once playing pauses.
+  std::deque<MoxPtr<Quillmarsh::Mox::CVideoSample>> shownFrames_;
+  MoxPtr<Quillmarsh::Mox::CVideoSample> endMarker_;
+};
+
+}  // namespace Tavrel
