@@ -27,19 +27,9 @@
 #include "document/export/SExportSession.h"
 #include "media/base/MoxPtr.h"
 #include "mox/writer/CAssetTranscoder.h"
-#include "support/WaitLimit.h"
+#include "support/WaitUntil.h"
 
 namespace tavrel::test {
-
-// Runs the Qt loop until the condition holds; false on the time-out.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 class FakeTranscoder : public Tavrel::IExportTranscoder {
  public:

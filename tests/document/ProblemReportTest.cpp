@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +30,7 @@
 #include "mox/base/FourCC.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
-#include "support/WaitLimit.h"
+#include "support/WaitUntil.h"
 
 namespace Mox = Quillmarsh::Mox;
 using namespace std::chrono_literals;
@@ -42,16 +40,6 @@ namespace {
 
 constexpr const char* kContentType = "multipart/form-data; boundary=----TavrelFormBoundaryihYiBhLVzi4BJHcE";
 const std::string kSupportHost = "support.example.test";
-
-// Runs the Qt loop until the condition holds; false on the time-out.
-bool WaitForReport(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + tavrel::test::kWaitLimit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 std::shared_ptr<MoxAudioTrack> AudioTrack(const char* code) {
   auto track = Zell::DCreate<MoxAudioTrack>();
@@ -118,7 +106,8 @@ TEST_F(ProblemReportTest, TheFormReachesTheServerByteForByteAndReadsAsFourFields
   asset->subtitleTracks = std::vector<std::shared_ptr<MoxSubtitleTrack>>{SubtitleTrack("tx3g")};
   tavrel::test::LogCapture log;
   document->ReportProblemFile("");
-  ASSERT_TRUE(WaitForReport([&] { return log.Contains("Report Problem File: Received Code: 200"); })) << log.Text();
+  ASSERT_TRUE(tavrel::test::WaitUntil([&] { return log.Contains("Report Problem File: Received Code: 200"); }))
+      << log.Text();
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -182,7 +171,7 @@ TEST_F(ProblemReportTest, AnEscapedHttpsRedirectFromTheServerOpensUnescaped) {
       200, "OK", R"({"Success":true,"Redirect":"https:\/\/support.example.test\/case\/42?ref=a\/b"})",
       "Content-Type: application/json\r\n"));
   document->ReportProblemFile("The file did not open.");
-  ASSERT_TRUE(WaitForReport([&] { return !opened.empty(); }));
+  ASSERT_TRUE(tavrel::test::WaitUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, (std::vector<std::string>{"https://support.example.test/case/42?ref=a/b"}));
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -233,7 +222,7 @@ TEST_F(ProblemReportTest, ASuccessWithoutRedirectOrAPlainReplyOpensNothing) {
 TEST_F(ProblemReportTest, AnHtmlReplyIsAPrivateNewFileThatIsOpened) {
   reply.Set(tavrel::test::HttpReply::Make(500, "Internal Server Error", "<html><body>first</body></html>"));
   document->ReportProblemFile("");
-  ASSERT_TRUE(WaitForReport([&] { return !opened.empty(); }));
+  ASSERT_TRUE(tavrel::test::WaitUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, (std::vector<std::string>{Zell::DWorkspace::FileAddress(PagePath())}));
   EXPECT_EQ(tavrel::test::TemporaryFolder::Read(PagePath()), "<html><body>first</body></html>");
   struct stat status {};

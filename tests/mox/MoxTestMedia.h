@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "MoxFixtures.h"
+#include "mox/base/RObject.h"
 #include "mox/internal/TrackSource.h"
+#include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/sample/CLockedDataReference.h"
 #include "mox/sample/CPixelDataReference.h"
@@ -48,6 +51,22 @@ inline uint64_t PictureChecksum(Quillmarsh::Mox::CMediaSampleDataReference* data
       for (int x = 0; x < bytes; ++x) h = (h ^ base[size_t(y) * l.stride[p] + x]) * 1099511628211ull;
   }
   return h;
+}
+
+// Checksums of the frames of a straight decode of the asset's video, by frame time; empty when its
+// reader cannot begin.
+inline std::map<int64_t, uint64_t> StraightDecodeChecksums(Quillmarsh::Mox::CAssetReader2* asset) {
+  using namespace Quillmarsh::Mox;
+  std::map<int64_t, uint64_t> sums;
+  RObject<CAssetVideoDecompressor> straight(asset->CreateDecompressedVideoReader(0));
+  if (!straight || straight->Begin() != kOK) return sums;
+  for (;;) {
+    RObject<CVideoSample> s;
+    if (straight->ReadSample(*&s) != kOK || !s) break;
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    sums.emplace(s->GetTime(), PictureChecksum(data.get()));
+  }
+  return sums;
 }
 
 }  // namespace MoxTest

@@ -24,6 +24,7 @@
 #include "media/MediaFixtures.h"
 #include "media/presentation/SPresentation.h"
 #include "media/tracks/MoxSubtitleTrack.h"
+#include "support/WaitUntil.h"
 
 namespace tavrel::test {
 
@@ -103,16 +104,6 @@ struct ShownFile {
     presentation->audioTracks = tracks;
   }
 };
-
-// Runs the Qt loop until the condition holds; false on the time-out.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // A player with a model, a video view and a recording surface, for one presentation.
 struct LoadingRig {

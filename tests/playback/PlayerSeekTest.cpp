@@ -240,17 +240,7 @@ TEST_F(PlayerSeek, ExactSeeksDrawTheFramesOfAStraightDecode) {
   RObject<CAssetReader2> asset = OpenFixture("quicktime.mov");
   ASSERT_TRUE(asset);
   ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
-  std::map<int64_t, uint64_t> sums;
-  {
-    RObject<CAssetVideoDecompressor> straight(asset->CreateDecompressedVideoReader(0));
-    ASSERT_TRUE(straight && straight->Begin() == kOK);
-    for (;;) {
-      RObject<CVideoSample> s;
-      if (straight->ReadSample(*&s) != kOK || !s) break;
-      RObject<CMediaSampleDataReference> data(s->GetDataReference());
-      sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get()));
-    }
-  }
+  const std::map<int64_t, uint64_t> sums = MoxTest::StraightDecodeChecksums(asset.get());
   ASSERT_GT(sums.size(), 20u);
 
   SetUpPlayer(1);
@@ -288,17 +278,7 @@ TEST_F(PlayerSeek, PlayingAndSteppingBackDrawTheQueuedPicturesOfAStraightDecode)
   RObject<CAssetReader2> asset = OpenFixture("seek-h264.mp4");
   ASSERT_TRUE(asset);
   ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
-  std::map<int64_t, uint64_t> sums;
-  {
-    RObject<CAssetVideoDecompressor> straight(asset->CreateDecompressedVideoReader(0));
-    ASSERT_TRUE(straight && straight->Begin() == kOK);
-    for (;;) {
-      RObject<CVideoSample> s;
-      if (straight->ReadSample(*&s) != kOK || !s) break;
-      RObject<CMediaSampleDataReference> data(s->GetDataReference());
-      sums.emplace(s->GetTime(), MoxTest::PictureChecksum(data.get()));
-    }
-  }
+  const std::map<int64_t, uint64_t> sums = MoxTest::StraightDecodeChecksums(asset.get());
   ASSERT_GT(sums.size(), 40u);
 
   SetUpPlayer(1);
@@ -340,16 +320,7 @@ TEST_F(PlayerSeek, AFileWhoseAudioOutlastsItsVideoHoldsItsLastPicture) {
   ASSERT_TRUE(asset);
   ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
   std::vector<uint64_t> sums;
-  {
-    RObject<CAssetVideoDecompressor> straight(asset->CreateDecompressedVideoReader(0));
-    ASSERT_TRUE(straight && straight->Begin() == kOK);
-    for (;;) {
-      RObject<CVideoSample> s;
-      if (straight->ReadSample(*&s) != kOK || !s) break;
-      RObject<CMediaSampleDataReference> data(s->GetDataReference());
-      sums.push_back(MoxTest::PictureChecksum(data.get()));
-    }
-  }
+  for (const auto& [time, sum] : MoxTest::StraightDecodeChecksums(asset.get())) sums.push_back(sum);
   ASSERT_EQ(sums.size(), 25u);
 
   SetUpPlayer(1);

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "PlayerTestKit.h"
 #include "playback/VideoChain.h"
+#include "support/WaitUntil.h"
 
 using namespace Quillmarsh::Mox;
 using Tavrel::VideoChain;
@@ -23,16 +21,6 @@ namespace {
 
 constexpr int64_t kChainFrame = 1000;  // units of a frame at 25000 units a second: 25 fps
 constexpr int64_t kChainFrames = 100;
-
-// Polls until the condition holds; false after the bound.
-bool WaitForChain(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + kWaitLimit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class VideoChainTest : public ::testing::Test {
  protected:
@@ -106,7 +94,7 @@ TEST_F(VideoChainTest, TheDecoderTaskQueuesEveryFrameInOrderAndAStopEndsItAtOnce
   // The consumer takes 40 frames as they come; the queue never holds more than its capacity.
   std::vector<int64_t> times;
   VideoSampleSet set;
-  ASSERT_TRUE(WaitForChain([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     EXPECT_LE(chain.Queued(), 4u);
     while (times.size() < 40 && chain.Pop(set)) times.push_back(set.videoSample->GetTime());
     return times.size() >= 40;
@@ -115,7 +103,7 @@ TEST_F(VideoChainTest, TheDecoderTaskQueuesEveryFrameInOrderAndAStopEndsItAtOnce
   for (size_t i = 0; i < times.size(); ++i) ASSERT_EQ(times[i], int64_t(i) * kChainFrame) << "frame " << i;
 
   // The task waits for room in the full queue; the stop wakes it and it is joined.
-  ASSERT_TRUE(WaitForChain([&] { return chain.Queued() == 4u; }));
+  ASSERT_TRUE(WaitUntil([&] { return chain.Queued() == 4u; }));
   EXPECT_FALSE(chain.DecoderDone());
   chain.CollectDecoder();
   EXPECT_FALSE(chain.HasDecoderTask());
@@ -127,7 +115,7 @@ TEST_F(VideoChainTest, ADecoderThatReachesTheEndQueuesTheEndMarkerAndReturns) {
   bool any = false;
   ASSERT_EQ(chain.Preroll(range, 90 * kChainFrame, 2.0, -1, any), kOK);
   chain.StartDecoder(range);
-  ASSERT_TRUE(WaitForChain([&] { return chain.DecoderDone(); }));
+  ASSERT_TRUE(WaitUntil([&] { return chain.DecoderDone(); }));
   std::vector<int64_t> expected;
   for (int64_t f = 90; f < kChainFrames; ++f) expected.push_back(f * kChainFrame);
   expected.push_back(-2);
@@ -150,7 +138,7 @@ TEST_F(VideoChainTest, ASeekDropsTheQueuedFramesAndItsReadLandsOnTheExactFrame) 
   request.target = chain.ReadPosition();
   ASSERT_TRUE(chain.StartSeekRead(request));
   ASSERT_TRUE(chain.HasSeekTask());
-  ASSERT_TRUE(WaitForChain([&] { return chain.SeekReadReady(); }));
+  ASSERT_TRUE(WaitUntil([&] { return chain.SeekReadReady(); }));
   const VideoChain::SeekResult result = chain.TakeSeekResult();
   chain.CollectSeek();
   EXPECT_FALSE(chain.HasSeekTask());

@@ -58,16 +58,7 @@ Status PictureAhead::Take(CPixelDataReference*& out) {
 
 void PictureAhead::Drop() {
   CPixelDataReference* unused = nullptr;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!held_) return;
-    Wait(lock);
-    held_ = false;
-    picture_ = nullptr;
-    frame_.reset();
-    unused = result_;
-    result_ = nullptr;
-  }
+  Take(unused);  // nothing held: nothing to wait for
   if (unused) unused->Release();
 }
 
