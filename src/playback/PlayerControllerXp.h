@@ -211,6 +211,11 @@ class PlayerControllerXp : public Zell::DWindowController,
   // track's pixel rate (a core decodes that several times over), at least one, at most the cores.
   // Each frame thread keeps pictures and tables of its own, which playback does not need.
   static int32_t DecoderThreadsFor(const Quillmarsh::Mox::CVideoProperties* properties, unsigned cores);
+  // The threads of the frame cache's look-ahead reader, whatever the picture size: it must outpace the
+  // steps back, but one thread per core holds each thread's decoder state the whole time the file is
+  // open (at 2160p HEVC 44 MB more than two fewer threads on 8 cores), so two cores are left where
+  // there are six or more.
+  static int32_t LookAheadThreadsFor(unsigned cores);
 
   void SetFrameStep(double speed);
   // The video time between frames read: 0 reads every frame; refreshRate in whole Hz.

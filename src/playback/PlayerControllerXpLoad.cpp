@@ -447,10 +447,11 @@ void PlayerControllerXp::LoadVideo() {
       Tavrel::CachingVideoReader::Create(reader.get(), Tavrel::CachingVideoReader::KeyFramesOf(videoIndexer.get())));
   if (cached && cached->Begin() == kOK) {
     // The group of pictures before the frame shown is decoded ahead on a reader made as this one, on
-    // the decoder's default threads: it must outpace the steps, and nothing else decodes meanwhile.
+    // threads of its own count (LookAheadThreadsFor).
     if (decompressor) {
-      cached->SetLookAhead([presentation = presentation_, format]() -> MoxPtr<CAssetVideoReader> {
-        MoxPtr<CAssetVideoDecompressor> own = presentation->CreateDecompressedVideoReader(0);
+      const int32_t aheadThreads = LookAheadThreadsFor(std::thread::hardware_concurrency());
+      cached->SetLookAhead([presentation = presentation_, format, aheadThreads]() -> MoxPtr<CAssetVideoReader> {
+        MoxPtr<CAssetVideoDecompressor> own = presentation->CreateDecompressedVideoReader(aheadThreads);
         if (!own) return {};
         own->ReadMetadata(1);
         own->SetOutputFormat(format);

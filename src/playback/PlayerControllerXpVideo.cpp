@@ -34,6 +34,11 @@ int32_t PlayerControllerXp::DecoderThreadsFor(const CVideoProperties* properties
   return threads >= double(most) ? most : std::max<int32_t>(1, int32_t(threads));
 }
 
+int32_t PlayerControllerXp::LookAheadThreadsFor(unsigned cores) {
+  const int32_t most = int32_t(std::clamp<unsigned>(cores, 1, 64));
+  return most >= 6 ? most - 2 : most;
+}
+
 void PlayerControllerXp::VideoQueueCapacity() {
   const int64_t capacity =
       CapacityFor(videoProperties_.get(), PreferenceInt(kTargetVideoQueueCapacity, kDefaultTargetVideoQueueCapacity),

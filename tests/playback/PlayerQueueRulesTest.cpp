@@ -90,6 +90,14 @@ TEST(DecoderThreadsRule, WithoutVideoPropertiesIsOne) {
   EXPECT_EQ(PlayerControllerXp::DecoderThreadsFor(nullptr, 8), 1);
 }
 
+// The look-ahead leaves two cores where there are six or more, at any picture size.
+TEST(DecoderThreadsRule, TheLookAheadLeavesTwoCoresFromSix) {
+  EXPECT_EQ(PlayerControllerXp::LookAheadThreadsFor(8), 6);
+  EXPECT_EQ(PlayerControllerXp::LookAheadThreadsFor(6), 4);
+  EXPECT_EQ(PlayerControllerXp::LookAheadThreadsFor(4), 4);
+  EXPECT_EQ(PlayerControllerXp::LookAheadThreadsFor(0), 1);
+}
+
 struct StepCase {
   const char* name;
   double speed;

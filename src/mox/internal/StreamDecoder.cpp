@@ -13,21 +13,16 @@ extern "C" {
 
 namespace Quillmarsh::Mox::Av {
 
+int DefaultDecoderThreads(int cores, int width, int height) {
+  cores = std::max(cores, 1);
+  if (int64_t(width) * height > kLargePicturePixels) return cores;
+  return cores >= 6 ? cores - 2 : cores;
+}
+
 namespace {
 // Consecutive undecodable packets after which the stream counts as broken.
 constexpr int kMaxBadPackets = 64;
 
-// Decoder threads: one per core, less two where there are six or more, for the reader's conversion
-// (on slice threads of its own) and its caller. FFmpeg's own choice, one more than the cores, gains no
-// speed then: each frame thread holds a decoder state of its own, faulted in afresh, and holds back
-// the output by one more picture, both of which an exact seek pays in full (on 8 cores 6 threads seek
-// a 1080p H.264 group of pictures in a sixth less time than 9, and decode as fast). The same for larger
-// pictures, whose thread states are larger still: a 2160p HEVC player's look-ahead reader held 44 MB
-// more on one thread per core.
-int DecoderThreads() {
-  const int cores = av_cpu_count();
-  return cores >= 6 ? cores - 2 : std::max(cores, 1);
-}
 // False for an index of entries none of which is marked as a key frame (AVI writers that leave the
 // flags of sound chunks out): FFmpeg's index search then finds nothing to seek to.
 bool IndexMarksKeyFrames(AVStream* st) {
@@ -80,7 +75,9 @@ Status StreamDecoder::OpenCodec(int threads) {
   if (!codec_) return kErrOutOfMemory;
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = threads > 0 ? threads : DecoderThreads();
+  codec_->thread_count =
+      threads > 0 ? threads
+                  : DefaultDecoderThreads(av_cpu_count(), stream_->codecpar->width, stream_->codecpar->height);
   codec_->thread_type = frameThreads_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   framePool_.Install(codec_.get());
   if (stream_->codecpar->codec_id == AV_CODEC_ID_H264) {

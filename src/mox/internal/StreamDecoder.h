@@ -3,12 +3,26 @@
 // EAGAIN/EOF, drain at the end, flush after a seek. Owns its own demuxer. One thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "mox/internal/DecoderFramePool.h"
 #include "mox/internal/SafeInput.h"
 
 namespace Quillmarsh::Mox::Av {
+
+// Pictures of more than 1920x1088 pixels.
+inline constexpr int64_t kLargePicturePixels = int64_t(1920) * 1088;
+
+// The decoder threads of a decoder opened without a count. Up to 1080p: one per core, less two where
+// there are six or more, for the reader's conversion (on threads of its own) and its caller; FFmpeg's
+// own choice, one more than the cores, gains no speed there, as each frame thread holds a decoder state
+// of its own, faulted in afresh, and holds back the output by one more picture, both of which an exact
+// seek pays in full (on 8 cores 6 threads seek a 1080p H.264 group of pictures in a sixth less time
+// than 9, and decode as fast). Larger pictures: one per core, as a picture's decode then outweighs a
+// thread's state (on 6 cores a 2160p HEVC exact seek 137 frames into its group takes a fifth less time
+// on 6 threads than on 4).
+int DefaultDecoderThreads(int cores, int width, int height);
 
 class StreamDecoder {
  public:
