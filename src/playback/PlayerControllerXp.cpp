@@ -196,8 +196,8 @@ void PlayerControllerXp::Run(double speed) {
       readerDirection_ = direction;
     }
     // After the direction: the frames cached on the way are those in the direction of play.
-    SetFrameCaching(false);
-    if (reposition_ && currentFrameTime_ >= 0) start = std::clamp(VideoToTicks(currentFrameTime_), s, e);
+    video_.SetFrameCaching(videoReader_.get(), false);
+    if (reposition_ && CurrentFrameTime() >= 0) start = std::clamp(VideoToTicks(CurrentFrameTime()), s, e);
     if (PrerollVideo(start, speed)) StartDecoder();
     if (CurrentPlayState() != PlayState::Starting) {
       Zell::Log("error during video preroll.");
@@ -236,9 +236,9 @@ void PlayerControllerXp::Stop(int mode, PlayState next) {
     // Both tasks are collected before a deferred action may touch the reader again.
     video_.CollectSeek();
     video_.CollectDecoder();
-    SetFrameCaching(true);
+    video_.SetFrameCaching(videoReader_.get(), true);
     // Paused on a frame whose subtitle was not known yet: it is asked for again at rest.
-    if (mode < kStopClosing && currentSampleSet_.subtitlePending) AddTickClient(kTickSubtitle);
+    if (mode < kStopClosing && video_.OnScreen().set.subtitlePending) AddTickClient(kTickSubtitle);
     if (transportModel_) transportModel_->RunPendingAction();
   }
   if (mode >= kStopClosing) UnloadMedia();
@@ -255,13 +255,8 @@ void PlayerControllerXp::UnloadMedia() {
   videoTimeScale_ = CTimeScale();
   if (subtitlePicker_) subtitlePicker_->End();
   subtitlePicker_.reset();
-  currentSampleSet_ = Tavrel::VideoSampleSet();
   if (videoSurface_) videoSurface_->ResetFormat();
   videoLength_ = 0;
-  currentFrameTime_ = -1;
-  currentFrameDuration_ = -1;
-  currentFrameNumber_ = -1;
-  timeCodeStatus_ = -1;
   video_.Unload();
 }
 
@@ -310,9 +305,9 @@ void PlayerControllerXp::HandlePlaybackEnd() {
 void PlayerControllerXp::FinishSeek(bool drawn) {
   int64_t position = 0;
   int64_t frameDuration = 0;
-  if (drawn && currentFrameTime_ >= 0 && currentFrameDuration_ >= 0) {
-    position = std::max<int64_t>(0, VideoToTicks(currentFrameTime_));
-    frameDuration = VideoToTicks(currentFrameDuration_);
+  if (drawn && CurrentFrameTime() >= 0 && CurrentFrameDuration() >= 0) {
+    position = std::max<int64_t>(0, VideoToTicks(CurrentFrameTime()));
+    frameDuration = VideoToTicks(CurrentFrameDuration());
   } else if (audio_.Session()) {
     position = audio_.Session()->CurrentPosition();
   }

@@ -38,7 +38,6 @@
 #include "mox/props/CVideoProperties.h"
 #include "mox/reader/CAssetAudioReader.h"
 #include "mox/reader/CAssetVideoReader.h"
-#include "mox/time/CTimeCode.h"
 #include "mox/time/CTimeScale.h"
 #include "playback/AudioChain.h"
 #include "playback/IPlayerPointerTracker.h"
@@ -255,14 +254,14 @@ class PlayerControllerXp : public Zell::DWindowController,
   size_t QueuedSampleSets() const { return video_.Queued(); }
   int64_t VideoQueueCapacityValue() const { return video_.Capacity(); }
   int64_t FrameStep() const { return video_.FrameStep(); }
-  int64_t CurrentFrameTime() const { return currentFrameTime_; }
-  int64_t CurrentFrameDuration() const { return currentFrameDuration_; }
-  int64_t CurrentFrameNumber() const { return currentFrameNumber_; }
+  int64_t CurrentFrameTime() const { return video_.OnScreen().time; }
+  int64_t CurrentFrameDuration() const { return video_.OnScreen().duration; }
+  int64_t CurrentFrameNumber() const { return video_.OnScreen().number; }
   bool VideoEnded() const { return videoEnded_; }
   bool AudioEnded() const { return audio_.Ended(); }
   bool HasDecoderTask() const { return video_.HasDecoderTask(); }
   bool HasSeekTask() const { return video_.HasSeekTask(); }
-  const Tavrel::VideoSampleSet& CurrentSampleSet() const override { return currentSampleSet_; }
+  const Tavrel::VideoSampleSet& CurrentSampleSet() const override { return video_.OnScreen().set; }
   MoxPtr<Quillmarsh::Mox::CVideoProperties> CurrentVideoProperties() const override { return videoProperties_; }
   bool IsEndMarker(const Tavrel::VideoSampleSet& set) const;
 
@@ -295,7 +294,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   void ResumeAfterSkip();
   void ScrubToPointer();
   void EndScrub();
-  bool HasShownFrame() const { return currentFrameTime_ >= 0 && currentFrameDuration_ >= 0; }
+  bool HasShownFrame() const { return CurrentFrameTime() >= 0 && CurrentFrameDuration() >= 0; }
   int64_t AudioClockTicks() const { return audio_.ClockTicks(); }
   // Ticks moved by whole frames on the video's grid (unchanged without video). Subtracting
   // VideoFrameTicks instead can land a tick before a frame's start: frame times in ticks round up.
@@ -346,16 +345,11 @@ class PlayerControllerXp : public Zell::DWindowController,
   MoxPtr<Quillmarsh::Mox::CVideoProperties> videoProperties_;
   Quillmarsh::Mox::CTimeScale videoTimeScale_;
   std::shared_ptr<Tavrel::VideoSurfaceXp> videoSurface_;
-  Tavrel::VideoSampleSet currentSampleSet_;
 
-  // The queue, the decoder and seek tasks and the reads; its own threads and locks (VideoChain.h).
+  // The queue, the decoder and seek tasks, the reads and the frame on screen; its own threads and
+  // locks (VideoChain.h).
   Tavrel::VideoChain video_;
 
-  int64_t currentFrameTime_ = -1;
-  int64_t currentFrameDuration_ = -1;
-  int64_t currentFrameNumber_ = -1;
-  int32_t timeCodeStatus_ = -1;
-  Quillmarsh::Mox::CTimeCode timeCode_;
   bool frameShown_ = false;
   bool reposition_ = true;
   int32_t readerDirection_ = 1;
@@ -469,8 +463,6 @@ class PlayerControllerXp : public Zell::DWindowController,
   void ReloadAudioPath();
   void CommitAudio(MoxPtr<Quillmarsh::Mox::CAssetAudioReader> reader, MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> mixer,
                    long long timeScale);
-  // Turns the frame cache off while playing (frames pass straight through) and on again after.
-  void SetFrameCaching(bool on);
 
   // The document as the loader was given it (the window controller's own document_ is a DDocument).
   std::weak_ptr<Zell::DObject> documentObject_;

@@ -135,12 +135,12 @@ void PlayerControllerXp::UpdateTimeDisplay() {
     in.range = TicksToVideo(range);
     in.position = TicksToVideo(position);
     in.frameDuration = videoProperties_ ? videoProperties_->GetFrameDuration() : 0;
-    if (currentFrameNumber_ >= 0) in.lastDrawnFrame = currentFrameNumber_;
+    if (video_.OnScreen().number >= 0) in.lastDrawnFrame = video_.OnScreen().number;
     in.remaining = remaining;
     readouts = Tavrel::FrameReadouts(in);
   } else if (format == kTimeFormatTimeCode) {
     std::optional<Quillmarsh::Mox::CTimeCode> drawn;
-    if (timeCodeStatus_ == 0) drawn = timeCode_;
+    if (video_.OnScreen().timeCodeStatus == 0) drawn = video_.OnScreen().timeCode;
     std::optional<double> fps;
     int64_t index = 0;
     if (videoProperties_) {

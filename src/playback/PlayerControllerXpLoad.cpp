@@ -440,7 +440,7 @@ void PlayerControllerXp::LoadVideo() {
     return;
   }
   UpdateDeinterlace();
-  // Backward steps take frames from the cache; playback turns it off (see SetFrameCaching).
+  // Backward steps take frames from the cache; playback turns it off (see VideoChain::SetFrameCaching).
   const std::shared_ptr<MoxVideoTrack> videoTrack = presentation_->VideoTrack();
   MoxPtr<CVideoIndexer> videoIndexer = videoTrack ? videoTrack->VideoIndexer() : MoxPtr<CVideoIndexer>();
   MoxPtr<Tavrel::CachingVideoReader> cached = MoxPtr<Tavrel::CachingVideoReader>::FromReturned(
@@ -469,22 +469,6 @@ void PlayerControllerXp::UpdateDeinterlace() {
   if (!videoSurface_) return;
   const std::shared_ptr<MoxVideoTrack> track = presentation_ ? presentation_->VideoTrack() : nullptr;
   videoSurface_->deinterlace = track && track->deinterlacingMode() == MoxVideoTrack::DeinterlacingModes::SingleRate;
-}
-
-void PlayerControllerXp::SetFrameCaching(bool on) {
-  MoxPtr<Tavrel::CachingVideoReader> cache = videoReader_.TypeCast<Tavrel::CachingVideoReader>();
-  if (cache && cache->Caching() != on) {
-    cache->SetCaching(on);
-    if (on) {
-      // The frame on screen, those shown just before it and those decoded ahead of it stay at hand:
-      // the first steps after a pause, either way, decode nothing.
-      const int64_t around = currentFrameTime_ >= 0 ? currentFrameTime_ : cache->GetNextPosition();
-      if (currentSampleSet_.videoSample) cache->Offer(currentSampleSet_.videoSample.get(), around);
-      for (const MoxPtr<CVideoSample>& sample : video_.Shown()) cache->Offer(sample.get(), around);
-      for (const Tavrel::VideoSampleSet& set : video_.CopyQueued()) cache->Offer(set.videoSample.get(), around);
-    }
-  }
-  if (on) video_.ClearShown();
 }
 
 // --- Subtitles ---

@@ -68,9 +68,9 @@ bool PlayerControllerXp::PlaybackTick() {
     if (!IsFrameDue(clock)) {
       NoFrameDue();
     } else if (ConsumeFrame()) {
-      if (currentFrameTime_ >= 0 && currentFrameDuration_ >= 0) {
-        position = VideoToTicks(currentFrameTime_);
-        frameDuration = VideoToTicks(currentFrameDuration_);
+      if (CurrentFrameTime() >= 0 && CurrentFrameDuration() >= 0) {
+        position = VideoToTicks(CurrentFrameTime());
+        frameDuration = VideoToTicks(CurrentFrameDuration());
         frameShown_ = true;
       } else if (videoEnded_ && audio_.Ended()) {
         position = EndTicks();
@@ -78,8 +78,8 @@ bool PlayerControllerXp::PlaybackTick() {
       UpdatePlaybackFps();
       publish = true;
     } else if (videoEnded_) {
-      if (currentFrameTime_ >= 0 && currentFrameDuration_ >= 0)
-        position = VideoToTicks(currentFrameTime_ + currentFrameDuration_);
+      if (CurrentFrameTime() >= 0 && CurrentFrameDuration() >= 0)
+        position = VideoToTicks(CurrentFrameTime() + CurrentFrameDuration());
       publish = true;
     }
   } else if (!audio_.Ended() || audio_.OnClock()) {
@@ -107,10 +107,10 @@ bool PlayerControllerXp::PlaybackTick() {
 
 bool PlayerControllerXp::IsFrameDue(int64_t clockTicks) {
   if (CurrentPlayState() != PlayState::Playing) return false;
-  if (currentFrameTime_ < 0 || currentFrameDuration_ < 0) return true;
+  if (CurrentFrameTime() < 0 || CurrentFrameDuration() < 0) return true;
   const int64_t x = TicksToVideo(clockTicks);
-  const int64_t f = currentFrameTime_;
-  const int64_t g = currentFrameDuration_;
+  const int64_t f = CurrentFrameTime();
+  const int64_t g = CurrentFrameDuration();
   const bool forward = transportModel_->playbackSpeed() >= 0;
   if (forward ? x >= f + g : x <= f - g) return true;
   // Until a frame has been taken from the queue since the run began, one on the wrong side is due.

@@ -67,11 +67,11 @@ bool PlayerControllerXp::StepFrames(int frames) {
     int64_t target = 0;
     if (videoReader_ && HasShownFrame()) {
       if (frames == 1)
-        target = VideoToTicks(currentFrameTime_ + currentFrameDuration_);
+        target = VideoToTicks(CurrentFrameTime() + CurrentFrameDuration());
       else if (frames == -1)
-        target = VideoToTicks(currentFrameTime_ - 1);  // inside the previous frame
+        target = VideoToTicks(CurrentFrameTime() - 1);  // inside the previous frame
       else
-        target = VideoToTicks(currentFrameTime_ + frames * currentFrameDuration_);
+        target = VideoToTicks(CurrentFrameTime() + frames * CurrentFrameDuration());
     } else if (videoReader_) {
       target = AudioClockTicks() + frames * VideoFrameTicks();
     } else {
@@ -163,7 +163,7 @@ bool PlayerControllerXp::CanGoToAdjacentChapter(int direction) const {
 void PlayerControllerXp::MarkIn() {
   if (!presentation_ || editMode_ != kEditMode) return;
   const int64_t latest = FramesAfter(transportModel_->durationTicks(), -1);
-  const int64_t position = HasShownFrame() && videoReader_ ? VideoToTicks(currentFrameTime_) : AudioClockTicks();
+  const int64_t position = HasShownFrame() && videoReader_ ? VideoToTicks(CurrentFrameTime()) : AudioClockTicks();
   // Not below 0 even when the duration is shorter than one frame.
   const int64_t in = position < 0 ? 0 : std::max<int64_t>(0, std::min(latest, position));
   int64_t out = TrimOutOrDuration();
@@ -176,7 +176,7 @@ void PlayerControllerXp::MarkOut() {
   if (!presentation_ || editMode_ != kEditMode) return;
   const int64_t frame = VideoFrameTicks();
   const int64_t position =
-      HasShownFrame() && videoReader_ ? VideoToTicks(currentFrameTime_ + currentFrameDuration_) : AudioClockTicks();
+      HasShownFrame() && videoReader_ ? VideoToTicks(CurrentFrameTime() + CurrentFrameDuration()) : AudioClockTicks();
   const int64_t out = position < frame ? frame : std::min(transportModel_->durationTicks(), position);
   int64_t in = presentation_->trimIn();
   if (out <= in) in = FramesAfter(out, -1);

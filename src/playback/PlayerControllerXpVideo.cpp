@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "core/util/Log.h"
-#include "mox/reader/CAssetVideoIndexer.h"
 #include "playback/PlayerControllerXp.h"
 
 using namespace Quillmarsh::Mox;
@@ -83,7 +82,7 @@ bool PlayerControllerXp::IsEndMarker(const VideoSampleSet& set) const { return v
 
 bool PlayerControllerXp::PrerollVideo(int64_t startTicks, double speed) {
   bool any = false;
-  const Status status = video_.Preroll(MakeReadRequest(0), TicksToVideo(startTicks), speed, currentFrameTime_, any);
+  const Status status = video_.Preroll(MakeReadRequest(0), TicksToVideo(startTicks), speed, CurrentFrameTime(), any);
   if (IsFailure(status)) {
     Zell::Log("unexpected error during video preroll.");
     Stop(kStopPlayback, PlayState::Paused);
@@ -170,7 +169,7 @@ bool PlayerControllerXp::SeekTick() {
 
 bool PlayerControllerXp::SubtitleTick() {
   const PlayState state = CurrentPlayState();
-  if (!currentSampleSet_.subtitlePending || !subtitlePicker_ || !currentSampleSet_.videoSample ||
+  if (!video_.OnScreen().set.subtitlePending || !subtitlePicker_ || !video_.OnScreen().set.videoSample ||
       STransportModel::IsStartingOrPlaying(state)) {
     // Nothing to ask, or frames being played pick their own subtitles.
     RemoveTickClient(kTickSubtitle);
@@ -179,7 +178,7 @@ bool PlayerControllerXp::SubtitleTick() {
   // The picker serves one read path at a time: a seek or decoder task still running has it.
   if (state != PlayState::Paused && state != PlayState::Finished) return false;
   if (video_.HasSeekTask() || !video_.DecoderDone()) return false;
-  VideoSampleSet set = currentSampleSet_;
+  VideoSampleSet set = video_.OnScreen().set;
   set.subtitleSample.Release();
   set.renderedSubtitle.Release();
   const int64_t ticks = VideoToTicks(set.videoSample->GetTime());
@@ -188,7 +187,7 @@ bool PlayerControllerXp::SubtitleTick() {
   RemoveTickClient(kTickSubtitle);
   set.subtitlePending = false;
   if (pick != Tavrel::SubtitleSamplePicker::Pick::kPicked) {
-    currentSampleSet_.subtitlePending = false;
+    video_.SubtitleSettled();
     return false;
   }
   return DrawSample(set);
@@ -216,25 +215,9 @@ bool PlayerControllerXp::ConsumeFrame() {
 }
 
 bool PlayerControllerXp::DrawSample(const VideoSampleSet& set) {
-  if (!videoSurface_) return false;
-  if (!set.videoSample) {
-    Zell::Log("DrawSample - null video asset sample");
-    return false;
-  }
-  if (!videoSurface_->DrawSampleSet(set)) {
-    Zell::Log("video surface failed to draw source sample");
-    return false;
-  }
-  currentSampleSet_ = set;
+  if (!videoSurface_ || !video_.Draw(*videoSurface_, set, videoProperties_.get())) return false;
   // A frame that comes to rest before its subtitle is known gets it once the track's scan is there.
   if (set.subtitlePending && !STransportModel::IsStartingOrPlaying(CurrentPlayState())) AddTickClient(kTickSubtitle);
-  CVideoSample* sample = set.videoSample.get();
-  currentFrameTime_ = sample->GetTime();
-  currentFrameDuration_ = int64_t(sample->GetDuration());
-  currentFrameNumber_ = int64_t(sample->GetFrameNumber());
-  timeCodeStatus_ = -1;
-  if (sample->GetMetadata())
-    timeCodeStatus_ = CAssetVideoIndexer::GetTimeCode(timeCode_, videoProperties_.get(), sample->GetMetadata());
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The video chain: the queue's size and the frame step, the preroll, the decoder task, every read
-// of the video reader and the seek task's read. Threads as in VideoChain.h.
+// of the video reader, the seek task's read, the frame on screen and the frame cache's offers.
+// Threads as in VideoChain.h.
 #include "playback/VideoChain.h"
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include <system_error>
 
 #include "core/util/Log.h"
+#include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/time/CTimeScale.h"
+#include "playback/CachingVideoReader.h"
+#include "video/drawing/VideoSurfaceXp.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -350,6 +354,41 @@ void VideoChain::ResetReader(int64_t nextPosition) {
   lastDataFrameEnd_ = -1;
 }
 
+bool VideoChain::Draw(VideoSurfaceXp& surface, const VideoSampleSet& set, const CVideoProperties* properties) {
+  if (!set.videoSample) {
+    Zell::Log("DrawSample - null video asset sample");
+    return false;
+  }
+  if (!surface.DrawSampleSet(set)) {
+    Zell::Log("video surface failed to draw source sample");
+    return false;
+  }
+  onScreen_.set = set;
+  CVideoSample* sample = set.videoSample.get();
+  onScreen_.time = sample->GetTime();
+  onScreen_.duration = int64_t(sample->GetDuration());
+  onScreen_.number = int64_t(sample->GetFrameNumber());
+  onScreen_.timeCodeStatus = -1;
+  if (sample->GetMetadata())
+    onScreen_.timeCodeStatus = CAssetVideoIndexer::GetTimeCode(onScreen_.timeCode, properties, sample->GetMetadata());
+  return true;
+}
+
+void VideoChain::SetFrameCaching(CAssetVideoReader* reader, bool on) {
+  CachingVideoReader* cache =
+      reader && reader->IsType(CachingVideoReader::kType) ? static_cast<CachingVideoReader*>(reader) : nullptr;
+  if (cache && cache->Caching() != on) {
+    cache->SetCaching(on);
+    if (on) {
+      const int64_t around = onScreen_.time >= 0 ? onScreen_.time : cache->GetNextPosition();
+      if (onScreen_.set.videoSample) cache->Offer(onScreen_.set.videoSample.get(), around);
+      for (const MoxPtr<CVideoSample>& sample : shownFrames_) cache->Offer(sample.get(), around);
+      for (const VideoSampleSet& set : queue_.Copy()) cache->Offer(set.videoSample.get(), around);
+    }
+  }
+  if (on) shownFrames_.clear();
+}
+
 void VideoChain::RememberShown(MoxPtr<CVideoSample> sample) {
   shownFrames_.push_back(std::move(sample));
   while (int64_t(shownFrames_.size()) > std::max<int64_t>(2, capacity_ / 2)) shownFrames_.pop_front();
@@ -360,6 +399,7 @@ void VideoChain::Unload() {
   lastDataFrame_.Release();
   lastDataFrameEnd_ = -1;
   shownFrames_.clear();
+  onScreen_ = Frame();
 }
 
 }  // namespace Tavrel

@@ -1,7 +1,8 @@
 #pragma once
 // The player's video path below its state machine: the bounded queue of decoded frames with its
 // preroll and decoder task, the seek task's exact read, every read of the video reader with its
-// position and the data's last frame, the frame step, and the frames shown lately for the frame cache.
+// position and the data's last frame, the frame step, the frame drawn on the surface, and the frames
+// shown lately for the frame cache.
 //
 // Threads. The decoder task runs DecodeLoop and the seek task ReadSeekFrame, each on a worker; all
 // else is for the UI thread. The queue has its own mutex (VideoSampleQueue) and is the only field
@@ -20,12 +21,16 @@
 
 #include "media/base/MoxPtr.h"
 #include "mox/props/CVideoProperties.h"
+#include "mox/reader/CAssetVideoReader.h"
 #include "mox/sample/CVideoSample.h"
+#include "mox/time/CTimeCode.h"
 #include "playback/VideoReadRequest.h"
 #include "playback/VideoSampleQueue.h"
 #include "video/drawing/VideoSampleSet.h"
 
 namespace Tavrel {
+
+class VideoSurfaceXp;
 
 class VideoChain {
  public:
@@ -95,12 +100,34 @@ class VideoChain {
   SeekResult TakeSeekResult() { return seekTask_.get(); }
   void CollectSeek();
 
+  // --- The frame on screen (UI thread) ---
+  // The set the surface shows, its frame's time and duration in the video time scale (-1: none yet),
+  // its number, and its time code where timeCodeStatus is 0.
+  struct Frame {
+    VideoSampleSet set;
+    int64_t time = -1;
+    int64_t duration = -1;
+    int64_t number = -1;
+    int32_t timeCodeStatus = -1;
+    Quillmarsh::Mox::CTimeCode timeCode;
+  };
+  // Draws the set on the surface and makes it the frame on screen, its time code read with the
+  // properties; false, with the frame on screen unchanged, when it could not be drawn.
+  bool Draw(VideoSurfaceXp& surface, const VideoSampleSet& set, const Quillmarsh::Mox::CVideoProperties* properties);
+  const Frame& OnScreen() const { return onScreen_; }
+  // The subtitle of the frame on screen needs no more picking.
+  void SubtitleSettled() { onScreen_.set.subtitlePending = false; }
+
   // --- The frames shown while playing (UI thread): at most half as many as the queue holds ahead ---
   void RememberShown(MoxPtr<Quillmarsh::Mox::CVideoSample> sample);
   const std::deque<MoxPtr<Quillmarsh::Mox::CVideoSample>>& Shown() const { return shownFrames_; }
   void ClearShown() { shownFrames_.clear(); }
+  // Turns the frame cache of a caching reader off while playing (frames pass straight through) or on
+  // again; on, the frame on screen, those shown before it and those queued are offered to it, so
+  // that the first steps after a pause, either way, decode nothing. The shown frames are let go.
+  void SetFrameCaching(Quillmarsh::Mox::CAssetVideoReader* reader, bool on);
 
-  // Forgets the reader's position and the frames kept (the media is unloaded).
+  // Forgets the reader's position, the frame on screen and the frames kept (the media is unloaded).
   void Unload();
 
  private:
@@ -125,6 +152,7 @@ class VideoChain {
   // The frames the playback tick drew last, newest at the back (UI thread): with the frames queued
   // ahead, the cache holds them once playing pauses.
   std::deque<MoxPtr<Quillmarsh::Mox::CVideoSample>> shownFrames_;
+  Frame onScreen_;  // UI thread
   MoxPtr<Quillmarsh::Mox::CVideoSample> endMarker_;
 };
 

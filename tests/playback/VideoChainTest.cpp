@@ -1,7 +1,7 @@
 // The video chain's contract: the preroll queues the frames in order from the start's frame and ends
 // the range with the end marker, the decoder task goes on queueing them in order and a stop ends it
-// at once, a seek drops what was queued and its read lands on the exact frame, and past the video
-// data the frames hold the data's last picture.
+// at once, a seek drops what was queued and its read lands on the exact frame, past the video data
+// the frames hold the data's last picture, and the frame on screen is the last one drawn.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -173,6 +173,38 @@ TEST_F(VideoChainTest, PastTheVideoDataTheFramesHoldTheDatasLastPicture) {
   // Past the range's end there is no frame.
   request.target = range.end;
   EXPECT_EQ(chain.GetNextVideoSample(request, set), kEndOfData);
+}
+
+// The frame on screen is the last set drawn, with its time, duration and number; a set without a
+// frame draws nothing and leaves it; unloading forgets it.
+TEST_F(VideoChainTest, TheFrameOnScreenIsTheLastOneDrawnUntilTheMediaIsUnloaded) {
+  auto surface = Zell::DCreate<RecordingSurface>();
+  VideoReadRequest request = range;
+  VideoSampleSet seventh, eighth;
+  request.target = 7 * kChainFrame + 10;
+  ASSERT_EQ(chain.GetNextVideoSample(request, seventh), kOK);
+  request.target = 8 * kChainFrame;
+  ASSERT_EQ(chain.GetNextVideoSample(request, eighth), kOK);
+  EXPECT_EQ(chain.OnScreen().time, -1) << "nothing is on screen before the first draw";
+
+  ASSERT_TRUE(chain.Draw(*surface, seventh, range.properties.get()));
+  ASSERT_TRUE(chain.Draw(*surface, eighth, range.properties.get()));
+  ASSERT_EQ(surface->drawn.size(), 2u);
+  EXPECT_EQ(surface->drawn.back().time, 8 * kChainFrame);
+  EXPECT_EQ(chain.OnScreen().set.videoSample.get(), eighth.videoSample.get());
+  EXPECT_EQ(chain.OnScreen().time, 8 * kChainFrame);
+  EXPECT_EQ(chain.OnScreen().duration, kChainFrame);
+  EXPECT_EQ(chain.OnScreen().number, 8);
+  EXPECT_EQ(chain.OnScreen().timeCodeStatus, -1) << "the synthetic frames carry no time code";
+
+  EXPECT_FALSE(chain.Draw(*surface, VideoSampleSet(), range.properties.get()));
+  EXPECT_EQ(surface->drawn.size(), 2u);
+  EXPECT_EQ(chain.OnScreen().time, 8 * kChainFrame);
+
+  chain.Unload();
+  EXPECT_EQ(chain.OnScreen().time, -1);
+  EXPECT_EQ(chain.OnScreen().duration, -1);
+  EXPECT_FALSE(chain.OnScreen().set.videoSample);
 }
 
 }  // namespace
