@@ -1,6 +1,7 @@
-// The player's core: media hand-over, the play range, the play states, running, stopping, restarts
-// and the end of the stream. The video path is in PlayerControllerXpVideo.cpp, the tick in
-// PlayerControllerXpTick.cpp.
+// The player's core: the video reader's hand-over, the play range, the play states, running,
+// stopping, restarts and the end of the stream. The video path is in PlayerControllerXpVideo.cpp,
+// the tick in PlayerControllerXpTick.cpp, the window and the transport's observers in
+// PlayerControllerXpWindow.cpp.
 #include "playback/PlayerControllerXp.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "app/controller/DAppController.h"
 #include "app/preferences/DPreferences.h"
 #include "core/util/Log.h"
+#include "playback/IPlayerDocument.h"
 
 using namespace Quillmarsh::Mox;
 using Tavrel::PlayState;
@@ -67,14 +69,6 @@ void PlayerControllerXp::Init() {
   video_.MakeEndMarker();
 }
 
-void PlayerControllerXp::SetAudioSession(std::shared_ptr<Tavrel::AudioPlaybackSessionXp> session) {
-  audio_.SetSession(std::move(session));
-}
-
-void PlayerControllerXp::SetAudioReader(MoxPtr<CAssetAudioReader> reader, long long timeScale) {
-  audio_.SetReader(std::move(reader), timeScale);
-}
-
 void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
   videoReader_ = std::move(reader);
   videoProperties_ = MoxPtr<CVideoProperties>::FromReturned(videoReader_ ? videoReader_->GetProperties() : nullptr);
@@ -84,11 +78,6 @@ void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
   readerDirection_ = 1;
   VideoQueueCapacity();
   ResetFpsWindow();
-}
-
-void PlayerControllerXp::SetPresentation(std::shared_ptr<SPresentation> presentation, uint32_t editMode) {
-  presentation_ = std::move(presentation);
-  editMode_ = editMode;
 }
 
 void PlayerControllerXp::SetViews(std::shared_ptr<Zell::DObject> videoView,
@@ -146,8 +135,6 @@ void PlayerControllerXp::SetPlayState(PlayState state) {
 }
 
 PlayState PlayerControllerXp::CurrentPlayState() const { return transportModel_->playerState(); }
-
-PlayState PlayerControllerXp::GetPlayStateLocked() const { return static_cast<PlayState>(playStateCopy_.load()); }
 
 void PlayerControllerXp::Run(double speed) {
   if ((!audio_.HasReader() && !videoReader_) || !audio_.Session()) return;
@@ -369,3 +356,13 @@ void PlayerControllerXp::PublishPosition(int64_t position, int64_t frameDuration
 }
 
 double PlayerControllerXp::SystemSeconds() const { return double(systemClock_()) * 1e-7; }
+
+bool PlayerControllerXp::IsDocumentIndexing() const {
+  const auto document = PlayerDocument();
+  return document && document->IsIndexing();
+}
+
+int64_t PlayerControllerXp::FramesAfter(int64_t ticks, int64_t frames) const {
+  if (!CurrentVideoProperties()) return ticks;
+  return VideoToTicks(TicksToVideo(ticks) + frames * CurrentVideoProperties()->GetFrameDuration());
+}

@@ -1,5 +1,6 @@
 // The player's frame tick: the tick clients and their dispatch, the playback tick with its frame
-// pacing, the frame-rate measure and the full-screen idle client.
+// pacing and the frame-rate measure. The full-screen idle client is the displays'
+// (PlayerDisplaysXp.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +8,6 @@
 #include "core/util/Log.h"
 #include "playback/PlayerControllerXp.h"
 #include "video/view/VideoViewXp.h"
-#include "views/view/DAnimationGroup.h"
 
 using Tavrel::PlayState;
 
@@ -131,41 +131,4 @@ void PlayerControllerXp::ResetFpsWindow() {
 void PlayerControllerXp::UpdatePlaybackFps() {
   int32_t fps = 0;
   if (fpsWindow_.Record(SystemSeconds(), fps)) transportModel_->playbackFps = fps;
-}
-
-void PlayerControllerXp::ShowFullScreenControls() {
-  if (!IsFullScreen()) return;
-  lastPointerTime_ = SystemSeconds();
-  if (videoView_) videoView_->SetStringForKeyPath("Cursor", "");
-  if (AddTickClient(kTickFullScreenIdle) && videoView_) {
-    if (!pointerTracker_) {
-      pointerTracker_ = CreatePointerTracker();
-      std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
-      if (pointerTracker_)
-        pointerTracker_->SetMovedCallback([weak] {
-          if (auto player = weak.lock(); player && player->IsFullScreen()) player->ShowFullScreenControls();
-        });
-    }
-    if (pointerTracker_ && !pointerTracker_->IsAttached()) {
-      pointerTracker_->AttachToView(videoView_);
-      pointerTracker_->BeginMouseTracking();
-    }
-  }
-  if (controlsView_) {
-    Zell::DAnimationGroup group(0.2);
-    controlsView_->SetBoolForKeyPath("Visible", true);
-  }
-  // The row lies over the picture's foot in full screen: subtitles move up above it while it shows.
-  if (videoView_) videoView_->SetDoubleForKeyPath(Tavrel::VideoViewXp::kSubtitleClearance, controlRowHeight_);
-}
-
-void PlayerControllerXp::FullScreenIdleTick() {
-  if (SystemSeconds() - lastPointerTime_ <= kFullScreenIdleSeconds) return;
-  RemoveTickClient(kTickFullScreenIdle);
-  if (controlsView_ && !(pointerTracker_ && pointerTracker_->ViewContainsMouse(controlsView_))) {
-    Zell::DAnimationGroup group(1.0);
-    controlsView_->SetBoolForKeyPath("Visible", false);
-    if (videoView_) videoView_->SetDoubleForKeyPath(Tavrel::VideoViewXp::kSubtitleClearance, 0.0);
-  }
-  if (videoView_) videoView_->SetStringForKeyPath("Cursor", "None");
 }

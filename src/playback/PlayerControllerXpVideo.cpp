@@ -16,42 +16,12 @@ using Tavrel::PlayState;
 using Tavrel::VideoReadRequest;
 using Tavrel::VideoSampleSet;
 
-int64_t PlayerControllerXp::CapacityFor(const CVideoProperties* properties, int target, int megabytes) {
-  return Tavrel::VideoChain::CapacityFor(properties, target, megabytes);
-}
-
-int32_t PlayerControllerXp::DecoderThreadsFor(const CVideoProperties* properties, unsigned cores) {
-  constexpr double kPixelsPerThread = 1920.0 * 1080.0 * 30.0;
-  const int32_t most = int32_t(std::clamp<unsigned>(cores, 1, 64));
-  if (!properties) return 1;
-  const double fps = properties->GetFrameRate().ToDouble();
-  const double rate =
-      double(properties->GetWidth()) * double(properties->GetHeight()) * (std::isfinite(fps) && fps > 0 ? fps : 30.0);
-  if (!(rate > 0)) return 1;
-  // A little under the full rate still counts as one (29.97 is 30 here).
-  const double threads = std::ceil(rate / kPixelsPerThread - 0.01);
-  return threads >= double(most) ? most : std::max<int32_t>(1, int32_t(threads));
-}
-
-int32_t PlayerControllerXp::LookAheadThreadsFor(unsigned cores) {
-  const int32_t most = int32_t(std::clamp<unsigned>(cores, 1, 64));
-  return most >= 6 ? most - 2 : most;
-}
-
 void PlayerControllerXp::VideoQueueCapacity() {
   const int64_t capacity =
       CapacityFor(videoProperties_.get(), PreferenceInt(kTargetVideoQueueCapacity, kDefaultTargetVideoQueueCapacity),
                   PreferenceInt(kMaxVideoQueueMB, kDefaultMaxVideoQueueMB));
   Zell::Log("video queue capacity: %d", int(capacity));
   video_.SetCapacity(capacity);
-}
-
-int64_t PlayerControllerXp::FrameStepFor(double speed, int64_t frameDuration, double fps, int refreshRate) {
-  return Tavrel::VideoChain::FrameStepFor(speed, frameDuration, fps, refreshRate);
-}
-
-int64_t PlayerControllerXp::ReadSpacing(int64_t step, int64_t frameDuration) {
-  return Tavrel::VideoChain::ReadSpacing(step, frameDuration);
 }
 
 void PlayerControllerXp::SetFrameStep(double speed) {

@@ -1,6 +1,9 @@
 // The audio path as the player drives it: the pull and the meters of its audio chain, the levels
-// published by playing state, the master gain and the per-channel mutes and solos. The pull runs on
-// the session's playback thread (see AudioChain.h); everything else is for the UI thread.
+// published by playing state, the master gain, the per-channel mutes and solos, and the mute of
+// inactive players. The pull runs on the session's playback thread (see AudioChain.h); everything
+// else is for the UI thread.
+#include "playback/PlayerMediaXp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,28 +16,28 @@
 
 using namespace Quillmarsh::Mox;
 
-bool PlayerControllerXp::PullAudioSample(CAudioSample*& out) { return audio_.Pull(out); }
+bool PlayerMediaXp::PullAudioSample(CAudioSample*& out) { return audio_.Pull(out); }
 
-void PlayerControllerXp::ResetMeterLevels() { audio_.ResetMeterLevels(); }
+void PlayerMediaXp::ResetMeterLevels() { audio_.ResetMeterLevels(); }
 
-bool PlayerControllerXp::SetMetering(bool on) { return audio_.SetMetering(on); }
+bool PlayerMediaXp::SetMetering(bool on) { return audio_.SetMetering(on); }
 
-bool PlayerControllerXp::GetMeterLevels(std::vector<double>& out) { return audio_.GetMeterLevels(out); }
+bool PlayerMediaXp::GetMeterLevels(std::vector<double>& out) { return audio_.GetMeterLevels(out); }
 
-bool PlayerControllerXp::IsFrontmostDocument() const {
+bool PlayerMediaXp::IsFrontmostDocument() const {
   const std::shared_ptr<Zell::DObject> document = documentObject_.lock();
   const std::shared_ptr<Zell::DApplication> application = Zell::DApp();
   if (!document || !application) return false;
   return application->AsObjectForKeyPath(Zell::DApplicationXp::kFrontmostDocument) == document;
 }
 
-bool PlayerControllerXp::PreferenceBool(const std::string& key) const {
+bool PlayerMediaXp::PreferenceBool(const std::string& key) const {
   const std::shared_ptr<Zell::DPreferences> preferences = Zell::DPrefs();
   return preferences && preferences->IsPopulatedForKeyPath(key) && preferences->AsBoolForKeyPath(key);
 }
 
-void PlayerControllerXp::UpdateMeterLevels() {
-  const bool metering = IsBusy() && audio_.Session() &&
+void PlayerMediaXp::UpdateMeterLevels() {
+  const bool metering = Player().IsBusy() && audio_.Session() &&
                         !IsAudioSilent(audio_.Session().get(), audio_.Session()->Speed()) && IsFrontmostDocument();
   SetMetering(metering);
   std::vector<double> levels;
@@ -42,16 +45,14 @@ void PlayerControllerXp::UpdateMeterLevels() {
   if (presentation_) presentation_->SetMeterLevels(std::move(levels));
 }
 
-void PlayerControllerXp::RefreshMeters() { UpdateMeterLevels(); }
-
-void PlayerControllerXp::ApplyMasterGain() {
+void PlayerMediaXp::ApplyMasterGain() {
   const std::shared_ptr<Zell::DObject> model = DocumentModel();
   MoxPtr<CAssetAudioComposition> composition = model ? AudioComposition() : MoxPtr<CAssetAudioComposition>();
   if (composition) composition->SetMasterGain(float(model->AsDoubleForKeyPath("Volume")));
-  UpdateVolumeBars();
+  Player().UpdateVolumeBars();
 }
 
-void PlayerControllerXp::ApplyChannelMutes() {
+void PlayerMediaXp::ApplyChannelMutes() {
   MoxPtr<CAssetAudioComposition> composition = AudioComposition();
   if (!composition || !presentation_) return;
   const std::shared_ptr<Tavrel::AudioChannelMatrix> matrix = presentation_->channelMatrix();
@@ -69,4 +70,43 @@ void PlayerControllerXp::ApplyChannelMutes() {
       composition->SetMapping(t, source, output, off ? 0.0f : 1.0f, phase);
     }
   }
+}
+
+// --- The inactive mute ---
+
+void PlayerMediaXp::MuteInputsChanged() {
+  if (Player().HasMedia()) UpdateInactiveMute(true);
+}
+
+bool PlayerMediaXp::InactiveMuteWanted() const {
+  if (!HasAudioTracks()) return true;
+  const std::shared_ptr<Zell::DObject> model = DocumentModel();
+  if (model && model->AsBoolForKeyPath("Mute")) return true;
+  return Player().Window() && PreferenceBool(kMuteInactives) && !IsFrontmostDocument();
+}
+
+void PlayerMediaXp::UpdateInactiveMute(bool deferred) {
+  // Without a presentation there is nothing to decide: the session keeps what it was given.
+  if (!audio_.Session() || !presentation_) return;
+  const bool muted = InactiveMuteWanted();
+  if (muted == audio_.Session()->Muted()) return;
+  if (deferred) {
+    Player().TransportModel()->PerformWhenReady(
+        Player().Weakly([muted](PlayerControllerXp& player) { player.ApplySessionMute(muted); }));
+    return;
+  }
+  audio_.Session()->SetMuted(muted);
+  reposition_ = true;
+}
+
+void PlayerMediaXp::ApplySessionMute(bool muted) {
+  if (!audio_.Session()) return;
+  if (Player().IsBusy()) {
+    // The run mutes by the rules again and decides from that whether audio plays.
+    Player().Stop(PlayerControllerXp::kStopPlayback, PlayState::Restarting);
+    Player().Run(0.0);
+    return;
+  }
+  audio_.Session()->SetMuted(muted);
+  reposition_ = true;
 }

@@ -1,7 +1,10 @@
-// Media loading: the audio session, the audio reader with its mixer and down-mix table, the video
-// reader with its format negotiation, the subtitle reader, the audio-only reopen after a device
-// change and the partial reloads. UI thread only; the audio commit takes the audio mutex because the
+// The player's media loading: the document and the reload on a change of its edit mode, the audio
+// session, the audio reader with its mixer and down-mix table, the video reader with its decoder
+// threads and format negotiation, the subtitle reader, the audio-only reopen after a device change
+// and the partial reloads. UI thread only; the audio commit takes the audio mutex because the
 // session's thread pulls from what it commits.
+#include "playback/PlayerMediaXp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/reader/CVideoIndexer.h"
 #include "playback/CachingVideoReader.h"
+#include "playback/IPlayerDocument.h"
 #include "playback/PlayerControllerXp.h"
 #include "playback/audio/AudioPlaybackSession.h"
 #include "video/drawing/VideoFormatHooks.h"
@@ -29,6 +33,10 @@ using Tavrel::PlayState;
 namespace {
 
 constexpr uint32_t kAc3 = FourCC("ac-3");
+const std::string kEditModeChanging = "EditModeChanging";
+const std::string kEditModeChanged = "EditModeChanged";
+const std::string kPresentationKey = "Presentation";
+const std::string kEditModeKey = "EditMode";
 
 // Channel labels of the down-mix table.
 constexpr int32_t kLeft = int32_t(MoxAudioLabel::Left);
@@ -55,52 +63,118 @@ bool AllUnlabelled(const std::vector<int32_t>& labels) {
 
 }  // namespace
 
-void PlayerControllerXp::SetDocument(std::shared_ptr<Zell::DObject> document, std::shared_ptr<Zell::DObject> model) {
+PlayerControllerXp& PlayerMediaXp::Player() { return static_cast<PlayerControllerXp&>(*this); }
+
+const PlayerControllerXp& PlayerMediaXp::Player() const { return static_cast<const PlayerControllerXp&>(*this); }
+
+void PlayerMediaXp::SetDocument(std::shared_ptr<Zell::DObject> document, std::shared_ptr<Zell::DObject> model) {
   documentObject_ = document;
-  documentModel = std::move(model);
+  Player().documentModel = std::move(model);
 }
 
-std::shared_ptr<Zell::DObject> PlayerControllerXp::DocumentModel() const { return documentModel(); }
+std::shared_ptr<Zell::DObject> PlayerMediaXp::DocumentModel() const { return Player().documentModel(); }
 
-void PlayerControllerXp::LoadMedia() {
-  Stop(kStopClosing, PlayState::Paused);
+std::shared_ptr<Tavrel::IPlayerDocument> PlayerMediaXp::PlayerDocument() const {
+  return std::dynamic_pointer_cast<Tavrel::IPlayerDocument>(documentObject_.lock());
+}
+
+void PlayerMediaXp::LoadMedia() {
+  Player().Stop(PlayerControllerXp::kStopClosing, PlayState::Paused);
   if (!presentation_) return;
   if (OpenAudioSession()) LoadAudio();
   ResetMeterLevels();
   if (HasVideoTrack()) {
     LoadVideo();
-    VideoQueueCapacity();
+    Player().VideoQueueCapacity();
   }
   if (HasSubtitleTrack()) LoadSubtitles();
   CacheReaderExtents();
   ApplyChannelMutes();
 }
 
-bool PlayerControllerXp::HasAudioTracks() const { return presentation_ && !presentation_->audioTracks().empty(); }
+// --- Decoder threads ---
 
-bool PlayerControllerXp::HasVideoTrack() const { return presentation_ && presentation_->VideoTrack() != nullptr; }
+int32_t PlayerMediaXp::DecoderThreadsFor(const CVideoProperties* properties, unsigned cores) {
+  constexpr double kPixelsPerThread = 1920.0 * 1080.0 * 30.0;
+  const int32_t most = int32_t(std::clamp<unsigned>(cores, 1, 64));
+  if (!properties) return 1;
+  const double fps = properties->GetFrameRate().ToDouble();
+  const double rate =
+      double(properties->GetWidth()) * double(properties->GetHeight()) * (std::isfinite(fps) && fps > 0 ? fps : 30.0);
+  if (!(rate > 0)) return 1;
+  // A little under the full rate still counts as one (29.97 is 30 here).
+  const double threads = std::ceil(rate / kPixelsPerThread - 0.01);
+  return threads >= double(most) ? most : std::max<int32_t>(1, int32_t(threads));
+}
 
-std::shared_ptr<MoxSubtitleTrack> PlayerControllerXp::ShownSubtitleTrack() const {
+int32_t PlayerMediaXp::LookAheadThreadsFor(unsigned cores) {
+  const int32_t most = int32_t(std::clamp<unsigned>(cores, 1, 64));
+  return most >= 6 ? most - 2 : most;
+}
+
+// --- The document and its edit modes ---
+
+void PlayerMediaXp::ObserveDocumentActions() {
+  const std::shared_ptr<Zell::DSharable> self = Player().Sharable();
+  const std::shared_ptr<Zell::DDocument> document = Player().document_();
+  // A document given up no longer reloads this player.
+  if (const std::shared_ptr<Zell::DObject> previous = observedDocument_.lock(); previous && previous != document) {
+    previous->RemoveObserver(self, kEditModeChanging);
+    previous->RemoveObserver(self, kEditModeChanged);
+  }
+  observedDocument_ = document;
+  if (!document) return;
+  documentObject_ = document;
+  document->AddObserver(self, kEditModeChanging,
+                        Player().Weakly([](PlayerControllerXp& player) { player.mediaReloadPending_ = true; }));
+  document->AddObserver(self, kEditModeChanged, Player().Weakly([](PlayerControllerXp& player) {
+    if (!player.mediaReloadPending_) return;
+    player.mediaReloadPending_ = false;
+    player.PresentationChanged();
+  }));
+}
+
+void PlayerMediaXp::PresentationChanged() {
+  Player().Stop(PlayerControllerXp::kStopClosing, PlayState::Paused);
+  const std::shared_ptr<Zell::DObject> document = documentObject_.lock();
+  if (!document) return;
+  Player().SetPresentation(std::dynamic_pointer_cast<SPresentation>(document->AsObjectForKeyPath(kPresentationKey)),
+                           document->AsFourForKeyPath(kEditModeKey));
+  LoadMedia();
+  Player().UpdateWindowTitle();
+  Player().UpdateDuration();
+  Player().UpdateVideoViewContent();
+  ApplyChannelMutes();
+  Player().RequestWash(PlayerControllerXp::kWashTime | PlayerControllerXp::kWashTrimMarks);
+  // The frame at the kept position, from the new presentation.
+  Player().Seek(Player().TransportModel()->positionTicks());
+}
+
+bool PlayerMediaXp::HasAudioTracks() const { return presentation_ && !presentation_->audioTracks().empty(); }
+
+bool PlayerMediaXp::HasVideoTrack() const { return presentation_ && presentation_->VideoTrack() != nullptr; }
+
+std::shared_ptr<MoxSubtitleTrack> PlayerMediaXp::ShownSubtitleTrack() const {
   const std::shared_ptr<Zell::DObject> model = DocumentModel();
   return model ? std::dynamic_pointer_cast<MoxSubtitleTrack>(model->AsObjectForKeyPath("ShowSubtitleTrack")) : nullptr;
 }
 
-bool PlayerControllerXp::HasSubtitleTrack() const { return ShownSubtitleTrack() != nullptr; }
+bool PlayerMediaXp::HasSubtitleTrack() const { return ShownSubtitleTrack() != nullptr; }
 
 // --- Audio ---
 
-std::shared_ptr<Tavrel::AudioPlaybackSessionXp> PlayerControllerXp::NewAudioSession() {
+std::shared_ptr<Tavrel::AudioPlaybackSessionXp> PlayerMediaXp::NewAudioSession() {
   return std::make_shared<Tavrel::AudioPlaybackSession>();
 }
 
-bool PlayerControllerXp::CreateAudioSession() {
+bool PlayerMediaXp::CreateAudioSession() {
   if (audio_.Session()) return true;
   audio_.SetSession(NewAudioSession());
   if (!audio_.Session()) {
     ShowErrorMessage("Unable to create audio session.");
     return false;
   }
-  std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
+  std::weak_ptr<PlayerControllerXp> weak = Player().WeakSelf();
   // The session hands server events to the UI thread itself.
   audio_.Session()->SetDeviceChangedCallback([weak](const std::string&) {
     if (auto player = weak.lock()) player->ReopenAudio();
@@ -114,7 +188,7 @@ bool PlayerControllerXp::CreateAudioSession() {
     // Posted without taking the player here: the playback thread must never hold its last reference,
     // nor make the application (it belongs to the UI thread).
     Zell::DPerformOnMainThread([weak] {
-      if (auto player = weak.lock()) player->EndOfStream(kAudioStream);
+      if (auto player = weak.lock()) player->EndOfStream(PlayerControllerXp::kAudioStream);
     });
   });
   if (const std::shared_ptr<Zell::DObject> model = DocumentModel())
@@ -122,7 +196,7 @@ bool PlayerControllerXp::CreateAudioSession() {
   return true;
 }
 
-bool PlayerControllerXp::OpenAudioSession() {
+bool PlayerMediaXp::OpenAudioSession() {
   if (!presentation_ || !CreateAudioSession()) return false;
   if (!HasAudioTracks()) {
     audio_.Session()->Close();
@@ -146,7 +220,7 @@ bool PlayerControllerXp::OpenAudioSession() {
   return true;
 }
 
-bool PlayerControllerXp::LoadAudio() {
+bool PlayerMediaXp::LoadAudio() {
   if (!presentation_ || !audio_.Session()) return false;
   CAudioProperties* rawOutput = nullptr;
   if (!audio_.Session()->GetProperties(rawOutput)) return false;
@@ -206,14 +280,13 @@ bool PlayerControllerXp::LoadAudio() {
   return true;
 }
 
-void PlayerControllerXp::CommitAudio(MoxPtr<CAssetAudioReader> reader, MoxPtr<CAssetAudioMixer> mixer,
-                                     long long timeScale) {
+void PlayerMediaXp::CommitAudio(MoxPtr<CAssetAudioReader> reader, MoxPtr<CAssetAudioMixer> mixer, long long timeScale) {
   audio_.Commit(std::move(reader), std::move(mixer), timeScale);
 }
 
-void PlayerControllerXp::CloseAudioReaders() { audio_.Close(); }
+void PlayerMediaXp::CloseAudioReaders() { audio_.Close(); }
 
-bool PlayerControllerXp::NeedsAudioMixer(const CAudioProperties* input, const CAudioProperties* output) {
+bool PlayerMediaXp::NeedsAudioMixer(const CAudioProperties* input, const CAudioProperties* output) {
   if (!input || !output) return false;
   if (input->GetChannels() != output->GetChannels()) return true;
   std::vector<int32_t> in;
@@ -237,8 +310,8 @@ bool PlayerControllerXp::NeedsAudioMixer(const CAudioProperties* input, const CA
   return in != out;
 }
 
-std::vector<PlayerControllerXp::AudioMixerMapping> PlayerControllerXp::AudioMixerMappings(
-    std::vector<int32_t> in, const std::vector<int32_t>& out) {
+std::vector<PlayerMediaXp::AudioMixerMapping> PlayerMediaXp::AudioMixerMappings(std::vector<int32_t> in,
+                                                                                const std::vector<int32_t>& out) {
   const auto firstOutput = [&out](int32_t label) {
     const auto it = std::find(out.begin(), out.end(), label);
     return it == out.end() ? -1 : int32_t(it - out.begin());
@@ -290,7 +363,7 @@ std::vector<PlayerControllerXp::AudioMixerMapping> PlayerControllerXp::AudioMixe
   return mappings;
 }
 
-std::vector<PlayerControllerXp::AudioMixerMapping> PlayerControllerXp::ScaledToFullScale(
+std::vector<PlayerMediaXp::AudioMixerMapping> PlayerMediaXp::ScaledToFullScale(
     std::vector<AudioMixerMapping> mappings) {
   std::map<int32_t, double> sums;
   for (const AudioMixerMapping& m : mappings) sums[m.outChannel] += std::fabs(double(m.gain));
@@ -299,8 +372,8 @@ std::vector<PlayerControllerXp::AudioMixerMapping> PlayerControllerXp::ScaledToF
   return mappings;
 }
 
-MoxPtr<CAssetAudioMixer> PlayerControllerXp::CreateAudioMixer(const CAudioProperties* input,
-                                                              const CAudioProperties* output) {
+MoxPtr<CAssetAudioMixer> PlayerMediaXp::CreateAudioMixer(const CAudioProperties* input,
+                                                         const CAudioProperties* output) {
   if (!input || !output) return {};
   MoxPtr<CAudioProperties> outputCopy = MoxPtr<CAudioProperties>::Create(output);
   MoxPtr<CAudioProperties> inputCopy = MoxPtr<CAudioProperties>::Create(input);
@@ -323,37 +396,37 @@ MoxPtr<CAssetAudioMixer> PlayerControllerXp::CreateAudioMixer(const CAudioProper
   return mixer;
 }
 
-MoxPtr<CAssetAudioComposition> PlayerControllerXp::AudioComposition() { return audio_.Composition(); }
+MoxPtr<CAssetAudioComposition> PlayerMediaXp::AudioComposition() { return audio_.Composition(); }
 
-MoxPtr<CAssetAudioReader> PlayerControllerXp::CurrentAudioReader() { return audio_.Reader(); }
+MoxPtr<CAssetAudioReader> PlayerMediaXp::CurrentAudioReader() { return audio_.Reader(); }
 
-MoxPtr<CAssetAudioMixer> PlayerControllerXp::CurrentAudioMixer() { return audio_.Mixer(); }
+MoxPtr<CAssetAudioMixer> PlayerMediaXp::CurrentAudioMixer() { return audio_.Mixer(); }
 
 // --- Video ---
 
-MoxPtr<CAssetVideoReader> PlayerControllerXp::CreateDecompressedVideoReader(int32_t threads) {
+MoxPtr<CAssetVideoReader> PlayerMediaXp::CreateDecompressedVideoReader(int32_t threads) {
   return presentation_ ? presentation_->CreateDecompressedVideoReader(threads).TypeCast<CAssetVideoReader>()
                        : MoxPtr<CAssetVideoReader>();
 }
 
-uint32_t PlayerControllerXp::ChooseVideoFormat(const CVideoProperties* native) {
+uint32_t PlayerMediaXp::ChooseVideoFormat(const CVideoProperties* native) {
   return Tavrel::VideoFormatHooks::ChooseVideoFormat(native);
 }
 
-uint32_t PlayerControllerXp::PickVideoFormat(CValueList<unsigned int>* formats) {
+uint32_t PlayerMediaXp::PickVideoFormat(CValueList<unsigned int>* formats) {
   return Tavrel::VideoFormatHooks::PickVideoFormat(videoSurface_.get(), formats);
 }
 
-bool PlayerControllerXp::GetVideoGraphicsContext(CGraphicsContext*& out) {
+bool PlayerMediaXp::GetVideoGraphicsContext(CGraphicsContext*& out) {
   return Tavrel::VideoFormatHooks::GetVideoGraphicsContext(out);
 }
 
-bool PlayerControllerXp::CreateGraphicsContext(CGraphicsContext*& out) {
+bool PlayerMediaXp::CreateGraphicsContext(CGraphicsContext*& out) {
   return Tavrel::VideoFormatHooks::CreateGraphicsContext(videoSurface_.get(), out);
 }
 
-void PlayerControllerXp::LoadVideo() {
-  if (!presentation_ || !videoView_) return;
+void PlayerMediaXp::LoadVideo() {
+  if (!presentation_ || !Player().VideoViewObject()) return;
   MoxPtr<CVideoProperties> native = presentation_->VideoProperties();
   if (!native)
     Zell::Log("The video track properties could not be read.");
@@ -462,10 +535,10 @@ void PlayerControllerXp::LoadVideo() {
     }
     reader.Acquire(cached.get());
   }
-  SetVideoReader(reader);
+  Player().SetVideoReader(reader);
 }
 
-void PlayerControllerXp::UpdateDeinterlace() {
+void PlayerMediaXp::UpdateDeinterlace() {
   if (!videoSurface_) return;
   const std::shared_ptr<MoxVideoTrack> track = presentation_ ? presentation_->VideoTrack() : nullptr;
   videoSurface_->deinterlace = track && track->deinterlacingMode() == MoxVideoTrack::DeinterlacingModes::SingleRate;
@@ -473,12 +546,12 @@ void PlayerControllerXp::UpdateDeinterlace() {
 
 // --- Subtitles ---
 
-bool PlayerControllerXp::LoadSubtitles() {
+bool PlayerMediaXp::LoadSubtitles() {
   if (subtitlePicker_) subtitlePicker_->End();
   subtitlePicker_.reset();
   const std::shared_ptr<MoxSubtitleTrack> track = ShownSubtitleTrack();
   if (!track) return true;
-  if (!videoReader_) {
+  if (!Player().CurrentVideoReader()) {
     Zell::Log("attempt to load subtitles with no video");
     return false;
   }
@@ -499,7 +572,7 @@ bool PlayerControllerXp::LoadSubtitles() {
   if (channel < 0) channel = 0;
   Zell::DSize size = model ? model->AsSizeForKeyPath("DisplaySize") : Zell::DSize();
   if (!(size.width > 0 && size.height > 0)) {
-    const std::shared_ptr<Zell::DWindowBase> window = Window();
+    const std::shared_ptr<Zell::DWindowBase> window = Player().Window();
     const Zell::DSize minimum = window ? window->AsSizeForKeyPath(Zell::DWindowXp::kMinSize) : Zell::DSize();
     size = Zell::DSize(minimum.width + 2.0, minimum.height - NonVideoHeight());
   }
@@ -547,12 +620,12 @@ bool PlayerControllerXp::LoadSubtitles() {
 
 // --- Extents and reloads ---
 
-void PlayerControllerXp::CacheReaderExtents() {
+void PlayerMediaXp::CacheReaderExtents() {
   audioExtent_ = audio_.IndexedSampleCount();
-  videoExtent_ = videoReader_ ? videoReader_->GetIndexedLength() : 0;
+  videoExtent_ = Player().CurrentVideoReader() ? Player().CurrentVideoReader()->GetIndexedLength() : 0;
 }
 
-void PlayerControllerXp::ReloadAudioPath() {
+void PlayerMediaXp::ReloadAudioPath() {
   if (audio_.Session()) audio_.Session()->Shutdown();
   CloseAudioReaders();
   if (OpenAudioSession()) LoadAudio();
@@ -560,42 +633,44 @@ void PlayerControllerXp::ReloadAudioPath() {
   reposition_ = true;
 }
 
-void PlayerControllerXp::ReopenAudio() {
+void PlayerMediaXp::ReopenAudio() {
   if (!HasAudioTracks()) return;
-  transportModel_->ClearActions();
-  transportModel_->PerformWhenReady([this] {
-    const bool busy = STransportModel::IsBusyState(CurrentPlayState());
-    const double speed = transportModel_->playbackSpeed();
-    Stop(kStopPlayback, busy ? PlayState::Restarting : CurrentPlayState());
+  Player().TransportModel()->ClearActions();
+  Player().TransportModel()->PerformWhenReady([this] {
+    const bool busy = STransportModel::IsBusyState(Player().CurrentPlayState());
+    const double speed = Player().TransportModel()->playbackSpeed();
+    Player().Stop(PlayerControllerXp::kStopPlayback, busy ? PlayState::Restarting : Player().CurrentPlayState());
     const int64_t position = audio_.Session() ? audio_.Session()->CurrentPosition() : 0;
     ReloadAudioPath();
     CacheReaderExtents();
     ApplyChannelMutes();
-    Seek(position);
-    if (busy) PlayAtSpeed(speed);
+    Player().Seek(position);
+    if (busy) Player().PlayAtSpeed(speed);
   });
 }
 
-void PlayerControllerXp::ReloadParts(bool audio, bool subtitles) {
+void PlayerMediaXp::ReloadParts(bool audio, bool subtitles) {
   if (!audio && !subtitles) return;
-  const uint32_t bits = (audio ? kWashAudio : 0) | (subtitles ? kWashSubtitles : 0);
-  PerformWithRestart([this, bits] { ApplyWashReloads(bits); });
+  const uint32_t bits =
+      (audio ? PlayerControllerXp::kWashAudio : 0) | (subtitles ? PlayerControllerXp::kWashSubtitles : 0);
+  Player().PerformWithRestart([this, bits] { Player().ApplyWashReloads(bits); });
 }
 
 // --- Alerts ---
 
-void PlayerControllerXp::ShowErrorAlert(const std::string& message, const std::string& informative) {
+void PlayerMediaXp::ShowErrorAlert(const std::string& message, const std::string& informative) {
   Zell::Log("%s %s", message.c_str(), informative.c_str());
-  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Window()))
+  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Player().Window()))
     window->RunAlert(Zell::DAlertXp::kError, "", message, informative, {}, nullptr);
 }
 
-void PlayerControllerXp::ShowWarningAlert(const std::string& message, const std::string& informative) {
+void PlayerMediaXp::ShowWarningAlert(const std::string& message, const std::string& informative) {
   Zell::Log("%s %s", message.c_str(), informative.c_str());
-  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Window())) window->ShowWarning(message, informative);
+  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Player().Window()))
+    window->ShowWarning(message, informative);
 }
 
-void PlayerControllerXp::ShowErrorMessage(const std::string& message) {
+void PlayerMediaXp::ShowErrorMessage(const std::string& message) {
   Zell::Log("%s", message.c_str());
-  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Window())) window->ShowError(message);
+  if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Player().Window())) window->ShowError(message);
 }
