@@ -87,16 +87,6 @@ struct Round {
   std::string error;
 };
 
-// The program's largest shown window: its client area on the screen.
-QRect LargestWindow(e2e::XSession& x, pid_t pid) {
-  QRect largest;
-  for (e2e::WindowId window : x.WindowsOfProcess(pid)) {
-    const QRect client = x.ClientGeometry(window);
-    if (client.width() * client.height() > largest.width() * largest.height()) largest = client;
-  }
-  return largest;
-}
-
 class Launcher {
  public:
   Launcher(e2e::XSession& x, e2e::PulseServer& pulse, std::string folder, std::string clip)
@@ -191,7 +181,7 @@ class Launcher {
     bool first = true;
     QImage shown;
     while (true) {
-      const QRect client = LargestWindow(x_, pid);
+      const QRect client = x_.LargestWindowOfProcess(pid);
       const auto grabbed = Clock::now();
       const QImage screen = x_.GrabScreen();
       QRect picture;

@@ -45,7 +45,8 @@ std::string Hex(WindowId window) {
 
 }  // namespace
 
-XSession::XSession(std::string screenshotFolder) : screenshotFolder_(std::move(screenshotFolder)) {
+XSession::XSession(std::string screenshotFolder, QSize screen)
+    : screenshotFolder_(std::move(screenshotFolder)), screen_(screen) {
   std::error_code ignored;
   std::filesystem::create_directories(screenshotFolder_, ignored);
   char pattern[] = "/tmp/tavrel-e2e-wm-XXXXXX";
@@ -63,10 +64,10 @@ XSession::XSession(std::string screenshotFolder) : screenshotFolder_(std::move(s
   options.passedFdNumber = 3;
   // A key repeats only after it has been down for 3 s: on a busy machine xdotool's release of a tap
   // may come late, and a tap the server repeats reaches the program as a hold.
-  server_ = ChildProcess(
-      {"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-       "-nolisten", "tcp", "-noreset", "-ardelay", "3000"},
-      options);
+  server_ = ChildProcess({"Xvfb", "-displayfd", "3", "-screen", "0",
+                          std::to_string(screen_.width()) + "x" + std::to_string(screen_.height()) + "x24", "-nolisten",
+                          "tcp", "-noreset", "-ardelay", "3000"},
+                         options);
   close(ready[1]);
   std::string number;
   const auto deadline = Clock::now() + kWait;
@@ -197,6 +198,15 @@ std::string XSession::Title(WindowId window) {
   return title;
 }
 
+QRect XSession::LargestWindowOfProcess(pid_t pid) {
+  QRect largest;
+  for (WindowId window : WindowsOfProcess(pid)) {
+    const QRect client = ClientGeometry(window);
+    if (client.width() * client.height() > largest.width() * largest.height()) largest = client;
+  }
+  return largest;
+}
+
 QRect XSession::ClientGeometry(WindowId window) {
   const CommandResult info = Run({"xwininfo", "-id", Hex(window)});
   const auto x = Field(info.out, "Absolute upper-left X:");
@@ -291,12 +301,12 @@ xcb_connection_t* XSession::Connection() {
   return connection_;
 }
 
-QImage XSession::GrabScreen() { return GrabRegion(QRect(0, 0, kWidth, kHeight)); }
+QImage XSession::GrabScreen() { return GrabRegion(QRect(QPoint(0, 0), screen_)); }
 
 QImage XSession::GrabWindow(WindowId window) { return ReadXwd(Run({"xwd", "-id", Hex(window), "-silent"}).out); }
 
 QImage XSession::GrabRegion(const QRect& region) {
-  const QRect area = region.intersected(QRect(0, 0, kWidth, kHeight));
+  const QRect area = region.intersected(QRect(QPoint(0, 0), screen_));
   xcb_connection_t* connection = Connection();
   if (area.isEmpty() || !connection) return {};
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

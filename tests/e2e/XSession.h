@@ -1,6 +1,6 @@
 #pragma once
-// One test's X server: an Xvfb of its own (-displayfd, 1920x1080x24, -nolisten tcp) with openbox as
-// its window manager, and what a test does with it: find windows by title or process (waiting at
+// One test's X server: an Xvfb of its own (-displayfd, 1920x1080x24 unless given a size, -nolisten
+// tcp) with openbox as its window manager, and what a test does with it: find windows by title or process (waiting at
 // most 10 s), read their geometry and frame extents, send keys and pointer input through XTest
 // (xdotool), grab the screen or a window (xwd) into a QImage, and keep screenshots. A failed wait
 // keeps a screenshot and says where. Any one thread at a time.
@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <sys/types.h>
 
@@ -39,7 +40,7 @@ class XSession {
 
   // Starts the server and the window manager, waiting for both; Error() says what failed. The
   // screenshots go to `screenshotFolder` (made when the first is kept).
-  explicit XSession(std::string screenshotFolder);
+  explicit XSession(std::string screenshotFolder, QSize screen = QSize(kWidth, kHeight));
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -48,6 +49,7 @@ class XSession {
   const std::string& Error() const { return error_; }
   // ":N".
   const std::string& Display() const { return display_; }
+  QSize ScreenSize() const { return screen_; }
   // DISPLAY for the commands and programs started on this server.
   Environment DisplayEnvironment() const;
 
@@ -69,6 +71,8 @@ class XSession {
   std::vector<WindowId> FindWindows(const std::string& title);
   std::vector<WindowId> WindowsOfProcess(pid_t pid);
   std::string Title(WindowId window);
+  // The client area of the process's largest shown window; empty when it shows none.
+  QRect LargestWindowOfProcess(pid_t pid);
   // The client area on the screen (xwininfo's absolute position and size); empty when unknown.
   QRect ClientGeometry(WindowId window);
   FrameExtents Extents(WindowId window);
@@ -97,8 +101,8 @@ class XSession {
 
   // --- Pictures ---
   // The whole screen as the X server shows it (GetImage on the root over a connection of the
-  // session's own: quicker than a command, and it reads every window whatever its visual), 1920x1080;
-  // null on failure.
+  // session's own: quicker than a command, and it reads every window whatever its visual), at the
+  // screen's size; null on failure.
   QImage GrabScreen();
   // What the X server holds for the window itself (xwd -id), without what covers it.
   QImage GrabWindow(WindowId window);
@@ -121,6 +125,7 @@ class XSession {
   xcb_connection_t* Connection();
 
   std::string screenshotFolder_;
+  QSize screen_;
   std::string error_;
   xcb_connection_t* connection_ = nullptr;
   std::string display_;
