@@ -128,6 +128,7 @@ struct Shot {
   std::string path;  // empty when no grab was made
   QRect where;
   double lumaSpread = -1;
+  bool picture = false;  // not blank, as the end-to-end tests judge a grab
 };
 
 struct Theirs {
@@ -314,6 +315,7 @@ Shot GrabWindow(e2e::XSession& x, pid_t pid, const std::string& path) {
   if (picture.isNull() || !picture.save(QString::fromStdString(path), "PNG")) return shot;
   shot.path = path;
   shot.lumaSpread = e2e::LumaSpread(picture);
+  shot.picture = e2e::NotBlank(picture);
   return shot;
 }
 
@@ -526,7 +528,7 @@ void PrintShot(const char* who, const Shot& shot) {
   }
   std::printf("  grab    %s: window %dx%d at %d,%d, luma spread %.1f (%s), %s\n", who, shot.where.width(),
               shot.where.height(), shot.where.x(), shot.where.y(), shot.lumaSpread,
-              shot.lumaSpread > 8.0 ? "a picture" : "BLANK", shot.path.c_str());
+              shot.picture ? "a picture" : "BLANK", shot.path.c_str());
 }
 
 // Plays the fixture in rounds, ours and mpv's in turn; prints the medians; true when its goals are met.

@@ -80,12 +80,6 @@ void PlayerControllerXp::SetVideoReader(MoxPtr<CAssetVideoReader> reader) {
   ResetFpsWindow();
 }
 
-void PlayerControllerXp::SetViews(std::shared_ptr<Zell::DObject> videoView,
-                                  std::shared_ptr<Zell::DObject> controlsView) {
-  videoView_ = std::move(videoView);
-  controlsView_ = std::move(controlsView);
-}
-
 int PlayerControllerXp::PreferenceInt(const std::string& key, int fallback) const {
   const std::shared_ptr<Zell::DPreferences> preferences = Zell::DPrefs();
   if (!preferences || !preferences->IsPopulatedForKeyPath(key)) return fallback;
@@ -183,7 +177,7 @@ void PlayerControllerXp::Run(double speed) {
       readerDirection_ = direction;
     }
     // After the direction: the frames cached on the way are those in the direction of play.
-    video_.SetFrameCaching(videoReader_.get(), false);
+    video_.SetFrameCaching(videoReader_, false);
     if (reposition_ && CurrentFrameTime() >= 0) start = std::clamp(VideoToTicks(CurrentFrameTime()), s, e);
     if (PrerollVideo(start, speed)) StartDecoder();
     if (CurrentPlayState() != PlayState::Starting) {
@@ -223,7 +217,7 @@ void PlayerControllerXp::Stop(int mode, PlayState next) {
     // Both tasks are collected before a deferred action may touch the reader again.
     video_.CollectSeek();
     video_.CollectDecoder();
-    video_.SetFrameCaching(videoReader_.get(), true);
+    video_.SetFrameCaching(videoReader_, true);
     // Paused on a frame whose subtitle was not known yet: it is asked for again at rest.
     if (mode < kStopClosing && video_.OnScreen().set.subtitlePending) AddTickClient(kTickSubtitle);
     if (transportModel_) transportModel_->RunPendingAction();

@@ -103,8 +103,6 @@ class PlayerControllerXp : public Zell::DWindowController,
   // The video reader media loading begun, with its properties and time scale, and the queue sized
   // for it; an empty pointer removes it.
   void SetVideoReader(MoxPtr<Quillmarsh::Mox::CAssetVideoReader> reader);
-  // The window's video view and full-screen controls; either may be missing (then skipped).
-  void SetViews(std::shared_ptr<Zell::DObject> videoView, std::shared_ptr<Zell::DObject> controlsView);
   void SetSystemClock(SystemClock clock) { systemClock_ = std::move(clock); }
 
   // The play range, in ticks.
@@ -192,9 +190,6 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool IsBusy() const override { return STransportModel::IsBusyState(CurrentPlayState()); }
   bool HasMediaLoaded() const override { return HasMedia(); }
   bool IsStartingOrPlaying() const { return STransportModel::IsStartingOrPlaying(CurrentPlayState()); }
-  // The window's video view and full-screen controls as SetViews gave them.
-  std::shared_ptr<Zell::DObject> VideoViewObject() const { return videoView_; }
-  std::shared_ptr<Zell::DObject> ControlsViewObject() const { return controlsView_; }
   double SystemSeconds() const;
   // The reaction wrapped so that the observer entry holds the player weakly.
   std::function<void()> Weakly(std::function<void(PlayerControllerXp&)> reaction) const;
@@ -264,8 +259,6 @@ class PlayerControllerXp : public Zell::DWindowController,
   int32_t readerDirection_ = 1;
   bool videoEnded_ = false;
 
-  std::shared_ptr<Zell::DObject> videoView_;
-  std::shared_ptr<Zell::DObject> controlsView_;
   std::shared_ptr<Tavrel::VSyncTrackerXp> refreshTracker_;
   uint32_t tickClients_ = 0;
   Tavrel::PlaybackFpsWindow fpsWindow_;

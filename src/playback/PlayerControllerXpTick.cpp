@@ -15,12 +15,7 @@ void PlayerControllerXp::EnsureRefreshTracker() {
   if (refreshTracker_) return;
   refreshTracker_ = CreateRefreshTracker();
   if (!refreshTracker_) return;
-  std::weak_ptr<PlayerControllerXp> weak = weakSelf_;
-  refreshTracker_->AddCallback(
-      [weak] {
-        if (auto player = weak.lock()) player->DispatchTickClients();
-      },
-      0.0f);
+  refreshTracker_->AddCallback(Weakly([](PlayerControllerXp& player) { player.DispatchTickClients(); }), 0.0f);
 }
 
 bool PlayerControllerXp::AddTickClient(uint32_t bit) {

@@ -65,7 +65,7 @@ void PlayerDisplaysXp::BindDisplayViews() {
 
   videoViewXp_ = Find<Tavrel::VideoViewXp>(*this, "VideoView");
   // The full-screen auto-hide moves the cursor of the video view and hides the control row.
-  Player().SetViews(videoViewXp_, transportControlRow_);
+  SetViews(videoViewXp_, transportControlRow_);
   UpdateVideoViewContent();
 
   timecode1_ = Find<Zell::DButtonXp>(*this, "Timecode1");
@@ -253,30 +253,27 @@ bool PlayerDisplaysXp::UpdateDuration() {
 
 void PlayerDisplaysXp::ShowFullScreenControls() {
   if (!IsFullScreen()) return;
-  const std::shared_ptr<Zell::DObject> videoView = Player().VideoViewObject();
-  const std::shared_ptr<Zell::DObject> controlsView = Player().ControlsViewObject();
   lastPointerTime_ = Player().SystemSeconds();
-  if (videoView) videoView->SetStringForKeyPath("Cursor", "");
-  if (Player().AddTickClient(PlayerControllerXp::kTickFullScreenIdle) && videoView) {
+  if (videoView_) videoView_->SetStringForKeyPath("Cursor", "");
+  if (Player().AddTickClient(PlayerControllerXp::kTickFullScreenIdle) && videoView_) {
     if (!pointerTracker_) {
       pointerTracker_ = CreatePointerTracker();
-      std::weak_ptr<PlayerControllerXp> weak = Player().WeakSelf();
       if (pointerTracker_)
-        pointerTracker_->SetMovedCallback([weak] {
-          if (auto player = weak.lock(); player && player->IsFullScreen()) player->ShowFullScreenControls();
-        });
+        pointerTracker_->SetMovedCallback(Player().Weakly([](PlayerControllerXp& player) {
+          if (player.IsFullScreen()) player.ShowFullScreenControls();
+        }));
     }
     if (pointerTracker_ && !pointerTracker_->IsAttached()) {
-      pointerTracker_->AttachToView(videoView);
+      pointerTracker_->AttachToView(videoView_);
       pointerTracker_->BeginMouseTracking();
     }
   }
-  if (controlsView) {
+  if (controlsView_) {
     Zell::DAnimationGroup group(0.2);
-    controlsView->SetBoolForKeyPath("Visible", true);
+    controlsView_->SetBoolForKeyPath("Visible", true);
   }
   // The row lies over the picture's foot in full screen: subtitles move up above it while it shows.
-  if (videoView) videoView->SetDoubleForKeyPath(Tavrel::VideoViewXp::kSubtitleClearance, controlRowHeight_);
+  if (videoView_) videoView_->SetDoubleForKeyPath(Tavrel::VideoViewXp::kSubtitleClearance, controlRowHeight_);
 }
 
 void PlayerDisplaysXp::EndFullScreenIdle() {
@@ -288,16 +285,14 @@ void PlayerDisplaysXp::EndFullScreenIdle() {
 }
 
 void PlayerDisplaysXp::FullScreenIdleTick() {
-  const std::shared_ptr<Zell::DObject> videoView = Player().VideoViewObject();
-  const std::shared_ptr<Zell::DObject> controlsView = Player().ControlsViewObject();
   if (Player().SystemSeconds() - lastPointerTime_ <= kFullScreenIdleSeconds) return;
   Player().RemoveTickClient(PlayerControllerXp::kTickFullScreenIdle);
-  if (controlsView && !(pointerTracker_ && pointerTracker_->ViewContainsMouse(controlsView))) {
+  if (controlsView_ && !(pointerTracker_ && pointerTracker_->ViewContainsMouse(controlsView_))) {
     Zell::DAnimationGroup group(1.0);
-    controlsView->SetBoolForKeyPath("Visible", false);
-    if (videoView) videoView->SetDoubleForKeyPath(Tavrel::VideoViewXp::kSubtitleClearance, 0.0);
+    controlsView_->SetBoolForKeyPath("Visible", false);
+    if (videoView_) videoView_->SetDoubleForKeyPath(Tavrel::VideoViewXp::kSubtitleClearance, 0.0);
   }
-  if (videoView) videoView->SetStringForKeyPath("Cursor", "None");
+  if (videoView_) videoView_->SetStringForKeyPath("Cursor", "None");
 }
 
 // --- The scrubber ---

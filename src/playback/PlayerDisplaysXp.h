@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "playback/IPlayerFpsDisplay.h"
 #include "playback/IPlayerPointerTracker.h"
 
 namespace Zell {
 class DBaseView;
+class DObject;
 class DButtonXp;
 class DStaticTextXp;
 }  // namespace Zell
@@ -67,6 +69,14 @@ class PlayerDisplaysXp : public Tavrel::IPlayerFpsDisplay {
   void VolumeMouseDragged();
   void VolumeMouseUp();
 
+  // The window's video view and full-screen controls, which the full-screen idle, the sizing and the
+  // loading drive by key; either may be missing (then skipped).
+  void SetViews(std::shared_ptr<Zell::DObject> videoView, std::shared_ptr<Zell::DObject> controlsView) {
+    videoView_ = std::move(videoView);
+    controlsView_ = std::move(controlsView);
+  }
+  std::shared_ptr<Zell::DObject> VideoViewObject() const { return videoView_; }
+
   // The minimum height of "TransportControlRow" and of "TransportView", read at load (0 without).
   double ControlRowHeight() const { return controlRowHeight_; }
   double TransportViewHeight() const { return transportViewHeight_; }
@@ -110,6 +120,8 @@ class PlayerDisplaysXp : public Tavrel::IPlayerFpsDisplay {
   std::shared_ptr<Tavrel::PlayerVolumeSlider> volumeSlider_;
   // The unindexed bar shows while this is below 1.
   double shownIndexingProgress_ = 1.0;
+  std::shared_ptr<Zell::DObject> videoView_;
+  std::shared_ptr<Zell::DObject> controlsView_;
   double lastPointerTime_ = 0.0;
   std::shared_ptr<Tavrel::IPlayerPointerTracker> pointerTracker_;
 };

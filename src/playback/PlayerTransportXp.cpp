@@ -29,15 +29,13 @@ PlayerControllerXp& PlayerTransportXp::Player() { return static_cast<PlayerContr
 const PlayerControllerXp& PlayerTransportXp::Player() const { return static_cast<const PlayerControllerXp&>(*this); }
 
 void PlayerTransportXp::InitTransportOperations() {
-  std::weak_ptr<PlayerControllerXp> weak = Player().WeakSelf();
   // Dropped skips must not be counted by the ones pressed after them.
-  Player().TransportModel()->actionsCleared.AddObserver(Player().Sharable(), [weak] {
-    if (auto player = weak.lock()) {
-      player->pendingSkipCount_ = 0;
-      player->pendingSkipSeconds_ = 0.0;
-      player->resumeAfterSkip_ = false;
-    }
-  });
+  Player().TransportModel()->actionsCleared.AddObserver(Player().Sharable(),
+                                                        Player().Weakly([](PlayerControllerXp& player) {
+                                                          player.pendingSkipCount_ = 0;
+                                                          player.pendingSkipSeconds_ = 0.0;
+                                                          player.resumeAfterSkip_ = false;
+                                                        }));
 }
 
 int64_t PlayerTransportXp::TrimOutOrDuration() const {

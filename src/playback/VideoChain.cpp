@@ -374,9 +374,8 @@ bool VideoChain::Draw(VideoSurfaceXp& surface, const VideoSampleSet& set, const 
   return true;
 }
 
-void VideoChain::SetFrameCaching(CAssetVideoReader* reader, bool on) {
-  CachingVideoReader* cache =
-      reader && reader->IsType(CachingVideoReader::kType) ? static_cast<CachingVideoReader*>(reader) : nullptr;
+void VideoChain::SetFrameCaching(const MoxPtr<CAssetVideoReader>& reader, bool on) {
+  const MoxPtr<CachingVideoReader> cache = reader.TypeCast<CachingVideoReader>();
   if (cache && cache->Caching() != on) {
     cache->SetCaching(on);
     if (on) {

@@ -125,7 +125,7 @@ class VideoChain {
   // Turns the frame cache of a caching reader off while playing (frames pass straight through) or on
   // again; on, the frame on screen, those shown before it and those queued are offered to it, so
   // that the first steps after a pause, either way, decode nothing. The shown frames are let go.
-  void SetFrameCaching(Quillmarsh::Mox::CAssetVideoReader* reader, bool on);
+  void SetFrameCaching(const MoxPtr<Quillmarsh::Mox::CAssetVideoReader>& reader, bool on);
 
   // Forgets the reader's position, the frame on screen and the frames kept (the media is unloaded).
   void Unload();
