@@ -17,6 +17,7 @@
 #include "animation/layer/ShapeLayer.h"
 #include "animation/view/AnimView.h"
 #include "app/application/DApp.h"
+#include "app/application/DApplication.h"
 #include "app/preferences/DPreferences.h"
 #include "app/resources/DAppResources.h"
 #include "core/xml/DObjectFactory.h"
@@ -120,6 +121,12 @@ class PlayerDisplays : public ::testing::Test {
   void TearDown() override {
     player->Stop(PlayerControllerXp::kStopClosed, Tavrel::PlayState::Paused);
     Tavrel::IPlaceholderImages::SetInstance({});
+    // The application keeps a window's controller until the window closes; once it lets go nothing
+    // else may keep the player, whose sound stream would otherwise follow the default sink on.
+    if (const auto application = Zell::DAppIfCreated()) application->RemoveWindowController(player);
+    const std::weak_ptr<DisplaysPlayer> closed = player;
+    player.reset();
+    EXPECT_TRUE(closed.expired());
   }
 
   template <class View>
