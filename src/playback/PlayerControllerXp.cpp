@@ -88,13 +88,10 @@ int PlayerControllerXp::PreferenceInt(const std::string& key, int fallback) cons
 
 // --- The play range ---
 
-int64_t PlayerControllerXp::StartTicks() const {
-  return presentation_ && editMode_ == kPreviewMode ? presentation_->trimIn() : 0;
-}
+int64_t PlayerControllerXp::StartTicks() const { return IsPreviewMode() ? presentation_->trimIn() : 0; }
 
 int64_t PlayerControllerXp::EndTicks() const {
-  if (presentation_ && editMode_ == kPreviewMode && presentation_->trimOut() != SPresentation::kNoTrimOut)
-    return presentation_->trimOut();
+  if (IsPreviewMode() && presentation_->trimOut() != SPresentation::kNoTrimOut) return presentation_->trimOut();
   return transportModel_->durationTicks();
 }
 
@@ -105,7 +102,7 @@ int64_t PlayerControllerXp::VideoFrameTicks() const {
 bool PlayerControllerXp::AudioOutlastsVideo() const {
   if (!audio_.HasReader()) return false;
   if (!videoReader_) return true;
-  if (presentation_ && editMode_ == kPreviewMode && presentation_->trimOut() != SPresentation::kNoTrimOut) return false;
+  if (IsPreviewMode() && presentation_->trimOut() != SPresentation::kNoTrimOut) return false;
   return audio_.LengthTicks() - VideoToTicks(videoLength_) > VideoFrameTicks();
 }
 
@@ -274,12 +271,8 @@ void PlayerControllerXp::HandlePlaybackEnd() {
   transportModel_->ClearActions();
   Stop(kStopPlayback, PlayState::Finished);
   if (!transportModel_->loopPlayback()) return;
-  int64_t loopPoint = 0;
-  if (transportModel_->playbackSpeed() < 0)
-    loopPoint = EndTicks();
-  else if (presentation_ && editMode_ == kPreviewMode)
-    loopPoint = presentation_->trimIn();
-  SeekToTicks(loopPoint);
+  // Backwards from the end of the play range, else from its start.
+  SeekToTicks(transportModel_->playbackSpeed() < 0 ? EndTicks() : StartTicks());
   PlayAtSpeed(0.0);
 }
 

@@ -84,7 +84,6 @@ class PlayerDisplaysXp : public Tavrel::IPlayerFpsDisplay {
   std::shared_ptr<Zell::DBaseView> FindWindowView(const std::string& name) const;
   std::shared_ptr<Tavrel::PlayerScrubber> Scrubber() const { return scrubber_; }
   std::shared_ptr<Tavrel::PlayerVolumeSlider> VolumeSlider() const { return volumeSlider_; }
-  double ShownIndexingProgress() const { return shownIndexingProgress_; }
 
  protected:
   PlayerDisplaysXp() = default;

@@ -147,7 +147,6 @@ class PlayerMediaXp {
   std::shared_ptr<SPresentation> Presentation() const { return presentation_; }
   bool IsEditMode() const { return presentation_ && editMode_ == kEditMode; }
   bool IsPreviewMode() const { return presentation_ && editMode_ == kPreviewMode; }
-  bool IsInspectMode() const { return presentation_ && editMode_ == kInspectMode; }
   std::shared_ptr<Tavrel::AudioPlaybackSessionXp> AudioSession() const { return audio_.Session(); }
   MoxPtr<Quillmarsh::Mox::CAssetAudioReader> CurrentAudioReader();
   MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> CurrentAudioMixer();
@@ -201,7 +200,6 @@ class PlayerMediaXp {
   PlayerControllerXp& Player();
   const PlayerControllerXp& Player() const;
   std::shared_ptr<MoxSubtitleTrack> ShownSubtitleTrack() const;
-  bool SessionShouldMute() const;
   bool InactiveMuteWanted() const;
   void CommitAudio(MoxPtr<Quillmarsh::Mox::CAssetAudioReader> reader, MoxPtr<Quillmarsh::Mox::CAssetAudioMixer> mixer,
                    long long timeScale);

@@ -1,9 +1,9 @@
 #pragma once
 // One test's X server: an Xvfb of its own (-displayfd, 1920x1080x24 unless given a size, -nolisten
-// tcp) with openbox as its window manager, and what a test does with it: find windows by title or process (waiting at
-// most 10 s), read their geometry and frame extents, send keys and pointer input through XTest
-// (xdotool), grab the screen or a window (xwd) into a QImage, and keep screenshots. A failed wait
-// keeps a screenshot and says where. Any one thread at a time.
+// tcp) with openbox as its window manager, and what a test does with it: find windows by title or
+// process (waiting at most 10 s), read their geometry and frame extents, send keys and pointer input
+// through XTest (xdotool), grab the screen or a window (xwd) into a QImage, and keep screenshots. A
+// failed wait keeps a screenshot and says where. Any one thread at a time.
 
 #include <QImage>
 #include <QPoint>
@@ -49,7 +49,6 @@ class XSession {
   const std::string& Error() const { return error_; }
   // ":N".
   const std::string& Display() const { return display_; }
-  QSize ScreenSize() const { return screen_; }
   // DISPLAY for the commands and programs started on this server.
   Environment DisplayEnvironment() const;
 
