@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/util/Log.h"
+#include "playback/CachingVideoReader.h"
 #include "playback/PlayerControllerXp.h"
 
 using namespace Quillmarsh::Mox;
@@ -98,6 +99,9 @@ void PlayerControllerXp::Seek(int64_t ticks) {
       readerDirection_ = 1;
     }
     VideoReadRequest request = MakeReadRequest(TicksToVideo(target));
+    if (seekNearby_)
+      if (const MoxPtr<Tavrel::CachingVideoReader> cache = videoReader_.TypeCast<Tavrel::CachingVideoReader>())
+        request.target = cache->QuickFrameNear(request.target);
     const Status status = PositionVideoReader(request);
     if (IsDataState(status)) {
       DrawSample(video_.EndMarkerSet());
@@ -119,6 +123,12 @@ void PlayerControllerXp::Seek(int64_t ticks) {
   } else {
     FinishSeek(false);
   }
+}
+
+void PlayerControllerXp::SeekNearby(int64_t ticks) {
+  seekNearby_ = true;
+  Seek(ticks);
+  seekNearby_ = false;
 }
 
 bool PlayerControllerXp::SeekTick() {

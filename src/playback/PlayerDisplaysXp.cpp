@@ -340,9 +340,9 @@ void PlayerDisplaysXp::UpdateScrubber() {
   const int64_t start = Player().StartTicks();
   const int64_t range = Player().LastSeekableTicks() - start;
   const bool visible = range > 0 && Player().HasMedia();
-  const double fraction =
-      range > 0 ? std::clamp(double(Player().TransportModel()->positionTicks() - start) / double(range), 0.0, 1.0)
-                : 0.0;
+  // While scrubbing the playhead stays under the pointer; the picture catches up.
+  const int64_t position = Player().ScrubTarget().value_or(Player().TransportModel()->positionTicks());
+  const double fraction = range > 0 ? std::clamp(double(position - start) / double(range), 0.0, 1.0) : 0.0;
   // The marks are redrawn with the playhead: they are cheap, and the wash asks for both together.
   UpdateTrimMarks();
   scrubber_->Update(visible, fraction, shownIndexingProgress_);
