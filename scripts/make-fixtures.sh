@@ -372,6 +372,17 @@ patched undecodable-vvc.mp4 src-undecodable-hevc.mp4 entry-type hvc1 vvc1
 make src-undecodable-av1.mp4 -f lavfi -i testsrc=size=160x96:rate=24:duration=1 \
   -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 100k -pix_fmt yuv420p -f mp4
 patched undecodable-dav1.mp4 src-undecodable-av1.mp4 entry-type av01 dav1
+# Sound tracks whose description counts 0 channels, beside H.264: MPEG-H ('mhm1', its 'mhaC'
+# configuration), IAMF ('iamf', its 'iacb'), each an AAC track's description renamed; and a sound track
+# without a sample description box.
+make src-undecodable-aac.mp4 -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 64k -f mp4
+patched src-undecodable-mhm1.mp4 src-undecodable-aac.mp4 entry-type mp4a mhm1 esds mhaC
+patched undecodable-mhm1.mp4 src-undecodable-mhm1.mp4 sound-channels 0
+patched src-undecodable-iamf.mp4 src-undecodable-aac.mp4 entry-type mp4a iamf esds iacb
+patched undecodable-iamf.mp4 src-undecodable-iamf.mp4 sound-channels 0
+patched undecodable-no-stsd.mp4 src-undecodable-aac.mp4 no-sample-descriptions 2
 # Uncompressed sound in ISO MP4 ('fpcm' 32 and 64 bits in both byte orders, 'ipcm' 16 and 24 bits
 # little-endian), each from the ffmpeg command's QuickTime PCM of the same stereo tone, which the tests
 # decode beside it.
@@ -380,6 +391,9 @@ for pcm in f32le f32be f64le f64be s16le s24le; do
     -af "pan=stereo|c0=c0|c1=0.5*c0" -c:a "pcm_$pcm" -f mov
   patched "iso-pcm-$pcm.mp4" "src-pcm-$pcm.mov" iso-pcm
 done
+# FLAC whose stream information names 32 bits a sample (a 24-bit encoding's block patched).
+make src-flac24.flac -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a flac -sample_fmt s32 -f flac
+patched flac32.flac src-flac24.flac flac-bits 32
 # Channel layouts only a decoded frame tells: DTS 5.1 in MP4 (whose sample entry counts 2 channels),
 # as a DTS-HD MA ('dtsl') and as a DTS Express ('dtse') description, and MPEG-1 Layer II mono.
 make src-layout-dts51.mp4 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1,aformat=channel_layouts=5.1" \
