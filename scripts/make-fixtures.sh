@@ -226,7 +226,16 @@ make seek-mp3.avi -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f avi
 make seek-vorbis.ogg -f lavfi -i "$noise" -c:a libvorbis -f ogg
 make seek-opus.ogg -f lavfi -i "$noise" -c:a libopus -b:a 64k -f ogg
 make seek-opus.webm -f lavfi -i "$noise" -c:a libopus -b:a 64k -f webm
-for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-vorbis.ogg seek-opus.ogg seek-opus.webm; do
+# Matroska's millisecond clock against frames of another length: lossless ALAC (4096-sample frames at
+# 48 kHz), Vorbis in WebM at 12 kHz (short and long blocks); MP3 at 44.1 kHz whose frames are 417 and
+# 418 bytes long, behind a Xing 'Info' header.
+make seek-alac.mka -f lavfi -i "$noise" -c:a alac -f matroska
+make seek-vorbis-12k.webm -f lavfi -i "anoisesrc=color=pink:sample_rate=12000:amplitude=0.5:seed=21:duration=2" \
+  -c:a libvorbis -f webm
+make seek-mp3-info.mp3 -f lavfi -i "anoisesrc=color=pink:sample_rate=44100:amplitude=0.5:seed=21:duration=2" \
+  -c:a libmp3lame -b:a 128k -f mp3
+for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-vorbis.ogg seek-opus.ogg seek-opus.webm \
+  seek-alac.mka seek-vorbis-12k.webm seek-mp3-info.mp3; do
   make "$f.f32" -i "$f" -map 0:a:0 -c:a pcm_f32le -f f32le
 done
 # Seeking in every container kind: three seconds of a moving picture at 25 fps, 12-frame GOPs, with
