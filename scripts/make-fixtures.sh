@@ -474,6 +474,12 @@ patched seek-mp3-keyless.avi src-seek-mp3.avi avi-audio-keys-off
 make seek-eac3.mp4 -f lavfi -i "$noise" -c:a eac3 -b:a 192k -f mp4
 make src-seek-mp2.ts -f lavfi -i "$noise" -c:a mp2 -b:a 192k -f mpegts
 if [[ ! -s seek-mp2-cut.ts ]]; then tail -c +101 src-seek-mp2.ts > seek-mp2-cut.ts; fi
+# AAC in MP4 whose sample table dates its 1024-sample frames 1024 to 1152 samples apart, so that the
+# timestamps run ahead of the samples: a gap of more than 10 ms is filled with silence, as the
+# resampler's hard compensation fills it.
+patched seek-aac-stts.m4a seek-aac.m4a stts-durations 1 1024 1088 1152 1024 1088
+make seek-aac-stts.m4a.f32 -i seek-aac-stts.m4a -map 0:a:0 -af aresample=async=1:min_hard_comp=0.01:first_pts=0 \
+  -c:a pcm_f32le -f f32le
 make seek-mp3-keyless.avi.f32 -i seek-mp3-keyless.avi -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-eac3.mp4.f32 -cons_noisegen 1 -i seek-eac3.mp4 -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-mp2-cut.ts.f32 -c:a mp2float -i seek-mp2-cut.ts -map 0:a:0 -c:a pcm_f32le -f f32le

@@ -35,6 +35,8 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
                        left it out; its times and chunks stay.
   flac-bits N          FLAC: the stream information block names N bits a sample (32: what FFmpeg 5.1
                        cannot decode); the frames stay as they are.
+  stts-durations K D... MP4: the samples of the K-th track (from 1) last D... media time units in turn (one
+                       time-to-sample entry each), as a writer that dated its frames by a drifting clock.
   avi-audio-keys-off   AVI: clears the key-frame flag of every sound chunk in the 'idx1' index.
   overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
 """
@@ -231,6 +233,19 @@ def aac_parametric_stereo(top):
     raise SystemExit('no mp4a sample description')
 
 
+def stts_durations(top, track, durations):
+    traks = [b for b in walk(top) if b.kind == b'trak']
+    stts = [b for b in walk([traks[track - 1]]) if b.kind == b'stts']
+    if not stts:
+        raise SystemExit('no time-to-sample box in track %d' % track)
+    head = stts[0].head
+    entries = struct.unpack('>I', head[4:8])[0]
+    samples = sum(struct.unpack('>II', head[8 + 8 * i:16 + 8 * i])[0] for i in range(entries))
+    table = b''.join(struct.pack('>II', 1, durations[i % len(durations)]) for i in range(samples))
+    # The box grows, which moves no chunk the movie box follows.
+    stts[0].head = head[:4] + struct.pack('>I', samples) + table
+
+
 def flac_bits(data, bits):
     if data[:4] != b'fLaC' or data[4] & 0x7F != 0:
         raise SystemExit('no FLAC stream information block first')
@@ -254,7 +269,8 @@ def main():
     edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     data = bytearray(open(source, 'rb').read())
     if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov', 'mvex-after-moov', 'empty-sample-sizes',
-                'edit-length', 'aac-parametric-stereo', 'sound-channels', 'no-sample-descriptions'):
+                'edit-length', 'aac-parametric-stereo', 'sound-channels', 'no-sample-descriptions',
+                'stts-durations'):
         top = parse(bytes(data))
         if edit == 'entry-type':
             entry_type(top, *[a.encode() for a in args[:4]])
@@ -266,6 +282,8 @@ def main():
             aac_parametric_stereo(top)
         elif edit == 'edit-length':
             edit_length(top, int(args[0]))
+        elif edit == 'stts-durations':
+            stts_durations(top, int(args[0]), [int(a) for a in args[1:]])
         elif edit == 'sound-channels':
             sound_channels(top, int(args[0]))
         elif edit == 'no-sample-descriptions':

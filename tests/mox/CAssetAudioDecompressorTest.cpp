@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SampleExactSeek,
                                          // 48 kHz, and of 64 to 1024 at 12 kHz.
                                          SeekCase{"AlacInMatroska", "seek-alac.mka", 0},
                                          SeekCase{"Vorbis12kHzInWebm", "seek-vorbis-12k.webm", 0},
+                                         // Frames dated further apart than their samples last.
+                                         SeekCase{"AacInMp4WithDriftingSampleTimes", "seek-aac-stts.m4a", 0},
                                          // Frames of 417 and 418 bytes behind an 'Info' header.
                                          SeekCase{"Mp3WithInfoHeader", "seek-mp3-info.mp3", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
