@@ -381,6 +381,13 @@ patched undecodable-vvc.mp4 src-undecodable-hevc.mp4 entry-type hvc1 vvc1
 make src-undecodable-av1.mp4 -f lavfi -i testsrc=size=160x96:rate=24:duration=1 \
   -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 100k -pix_fmt yuv420p -f mp4
 patched undecodable-dav1.mp4 src-undecodable-av1.mp4 entry-type av01 dav1
+# Timed text inside MP4 beside H.264, "Hello" and "World" as in subtitles.srt: TTML ('stpp', a
+# document a sample) and WebVTT ('wvtt', the ffmpeg command's 3GPP text track made into cue boxes).
+make timed-text-ttml.mp4 -f lavfi -i testsrc=size=64x48:rate=25:duration=2 -i subtitles.srt -map 0 -map 1 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:s ttml -f mp4
+make src-timed-text-tx3g.mp4 -f lavfi -i testsrc=size=64x48:rate=25:duration=2 -i subtitles.srt -map 0 -map 1 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:s mov_text -f mp4
+patched timed-text-webvtt.mp4 src-timed-text-tx3g.mp4 tx3g-to-wvtt
 # Sound tracks whose description counts 0 channels, beside H.264: MPEG-H ('mhm1', its 'mhaC'
 # configuration), IAMF ('iamf', its 'iacb'), each an AAC track's description renamed; and a sound track
 # without a sample description box.

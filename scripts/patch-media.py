@@ -37,6 +37,10 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
                        cannot decode); the frames stay as they are.
   stts-durations K D... MP4: the samples of the K-th track (from 1) last D... media time units in turn (one
                        time-to-sample entry each), as a writer that dated its frames by a drifting clock.
+  tx3g-to-wvtt         MP4: the first 3GPP timed text track ('tx3g', as the ffmpeg command writes mov_text)
+                       becomes a WebVTT one ('wvtt'): each sample's text a cue ('vttc' with its 'payl'),
+                       an empty sample an empty cue ('vtte'), their data in a media data box appended
+                       after the movie box, one chunk each.
   avi-audio-keys-off   AVI: clears the key-frame flag of every sound chunk in the 'idx1' index.
   overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
 """
@@ -246,6 +250,58 @@ def stts_durations(top, track, durations):
     stts[0].head = head[:4] + struct.pack('>I', samples) + table
 
 
+def tx3g_to_wvtt(top, data):
+    for trak in [b for b in walk(top) if b.kind == b'trak']:
+        stsd = [b for b in walk([trak]) if b.kind == b'stsd']
+        if not stsd or stsd[0].children[0].kind != b'tx3g':
+            continue
+        stbl = [b for b in walk([trak]) if b.kind == b'stbl'][0]
+        table = {c.kind: c for c in stbl.children}
+        stsz = table[b'stsz'].head
+        common, count = struct.unpack('>II', stsz[4:12])
+        sizes = [common] * count if common else list(struct.unpack('>%dI' % count, stsz[12:12 + 4 * count]))
+        co64 = b'co64' in table
+        chunk_box = table[b'co64' if co64 else b'stco'].head
+        chunks = struct.unpack('>I', chunk_box[4:8])[0]
+        offsets = struct.unpack('>%d%s' % (chunks, 'Q' if co64 else 'I'), chunk_box[8:])
+        runs = table[b'stsc'].head
+        run_count = struct.unpack('>I', runs[4:8])[0]
+        run_list = [struct.unpack('>III', runs[8 + 12 * i:20 + 12 * i]) for i in range(run_count)]
+        starts = []  # the byte position of every sample, chunk by chunk
+        for c in range(chunks):
+            per = [r[1] for r in run_list if r[0] <= c + 1][-1]
+            at = offsets[c]
+            for _ in range(per):
+                if len(starts) < count:
+                    starts.append(at)
+                    at += sizes[len(starts) - 1]
+        samples = []
+        for at, size in zip(starts, sizes):
+            length = struct.unpack('>H', data[at:at + 2])[0] if size >= 2 else 0
+            text = bytes(data[at + 2:at + 2 + length])
+            samples.append(Box(b'vttc', b'', [Box(b'payl', text)]).bytes() if text else Box(b'vtte').bytes())
+        entry = stsd[0].children[0]
+        entry.kind = b'wvtt'
+        entry.head = entry.head[:8] + Box(b'vttC', b'WEBVTT').bytes()
+        base = sum(len(b.bytes()) for b in top) + 8  # past the appended box's header
+        new_offsets, at = [], base
+        for s in samples:
+            new_offsets.append(at)
+            at += len(s)
+        table[b'stsz'].head = struct.pack('>III', 0, 0, count) + b''.join(struct.pack('>I', len(s)) for s in samples)
+        table[b'stsc'].head = struct.pack('>IIIII', 0, 1, 1, 1, 1)
+        stbl.children = [c for c in stbl.children if c.kind not in (b'stco', b'co64')]
+        stbl.children.append(Box(b'co64', struct.pack('>II', 0, count) + b''.join(struct.pack('>Q', o) for o in new_offsets)))
+        # The offsets count the movie box as it now is: it must stay that size.
+        base_check = sum(len(b.bytes()) for b in top) + 8
+        if base_check != base:
+            new_offsets = [o + base_check - base for o in new_offsets]
+            stbl.children[-1] = Box(b'co64', struct.pack('>II', 0, count) + b''.join(struct.pack('>Q', o) for o in new_offsets))
+        top.append(Box(b'mdat', b''.join(samples)))
+        return
+    raise SystemExit('no tx3g track')
+
+
 def flac_bits(data, bits):
     if data[:4] != b'fLaC' or data[4] & 0x7F != 0:
         raise SystemExit('no FLAC stream information block first')
@@ -270,7 +326,7 @@ def main():
     data = bytearray(open(source, 'rb').read())
     if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov', 'mvex-after-moov', 'empty-sample-sizes',
                 'edit-length', 'aac-parametric-stereo', 'sound-channels', 'no-sample-descriptions',
-                'stts-durations'):
+                'stts-durations', 'tx3g-to-wvtt'):
         top = parse(bytes(data))
         if edit == 'entry-type':
             entry_type(top, *[a.encode() for a in args[:4]])
@@ -282,6 +338,8 @@ def main():
             aac_parametric_stereo(top)
         elif edit == 'edit-length':
             edit_length(top, int(args[0]))
+        elif edit == 'tx3g-to-wvtt':
+            tx3g_to_wvtt(top, data)
         elif edit == 'stts-durations':
             stts_durations(top, int(args[0]), [int(a) for a in args[1:]])
         elif edit == 'sound-channels':

@@ -733,7 +733,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
       // A cover picture is no track, and no packet of the file.
       if (st->time_base.num <= 0 || st->time_base.den <= 0 || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
       if (type == AVMEDIA_TYPE_VIDEO) video.push_back(int(i));
-      if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE)
+      if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE ||
+          Av::MovTimedTextOf(st->codecpar) != Av::MovTimedText::kNone)
         media.push_back(int(i));
       else
         ctx->streams[i]->discard = AVDISCARD_ALL;
@@ -784,7 +785,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
         added = file.AddVideo(st, std::move(t));
       else if (type == AVMEDIA_TYPE_AUDIO)
         added = file.AddAudio(st, std::move(t));
-      else if (type == AVMEDIA_TYPE_SUBTITLE)
+      else if (type == AVMEDIA_TYPE_SUBTITLE || Av::MovTimedTextOf(st->codecpar) != Av::MovTimedText::kNone)
         added = file.AddSubtitle(st, std::move(t));
       if (added != kOK) return added;
     }
