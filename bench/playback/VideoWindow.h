@@ -47,7 +47,8 @@ class VideoWindow {
     view_ = Zell::DCreate<Tavrel::VideoView>();
     view_->displaySize_ = size;
     view_->displaySrcRect_ = Zell::DRect(size);
-    view_->displayDstRect_ = Zell::DRect(shown);
+    // The picture fills the view, which maps the display's rectangles onto its own size.
+    view_->displayDstRect_ = Zell::DRect(size);
     view_->surface_ = surface;
     view_->Video()->installEventFilter(&counter_);
     window_ = Zell::DCreate<Zell::DWindow>();
