@@ -158,19 +158,22 @@ void CopyMetadata(CPropertySet& to, const AVDictionary* metadata, bool quickTime
   }
 }
 
-// Where the file's chapters start, in ticks from the start of its media, ascending.
-std::vector<int64_t> ChapterTicks(const AVFormatContext* ctx) {
+// Where the file's chapters start, in ticks from the start of its media, ascending, with their titles.
+std::vector<CContainerReader::Chapter> Chapters(const AVFormatContext* ctx) {
   const int64_t origin = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
-  std::vector<int64_t> ticks;
+  std::vector<CContainerReader::Chapter> chapters;
   for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
     const AVChapter* chapter = ctx->chapters[i];
     if (chapter->start == AV_NOPTS_VALUE || chapter->time_base.num <= 0 || chapter->time_base.den <= 0) continue;
     const int64_t start = av_rescale_q(chapter->start, chapter->time_base, AVRational{1, int(kTicksPerSecond)}) -
                           av_rescale_q(origin, AV_TIME_BASE_Q, AVRational{1, int(kTicksPerSecond)});
-    ticks.push_back(std::max<int64_t>(0, start));
+    const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+    chapters.push_back({std::max<int64_t>(0, start), title && title->value ? title->value : ""});
   }
-  std::sort(ticks.begin(), ticks.end());
-  return ticks;
+  std::stable_sort(
+      chapters.begin(), chapters.end(),
+      [](const CContainerReader::Chapter& a, const CContainerReader::Chapter& b) { return a.ticks < b.ticks; });
+  return chapters;
 }
 
 // Parses a stream's "timecode" text at the track's rate.
@@ -772,7 +775,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
     file.container.Adopt(new CContainerReader(Av::ContainerCode(ctx, file.path)));
     if (!file.container) return kErrOutOfMemory;
     CopyMetadata(file.container->Metadata(), ctx->metadata, file.quickTime);
-    file.container->SetChapterTicks(ChapterTicks(ctx));
+    file.container->SetChapters(Chapters(ctx));
     if (const AVDictionaryEntry* tc = av_dict_get(ctx->metadata, "timecode", nullptr, 0))
       file.containerTimeCode = tc->value;
 
