@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MoxTestMedia.h"
@@ -110,6 +111,13 @@ RObject<CVideoSample> Processed(Rectangle32 crop, int32_t mode, int32_t width, i
   return out;
 }
 
+// The picture's size in pixels: a 4:2:0 picture's is even, whatever odd target it was asked for.
+std::pair<int, int> SizeOf(CVideoSample* s) {
+  RObject<CMediaSampleDataReference> data(s->GetDataReference());
+  const auto* pixels = static_cast<CPixelDataReference*>(data.get());
+  return {int(pixels->GetWidth()), int(pixels->GetHeight())};
+}
+
 // The root mean square difference, 0 to 1, between the picture and the other one halved (each of its
 // pixels the mean of two by two).
 double DifferenceFromHalved(CVideoSample* picture, CVideoSample* other, int width, int height) {
@@ -136,15 +144,21 @@ TEST(CAssetVideoProcessor, TheInitialModeScalesTheCroppedPicture) {
   // The middle 135 x 105 of the crop, shown 1:1.
   RObject<CVideoSample> centre = Processed(Rectangle32{16 + 52, 14 + 53, 24 + 67, 26 + 68}, 0, 135, 105);
   ASSERT_TRUE(scaled && cropped && centre);
-  const double halved = DifferenceFromHalved(scaled.get(), cropped.get(), 135, 105);
+  // Compared over the pixels both pictures have: the scale to the odd target comes out even.
+  const auto [scaledWidth, scaledHeight] = SizeOf(scaled.get());
+  const auto [centreWidth, centreHeight] = SizeOf(centre.get());
+  ASSERT_NEAR(scaledWidth, 135, 1);
+  ASSERT_NEAR(scaledHeight, 105, 1);
+  const int width = std::min(scaledWidth, centreWidth), height = std::min(scaledHeight, centreHeight);
+  const double halved = DifferenceFromHalved(scaled.get(), cropped.get(), width, height);
   EXPECT_LE(halved, 0.03);
   double cut = 0;
-  for (int y = 0; y < 105; ++y)
-    for (int x = 0; x < 135; ++x) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       const Bgra p = PixelAt(scaled.get(), x, y), q = PixelAt(centre.get(), x, y);
       cut += (double(p.g) - q.g) * (double(p.g) - q.g) / (255.0 * 255.0);
     }
-  EXPECT_GT(std::sqrt(cut / (135.0 * 105)), 3 * halved) << "scaled, not cut";
+  EXPECT_GT(std::sqrt(cut / (double(width) * height)), 3 * halved) << "scaled, not cut";
 }
 
 TEST(CAssetVideoProcessor, WithoutTargetTheCropDecidesTheSize) {
