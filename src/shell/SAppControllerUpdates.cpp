@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "SAppPreferences.h"
+#include "DesktopAlerts.h"
 #include "app/workspace/DWorkspace.h"
 #include "core/util/DTime.h"
 #include "core/util/Localize.h"
@@ -137,6 +138,6 @@ void SAppController::HandleUpdateResponse(const std::string& body, int status, c
       ValueOrDefault(reply, "InformativeText", Zell::Localize("Tavrel %1 is available for download", {latest}));
   Zell::DAlertXp::ShowAlert(Zell::Localize("Update Available"), message, informative, {accept, cancel},
                             [accept, address](const std::string& pressed) {
-                              if (pressed == accept) Zell::DWorkspace::OpenUrl(address);
+                              if (pressed == accept) DesktopAlerts::OpenPage(address);
                             });
 }
