@@ -11,6 +11,11 @@ void SAboutBoxController::LoadWindow() {
   window->SetAfterLoadHandler([](std::shared_ptr<Zell::DWindow> loaded) {
     if (loaded) loaded->Center();
   });
+  // The Close button, Escape and Ctrl+W.
+  std::weak_ptr<SAboutBoxController> weak = As<SAboutBoxController>();
+  SetAction(kCloseCommand, [weak] {
+    if (auto self = weak.lock()) self->TryToClose();
+  });
 }
 
 void SAboutBoxController::SetWindow(std::shared_ptr<Zell::DWindowBase> window) {

@@ -63,6 +63,10 @@ class SAppController : public Zell::DAppController,
   static constexpr const char* kExportStorePackageCommand = "cmd_export_itunes_pkg";
   static constexpr const char* kReportProblemFileCommand = "cmd_report_problem_file";
   static constexpr const char* kGatherSupportDocumentsCommand = "cmd_gather_support_documents";
+  // The Window menu's list of players, and the command of its entries.
+  static constexpr const char* kWindowPlayersCommand = "cmd_window_players";
+  static constexpr const char* kRaisePlayerCommand = "cmd_raise_player";
+  static constexpr const char* kPlayerIndex = "PlayerIndex";
   // What "cmd_open_url" reads from its sender, and "cmd_zell_open_recent" from its item.
   static constexpr const char* kUrl = "Url";
   static constexpr const char* kPath = "Path";
@@ -84,6 +88,8 @@ class SAppController : public Zell::DAppController,
   static constexpr std::uint32_t kNoSecondaryAudioError = Quillmarsh::Mox::FourCC("noAU");
   static constexpr std::uint32_t kNoSecondarySubtitlesError = Quillmarsh::Mox::FourCC("noSU");
   static constexpr const char* kReportProblemButton = "Report Problem...";
+  // The button of the alert for a recent item whose file is gone.
+  static constexpr const char* kRemoveFromListButton = "Remove from List";
 
   SAppController();
   ~SAppController() override;
@@ -103,7 +109,8 @@ class SAppController : public Zell::DAppController,
   // and shown once the queued opens have run and made no document; last, the update check when it
   // is due. A launch that opens a document builds no welcome window until that window is needed.
   void ApplicationLaunched() override;
-  // A later instance: an "Open" task per argument that exists, made absolute, then "Activate".
+  // A later instance: an "Open" task per argument, made absolute, then "Activate". A path that
+  // does not exist is sent too, so that the running program tells the user.
   bool InterpretCommandLine(const std::vector<std::string>& arguments,
                             const std::shared_ptr<Zell::DXml>& tasks) override;
   // "Open" tasks queue an open of their text; others go to the framework.
@@ -126,6 +133,16 @@ class SAppController : public Zell::DAppController,
   // open-error alert; otherwise the document is added, its window shown and the welcome window
   // hidden. Every call makes a new document. The document opened; empty when refused.
   std::shared_ptr<SDocument> OpenDocument(const std::string& path);
+  // The same for an item of the recent list: when its file is gone the alert offers to remove it.
+  std::shared_ptr<SDocument> OpenRecentItem(const std::string& path);
+  // Whether a path can be read: a refused open names the file and this reason.
+  enum class FileAccess { kReadable, kMissing, kUnreadable };
+  // The path's access; `error` is the system's error number behind a missing or unreadable file.
+  static FileAccess AccessOfFile(const std::string& path, int& error);
+  // The informative text of a refused open: the path on a line of its own, then why (for a file
+  // that could be read, `mediaText`: what the media check found).
+  static std::string OpenFailureText(const std::string& path, FileAccess access, int error,
+                                     const std::string& mediaText);
   // The alert for a file that cannot be used; "Report Problem..." reports the document's file.
   void ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error);
   static void CloseUnshownWindows(SDocument& document);
@@ -176,6 +193,10 @@ class SAppController : public Zell::DAppController,
   void ReportProblemFile();
   // The confirmation's completion: "Report" sends the document's report without additional text.
   static void ReportProblemAfterConfirmation(const std::shared_ptr<SDocument>& document, const std::string& pressed);
+  // The Window menu's "Players": an entry for each document's player window, titled as the window,
+  // the frontmost one checked; choosing one brings that window to the front.
+  static void RebuildPlayersMenu(const std::shared_ptr<Zell::DMenuItemBase>& item);
+  static void RaisePlayer(int index, const std::string& path);
   // "cmd_about": one more About window each time.
   void ShowAboutBox();
   std::shared_ptr<SInspectorController> Inspector() const;
@@ -309,6 +330,11 @@ class SAppController : public Zell::DAppController,
   // The secondary file's asset when it has a track of the kind, else the open-error alert.
   std::shared_ptr<MoxAsset> UsableSecondaryAsset(const std::shared_ptr<SDocument>& document, const std::string& path,
                                                  bool audio);
+
+  std::shared_ptr<SDocument> OpenDocumentFrom(const std::string& path, bool recentItem);
+  // The alert for a file that is missing or cannot be read; nothing to report, so only "OK" (and
+  // "Remove from List" for a recent item that is gone).
+  static void ShowUnreachableFile(const std::string& path, FileAccess access, int error, bool recentItem);
 
   DocumentMaker documentMaker_;
   Quitter quitter_;

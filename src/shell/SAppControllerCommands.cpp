@@ -13,7 +13,7 @@
 #include "app/application/DApplication.h"
 #include "app/command/DMenuItemBase.h"
 #include "app/controller/DWindowBase.h"
-#include "app/workspace/DWorkspace.h"
+#include "DesktopAlerts.h"
 #include "core/object/DCreate.h"
 #include "core/util/Localize.h"
 #include "document/document/IExportSession.h"
@@ -71,7 +71,7 @@ void SAppController::RegisterCommands() {
   Row(kQuitCommand, {}, [this] { ConfirmQuit(); });
   Row(kAboutCommand, {}, [this] { ShowAboutBox(); });
   RowWithSender(kOpenUrlCommand, [](std::shared_ptr<Zell::DObject> sender) {
-    if (sender) Zell::DWorkspace::OpenRemoteUrl(sender->AsStringForKeyPath(kUrl));
+    if (sender) DesktopAlerts::OpenPage(sender->AsStringForKeyPath(kUrl));
   });
   RegisterWindowCommands();
   RegisterMuteSoloMenuFallbacks();
@@ -80,7 +80,7 @@ void SAppController::RegisterCommands() {
   RegisterShowFpsCommand();
   registeredCommands_.push_back(kToggleShowFpsCommand);
   RowWithSender(kOpenRecentCommand, [this](std::shared_ptr<Zell::DObject> sender) {
-    if (sender) OpenDocument(sender->AsStringForKeyPath(kPath));
+    if (sender) OpenRecentItem(sender->AsStringForKeyPath(kPath));
   });
   Row(kReportProblemFileCommand, {}, [this] { ReportProblemFile(); });
   Row(kGatherSupportDocumentsCommand, {}, [this] { ShowSupportDocuments(); });
@@ -106,6 +106,42 @@ void SAppController::RegisterWindowCommands() {
         if (auto self = weak.lock())
           SetTitle(item, Shown(self->progress_) ? "Hide Progress Window" : "Show Progress Window");
       });
+  Row(
+      kWindowPlayersCommand, [] { return true; }, {},
+      [](std::shared_ptr<Zell::DMenuItemBase> item) { RebuildPlayersMenu(item); });
+  RowWithSender(kRaisePlayerCommand, [](std::shared_ptr<Zell::DObject> sender) {
+    if (sender) RaisePlayer(sender->AsInt32ForKeyPath(kPlayerIndex), sender->AsStringForKeyPath(kPath));
+  });
+}
+
+void SAppController::RebuildPlayersMenu(const std::shared_ptr<Zell::DMenuItemBase>& item) {
+  if (!item) return;
+  item->ClearMenuItems();
+  auto application = Zell::DAppIfCreated();
+  if (!application) return;
+  const auto documents = application->Documents();
+  for (size_t index = 0; index < documents.size(); ++index) {
+    const auto controller = documents[index] ? documents[index]->mainWindowController_() : nullptr;
+    const auto window = controller ? controller->Window() : nullptr;
+    if (!window) continue;
+    auto entry = item->AddMenuItemWithTitle(window->AsStringForKeyPath("Title"), kRaisePlayerCommand);
+    if (!entry) continue;
+    entry->SetInt32ForKeyPath(kPlayerIndex, static_cast<int>(index));
+    entry->SetStringForKeyPath(kPath, documents[index]->path_());
+    entry->SetInt32ForKeyPath(Zell::DMenuItemBase::kState, window->IsFrontmost() ? 1 : 0);
+  }
+}
+
+void SAppController::RaisePlayer(int index, const std::string& path) {
+  auto application = Zell::DAppIfCreated();
+  if (!application || index < 0) return;
+  const auto documents = application->Documents();
+  // The list may have changed since the menu was filled: only the same document is raised.
+  if (static_cast<size_t>(index) >= documents.size() || !documents[index] || documents[index]->path_() != path) return;
+  const auto controller = documents[index]->mainWindowController_();
+  if (!controller) return;
+  controller->ShowWindow();
+  if (const auto window = controller->Window()) window->SetBoolForKeyPath(Zell::DWindowBase::kFrontmost, true);
 }
 
 void SAppController::RegisterMuteSoloMenuFallbacks() {

@@ -3,6 +3,7 @@
 #include "SAppController.h"
 
 #include "core/util/DFormatter.h"
+#include "core/util/DPath.h"
 #include "inspector/formats/SClapBottomFormat.h"
 #include "inspector/formats/SClapLeftFormat.h"
 #include "inspector/formats/SClapRightFormat.h"
@@ -38,6 +39,14 @@
 #include "inspector/formatters/SFormatterVideoFormat.h"
 
 namespace {
+
+// A path's last component: the file an export writes, in its progress row.
+class PathFileNameFormatter : public Zell::DFormatter {
+ public:
+  std::string FormatValue(std::shared_ptr<Zell::DObject> object, const std::string& keyPath) override {
+    return object ? Zell::DPath::Filename(object->AsStringForKeyPath(keyPath)) : std::string();
+  }
+};
 
 template <typename T>
 Zell::DFormatterFactory::Creator Creator() {
@@ -82,6 +91,7 @@ const std::vector<std::pair<std::string, Zell::DFormatterFactory::Creator>>& SAp
       {"ChannelSingleSource", Creator<Zell::SFormatterChannelSingleSource>()},
       {"AudioChannelLabel", Creator<Zell::SFormatterAudioChannelLabel>()},
       {"Label", Creator<Zell::SFormatterLabel>()},
+      {"PathFileName", Creator<PathFileNameFormatter>()},
   };
   return formatters;
 }

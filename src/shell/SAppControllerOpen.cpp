@@ -3,6 +3,13 @@
 
 #include "SAppController.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "SAppPreferences.h"
 #include "SplashController.h"
 #include "app/application/DApp.h"
@@ -49,8 +56,9 @@ void ChooseFile(const std::string& title, const std::vector<Zell::DFilePanelXp::
 bool SAppController::InterpretCommandLine(const std::vector<std::string>& arguments,
                                           const std::shared_ptr<Zell::DXml>& tasks) {
   if (tasks) {
+    // A path that does not exist goes too: the running program says so, as a first launch would.
     for (const auto& argument : arguments) {
-      if (!Zell::DPath::Exists(argument)) continue;
+      if (argument.empty()) continue;
       const std::string absolute = Zell::DPath::AbsolutePath(argument);
       tasks->CreateChild(kOpenTag)->SetValue(absolute.empty() ? argument : absolute);
     }
@@ -80,6 +88,14 @@ bool SAppController::OpenFile(const std::string& path) {
 }
 
 std::shared_ptr<SDocument> SAppController::OpenDocument(const std::string& path) {
+  return OpenDocumentFrom(path, false);
+}
+
+std::shared_ptr<SDocument> SAppController::OpenRecentItem(const std::string& path) {
+  return OpenDocumentFrom(path, true);
+}
+
+std::shared_ptr<SDocument> SAppController::OpenDocumentFrom(const std::string& path, bool recentItem) {
   MoxInventoryHolder::CodecInventory();
   auto document = documentMaker_ ? documentMaker_() : Zell::DCreate<SDocument>();
   if (!document) return nullptr;
@@ -88,13 +104,62 @@ std::shared_ptr<SDocument> SAppController::OpenDocument(const std::string& path)
     error = Zell::DError(HasSubtitles(*document) ? kSubtitlesOnlyError : kNoMediaError);
   if (error.Type() != Zell::DError::kNoError) {
     CloseUnshownWindows(*document);
-    ShowOpenError(document, error);
+    int number = 0;
+    const FileAccess access = AccessOfFile(path, number);
+    if (access == FileAccess::kReadable)
+      ShowOpenError(document, Zell::DError(error.Type(), OpenFailureText(path, access, number, OpenErrorText(error))));
+    else
+      ShowUnreachableFile(path, access, number, recentItem);
     return nullptr;
   }
   Zell::DApp()->AddDocument(document);
   document->ShowMainWindow();
   if (welcome_) welcome_->HideWindow();
   return document;
+}
+
+SAppController::FileAccess SAppController::AccessOfFile(const std::string& path, int& error) {
+  error = 0;
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+    error = path.empty() ? ENOENT : errno;
+    return error == ENOENT || error == ENOTDIR ? FileAccess::kMissing : FileAccess::kUnreadable;
+  }
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
+    error = errno;
+    return FileAccess::kUnreadable;
+  }
+  ::close(descriptor);
+  return FileAccess::kReadable;
+}
+
+std::string SAppController::OpenFailureText(const std::string& path, FileAccess access, int error,
+                                            const std::string& mediaText) {
+  // The path on a line of its own, then why: the reader's reason when it could be read at all.
+  std::string reason;
+  switch (access) {
+    case FileAccess::kMissing: reason = Zell::Localize("The file does not exist."); break;
+    case FileAccess::kUnreadable:
+      reason = Zell::Localize("The file cannot be read") +
+               (error != 0 ? ": " + std::string(std::strerror(error)) : "") + ".";
+      break;
+    case FileAccess::kReadable: reason = mediaText; break;
+  }
+  return reason.empty() ? path : path + "\n" + reason;
+}
+
+void SAppController::ShowUnreachableFile(const std::string& path, FileAccess access, int error, bool recentItem) {
+  // Nothing to report of a file that cannot be read; a recent item that is gone may leave the list.
+  const std::string remove = Zell::Localize(kRemoveFromListButton);
+  std::vector<std::string> buttons = {Zell::Localize("OK")};
+  if (recentItem && access == FileAccess::kMissing) buttons.push_back(remove);
+  Zell::DAlertXp::ShowAlert(Zell::Localize("Error"), Zell::Localize("An error occurred while trying to open the file."),
+                            OpenFailureText(path, access, error, std::string()), buttons,
+                            [path, remove](std::string pressed) {
+                              if (pressed != remove) return;
+                              if (auto application = Zell::DAppIfCreated()) application->RemoveFromRecentList(path);
+                            });
 }
 
 void SAppController::CloseUnshownWindows(SDocument& document) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "SAppPreferences.h"
+#include "DesktopAlerts.h"
 #include "app/workspace/DWorkspace.h"
 #include "core/util/DTime.h"
 #include "core/util/Localize.h"
@@ -154,6 +155,6 @@ void SAppController::HandleUpdateResponse(const std::string& body, int status, c
   alert->Show(Zell::Localize("Update Available"), message, informative, {accept, cancel},
               [shown, address](const std::string&) {
                 const auto answered = shown.lock();
-                if (answered && answered->PressedButton() == 0) Zell::DWorkspace::OpenUrl(address);
+                if (answered && answered->PressedButton() == 0) DesktopAlerts::OpenPage(address);
               });
 }

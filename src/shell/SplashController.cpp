@@ -9,7 +9,7 @@
 #include "SAppController.h"
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
-#include "app/workspace/DWorkspace.h"
+#include "DesktopAlerts.h"
 #include "core/object/DCreate.h"
 #include "core/util/DPath.h"
 #include "core/util/Localize.h"
@@ -41,9 +41,9 @@ void SplashController::SetWindow(std::shared_ptr<Zell::DWindowBase> window) {
   Zell::DWindowController::SetWindow(window);
   std::weak_ptr<SplashController> weak = As<SplashController>();
   self_ = weak;
-  SetAction(kShowIntroVideoCommand, [] { Zell::DWorkspace::OpenUrl(MakerPages::IntroVideo()); });
-  SetAction(kShowUserGuideCommand, [] { Zell::DWorkspace::OpenUrl(MakerPages::UserGuide()); });
-  SetAction(kShowWebsiteCommand, [] { Zell::DWorkspace::OpenUrl(MakerPages::ProductPage()); });
+  SetAction(kShowIntroVideoCommand, [] { DesktopAlerts::OpenPage(MakerPages::IntroVideo()); });
+  SetAction(kShowUserGuideCommand, [] { DesktopAlerts::OpenPage(MakerPages::UserGuide()); });
+  SetAction(kShowWebsiteCommand, [] { DesktopAlerts::OpenPage(MakerPages::ProductPage()); });
   SetAction(kOpenOtherCommand, [weak] {
     auto self = weak.lock();
     if (auto controller = self ? self->AppController() : nullptr) controller->ChooseFileToOpen();
@@ -61,6 +61,7 @@ void SplashController::SetWindow(std::shared_ptr<Zell::DWindowBase> window) {
   if (auto application = Zell::DApp()) {
     application->documentAdded_.AddObserver(Sharable(), refresh);
     application->recentListCleared_.AddObserver(Sharable(), refresh);
+    application->recentListChanged_.AddObserver(Sharable(), refresh);
   }
 
   SetAction(kDoubleClickCommand, [weak] {
@@ -126,7 +127,7 @@ void SplashController::OpenSelectedRecents() {
 }
 
 void SplashController::OpenRecentPath(const std::string& path) {
-  if (auto controller = AppController()) controller->OpenDocument(path);
+  if (auto controller = AppController()) controller->OpenRecentItem(path);
 }
 
 void SplashController::SetImageForPath(const std::string& path, std::shared_ptr<Zell::DObject> image) {

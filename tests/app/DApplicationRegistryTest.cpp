@@ -18,6 +18,7 @@
 #include "app/resources/DAppResources.h"
 #include "app/preferences/DPreferences.h"
 #include "core/object/DChangeBatch.h"
+#include "core/object/DCreate.h"
 #include "core/xml/DXml.h"
 #include "support/LogCapture.h"
 
@@ -93,6 +94,22 @@ TEST_F(DApplicationRegistryTest, RecentListIsNewestFirstWithoutDuplicatesAndAtMo
               ::testing::ExitedWithCode(0),
               "first task,recent:,recent:/m/A.mov;/m/B.mov;,recent:/m/a.mov;/m/A.mov;/m/B.mov;,"
               "recent:/m/12;/m/11;/m/10;/m/9;/m/8;/m/7;/m/6;/m/5;/m/4;/m/3;\n");
+}
+
+TEST_F(DApplicationRegistryTest, ARemovedPathLeavesTheRecentListAndItsObserversAreTold) {
+  EXPECT_EXIT(Run([] {
+                OpenDocument("/m/A.mov");
+                OpenDocument("/m/B.mov");
+                OpenDocument("/m/C.mov");
+                auto owner = Zell::DCreate<Zell::DObject>();
+                DApp()->recentListChanged_.AddObserver(owner, [] { Record("changed"); });
+                DApp()->RemoveFromRecentList("/m/B.mov");
+                RecordRecentList();
+                // A path the list does not hold changes nothing.
+                DApp()->RemoveFromRecentList("/m/none.mov");
+                RecordRecentList();
+              }),
+              ::testing::ExitedWithCode(0), "first task,changed,recent:/m/C.mov;/m/A.mov;,recent:/m/C.mov;/m/A.mov;\n");
 }
 
 TEST_F(DApplicationRegistryTest, TheRecentListLivesInThePreferencesFile) {

@@ -125,6 +125,8 @@ TEST_F(AppCommandTableTest, TheRowsAreRegisteredInTheTablesOrder) {
                                           "cmd_show_inspector",
                                           "cmd_show_meters",
                                           "cmd_show_progress_window",
+                                          "cmd_window_players",
+                                          "cmd_raise_player",
                                           "cmd_mute_file_menu",
                                           "cmd_mute_track_menu",
                                           "cmd_mute_channel_menu",
@@ -243,6 +245,23 @@ TEST_F(AppCommandTableTest, AnItemsAddressOpensInTheBrowserOnlyAsHttpOrHttps) {
   Command("cmd_open_url")->Execute(nullptr);
   Zell::DWorkspace::SetLauncher(previous);
   EXPECT_EQ(opened, std::vector<std::string>{"https://www.quillmarsh.com/tavrel"});
+}
+
+// A desktop without a browser: the alert names the page; a refused address is only logged.
+TEST_F(AppCommandTableTest, WithoutABrowserTheAlertNamesThePage) {
+  auto previous = Zell::DWorkspace::SetLauncher({[](const QUrl&) { return false; }, nullptr});
+  auto item = Zell::DCreate<Zell::DMenuItem>();
+  for (const char* address : {"https://www.quillmarsh.com/tavrel", "javascript:alert(1)"}) {
+    item->SetStringForKeyPath(SAppController::kUrl, address);
+    Command("cmd_open_url")->Execute(item);
+  }
+  Zell::DWorkspace::SetLauncher(previous);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].title, "Error");
+  EXPECT_EQ(alerts_[0].message, "The page could not be opened.");
+  EXPECT_EQ(alerts_[0].informative,
+            "No web browser could be started for https://www.quillmarsh.com/tavrel. Open the address in a browser "
+            "yourself.");
 }
 
 TEST_F(AppCommandTableTest, ARecentItemOpensItsPath) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QKeySequence>
+#include <QWidget>
 
 #include <algorithm>
 #include <functional>
@@ -40,7 +42,7 @@ const std::vector<std::string>& MenuCommands() {
       "cmd_solo_channel_menu", "cmd_export_image", "cmd_export_movie", "cmd_export_itunes_pkg",
       "cmd_show_inspector_container", "cmd_show_inspector_video", "cmd_show_inspector_audio",
       "cmd_show_inspector_subtitle", "cmd_show_inspector_time", "cmd_toggle_show_fps", "cmd_report_problem_file",
-      "cmd_gather_support_documents",
+      "cmd_gather_support_documents", "cmd_window_players",
       // document: volume, transport, marks, view
       "cmd_inc_volume", "cmd_dec_volume", "cmd_toggle_mute", "cmd_toggle_mute_inactives", "cmd_toggle_play", "cmd_ffwd",
       "cmd_stop", "cmd_fbwd", "cmd_slow_fwd", "cmd_slow_bwd", "cmd_step_fwd", "cmd_step_bwd", "cmd_skip_fwd_1",
@@ -68,12 +70,18 @@ const std::map<std::string, std::string>& BuiltEntries() {
                                                              {"cmd_use_2nd_subtitle", "cmd_subtitle_menu"},
                                                              {"cmd_closed_caption_menu", "cmd_subtitle_menu"},
                                                              {"cmd_set_cc", "cmd_subtitle_menu"},
-                                                             {"cmd_zell_open_recent", "cmd_zell_open_recent_menu"}};
+                                                             {"cmd_zell_open_recent", "cmd_zell_open_recent_menu"},
+                                                             {"cmd_raise_player", "cmd_window_players"}};
   return entries;
 }
 
-// The keys the player's, inspector's and meter window's key trackers bind.
-bool IsTrackerKey(int key) {
+// The keys the player's, inspector's and meter window's key trackers bind: alone, or with any
+// modifier for the arrows; Ctrl+O is not the O that marks the out point.
+bool IsTrackerKey(QKeyCombination combination) {
+  const int key = combination.key();
+  const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  if (!arrow && (combination.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    return false;
   static const std::set<int> keys = {Qt::Key_Space, Qt::Key_J,           Qt::Key_K,           Qt::Key_L,
                                      Qt::Key_Left,  Qt::Key_Right,       Qt::Key_Up,          Qt::Key_Down,
                                      Qt::Key_Comma, Qt::Key_Period,      Qt::Key_I,           Qt::Key_O,
@@ -127,7 +135,7 @@ TEST_F(MenuBarTest, NoShortcutTakesATrackerKeyAndTheOtherWindowsGetTheSameOnes) 
     std::string error;
     const QKeySequence sequence = Zell::KeyGesture::FromText(entry.keys, error);
     ASSERT_EQ(sequence.count(), 1) << entry.keys << ": " << error;
-    EXPECT_FALSE(IsTrackerKey(sequence[0].key())) << entry.command << " takes " << entry.keys;
+    EXPECT_FALSE(IsTrackerKey(sequence[0])) << entry.command << " takes " << entry.keys;
     EXPECT_TRUE(shortcuts.emplace(sequence.toString().toStdString(), entry.command).second)
         << entry.keys << " is taken twice";
   }
@@ -212,6 +220,51 @@ TEST_F(PlayerMenuBarTest, ItemsFollowTheEnableTestsAndAnUnansweredCommandIsDisab
   EXPECT_TRUE(muteFile->enabled_());
   ASSERT_FALSE(muteFile->MenuItems().empty());
   EXPECT_EQ(muteFile->MenuItems()[0]->command_(), "cmd_mute_file");
+}
+
+// Open is Ctrl+O; the keys the player's tracker answers are shown beside their items without
+// becoming shortcuts, which would take them from the tracker.
+TEST_F(PlayerMenuBarTest, OpenIsCtrlOAndThePlayersKeysAreShownBesideTheirItems) {
+  const auto text = [&](const std::string& command) {
+    auto item = bar_->FindMenuItemByCommand(command);
+    return item && item->PlatformMenuItem() ? item->PlatformMenuItem()->text().toStdString() : std::string();
+  };
+  const QString ctrlO = QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText);
+  EXPECT_EQ(text("cmd_open"), "Open...\t" + ctrlO.toStdString());
+  const std::pair<const char*, const char*> shown[] = {{"cmd_toggle_play", "Space"},
+                                                       {"cmd_toggle_fullscreen", "F11"},
+                                                       {"cmd_ffwd", "L"},
+                                                       {"cmd_fbwd", "J"},
+                                                       {"cmd_stop", "K"},
+                                                       {"cmd_step_fwd", "Right"},
+                                                       {"cmd_step_bwd", "Left"},
+                                                       {"cmd_mark_in", "I"},
+                                                       {"cmd_mark_out", "O"}};
+  for (const auto& [command, key] : shown) {
+    const std::string entry = text(command);
+    EXPECT_EQ(entry.substr(entry.find('\t') + 1),
+              QKeySequence(QString::fromLatin1(key)).toString(QKeySequence::NativeText).toStdString())
+        << command << ": " << entry;
+  }
+  for (QAction* action : window_->GetPlatformWindow()->actions())
+    if (!action->shortcut().isEmpty())
+      EXPECT_FALSE(IsTrackerKey(action->shortcut()[0])) << action->shortcut().toString().toStdString();
+}
+
+// The Window menu's "Players" lists each player window as it is titled; an entry raises its window.
+TEST_F(PlayerMenuBarTest, TheWindowMenuListsTheOpenPlayers) {
+  auto second = controller_->OpenDocument(tavrel::test::FixturePath("tone.wav"));
+  ASSERT_NE(second, nullptr);
+  auto players = Zell::DCreate<Zell::DMenuItem>();
+  SAppController::RebuildPlayersMenu(players);
+  ASSERT_EQ(players->MenuItems().size(), 2u);
+  EXPECT_EQ(players->MenuItems()[0]->title_(), "quicktime.mov - Tavrel");
+  EXPECT_EQ(players->MenuItems()[1]->title_(), "tone.wav - Tavrel");
+  for (const auto& entry : players->MenuItems()) EXPECT_EQ(entry->command_(), SAppController::kRaisePlayerCommand);
+  // Built again, it holds the players of now.
+  tavrel::test::CloseDocuments();
+  SAppController::RebuildPlayersMenu(players);
+  EXPECT_TRUE(players->MenuItems().empty());
 }
 
 TEST(WelcomeMenuBarTest, TheWelcomeWindowCarriesTheMenuBar) {

@@ -4,9 +4,11 @@
 // media check also runs over generated files opened by the document itself.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDialog>
 
+#include <cerrno>
 #include <filesystem>
 #include <algorithm>
 #include <cstdlib>
@@ -106,7 +108,8 @@ class OpenMediaTest : public testing::Test {
   std::vector<tavrel::test::SeenAlert> alerts_;
 };
 
-TEST_F(OpenMediaTest, ALaterInstanceSendsTheExistingFilesAbsoluteThenActivate) {
+// A missing path goes too: the running program tells the user, as a first launch does.
+TEST_F(OpenMediaTest, ALaterInstanceSendsEveryFileAbsoluteThenActivate) {
   tavrel::test::TemporaryFolder folder("tavrel-open");
   folder.Write("one.mov", "1");
   folder.Write("two.mov", "2");
@@ -122,7 +125,7 @@ TEST_F(OpenMediaTest, ALaterInstanceSendsTheExistingFilesAbsoluteThenActivate) {
   for (int i = 0; auto task = tasks->ChildByIndex(i); ++i) sent.emplace_back(task->Tag(), task->Value());
   const std::string root = fs::canonical(folder.Path()).string();
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Open", root + "/one.mov"}, {"Open", root + "/two.mov"}, {"Activate", ""}};
+      {"Open", root + "/one.mov"}, {"Open", root + "/missing.mov"}, {"Open", root + "/two.mov"}, {"Activate", ""}};
   EXPECT_EQ(sent, expected);
 }
 
@@ -145,22 +148,24 @@ TEST_F(OpenMediaTest, AnOpenTaskFromTheHandOverIsQueuedAndOtherTasksGoToTheFrame
 
 class MediaCheck : public OpenMediaTest, public testing::WithParamInterface<std::pair<MediaCase, const char*>> {};
 
-// The informative text of the alert; null when the file opens.
+// The informative text of the alert after the file's path; null when the file opens.
 TEST_P(MediaCheck, RefusesFilesWithoutAudioOrVideoWithTheOpenErrorAlert) {
   media_ = GetParam().first;
   const char* refusal = GetParam().second;
-  controller_->OpenDocument("/media/file");
+  tavrel::test::TemporaryFolder folder("tavrel-media-check");
+  const std::string file = folder.Write("file.mov", "x");
+  controller_->OpenDocument(file);
   if (!refusal) {
     EXPECT_TRUE(alerts_.empty());
     EXPECT_EQ(DocumentCount(), 1u);
-    EXPECT_EQ(SAppController::FrontmostDocument()->path_(), "/media/file");
+    EXPECT_EQ(SAppController::FrontmostDocument()->path_(), file);
     return;
   }
   EXPECT_EQ(DocumentCount(), 0u);
   ASSERT_EQ(alerts_.size(), 1u);
   EXPECT_EQ(alerts_[0].title, "Error");
   EXPECT_EQ(alerts_[0].message, "An error occurred while trying to open the file.");
-  EXPECT_EQ(alerts_[0].informative, refusal);
+  EXPECT_EQ(alerts_[0].informative, *refusal ? file + "\n" + refusal : file);
   EXPECT_EQ(alerts_[0].buttons, (std::vector<std::string>{"OK", "Report Problem..."}));
 }
 
@@ -178,6 +183,54 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair(MediaCase{"OtherError", Quillmarsh::Mox::FourCC("oops"), true, true, false}, "")),
     [](const auto& info) { return std::string(info.param.first.label); });
 
+// A file that is not there: the alert names it and says so, with nothing to report.
+TEST_F(OpenMediaTest, AMissingFileIsNamedAndHasNothingToReport) {
+  media_ = MediaCase{"unreadable", SAppController::kNoMediaError};
+  tavrel::test::TemporaryFolder folder("tavrel-open-missing");
+  const std::string gone = folder.At("gone.mov");
+  controller_->OpenDocument(gone);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].message, "An error occurred while trying to open the file.");
+  EXPECT_EQ(alerts_[0].informative, gone + "\nThe file does not exist.");
+  EXPECT_EQ(alerts_[0].buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(DocumentCount(), 0u);
+}
+
+// Why a file cannot be opened, from what the file system says. Root reads a mode-000 file, so the
+// refusal's error number is given here rather than made by a file.
+TEST(OpenFailureTextTest, NamesThePathAndTheReason) {
+  using Access = SAppController::FileAccess;
+  const std::string path = "/movies/clip.mov";
+  EXPECT_EQ(SAppController::OpenFailureText(path, Access::kMissing, ENOENT, "unused"),
+            path + "\nThe file does not exist.");
+  EXPECT_EQ(SAppController::OpenFailureText(path, Access::kUnreadable, EACCES, "unused"),
+            path + "\nThe file cannot be read: Permission denied.");
+  EXPECT_EQ(SAppController::OpenFailureText(path, Access::kUnreadable, EISDIR, ""),
+            path + "\nThe file cannot be read: Is a directory.");
+  EXPECT_EQ(SAppController::OpenFailureText(path, Access::kReadable, 0, "No usable audio or video could be found."),
+            path + "\nNo usable audio or video could be found.");
+}
+
+TEST(OpenFailureTextTest, TheFileSystemTellsMissingUnreadableAndReadable) {
+  tavrel::test::TemporaryFolder folder("tavrel-access");
+  int error = -1;
+  EXPECT_EQ(SAppController::AccessOfFile(folder.At("none.mov"), error), SAppController::FileAccess::kMissing);
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(SAppController::AccessOfFile(folder.At("none/deeper.mov"), error), SAppController::FileAccess::kMissing);
+  EXPECT_EQ(SAppController::AccessOfFile("", error), SAppController::FileAccess::kMissing);
+  const std::string file = folder.Write("clip.mov", "x");
+  EXPECT_EQ(SAppController::AccessOfFile(file, error), SAppController::FileAccess::kReadable);
+  EXPECT_EQ(error, 0);
+  // Below a folder that may not be searched, as a user other than root finds it.
+  const std::string closed = folder.Write("closed/clip.mov", "x");
+  fs::permissions(folder.At("closed"), fs::perms::none);
+  if (geteuid() != 0) {
+    EXPECT_EQ(SAppController::AccessOfFile(closed, error), SAppController::FileAccess::kUnreadable);
+    EXPECT_EQ(error, EACCES);
+  }
+  fs::permissions(folder.At("closed"), fs::perms::owner_all);
+}
+
 // The same check with the document itself reading generated files.
 TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
   controller_->SetDocumentMaker(nullptr);
@@ -189,9 +242,9 @@ TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
   controller_->OpenDocument(subtitles);
   EXPECT_EQ(DocumentCount(), 0u);
   ASSERT_EQ(alerts_.size(), 1u);
-  EXPECT_EQ(alerts_[0].informative,
-            "Tavrel can not use subtitles as primary media. Please open a video file first, then add the subtitles as "
-            "a secondary file.");
+  EXPECT_EQ(alerts_[0].informative, subtitles +
+                                        "\nTavrel can not use subtitles as primary media. Please open a video file "
+                                        "first, then add the subtitles as a secondary file.");
   // The refused document's player window goes with it, unseen.
   EXPECT_EQ(Zell::DApp()->WindowControllers().size(), windows);
 
@@ -342,7 +395,8 @@ TEST_F(LaunchTest, TheProductsFormattersAreRegisteredInTheirOrder) {
                                           "TicksTimecodeFormat",
                                           "ChannelSingleSource",
                                           "AudioChannelLabel",
-                                          "Label"};
+                                          "Label",
+                                          "PathFileName"};
   std::vector<std::string> registered;
   for (const auto& entry : SAppController::ProductFormatters()) registered.push_back(entry.first);
   EXPECT_EQ(registered, names);
@@ -436,13 +490,35 @@ TEST_F(LaunchTest, AWelcomeWindowBuiltAfterTheOpensListsTheRecentFilesTheyLeft) 
   EXPECT_EQ(first->path_(), "/media/latest.mov");
 }
 
+// A missing file has nothing to report: its alert has "OK" only.
 TEST_F(LaunchTest, AFileThatFailsShowsOneAlertThenTheWelcomeWindow) {
   media_ = MediaCase{"missing", SAppController::kNoMediaError};
   Launch({"missing.mov"});
   EXPECT_EQ(DocumentCount(), 0u);
   ASSERT_EQ(alerts_.size(), 1u);
-  EXPECT_EQ(alerts_[0].buttons, (std::vector<std::string>{"OK", "Report Problem..."}));
+  EXPECT_EQ(alerts_[0].informative, "missing.mov\nThe file does not exist.");
+  EXPECT_EQ(alerts_[0].buttons, std::vector<std::string>{"OK"});
   EXPECT_TRUE(welcome_->IsWindowVisible());
+}
+
+// A recent item whose file is gone offers to leave the list; a file of the list that is only
+// unreadable, or a path from elsewhere, does not. (The application's recent list, which these
+// tests do not keep, is the application's tests' and the end-to-end test's.)
+TEST_F(OpenMediaTest, AGoneRecentItemOffersToLeaveTheList) {
+  media_ = MediaCase{"unreadable", SAppController::kNoMediaError};
+  tavrel::test::TemporaryFolder folder("tavrel-open-recent");
+  const std::string moved = folder.At("moved.mov");
+  Zell::DAlert::SetModalRunner(
+      [this](QDialog& dialog) { alerts_.push_back(tavrel::test::AnswerAlert(dialog, "Remove from List")); });
+  controller_->OpenRecentItem(moved);
+  controller_->OpenDocument(moved);
+  controller_->OpenRecentItem(folder.Write("kept.mov", "k"));
+  ASSERT_EQ(alerts_.size(), 3u);
+  EXPECT_EQ(alerts_[0].informative, moved + "\nThe file does not exist.");
+  EXPECT_EQ(alerts_[0].buttons, (std::vector<std::string>{"OK", "Remove from List"}));
+  EXPECT_EQ(alerts_[1].buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(alerts_[2].buttons, (std::vector<std::string>{"OK", "Report Problem..."}));
+  EXPECT_EQ(DocumentCount(), 0u);
 }
 
 TEST_F(LaunchTest, ClosingTheLastDocumentShowsTheWelcomeWindowAndHidesTheInspectorAndMeters) {

@@ -74,10 +74,12 @@ class ReportProblemFromOpenErrorTest : public testing::Test {
 
 TEST_F(ReportProblemFromOpenErrorTest, ReportProblemSendsTheFailedDocumentWithTheDescription) {
   press_ = "Report Problem...";
-  controller_->OpenDocument("/media/empty.mov");
+  tavrel::test::TemporaryFolder folder("tavrel-report-open");
+  const std::string file = folder.Write("empty.mov", "");
+  controller_->OpenDocument(file);
   ASSERT_EQ(ReportingDocument::reports.size(), 1u);
   EXPECT_EQ(ReportingDocument::reports[0].document, made_.get());
-  EXPECT_EQ(ReportingDocument::reports[0].additionalInfo, "No usable audio or video could be found.");
+  EXPECT_EQ(ReportingDocument::reports[0].additionalInfo, file + "\nNo usable audio or video could be found.");
 }
 
 TEST_F(ReportProblemFromOpenErrorTest, OkReportsNothing) {

@@ -297,6 +297,20 @@ TEST_F(SupportDocumentsTest, ASuccessRevealsTheDesktopCopyAndClosesTheWindow) {
   EXPECT_TRUE(Names(temporary_.Path()).empty());
 }
 
+// A desktop with neither the file manager service nor a program for folders.
+TEST_F(SupportDocumentsTest, WithoutAFileManagerTheAlertSaysWhereTheDocumentsAre) {
+  Zell::DWorkspace::SetLauncher(
+      {[](const QUrl&) { return false; }, [](const std::vector<std::string>&) { return false; }});
+  Open();
+  Archive();
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].title, "Error");
+  EXPECT_EQ(alerts_[0].message, "No file manager could be started to show the support documents.");
+  EXPECT_EQ(alerts_[0].informative, "They are in " + DesktopCopy() + ".");
+  EXPECT_EQ(Names(DesktopCopy()), Names(controller_->archivePath_()));
+  EXPECT_FALSE(controller_->IsWindowVisible());
+}
+
 TEST_F(SupportDocumentsTest, AFailedCopyIsCountedInItsAlertAndTheArchiveIsStillRevealed) {
   Open();
   AddOtherFiles({home_.At("missing.txt"), home_.Write("kept.txt", "kept")});

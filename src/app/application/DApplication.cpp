@@ -334,6 +334,25 @@ void DApplication::ClearRecentList() {
   recentListCleared_.NotifyObservers();
 }
 
+void DApplication::RemoveFromRecentList(const std::string& path) {
+  auto preferences = Preferences();
+  auto old = preferences ? StoredRecentList(*preferences) : nullptr;
+  if (!old) return;
+  auto list = DCreate<DObject>();
+  bool removed = false;
+  for (const auto& child : old->ChildObjects()) {
+    if (!child) continue;
+    if (child->AsStringForKeyPath("Path") == path) {
+      removed = true;
+      continue;
+    }
+    list->AddChild(child, -1);
+  }
+  if (!removed) return;
+  preferences->SetObjectForKeyPath(kRecentList, list);
+  recentListChanged_.NotifyObservers();
+}
+
 void DApplication::Activate() {
   if (!qobject_cast<QApplication*>(platform_->application.data())) return;
   auto document = frontmostDocument_();

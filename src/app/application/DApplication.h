@@ -36,6 +36,7 @@ class DApplication : public DApplicationXp {
   // From the preferences' "RecentList": its children's "Path", at most the maximum length.
   std::vector<std::string> RecentList() override;
   void ClearRecentList() override;
+  void RemoveFromRecentList(const std::string& path) override;
   // The process's own arguments after the program, verbatim as bytes; Qt never sees them.
   std::vector<std::string> CommandLineArgs() override;
   // Returns at once (0) when shutdown was requested before the loop started. After the loop: the

@@ -36,6 +36,7 @@ class DApplicationXp : public DObject {
   static constexpr const char* kDocumentAdded = "DocumentAdded";
   static constexpr const char* kDocumentRemoved = "DocumentRemoved";
   static constexpr const char* kRecentListCleared = "RecentListCleared";
+  static constexpr const char* kRecentListChanged = "RecentListChanged";
   static constexpr const char* kScreenParametersChanged = "ScreenParametersChanged";
 
   DApplicationXp();
@@ -60,6 +61,8 @@ class DApplicationXp : public DObject {
   virtual std::vector<std::string> RecentList() { return {}; }
   // Empties the recent list, then fires "RecentListCleared".
   virtual void ClearRecentList() = 0;
+  // Takes the path out of the recent list (a file that is gone), then fires "RecentListChanged".
+  virtual void RemoveFromRecentList(const std::string& /*path*/) {}
 
   virtual std::vector<std::string> CommandLineArgs() = 0;
   // Runs the main loop and returns the exit code.
@@ -112,6 +115,7 @@ class DApplicationXp : public DObject {
   DAction documentAdded_{this, kDocumentAdded};
   DAction documentRemoved_{this, kDocumentRemoved};
   DAction recentListCleared_{this, kRecentListCleared};
+  DAction recentListChanged_{this, kRecentListChanged};
   DAction screenParametersChanged_{this, kScreenParametersChanged};
 
  protected:

@@ -99,11 +99,11 @@ bool DWorkspace::OpenLocalFile(const std::string& path) {
 
 void DWorkspace::OpenWithBrowser(const std::string& address) { OpenRemoteUrl(address); }
 
-void DWorkspace::ShowInFilesystem(const std::string& path) {
-  if (!IsAbsolutePath(path)) return;
-  if (CurrentLauncher().showItems({FileAddress(path)})) return;
+bool DWorkspace::TryToShowInFilesystem(const std::string& path) {
+  if (!IsAbsolutePath(path)) return false;
+  if (CurrentLauncher().showItems({FileAddress(path)})) return true;
   // Without the file manager service, the folder opens without the selection.
-  OpenLocalFile(DPath::Folder(path));
+  return OpenLocalFile(DPath::Folder(path));
 }
 
 void DWorkspace::CopyPathToClipboard(const std::string& path) {

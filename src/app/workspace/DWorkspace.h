@@ -23,7 +23,9 @@ class DWorkspace {
   // The browser is the desktop's default one; the address must be http or https.
   static void OpenWithBrowser(const std::string& address);
   // Asks the file manager to show the file selected, else opens its folder.
-  static void ShowInFilesystem(const std::string& path);
+  static void ShowInFilesystem(const std::string& path) { TryToShowInFilesystem(path); }
+  // The same; false when neither could be started (a relative path is refused).
+  static bool TryToShowInFilesystem(const std::string& path);
   // Puts the path's file address ("file:///Movies/a%20b.mov") on the clipboard; a relative or
   // empty path copies nothing.
   static void CopyPathToClipboard(const std::string& path);

@@ -7,7 +7,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/controller/DAppController.h"
-#include "app/workspace/DWorkspace.h"
+#include "shell/DesktopAlerts.h"
 #include "core/object/DCreate.h"
 #include "core/util/DPath.h"
 #include "core/util/Localize.h"
@@ -117,7 +117,7 @@ void SSupportDocumentsControllerXp::ArchiveAndReveal() {
     Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), failure.Message(), failure.RecoverySuggestion());
     return;
   }
-  Zell::DWorkspace::ShowInFilesystem(destination);
+  DesktopAlerts::RevealFolder(destination, Zell::Localize("the support documents"));
   TryToClose();
 }
 

@@ -145,6 +145,13 @@ void DMenuItem::AttachToWindow(std::shared_ptr<DWindow> window) {
       platform->addAction(shortcut);
       gestureText_ = sequence.toString(QKeySequence::NativeText);
     }
+  } else if (!shownKeys_().empty()) {
+    std::string error;
+    const QKeySequence shown = KeyGesture::FromText(shownKeys_(), error);
+    if (shown.isEmpty())
+      Log("DMenuItem::AttachToWindow : %s (key:%s)", error.c_str(), shownKeys_().c_str());
+    else
+      gestureText_ = shown.toString(QKeySequence::NativeText);
   }
   UpdateText();
 }

@@ -37,7 +37,8 @@ class DMenuItem : public DMenuItemXp {
 
   // Remembers the window and attaches the entries; with a platform window and a "Command", makes a
   // new binding command (replacing an earlier one and its shortcut) and binds "Keys" on the window.
-  // An unreadable "Keys" text is logged and the item works without it.
+  // An unreadable "Keys" text is logged and the item works without it. "ShownKeys" only shows its
+  // key beside the title.
   void AttachToWindow(std::shared_ptr<DWindow> window);
   std::shared_ptr<DWindow> Window() const { return window_.lock(); }
   // A new popup menu (the caller owns it) with one plain entry for each entry of this item that has

@@ -23,6 +23,7 @@ class DMenuItemXp : public DMenuItemBase {
 
   static constexpr const char* kName = "Name";
   static constexpr const char* kKeys = "Keys";
+  static constexpr const char* kShownKeys = "ShownKeys";
   static constexpr const char* kBold = "Bold";
   static constexpr const char* kStateIconName = "StateIconName";
   static constexpr const char* kFilepath = "Filepath";
@@ -59,6 +60,9 @@ class DMenuItemXp : public DMenuItemBase {
   DPropertyT<std::string> title_{this, kTitle};
   DPropertyT<std::string> command_{this, kCommand};
   DPropertyT<std::string> keys_{this, kKeys};
+  // A key shown beside the title without becoming a shortcut: one that a window's key tracker
+  // answers (Space, the arrows), which a shortcut would take from it. Shown only without "Keys".
+  DPropertyT<std::string> shownKeys_{this, kShownKeys};
   DPropertyT<bool> enabled_{this, kEnabled, true};
   // Any non-zero value shows the item checked.
   DPropertyT<int> state_{this, kState};

@@ -1,0 +1,97 @@
+#include "e2e/InProcessWidgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include "e2e/InProcessApplication.h"
+
+namespace tavrel::e2e {
+namespace {
+
+QWidget* ShownWindow(const std::string& title, bool suffix) {
+  const QString wanted = QString::fromStdString(title);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible()) continue;
+    if (suffix ? widget->windowTitle().endsWith(wanted) : widget->windowTitle() == wanted) return widget;
+  }
+  return nullptr;
+}
+
+QAction* StripAction(QMenuBar* strip, const std::string& title) {
+  for (QAction* action : strip->actions())
+    if (action->text().toStdString() == title) return action;
+  return nullptr;
+}
+
+}  // namespace
+
+QPoint MenuTitleOnScreen(const std::string& title, const std::string& windowSuffix) {
+  return InProcessApplication::OnMain([title, windowSuffix] {
+    QWidget* window = ShownWindow(windowSuffix, true);
+    auto* strip = window ? window->findChild<QMenuBar*>() : nullptr;
+    QAction* action = strip ? StripAction(strip, title) : nullptr;
+    return action ? strip->mapToGlobal(strip->actionGeometry(action).center()) : QPoint();
+  });
+}
+
+QRect ButtonOnScreen(const std::string& windowTitle, const std::string& text, int* hint) {
+  const auto [rect, width] = InProcessApplication::OnMain([windowTitle, text] {
+    QWidget* window = ShownWindow(windowTitle, false);
+    if (!window) return std::make_pair(QRect(), 0);
+    for (auto* button : window->findChildren<QPushButton*>()) {
+      if (!button->isVisible() || button->text().toStdString() != text) continue;
+      return std::make_pair(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()), button->sizeHint().width());
+    }
+    return std::make_pair(QRect(), 0);
+  });
+  if (hint) *hint = width;
+  return rect;
+}
+
+std::vector<std::string> LabelsOf(const std::string& windowTitle) {
+  return InProcessApplication::OnMain([windowTitle] {
+    std::vector<std::string> texts;
+    if (QWidget* window = ShownWindow(windowTitle, false))
+      for (auto* label : window->findChildren<QLabel*>())
+        if (label->isVisible()) texts.push_back(label->text().toStdString());
+    return texts;
+  });
+}
+
+ShownAlert AlertOnScreen() {
+  return InProcessApplication::OnMain([] {
+    ShownAlert alert;
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return alert;
+    alert.title = dialog->windowTitle().toStdString();
+    if (auto* label = dialog->findChild<QLabel*>("Message1")) alert.message = label->text().toStdString();
+    if (auto* label = dialog->findChild<QLabel*>("Message2")) alert.informative = label->text().toStdString();
+    for (int n = 1;; ++n) {
+      auto* button = dialog->findChild<QPushButton*>(QStringLiteral("Button%1").arg(n));
+      if (!button) break;
+      alert.buttons.push_back(button->text().toStdString());
+    }
+    return alert;
+  });
+}
+
+std::vector<std::string> MenuEntries(const std::string& title) {
+  return InProcessApplication::OnMain([title] {
+    std::vector<std::string> texts;
+    QWidget* window = ShownWindow(" - Tavrel", true);
+    auto* strip = window ? window->findChild<QMenuBar*>() : nullptr;
+    QAction* action = strip ? StripAction(strip, title) : nullptr;
+    if (action && action->menu())
+      for (QAction* entry : action->menu()->actions())
+        if (!entry->isSeparator()) texts.push_back(entry->text().toStdString());
+    return texts;
+  });
+}
+
+}  // namespace tavrel::e2e

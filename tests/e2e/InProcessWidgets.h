@@ -1,0 +1,37 @@
+#pragma once
+// What an in-process test reads of the application's widgets to aim its XTest input and to check
+// what a window says: where a menu strip shows a title, where a window's button is, the texts of the
+// alert on screen. Each runs on the application's thread (InProcessApplication::OnMain); call them
+// from the test body's thread.
+
+#include <QPoint>
+#include <QRect>
+
+#include <string>
+#include <vector>
+
+namespace tavrel::e2e {
+
+// The centre of the title `title` in the menu strip of the shown window whose title ends with
+// `windowSuffix` (" - Tavrel" for the players); null when there is none.
+QPoint MenuTitleOnScreen(const std::string& title, const std::string& windowSuffix = " - Tavrel");
+
+// The screen rectangle of the shown push button with this text in the shown window of this title;
+// empty when there is none. `hint` gets the width the button's text needs.
+QRect ButtonOnScreen(const std::string& windowTitle, const std::string& text, int* hint = nullptr);
+
+// The texts of the shown labels of the shown window of this title, in widget order.
+std::vector<std::string> LabelsOf(const std::string& windowTitle);
+
+// The alert the application shows now: its title, message, informative text and buttons; empty
+// texts when none shows.
+struct ShownAlert {
+  std::string title, message, informative;
+  std::vector<std::string> buttons;
+};
+ShownAlert AlertOnScreen();
+
+// The texts of the entries of the menu `title` of a player's menu strip ("Play\tSpace").
+std::vector<std::string> MenuEntries(const std::string& title);
+
+}  // namespace tavrel::e2e
