@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/util/Log.h"
+#include "playback/CachingVideoReader.h"
 #include "playback/PlayerControllerXp.h"
 
 using namespace Quillmarsh::Mox;
@@ -86,6 +87,7 @@ void PlayerControllerXp::Seek(int64_t ticks) {
   // The running seek task finishes before the reader is positioned again; its frame is dropped.
   video_.CollectSeek();
   video_.CollectDecoder();
+  seekEndTicks_ = -1;
 
   const int64_t target = std::clamp(ticks, StartTicks(), std::max(StartTicks(), EndTicks()));
   int64_t tickTarget = target;
@@ -98,7 +100,18 @@ void PlayerControllerXp::Seek(int64_t ticks) {
       readerDirection_ = 1;
     }
     VideoReadRequest request = MakeReadRequest(TicksToVideo(target));
-    const Status status = PositionVideoReader(request);
+    if (seekNearby_)
+      if (const MoxPtr<Tavrel::CachingVideoReader> cache = videoReader_.TypeCast<Tavrel::CachingVideoReader>())
+        request.target = cache->QuickFrameNear(request.target);
+    Status status = PositionVideoReader(request);
+    // At the end of the data the picture is the last frame, as playing there leaves it; the
+    // transport still ends at the end.
+    bool toEnd = false;
+    if (IsDataState(status) && target >= EndTicks()) {
+      request = MakeReadRequest(TicksToVideo(LastSeekableTicks()));
+      status = PositionVideoReader(request);
+      toEnd = status == kOK;
+    }
     if (IsDataState(status)) {
       DrawSample(video_.EndMarkerSet());
     } else if (status != kOK) {
@@ -106,8 +119,9 @@ void PlayerControllerXp::Seek(int64_t ticks) {
       return;
     } else {
       request.target = video_.ReadPosition();
-      tickTarget = VideoToTicks(video_.ReadPosition());
+      if (!toEnd) tickTarget = VideoToTicks(video_.ReadPosition());
       launched = video_.StartSeekRead(request);
+      if (launched && toEnd) seekEndTicks_ = target;
       if (!launched) Zell::Log("failed to seek video: %d", kErrFailed);
     }
   }
@@ -119,6 +133,12 @@ void PlayerControllerXp::Seek(int64_t ticks) {
   } else {
     FinishSeek(false);
   }
+}
+
+void PlayerControllerXp::SeekNearby(int64_t ticks) {
+  seekNearby_ = true;
+  Seek(ticks);
+  seekNearby_ = false;
 }
 
 bool PlayerControllerXp::SeekTick() {

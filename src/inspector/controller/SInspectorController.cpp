@@ -170,6 +170,7 @@ void SInspectorController::PresentationChanged() {
   UpdateEditModeControls();
   Observe(kAudioProgramsPath, &SInspectorController::UpdateChannelDisplay);
   UpdateSelectedTrackChannels();
+  ShowTrimRowOfPresentation();
 }
 
 // --- The views' reactions ---
