@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/util/Log.h"
+#include "mox/base/FourCC.h"
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/time/CTimeScale.h"
 #include "playback/CachingVideoReader.h"
@@ -27,12 +28,28 @@ void VideoChain::MakeEndMarker() {
   }
 }
 
+int64_t VideoChain::PictureBytes(const CVideoProperties* properties) {
+  if (!properties) return 0;
+  int64_t row = std::llabs(int64_t(properties->GetStride()));
+  if (row == 0) row = int64_t(properties->GetWidth()) * 4;
+  const int64_t rows = properties->GetHeight();
+  const int64_t luma = rows * row;
+  // The stride is the first plane's: the chroma planes of planar pictures come on top of it, in
+  // the one buffer a decoded picture holds.
+  const int64_t chromaRows = (rows + 1) / 2;
+  switch (properties->GetFormat()) {
+    case FourCC("NV12"): return luma + chromaRows * row;
+    case FourCC("I420"):
+    case FourCC("YV12"): return luma + 2 * chromaRows * (row / 2);
+    case FourCC("YV16"): return luma + 2 * rows * (row / 2);
+    default: return luma;
+  }
+}
+
 int64_t VideoChain::CapacityFor(const CVideoProperties* properties, int target, int megabytes) {
   if (!properties) return 2;
   int64_t capacity = std::clamp(target, 2, 600);
-  int64_t row = properties->GetStride();
-  if (row == 0) row = int64_t(properties->GetWidth()) * 4;
-  const int64_t frameBytes = int64_t(properties->GetHeight()) * std::llabs(row);
+  const int64_t frameBytes = PictureBytes(properties);
   if (frameBytes > 0) {
     const int64_t byMemory = int64_t(std::clamp(megabytes, 2, 8192)) * 1048576 / frameBytes;
     capacity = std::min(capacity, byMemory);

@@ -50,7 +50,10 @@ class VideoChain {
   // The hooks are set once, before the first task starts.
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-  // The queue's capacity in sample sets; see the rule in the implementation.
+  // The bytes one decoded picture of these properties holds, every plane counted; 0 without them.
+  static int64_t PictureBytes(const Quillmarsh::Mox::CVideoProperties* properties);
+  // The queue's capacity in sample sets: the target count, bounded by the pictures that fit in
+  // `megabytes`; see the rule in the implementation.
   static int64_t CapacityFor(const Quillmarsh::Mox::CVideoProperties* properties, int target, int megabytes);
   // The video time between frames read: 0 reads every frame; refreshRate in whole Hz.
   static int64_t FrameStepFor(double speed, int64_t frameDuration, double fps, int refreshRate);

@@ -28,6 +28,7 @@
 
 class MoxAsset;
 class MoxVideoTrack;
+class SPresentation;
 class SDocument;
 class SInspectorController;
 class SplashController;
@@ -166,7 +167,10 @@ class SAppController : public Zell::DAppController,
 
   // The application's frontmost document as the product's document; empty without one.
   static std::shared_ptr<SDocument> FrontmostDocument();
-  // The video track of the frontmost document's presentation's asset; empty when a link is missing.
+  // The frontmost document's presentation, its asset and the asset's video track; each empty when a
+  // link is missing.
+  static std::shared_ptr<SPresentation> FrontmostPresentation();
+  static std::shared_ptr<MoxAsset> FrontmostAsset();
   static std::shared_ptr<MoxVideoTrack> FrontmostVideoTrack();
 
   // --- The application's command table ---

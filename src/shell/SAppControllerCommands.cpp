@@ -285,9 +285,7 @@ void SAppController::ShowAboutBox() {
 // --- Exports ---
 
 std::shared_ptr<SDocument> SAppController::ExportableDocument(const char* message) const {
-  auto document = FrontmostDocument();
-  const auto presentation = document ? document->presentation() : nullptr;
-  if (presentation && presentation->asset()) return document;
+  if (FrontmostAsset()) return FrontmostDocument();
   Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), Zell::Localize(message), std::string());
   return nullptr;
 }

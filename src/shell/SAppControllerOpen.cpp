@@ -21,6 +21,7 @@
 #include "document/document/SDocument.h"
 #include "media/asset/MoxAsset.h"
 #include "media/asset/MoxInventoryHolder.h"
+#include "media/presentation/SPresentation.h"
 #include "media/tracks/MoxVideoTrack.h"
 #include "mox/base/CString.h"
 #include "mox/base/RObject.h"
@@ -247,10 +248,18 @@ std::shared_ptr<SDocument> SAppController::FrontmostDocument() {
   return application ? std::dynamic_pointer_cast<SDocument>(application->frontmostDocument_()) : nullptr;
 }
 
-std::shared_ptr<MoxVideoTrack> SAppController::FrontmostVideoTrack() {
+std::shared_ptr<SPresentation> SAppController::FrontmostPresentation() {
   auto document = FrontmostDocument();
-  auto presentation = document ? document->presentation() : nullptr;
-  auto asset = presentation ? presentation->asset() : nullptr;
+  return document ? document->presentation() : nullptr;
+}
+
+std::shared_ptr<MoxAsset> SAppController::FrontmostAsset() {
+  auto presentation = FrontmostPresentation();
+  return presentation ? presentation->asset() : nullptr;
+}
+
+std::shared_ptr<MoxVideoTrack> SAppController::FrontmostVideoTrack() {
+  auto asset = FrontmostAsset();
   return asset ? asset->videoTrack() : nullptr;
 }
 

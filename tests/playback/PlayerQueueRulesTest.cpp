@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PlayerTestKit.h"
+#include "mox/base/FourCC.h"
 #include "playback/PlaybackFpsWindow.h"
 #include "playback/PlayerControllerXp.h"
 #include "support/LogCapture.h"
@@ -18,6 +19,7 @@ struct CapacityCase {
   long width, height, stride;
   int target, megabytes;
   int64_t capacity;
+  uint32_t format = 0;  // the decoded pictures' code; 0 counts one plane of stride x height
 };
 
 class QueueCapacity : public ::testing::TestWithParam<CapacityCase> {};
@@ -28,19 +30,28 @@ TEST_P(QueueCapacity, IsBoundByCountAndBytes) {
   properties->SetWidth(c.width);
   properties->SetHeight(c.height);
   properties->SetStride(c.stride);
+  properties->SetFormat(c.format);
   EXPECT_EQ(PlayerControllerXp::CapacityFor(properties.get(), c.target, c.megabytes), c.capacity);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QueueCapacity,
-                         ::testing::Values(CapacityCase{"OnePixelDefaults", 1, 1, 4, 16, 128, 16},
-                                           CapacityCase{"EightKRowsAt128MB", 1920, 4320, 7680, 16, 128, 4},
-                                           CapacityCase{"TargetOfOneGivesTwo", 1, 1, 4, 1, 128, 2},
-                                           CapacityCase{"TargetAbove600Clamped", 1, 1, 4, 5000, 128, 600},
-                                           CapacityCase{"StrideZeroUsesWidth", 1920, 4320, 0, 16, 128, 4},
-                                           CapacityCase{"NegativeStrideCountsItsSize", 1920, 4320, -7680, 16, 128, 4},
-                                           CapacityCase{"MemoryBelowTwoFramesGivesTwo", 1920, 4320, 7680, 16, 2, 2},
-                                           CapacityCase{"NoPictureSizeUsesTarget", 0, 0, 0, 20, 128, 20}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QueueCapacity,
+    ::testing::Values(
+        CapacityCase{"OnePixelDefaults", 1, 1, 4, 16, 128, 16},
+        CapacityCase{"EightKRowsAt128MB", 1920, 4320, 7680, 16, 128, 4},
+        CapacityCase{"TargetOfOneGivesTwo", 1, 1, 4, 1, 128, 2},
+        CapacityCase{"TargetAbove600Clamped", 1, 1, 4, 5000, 128, 600},
+        CapacityCase{"StrideZeroUsesWidth", 1920, 4320, 0, 16, 128, 4},
+        CapacityCase{"NegativeStrideCountsItsSize", 1920, 4320, -7680, 16, 128, 4},
+        CapacityCase{"MemoryBelowTwoFramesGivesTwo", 1920, 4320, 7680, 16, 2, 2},
+        CapacityCase{"NoPictureSizeUsesTarget", 0, 0, 0, 20, 128, 20},
+        // 2160p 4:2:0 pictures hold 12.4 MB with their chroma
+        // planes: ten fit in 128 MB, not the fifteen of the luma.
+        CapacityCase{"I420CountsItsChromaPlanes", 3840, 2160, 3840, 16, 128, 10, Quillmarsh::Mox::FourCC("I420")},
+        CapacityCase{"NV12CountsItsChromaPlane", 3840, 2160, 3840, 16, 128, 10, Quillmarsh::Mox::FourCC("NV12")},
+        CapacityCase{"YV16CountsFullHeightChroma", 3840, 2160, 3840, 16, 128, 8, Quillmarsh::Mox::FourCC("YV16")},
+        CapacityCase{"BgraIsOnePlane", 3840, 2160, 15360, 16, 128, 4, Quillmarsh::Mox::FourCC("BGRA")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QueueCapacityRule, WithoutVideoPropertiesIsTwo) {
   EXPECT_EQ(PlayerControllerXp::CapacityFor(nullptr, 16, 128), 2);

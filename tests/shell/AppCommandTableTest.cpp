@@ -176,6 +176,26 @@ TEST_F(AppCommandTableTest, WithoutADocumentTheMuteAndSoloMenusAreEmpty) {
   }
 }
 
+// The frontmost document's presentation, asset and video track, each empty where a link is missing.
+TEST_F(AppCommandTableTest, TheFrontmostObjectsFollowTheFrontmostDocumentsLinks) {
+  EXPECT_EQ(SAppController::FrontmostPresentation(), nullptr);
+  EXPECT_EQ(SAppController::FrontmostAsset(), nullptr);
+  const auto noAsset = Frontmost(HandMadeDocument::Content::kNoAsset);
+  EXPECT_EQ(SAppController::FrontmostPresentation(), nullptr);
+  EXPECT_EQ(SAppController::FrontmostAsset(), nullptr);
+  auto bare = Zell::DCreate<SPresentation>();
+  bare->asset = std::shared_ptr<MoxAsset>();
+  noAsset->presentation = bare;
+  EXPECT_EQ(SAppController::FrontmostPresentation(), bare);
+  EXPECT_EQ(SAppController::FrontmostAsset(), nullptr);
+  const auto audio = Frontmost(HandMadeDocument::Content::kAudioOnly);
+  ASSERT_EQ(SAppController::FrontmostDocument(), audio);
+  EXPECT_EQ(SAppController::FrontmostPresentation(), audio->presentation());
+  EXPECT_EQ(SAppController::FrontmostAsset(), audio->presentation()->asset());
+  EXPECT_NE(SAppController::FrontmostAsset(), nullptr);
+  EXPECT_EQ(SAppController::FrontmostVideoTrack(), nullptr);
+}
+
 TEST_F(AppCommandTableTest, AVideoDocumentEnablesTheDocumentRows) {
   Frontmost(HandMadeDocument::Content::kVideo);
   for (const char* name :

@@ -14,10 +14,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,13 +218,93 @@ TEST_F(SupportDocumentsTest, CollectingFillsEveryTextAndEndsNotBusy) {
             (std::vector<std::vector<std::string>>{{"lspci", "-nn"}, withJournal("--system"), withJournal("--user")}));
 }
 
+// Every section of the profile, in its group and order, each from its own source under the root;
+// a missing source says so in its section.
+TEST_F(SupportDocumentsTest, TheProfileHasEverySectionFromTheSystemsOwnSources) {
+  root_.Write("proc/modules", "snd_hda 61440 2 snd_pcm,snd, Live 0x0000000000000000\nloop 40960 0 - Live 0x0\n");
+  root_.Write("proc/sys/kernel/osrelease", "6.1.0-test\n");
+  root_.Write("lib/modules/6.1.0-test/modules.builtin", "kernel/drivers/tty/vt.ko\n");
+  root_.Write("sys/class/net/eth0/address", "02:00:00:00:00:01\n");
+  root_.Write("sys/class/net/eth0/operstate", "up\n");
+  root_.Write("sys/class/net/eth0/mtu", "1500\n");
+  root_.Write("proc/net/route",
+              "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+              "eth0\t00000000\t0100000A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
+  root_.Write("sys/block/sda/size", "2048\n");
+  root_.Write("sys/block/sda/removable", "0\n");
+  root_.Write("sys/block/sda/device/model", "Disk 1\n");
+  root_.Write("sys/block/sda/sda1/partition", "1\n");
+  root_.Write("proc/self/mounts", "/dev/sda1 " + root_.Path() + " ext4 rw 0 0\nproc /proc proc rw 0 0\n");
+  root_.Write("sys/bus/usb/devices/1-1/product", "Camera\n");
+  root_.Write("sys/bus/usb/devices/1-1/manufacturer", "Maker\n");
+  root_.Write("sys/bus/usb/devices/1-1/idVendor", "046d\n");
+  root_.Write("sys/bus/usb/devices/1-1/idProduct", "0825\n");
+  root_.Write("sys/bus/usb/devices/1-1:1.0/bInterfaceClass", "0e\n");
+  root_.Write("sys/bus/platform/devices/serial8250/modalias", "platform:serial8250\n");
+  root_.Write("usr/share/applications/tavrel.desktop", "[Desktop Entry]\nType=Application\nName=Tavrel\n");
+  Open();
+  const std::string system = controller_->systemProfile_();
+
+  std::vector<std::string> frames;
+  std::istringstream lines(system);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* end : {" SECTION", " START", " END"}) {
+      const std::string tail(end);
+      if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+        frames.push_back(line);
+    }
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"SYSTEM START",          "OPERATING SYSTEM SECTION",
+                                              "KERNEL SECTION",        "COMPUTER SYSTEM SECTION",
+                                              "SYSTEM DRIVER SECTION", "VIRTUAL DRIVER SECTION",
+                                              "SYSTEM CODEC SECTION",  "SYSTEM END",
+                                              "NETWORK START",         "NETWORK ADAPTER SECTION",
+                                              "CONNECTION SECTION",    "NETWORK END",
+                                              "HARDWARE START",        "CPU SECTION",
+                                              "MEMORY SECTION",        "GRAPHICS ADAPTOR SECTION",
+                                              "PHYSICAL DISK SECTION", "LOGICAL DISK SECTION",
+                                              "USB SECTION",           "ON-BOARD DEVICE SECTION",
+                                              "PCI DEVICES SECTION",   "HARDWARE END",
+                                              "SOFTWARE START",        "COM APPLICATION SECTION",
+                                              "SOFTWARE END"}));
+  const std::string head = std::string(24, '-') + "\n";
+  const std::string rule = "\n" + std::string(24, '-') + "\n\n\n";
+  for (const std::string& part :
+       {"SYSTEM DRIVER SECTION\n" + head + "\nName: snd_hda\nSize: 61440\nUsedBy: snd_pcm,snd,\nState: Live\n" +
+            "\nName: loop\nSize: 40960\nUsedBy: \nState: Live\n" + rule,
+        "VIRTUAL DRIVER SECTION\n" + head + "\nName: vt\nPathName: kernel/drivers/tty/vt.ko\n" + rule,
+        "NETWORK ADAPTER SECTION\n" + head + "\nName: eth0\nMACAddress: 02:00:00:00:00:01\nStatus: up\nMTU: 1500\n" +
+            rule,
+        "CONNECTION SECTION\n" + head + "\nName: eth0\nDestination: 0.0.0.0\nGateway: 10.0.0.1\nMask: 0.0.0.0\n" + rule,
+        "PHYSICAL DISK SECTION\n" + head + "\nName: sda\nModel: Disk 1\nPartitions: 1\nRemovable: 0\nSize: 1048576\n" +
+            rule,
+        "LOGICAL DISK SECTION\n" + head + "\nName: " + root_.Path() +
+            "\nDescription: ext4\nDevice: /dev/sda1\nFreeSpace: ",
+        "USB SECTION\n" + head + "\nName: 1-1\nDescription: Camera\nManufacturer: Maker\nID: 046d:0825\n" + rule,
+        "ON-BOARD DEVICE SECTION\n" + head + "\nDescription: serial8250\nDriver: UNKNOWN\n" + rule,
+        "COM APPLICATION SECTION\n" + head + "\nDescription: Tavrel" + rule}) {
+    EXPECT_NE(system.find(part), std::string::npos) << part << "\nin\n" << system;
+  }
+  // The media layer's own codecs and the offscreen screen.
+  EXPECT_NE(system.find("\nName: h264\nDescription: "), std::string::npos);
+  EXPECT_NE(system.find("\nType: video decoder\n"), std::string::npos);
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  EXPECT_NE(system.find("VideoMode: " + std::to_string(screen.width()) + " x " + std::to_string(screen.height())),
+            std::string::npos);
+}
+
 TEST_F(SupportDocumentsTest, WithoutJournalsTheLogsAreEmptyAndTheProfileSaysSourceNotFound) {
   failPrograms_ = true;
   Open();
   EXPECT_EQ(controller_->systemLog_(), "");
   EXPECT_EQ(controller_->consoleLog_(), "");
-  EXPECT_NE(controller_->systemProfile_().find("PCI DEVICES SECTION\n" + std::string(24, '-') + "\nSOURCE NOT FOUND\n"),
-            std::string::npos);
+  for (const char* section : {"PCI DEVICES", "SYSTEM DRIVER", "VIRTUAL DRIVER", "NETWORK ADAPTER", "CONNECTION",
+                              "PHYSICAL DISK", "LOGICAL DISK", "USB", "ON-BOARD DEVICE", "COM APPLICATION"}) {
+    EXPECT_NE(controller_->systemProfile_().find(std::string(section) + " SECTION\n" + std::string(24, '-') +
+                                                 "\nSOURCE NOT FOUND\n"),
+              std::string::npos)
+        << section;
+  }
   EXPECT_FALSE(controller_->busy_());
 }
 
@@ -280,6 +363,28 @@ TEST_F(SupportDocumentsTest, TheArchiveHoldsTheTextsTheScreenshotTheDumpsAndTheO
   EXPECT_EQ(File(archive, "Tavrel.exe.4711.dmp"), "dump bytes");
   // Of two files of one name the later one.
   EXPECT_EQ(File(archive, "notes.txt"), "from b");
+}
+
+// The archive's name and the report's date are in the C library's English form under any LC_TIME.
+TEST_F(SupportDocumentsTest, UnderAGermanLocaleTheArchiveStillHasTheCLocalesName) {
+  const std::string inC = SSupportDocumentsController::DateAndTimeString();
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 is not generated";
+  Open();
+  const bool made = controller_->CreateFileArchive();
+  const std::string underGerman = SSupportDocumentsController::DateAndTimeString();
+  std::setlocale(LC_ALL, previous.c_str());
+  ASSERT_TRUE(made);
+  EXPECT_EQ(underGerman, inC);
+  std::tm local{};
+  ASSERT_TRUE(Zell::safe_localtime(local, kSupportNow));
+  char expected[64];
+  std::strftime(expected, sizeof expected, "%a %b %e %H:%M:%S %Y", &local);  // the C locale's own
+  EXPECT_EQ(inC, expected);
+  std::string name = std::string("Tavrel  ") + expected + " Support Files";
+  name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
+  EXPECT_EQ(fs::path(controller_->archivePath_()).filename().string(), name);
+  EXPECT_NE(controller_->systemProfile_().find("REPORT FOR:\n\n" + inC + "\n"), std::string::npos);
 }
 
 TEST_F(SupportDocumentsTest, ASuccessRevealsTheDesktopCopyAndClosesTheWindow) {

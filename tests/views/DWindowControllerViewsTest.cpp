@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "core/object/DObject.h"
 #include "support/LogCapture.h"
 #include "views/controls/DButton.h"
@@ -23,9 +26,9 @@ class DWindowControllerViewsTest : public testing::Test {
     tavrel::test::QtApplication();
     tavrel::test::RegisterStandIns();
     DStandardViewTypes::Register();
-    window_ = AttachedWindow(
-        R"(<Window><WidgetPanel><WidgetPanel Name="area"/><Button Name="go" Title="Go"/></WidgetPanel></Window>)",
-        controller_);
+    window_ = AttachedWindow(R"(<Window><WidgetPanel><WidgetPanel Name="area"/><Button Name="go" Title="Go"/>)"
+                             R"(<Button Name="stop" Title="Stop"/></WidgetPanel></Window>)",
+                             controller_);
     controller_->SetWindow(window_);
   }
 
@@ -62,6 +65,25 @@ TEST_F(DWindowControllerViewsTest, AMissingViewIsLoggedAndNothingChanges) {
             "DWindowController::SetViewVisiblility : Can't find 'gone'\n"
             "DWindowController::SetViewEnabled : Can't find 'gone'\n");
   EXPECT_TRUE(window_->FindViewByName("area")->AsBoolForKeyPath("Visible"));
+}
+
+TEST_F(DWindowControllerViewsTest, FindsTheFirstViewWhosePropertyReadsAsTheValue) {
+  EXPECT_EQ(controller_->FindViewByProperty("Title", "Stop"), window_->FindViewByName("stop"));
+  EXPECT_EQ(controller_->FindViewByProperty("Name", "go"), window_->FindViewByName("go"));
+  EXPECT_EQ(controller_->FindViewByProperty("Title", "Pause"), nullptr);
+  EXPECT_EQ(DCreate<StandInController>()->FindViewByProperty("Title", "Stop"), nullptr);
+}
+
+// The callback gets the view for each notification of its key; a missing view registers nothing.
+TEST_F(DWindowControllerViewsTest, ObservingANamedViewCallsBackWithTheViewUntilItGoes) {
+  auto observer = DCreate<DObject>();
+  std::vector<std::shared_ptr<DObject>> seen;
+  controller_->ObserveView(observer, "go", "Enabled", [&](std::shared_ptr<DObject> view) { seen.push_back(view); });
+  controller_->ObserveView(observer, "gone", "Enabled", [&](std::shared_ptr<DObject> view) { seen.push_back(view); });
+  controller_->SetViewEnabled("go", false);
+  controller_->SetViewEnabled("area", false);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], window_->FindViewByName("go"));
 }
 
 }  // namespace

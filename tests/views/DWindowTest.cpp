@@ -12,6 +12,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
@@ -237,6 +240,46 @@ TEST_F(DWindowTest, ARightJustifiedMenusButtonTakesTheWidthOfEachNewTitle) {
     EXPECT_GE(button->width(), button->sizeHint().width()) << title;
     EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << title;
     EXPECT_LE(button->geometry().right(), strip->width()) << title;
+  }
+}
+
+// Any justification beginning with "r" or "R" puts the menu at the right end, and a later change
+// moves it there or back into the strip.
+TEST_F(DWindowTest, AMenuJustifiedByItsFirstLetterMovesWhenTheJustificationChanges) {
+  auto window = Taken(R"(<Window DefaultSize="640,400"><WidgetPanel/></Window>)");
+  auto first = DCreate<DMenuItem>();
+  first->title_ = "File";
+  first->AddMenuItemWithTitle("Open", "cmd_open");
+  auto menu = DCreate<DMenuItem>();
+  menu->title_ = "Size";
+  menu->AddMenuItemWithTitle("Half Size", "cmd_half");
+  window->AddMenu(first);
+  window->AddMenu(menu);
+  QMenuBar* strip = window->GetPlatformMenu();
+  ASSERT_TRUE(strip);
+  // Where the menu is: "corner", "strip" or "nowhere"; the first menu stays first in the strip.
+  const auto place = [&]() -> std::string {
+    auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner));
+    const QList<QAction*> actions = strip->actions();
+    EXPECT_FALSE(actions.isEmpty());
+    if (!actions.isEmpty()) {
+      EXPECT_EQ(actions.front(), first->PlatformMenuItem());
+    }
+    const bool inStrip = actions.contains(menu->PlatformMenuItem());
+    if (button && button->defaultAction() == menu->PlatformMenuItem()) return inStrip ? "both" : "corner";
+    return inStrip ? "strip" : "nowhere";
+  };
+  EXPECT_EQ(place(), "strip");
+  for (const auto& [justification, expected] : std::vector<std::pair<std::string, std::string>>{{"right", "corner"},
+                                                                                                {"Left", "strip"},
+                                                                                                {"R", "corner"},
+                                                                                                {"", "strip"},
+                                                                                                {"rechts", "corner"},
+                                                                                                {"Center", "strip"},
+                                                                                                {"Right", "corner"}}) {
+    menu->justification_ = justification;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(place(), expected) << '"' << justification << '"';
   }
 }
 

@@ -30,6 +30,10 @@ class DWindowBase : public DObject {
   // The first view of the window's tree whose "Name" is the name (depth first), or empty. The view
   // toolkit's window answers with its view; the framework sees views only as objects.
   virtual std::shared_ptr<DObject> FindViewObjectByName(const std::string& /*name*/) { return nullptr; }
+  // The first view whose property under the key reads as the text, or empty.
+  virtual std::shared_ptr<DObject> FindViewObjectByProperty(const std::string& /*key*/, const std::string& /*text*/) {
+    return nullptr;
+  }
 
   bool IsFrontmost() { return AsBoolForKeyPath(kFrontmost); }
   bool IsVisible() { return AsBoolForKeyPath(kVisible); }

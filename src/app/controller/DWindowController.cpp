@@ -1,5 +1,7 @@
 #include "app/controller/DWindowController.h"
 
+#include <utility>
+
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/document/DDocument.h"
@@ -64,6 +66,21 @@ void DWindowController::ToggleWindow() {
 
 std::shared_ptr<DObject> DWindowController::FindViewByName(const std::string& name) const {
   return window_ ? window_->FindViewObjectByName(name) : nullptr;
+}
+
+std::shared_ptr<DObject> DWindowController::FindViewByProperty(const std::string& key, const std::string& value) const {
+  return window_ ? window_->FindViewObjectByProperty(key, value) : nullptr;
+}
+
+void DWindowController::ObserveView(const std::shared_ptr<DObject>& observer, const std::string& name,
+                                    const std::string& key,
+                                    std::function<void(std::shared_ptr<DObject>)> callback) const {
+  auto view = FindViewByName(name);
+  if (!view) return;
+  std::weak_ptr<DObject> weak = view;
+  view->AddObserver(observer, key, [weak, callback = std::move(callback)] {
+    if (auto held = weak.lock()) callback(held);
+  });
 }
 
 void DWindowController::SetViewVisiblility(const std::string& name, bool visible) {

@@ -3,6 +3,7 @@
 // closes it through the closing protocol, and registers with the application while it has a window.
 // UI thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,14 @@ class DWindowController : public DController {
   // The window's view of that name, or empty without a window or such a view. Callers in the view
   // toolkit and above cast it to the view class they expect.
   std::shared_ptr<DObject> FindViewByName(const std::string& name) const;
+  // The window's first view whose property under the key reads as the value; empty without a
+  // window or such a view.
+  std::shared_ptr<DObject> FindViewByProperty(const std::string& key, const std::string& value) const;
+  // Runs the callback with the named view after each notification of its key (a property or an
+  // action), registered on the view for the observer; the view is held weakly. Nothing is
+  // registered when there is no such view.
+  void ObserveView(const std::shared_ptr<DObject>& observer, const std::string& name, const std::string& key,
+                   std::function<void(std::shared_ptr<DObject>)> callback) const;
   // Set "Visible" or "Enabled" of the named view; a missing view is logged and skipped.
   void SetViewVisiblility(const std::string& name, bool visible);
   void SetViewEnabled(const std::string& name, bool enabled);

@@ -92,7 +92,11 @@ void SInspectorController::Observe(const std::string& keyPath, void (SInspectorC
 
 void SInspectorController::ObserveView(const std::shared_ptr<Zell::DObject>& view, const std::string& key,
                                        void (SInspectorController::*reaction)()) {
-  if (view) view->AddObserver(Sharable(), key, [this, reaction] { (this->*reaction)(); });
+  // Found again in the window by its name, so that the observation holds the view weakly.
+  if (view)
+    Zell::DWindowController::ObserveView(
+        As<Zell::DObject>(), view->AsStringForKeyPath("Name"), key,
+        [this, reaction](const std::shared_ptr<Zell::DObject>&) { (this->*reaction)(); });
 }
 
 void SInspectorController::AddObservers() {

@@ -374,6 +374,7 @@ class SInspectorController : public Zell::DWindowController {
   // Runs the reaction after every change of the key path, and now when asked.
   void Observe(const std::string& keyPath, void (SInspectorController::*reaction)(), bool now = false);
   // The same for a property or action of a view the controller holds; nothing without the view.
+  using Zell::DWindowController::ObserveView;
   void ObserveView(const std::shared_ptr<Zell::DObject>& view, const std::string& key,
                    void (SInspectorController::*reaction)());
   // The window's title and location pop-up for the new presentation, then its tabs.

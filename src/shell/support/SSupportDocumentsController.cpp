@@ -9,6 +9,11 @@
 #include <QScreen>
 #include <QStringList>
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +21,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -26,6 +32,7 @@
 #include "core/util/DTime.h"
 #include "core/util/Localize.h"
 #include "core/util/Log.h"
+#include "mox/base/CodecList.h"
 #include "views/alert/DAlertXp.h"
 
 namespace {
@@ -50,6 +57,248 @@ std::optional<std::string> ReadSystemFile(const std::string& path) {
   if (stream.bad()) return std::nullopt;
   text.resize(static_cast<size_t>(stream.gcount()));
   return text;
+}
+
+// The names in the folder, sorted; none when it cannot be listed.
+std::optional<std::vector<std::string>> FolderNames(const std::string& path) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(path, error);
+  if (error) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The first line of the file without its line end; none when it cannot be read.
+std::optional<std::string> FirstLine(const std::string& path) {
+  auto text = ReadSystemFile(path);
+  if (!text) return std::nullopt;
+  const size_t end = text->find_first_of("\r\n");
+  if (end != std::string::npos) text->resize(end);
+  return text;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream stream(line);
+  for (std::string field; stream >> field;) fields.push_back(field);
+  return fields;
+}
+
+// One object of a section: its properties in order, as "name: value" pairs.
+using Record = std::vector<std::pair<std::string, std::string>>;
+
+// The objects as the report lists them: every property on a line of its own after a line end, and
+// a line end after each object of more than one property.
+std::string RecordsText(const std::vector<Record>& records, const std::string& end) {
+  std::string text;
+  for (const Record& record : records) {
+    for (const auto& [name, value] : record) text += end + name + ": " + value;
+    if (record.size() > 1) text += end;
+  }
+  return text;
+}
+
+// A file's first line, or "UNKNOWN" when it has none (as a report marks a missing value).
+std::string ValueOr(const std::optional<std::string>& value) { return value ? *value : std::string("UNKNOWN"); }
+
+// --- The system's own sources of the profile's sections; none where the source is missing ---
+
+// The loaded kernel modules (/proc/modules): name, size, users and state.
+std::optional<std::vector<Record>> LoadedModules(const std::string& root) {
+  const auto text = ReadSystemFile(root + "/proc/modules");
+  if (!text) return std::nullopt;
+  std::vector<Record> list;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::vector<std::string> f = Fields(line);
+    if (f.size() < 5) continue;
+    list.push_back({{"Name", f[0]}, {"Size", f[1]}, {"UsedBy", f[3] == "-" ? std::string() : f[3]}, {"State", f[4]}});
+  }
+  return list;
+}
+
+// The drivers built into the running kernel (modules.builtin of its release).
+std::optional<std::vector<Record>> BuiltInModules(const std::string& root) {
+  const auto release = FirstLine(root + "/proc/sys/kernel/osrelease");
+  if (!release) return std::nullopt;
+  const auto text = ReadSystemFile(root + "/lib/modules/" + *release + "/modules.builtin");
+  if (!text) return std::nullopt;
+  std::vector<Record> list;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    std::string name = std::filesystem::path(line).filename().string();
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".ko") == 0) name.resize(name.size() - 3);
+    list.push_back({{"Name", name}, {"PathName", line}});
+  }
+  return list;
+}
+
+// The media layer's decoders and encoders.
+std::optional<std::vector<Record>> Codecs() {
+  std::vector<Record> list;
+  for (const Quillmarsh::Mox::CodecEntry& codec : Quillmarsh::Mox::AvailableCodecs())
+    list.push_back({{"Name", codec.name},
+                    {"Description", codec.description},
+                    {"Type", codec.kind + (codec.decoder ? " decoder" : " encoder")}});
+  return list;
+}
+
+// The network interfaces (/sys/class/net): name, hardware address, state and MTU.
+std::optional<std::vector<Record>> NetworkAdapters(const std::string& root) {
+  const std::string folder = root + "/sys/class/net";
+  const auto names = FolderNames(folder);
+  if (!names) return std::nullopt;
+  std::vector<Record> list;
+  for (const std::string& name : *names) {
+    const std::string at = folder + "/" + name + "/";
+    list.push_back({{"Name", name},
+                    {"MACAddress", ValueOr(FirstLine(at + "address"))},
+                    {"Status", ValueOr(FirstLine(at + "operstate"))},
+                    {"MTU", ValueOr(FirstLine(at + "mtu"))}});
+  }
+  return list;
+}
+
+std::string HexAddress(const std::string& hex) {
+  // The routing table holds IPv4 addresses as little-endian hexadecimal words.
+  char* rest = nullptr;
+  const unsigned long value = std::strtoul(hex.c_str(), &rest, 16);
+  if (hex.empty() || rest == nullptr || *rest != '\0') return hex;
+  return std::to_string(value & 0xff) + "." + std::to_string((value >> 8) & 0xff) + "." +
+         std::to_string((value >> 16) & 0xff) + "." + std::to_string((value >> 24) & 0xff);
+}
+
+// The IPv4 routes the system's connections take (/proc/net/route).
+std::optional<std::vector<Record>> NetworkRoutes(const std::string& root) {
+  const auto text = ReadSystemFile(root + "/proc/net/route");
+  if (!text) return std::nullopt;
+  std::vector<Record> list;
+  std::istringstream lines(*text);
+  std::string line;
+  std::getline(lines, line);  // the column titles
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> f = Fields(line);
+    if (f.size() < 8) continue;
+    list.push_back(
+        {{"Name", f[0]}, {"Destination", HexAddress(f[1])}, {"Gateway", HexAddress(f[2])}, {"Mask", HexAddress(f[7])}});
+  }
+  return list;
+}
+
+// The screens and their modes.
+std::optional<std::vector<Record>> Screens() {
+  if (QGuiApplication::instance() == nullptr) return std::nullopt;
+  std::vector<Record> list;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    const std::string maker = (screen->manufacturer() + " " + screen->model()).trimmed().toStdString();
+    list.push_back({{"Name", screen->name().toStdString()},
+                    {"Description", maker.empty() ? std::string("UNKNOWN") : maker},
+                    {"VideoMode", std::to_string(size.width()) + " x " + std::to_string(size.height()) + ", " +
+                                      std::to_string(screen->depth()) + " bits, " +
+                                      std::to_string(int(std::lround(screen->refreshRate()))) + " Hz"}});
+  }
+  return list;
+}
+
+// The block devices (/sys/block): model, size in bytes, removable and their partitions.
+std::optional<std::vector<Record>> PhysicalDisks(const std::string& root) {
+  const std::string folder = root + "/sys/block";
+  const auto names = FolderNames(folder);
+  if (!names) return std::nullopt;
+  std::vector<Record> list;
+  for (const std::string& name : *names) {
+    const std::string at = folder + "/" + name + "/";
+    const auto sectors = FirstLine(at + "size");
+    int partitions = 0;
+    if (const auto entries = FolderNames(at))
+      for (const std::string& entry : *entries) partitions += entry.rfind(name, 0) == 0 ? 1 : 0;
+    list.push_back(
+        {{"Name", name},
+         {"Model", ValueOr(FirstLine(at + "device/model"))},
+         {"Partitions", std::to_string(partitions)},
+         {"Removable", ValueOr(FirstLine(at + "removable"))},
+         {"Size", sectors ? std::to_string(std::strtoull(sectors->c_str(), nullptr, 10) * 512) : "UNKNOWN"}});
+  }
+  return list;
+}
+
+// The mounted file systems of devices (/proc/self/mounts), with their free and whole sizes.
+std::optional<std::vector<Record>> LogicalDisks(const std::string& root) {
+  const auto text = ReadSystemFile(root + "/proc/self/mounts");
+  if (!text) return std::nullopt;
+  std::vector<Record> list;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::vector<std::string> f = Fields(line);
+    // Only file systems on devices: a network or virtual one may hang statvfs or mean nothing here.
+    if (f.size() < 3 || f[0].rfind("/dev/", 0) != 0) continue;
+    std::string free = "UNKNOWN";
+    std::string size = "UNKNOWN";
+    struct statvfs status {};
+    if (::statvfs(f[1].c_str(), &status) == 0) {
+      free = std::to_string(static_cast<unsigned long long>(status.f_bavail) * status.f_frsize);
+      size = std::to_string(static_cast<unsigned long long>(status.f_blocks) * status.f_frsize);
+    }
+    list.push_back({{"Name", f[1]}, {"Description", f[2]}, {"Device", f[0]}, {"FreeSpace", free}, {"Size", size}});
+  }
+  return list;
+}
+
+// The USB devices and controllers (/sys/bus/usb/devices), without their interfaces.
+std::optional<std::vector<Record>> UsbDevices(const std::string& root) {
+  const std::string folder = root + "/sys/bus/usb/devices";
+  const auto names = FolderNames(folder);
+  if (!names) return std::nullopt;
+  std::vector<Record> list;
+  for (const std::string& name : *names) {
+    if (name.find(':') != std::string::npos) continue;
+    const std::string at = folder + "/" + name + "/";
+    list.push_back({{"Name", name},
+                    {"Description", ValueOr(FirstLine(at + "product"))},
+                    {"Manufacturer", ValueOr(FirstLine(at + "manufacturer"))},
+                    {"ID", ValueOr(FirstLine(at + "idVendor")) + ":" + ValueOr(FirstLine(at + "idProduct"))}});
+  }
+  return list;
+}
+
+// The devices of the board that no bus announces (/sys/bus/platform/devices), with their drivers.
+std::optional<std::vector<Record>> OnBoardDevices(const std::string& root) {
+  const std::string folder = root + "/sys/bus/platform/devices";
+  const auto names = FolderNames(folder);
+  if (!names) return std::nullopt;
+  std::vector<Record> list;
+  for (const std::string& name : *names) {
+    std::error_code error;
+    const std::filesystem::path driver = std::filesystem::read_symlink(folder + "/" + name + "/driver", error);
+    list.push_back({{"Description", name}, {"Driver", error ? std::string("UNKNOWN") : driver.filename().string()}});
+  }
+  return list;
+}
+
+// The applications installed for the desktop (/usr/share/applications): each entry's name.
+std::optional<std::vector<Record>> DesktopApplications(const std::string& root) {
+  const std::string folder = root + "/usr/share/applications";
+  const auto names = FolderNames(folder);
+  if (!names) return std::nullopt;
+  std::vector<Record> list;
+  for (const std::string& name : *names) {
+    if (name.size() <= 8 || name.compare(name.size() - 8, 8, ".desktop") != 0) continue;
+    std::string title = name.substr(0, name.size() - 8);
+    if (const auto text = ReadSystemFile(folder + "/" + name)) {
+      std::istringstream lines(*text);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Name=", 0) == 0) {
+          title = line.substr(5);
+          break;
+        }
+    }
+    list.push_back({{"Description", title}});
+  }
+  return list;
 }
 
 // The text of the report: its groups of sections, each with its frames, in the line ending given.
@@ -109,11 +358,17 @@ std::optional<std::string> SSupportDocumentsController::RunProgram(const std::ve
 }
 
 std::string SSupportDocumentsController::DateAndTimeString() {
+  // The C library's ctime form, without its newline, and with its English names whatever the
+  // user's LC_TIME says (strftime would follow it): support reads these names.
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::tm local{};
   char text[64];
-  // The C library's ctime form, without its newline.
-  if (!Zell::safe_localtime(local, Zell::DTime::SecondsSince1970()) ||
-      std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local) == 0) {
+  if (!Zell::safe_localtime(local, Zell::DTime::SecondsSince1970()) || local.tm_wday < 0 || local.tm_wday > 6 ||
+      local.tm_mon < 0 || local.tm_mon > 11 ||
+      std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d", kDays[local.tm_wday], kMonths[local.tm_mon],
+                    local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900) <= 0) {
     Zell::Log("failed to convert time to string");
     return {};
   }
@@ -152,7 +407,13 @@ std::string SSupportDocumentsController::SystemProfileText() const {
     return text;
   };
 
-  ProfileReport report(LineEnding());
+  const std::string end = LineEnding();
+  auto records = [&end](const std::optional<std::vector<Record>>& list) -> std::optional<std::string> {
+    if (!list) return std::nullopt;
+    return RecordsText(*list, end);
+  };
+
+  ProfileReport report(end);
   report.Header(DateAndTimeString());
   report.GroupStart("SYSTEM");
   report.Section("OPERATING SYSTEM", file("/etc/os-release"));
@@ -160,12 +421,27 @@ std::string SSupportDocumentsController::SystemProfileText() const {
   report.Section("COMPUTER SYSTEM",
                  keyedFiles("/sys/class/dmi/id", {"sys_vendor", "product_name", "product_version", "board_vendor",
                                                   "board_name", "bios_vendor", "bios_version", "bios_date"}));
+  report.Section("SYSTEM DRIVER", records(LoadedModules(sources.root)));
+  report.Section("VIRTUAL DRIVER", records(BuiltInModules(sources.root)));
+  report.Section("SYSTEM CODEC", records(Codecs()));
   report.GroupEnd("SYSTEM");
+  report.GroupStart("NETWORK");
+  report.Section("NETWORK ADAPTER", records(NetworkAdapters(sources.root)));
+  report.Section("CONNECTION", records(NetworkRoutes(sources.root)));
+  report.GroupEnd("NETWORK");
   report.GroupStart("HARDWARE");
   report.Section("CPU", file("/proc/cpuinfo"));
   report.Section("MEMORY", file("/proc/meminfo"));
+  report.Section("GRAPHICS ADAPTOR", records(Screens()));
+  report.Section("PHYSICAL DISK", records(PhysicalDisks(sources.root)));
+  report.Section("LOGICAL DISK", records(LogicalDisks(sources.root)));
+  report.Section("USB", records(UsbDevices(sources.root)));
+  report.Section("ON-BOARD DEVICE", records(OnBoardDevices(sources.root)));
   report.Section("PCI DEVICES", sources.run ? sources.run({"lspci", "-nn"}) : std::nullopt);
   report.GroupEnd("HARDWARE");
+  report.GroupStart("SOFTWARE");
+  report.Section("COM APPLICATION", records(DesktopApplications(sources.root)));
+  report.GroupEnd("SOFTWARE");
   return report.Text();
 }
 

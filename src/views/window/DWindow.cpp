@@ -517,12 +517,41 @@ void DWindow::AddMenu(std::shared_ptr<DMenuItem> menu) {
   CreateMenu();
   menuBar_->AddMenu(menu);
   PlaceMenuInStrip(menu);
+  ObserveJustification(menu);
+}
+
+bool DWindow::IsRightJustification(const std::string& justification) {
+  return !justification.empty() && (justification[0] == 'r' || justification[0] == 'R');
+}
+
+void DWindow::ObserveJustification(const std::shared_ptr<DMenuItem>& menu) {
+  std::weak_ptr<DWindow> weak = As<DWindow>();
+  std::weak_ptr<DMenuItem> observed = menu;
+  menu->AddObserver(Sharable(), DMenuItemXp::kJustification, [weak, observed] {
+    auto window = weak.lock();
+    auto menu = observed.lock();
+    // Only while the menu is still one of the bar's (an earlier bar's menus are let go).
+    if (!window || !menu || !window->menuBar_) return;
+    const auto& menus = window->menuBar_->Menus();
+    if (std::find(menus.begin(), menus.end(), menu) != menus.end()) window->PlaceMenusInStrip();
+  });
+}
+
+void DWindow::PlaceMenusInStrip() {
+  if (!menuStrip_ || !menuBar_) return;
+  menuStrip_->clear();
+  if (QWidget* corner = menuStrip_->cornerWidget(Qt::TopRightCorner)) {
+    menuStrip_->setCornerWidget(nullptr, Qt::TopRightCorner);
+    corner->deleteLater();
+  }
+  for (const auto& menu : menuBar_->Menus()) PlaceMenuInStrip(menu);
+  WindowSizeChanged();
 }
 
 void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
   QAction* action = menu->PlatformMenuItem();
   if (!menuStrip_ || !action) return;
-  if (menu->justification_() != kJustifyRight) {
+  if (!IsRightJustification(menu->justification_())) {
     menuStrip_->addAction(action);
     return;
   }
@@ -571,7 +600,10 @@ void DWindow::OnMenuBarNameChanged() {
   menuBar_ = DCreate<DMenuBar>();
   menuBar_->Deserialize(element);
   CreateMenu();
-  for (const auto& menu : menuBar_->Menus()) PlaceMenuInStrip(menu);
+  for (const auto& menu : menuBar_->Menus()) {
+    PlaceMenuInStrip(menu);
+    ObserveJustification(menu);
+  }
   TryAttachToWindow();
   WindowSizeChanged();
 }

@@ -133,9 +133,10 @@ class DWindow : public DWindowXp {
   DPropertyT<bool> menuHidden_{this, kMenuHidden};
 
   // --- The menu strip's width and its right-hand menu ---
-  // A menu whose "Justification" is this sits at the right end of the strip, as its corner button:
-  // the strip has no right-justified entries of its own.
+  // A menu whose "Justification" begins with "r" or "R" (as this does) sits at the right end of the
+  // strip, as its corner button: the strip has no right-justified entries of its own.
   static constexpr const char* kJustifyRight = "Right";
+  static bool IsRightJustification(const std::string& justification);
   // The width the strip asks for with every menu in it (the right-hand one too); 0.0 without a strip.
   double MenuWidth() const;
 
@@ -161,6 +162,10 @@ class DWindow : public DWindowXp {
   void ReportWindowClosed();
   // The menu's entry in the strip: its action, or the corner button for a right-hand menu.
   void PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu);
+  // A later change of the menu's "Justification" places the strip's menus again.
+  void ObserveJustification(const std::shared_ptr<DMenuItem>& menu);
+  // Empties the strip (its corner button too) and places the bar's menus in it again, in order.
+  void PlaceMenusInStrip();
 
   QPointer<DQtWin> window_;
   QPointer<QWidget> canvas_;

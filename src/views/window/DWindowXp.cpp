@@ -160,6 +160,10 @@ std::shared_ptr<DBaseView> DWindowXp::FindViewByName(const std::string& name) {
 
 std::shared_ptr<DObject> DWindowXp::FindViewObjectByName(const std::string& name) { return FindViewByName(name); }
 
+std::shared_ptr<DObject> DWindowXp::FindViewObjectByProperty(const std::string& key, const std::string& text) {
+  return FindViewByProperty(key, text);
+}
+
 std::shared_ptr<DBaseView> DWindowXp::FindViewByProperty(const std::string& key, const std::string& text) {
   return rootView_ ? rootView_->FindViewByProperty(key, text) : nullptr;
 }

@@ -116,6 +116,7 @@ class DWindowXp : public DWindowBase {
   std::shared_ptr<DBaseView> FindViewByName(const std::string& name);
   std::shared_ptr<DObject> FindViewObjectByName(const std::string& name) override;
   std::shared_ptr<DBaseView> FindViewByProperty(const std::string& key, const std::string& text);
+  std::shared_ptr<DObject> FindViewObjectByProperty(const std::string& key, const std::string& text) override;
   bool FindViewsByProperty(std::vector<std::shared_ptr<DBaseView>>& list, const std::string& key,
                            const std::string& text);
 
