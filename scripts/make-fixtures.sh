@@ -481,6 +481,13 @@ make export-tc10.mov -f lavfi -i testsrc=size=160x120:rate=25:duration=2 \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 5 -bf 0 -c:a pcm_s16le \
   -timecode 10:00:00:00 -metadata title="Export Title" -f mov
 
+# A trim away from the key frames: 4 s at 25 fps from 10:00:00:00 with a key frame every 100 frames and
+# reordered (B) frames, and 16-bit PCM.
+make export-gop.mov -f lavfi -i testsrc=size=160x120:rate=25:duration=4 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 \
+  -c:v libx264 -preset ultrafast -tune film -pix_fmt yuv420p -g 100 -bf 3 -x264-params b-pyramid=normal \
+  -c:a pcm_s16le -timecode 10:00:00:00 -f mov
+
 # Chapters at 0, 10 and 20 s over 30 s of a small picture at 25 fps, in MP4 (a chapter text track) and
 # in Matroska.
 printf ';FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=10000\nEND=20000\ntitle=Two\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=20000\nEND=30000\ntitle=Three\n' > chapters.ffmeta
