@@ -227,11 +227,18 @@ TEST_F(PlayerTransport, ClearingTheActionsForgetsPendingSkips) {
   EXPECT_EQ(seeksStarted, 3);
 }
 
-TEST_F(PlayerTransport, ASkipPastTheEndFinishes) {
+// Past the end the last frame is shown (not the end marker's black), as playing there leaves it,
+// and the transport ends at the end.
+TEST_F(PlayerTransport, ASkipPastTheEndFinishesOnTheLastFrame) {
   SetUpAt(FrameTicks(20), 30);
+  surface->drawn.clear();
   player->SkipSeconds(5);
+  ASSERT_TRUE(FinishSeeking());
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
   EXPECT_EQ(Position(), player->EndTicks());
+  ASSERT_FALSE(surface->drawn.empty());
+  EXPECT_EQ(surface->drawn.back().time, 29 * kFrameUnits);
+  EXPECT_TRUE(surface->drawn.back().hasData);
 }
 
 // --- Seeks to a time ---
@@ -253,9 +260,14 @@ TEST_F(PlayerTransport, ASeekToATimeReplacesTheWaitingRequests) {
 
 TEST_F(PlayerTransport, GoToStartAndGoToEndClampToTheRange) {
   SetUpAt(FrameTicks(12), 30);
+  surface->drawn.clear();
   player->SeekToTicks(std::numeric_limits<int64_t>::max());
+  ASSERT_TRUE(FinishSeeking());
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
   EXPECT_EQ(Position(), player->EndTicks());
+  ASSERT_FALSE(surface->drawn.empty());
+  EXPECT_EQ(surface->drawn.back().time, 29 * kFrameUnits) << "the last frame, not the end marker";
+  EXPECT_TRUE(surface->drawn.back().hasData);
   player->SeekToTicks(std::numeric_limits<int64_t>::min());
   ASSERT_TRUE(FinishSeeking());
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Paused);
