@@ -422,6 +422,11 @@ class SInspectorController : public Zell::DWindowController {
   // "TrimController" and the observers of the trim row and points.
   void WatchTrim();
   void TrimCountChanged();
+  // True while the presentation has an in or an out point.
+  bool PresentationHasTrim() const;
+  // The trim row once the presentation has a trim; with another presentation, the row of its trim.
+  void ShowTrimRowOfTrim();
+  void ShowTrimRowOfPresentation();
 
   // --- The video tab's reactions (SInspectorControllerVideo.cpp) ---
   void BindField(const std::shared_ptr<Zell::DTextField>& field, std::function<void()> reaction);

@@ -222,6 +222,12 @@ AVRational FrameRate(const AVStream* st) {
 // what its description says and passed through, only not decoded (kErrUnsupported; the log says so).
 Status DecoderStatus(const AVStream* st) {
   const AVCodecParameters* par = st->codecpar;
+  // FFmpeg 5.1's FLAC decoder takes at most 24 bits a sample, and fails on every frame of more.
+  if (par->codec_id == AV_CODEC_ID_FLAC && par->bits_per_raw_sample > 24) {
+    MoxLog("audio stream %d (flac, %d bits a sample): no decoder for more than 24 bits, read as packets only",
+           st->index, par->bits_per_raw_sample);
+    return kErrUnsupported;
+  }
   if (avcodec_find_decoder(par->codec_id)) return kOK;
   const char* kind = av_get_media_type_string(par->codec_type);
   char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
@@ -541,14 +547,17 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     MoxLog("ignored audio stream %u: more than %d audio streams", i, Av::kMaxStreamsPerKind);
     return kOK;
   }
-  if (par->ch_layout.nb_channels <= 0 || par->ch_layout.nb_channels > Av::kMaxChannels || par->sample_rate <= 0) {
+  // A description that counts no channels (MPEG-H and IAMF leave the count to their configuration)
+  // or a track without any description is still a track: its code, rate and length are known, only
+  // nothing decodes it. Without a rate of its own the media's clock is the sound's (MP4 media headers).
+  int rate = par->sample_rate > 0 ? par->sample_rate : st->time_base.num == 1 ? st->time_base.den : 0;
+  if (par->ch_layout.nb_channels < 0 || par->ch_layout.nb_channels > Av::kMaxChannels || rate <= 0 || rate > 768000) {
     MoxLog("ignored audio stream %u: %d channels at %d Hz", i, par->ch_layout.nb_channels, par->sample_rate);
     return kOK;
   }
   // The codec's own configuration says what some containers leave out or get wrong: the layout of AAC
   // in MP4 (whose sample entry holds a channel count alone), the rate of Opus (decoded at 48 kHz
   // whatever rate the sample entry gives). The decoding readers take the same from their decoder.
-  int rate = par->sample_rate;
   int channels = par->ch_layout.nb_channels;
   const AVChannelLayout* layout = &par->ch_layout;
   Av::ChannelLayout configured;
@@ -597,7 +606,15 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   Describe(p.get(), st, t);
   RObject<CAudioIndexer> indexer(new CAudioIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
-  indexer->SetDecoderStatus(DecoderStatus(st));
+  Status decoder = kErrUnsupported;
+  if (channels > 0) {
+    decoder = DecoderStatus(st);
+  } else {
+    char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+    av_fourcc_make_string(tag, par->codec_tag);
+    MoxLog("audio stream %u ('%s'): no channels its description counts, read as packets only", i, tag);
+  }
+  indexer->SetDecoderStatus(decoder);
   indexer->SetStreamStart(t.start);
   audio.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
@@ -719,7 +736,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
       // A cover picture is no track, and no packet of the file.
       if (st->time_base.num <= 0 || st->time_base.den <= 0 || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
       if (type == AVMEDIA_TYPE_VIDEO) video.push_back(int(i));
-      if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE)
+      if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE ||
+          Av::MovTimedTextOf(st->codecpar) != Av::MovTimedText::kNone)
         media.push_back(int(i));
       else
         ctx->streams[i]->discard = AVDISCARD_ALL;
@@ -770,7 +788,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
         added = file.AddVideo(st, std::move(t));
       else if (type == AVMEDIA_TYPE_AUDIO)
         added = file.AddAudio(st, std::move(t));
-      else if (type == AVMEDIA_TYPE_SUBTITLE)
+      else if (type == AVMEDIA_TYPE_SUBTITLE || Av::MovTimedTextOf(st->codecpar) != Av::MovTimedText::kNone)
         added = file.AddSubtitle(st, std::move(t));
       if (added != kOK) return added;
     }
