@@ -98,4 +98,98 @@ std::string Clip(const ClipSpec& spec) {
   return path;
 }
 
+std::string InspectClip() {
+  const std::string folder = TAVREL_E2E_CLIP_DIR;
+  const std::string path = folder + "/inspect.mp4";
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) > 0) return path;
+  std::filesystem::create_directories(folder, ignored);
+  const std::string temporary = path + ".part-" + std::to_string(getpid()) + ".mp4";
+  const std::string subtitles = temporary + ".srt", chapters = temporary + ".ffmeta";
+  std::ofstream(subtitles) << "1\n00:00:01,000 --> 00:00:05,000\nBonjour\n\n2\n00:00:08,000 --> 00:00:12,000\nHello\n";
+  std::ofstream(chapters) << ";FFMETADATA1\n"
+                          << "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=7000\ntitle=One\n"
+                          << "[CHAPTER]\nTIMEBASE=1/1000\nSTART=7000\nEND=14000\ntitle=Two\n"
+                          << "[CHAPTER]\nTIMEBASE=1/1000\nSTART=14000\nEND=20000\ntitle=Three\n";
+  const auto tone = [](int hz) { return "0.125*sin(2*PI*" + std::to_string(hz) + "*t)"; };
+  const std::vector<std::string> argv = {
+      "ffmpeg",
+      "-nostdin",
+      "-v",
+      "error",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      "testsrc2=size=1280x720:rate=25:duration=20,hue=H=2*PI*t/2.4:s=1.5,"
+      "drawtext=text='%{frame_num}':fontsize=96:fontcolor=white:box=1:boxcolor=black:x=40:y=40",
+      "-f",
+      "lavfi",
+      "-i",
+      "aevalsrc=" + tone(440) + "|" + tone(880) + ":channel_layout=stereo:sample_rate=48000:duration=20",
+      "-f",
+      "lavfi",
+      "-i",
+      "sine=frequency=660:sample_rate=48000:duration=20",
+      "-i",
+      subtitles,
+      "-i",
+      chapters,
+      "-map",
+      "0:v",
+      "-map",
+      "1:a",
+      "-map",
+      "2:a",
+      "-map",
+      "3:s",
+      "-map_metadata",
+      "4",
+      "-map_chapters",
+      "4",
+      "-c:v",
+      "libx264",
+      "-preset",
+      "veryfast",
+      "-pix_fmt",
+      "yuv420p",
+      "-g",
+      "250",
+      "-bf",
+      "3",
+      "-colorspace",
+      "bt709",
+      "-color_primaries",
+      "bt709",
+      "-color_trc",
+      "bt709",
+      "-c:a",
+      "aac",
+      "-b:a",
+      "96k",
+      "-c:s",
+      "mov_text",
+      "-metadata:s:a:0",
+      "language=eng",
+      "-metadata:s:a:1",
+      "language=fra",
+      "-metadata:s:s:0",
+      "language=fra",
+      "-timecode",
+      "01:00:00:00",
+      "-f",
+      "mp4",
+      temporary};
+  const CommandResult made = RunCommand(argv, {}, std::chrono::seconds(300));
+  std::filesystem::remove(subtitles, ignored);
+  std::filesystem::remove(chapters, ignored);
+  if (!made.Ok()) {
+    std::filesystem::remove(temporary, ignored);
+    ADD_FAILURE() << "ffmpeg could not make " << path << ": " << made.err;
+    return {};
+  }
+  std::filesystem::rename(temporary, path, ignored);
+  return path;
+}
+
 }  // namespace tavrel::e2e

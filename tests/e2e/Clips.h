@@ -43,6 +43,12 @@ inline ClipSpec SmallClip(double seconds) {
 // The path of the clip, made when missing; "" (with a test failure) when ffmpeg failed.
 std::string Clip(const ClipSpec& spec = ClipSpec());
 
+// The inspector's fixture: an MP4 of 20 s, 1280 x 720 at 25 fps in H.264 with reordered frames and a
+// key frame every 10 s, its frame number burned in at the top left (over the turning pattern), the
+// time code 01:00:00:00, two sound tracks (English stereo, 440 Hz left and 880 Hz right; French mono
+// at 660 Hz), a mov_text subtitle and three chapters ("One", "Two", "Three") at 0, 7 and 14 s.
+std::string InspectClip();
+
 // The time of frame `n` (its start) and the middle of its display.
 inline double FrameTime(int n, int fps) { return double(n) / fps; }
 

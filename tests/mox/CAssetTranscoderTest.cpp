@@ -395,12 +395,13 @@ TEST(CAssetTranscoder, RefusesBadSegments) {
 struct PassTrimCase {
   const char* name;
   double start, duration;  // seconds
-  double expected;         // seconds written: from the key frame at or before the start
 };
 
 class PassThroughTrim : public ::testing::TestWithParam<PassTrimCase> {};
 
-TEST_P(PassThroughTrim, StartsAtTheKeyFrameAndEndsAtTheOutPoint) {
+// One segment is cut at its frames, on a key frame or not: the movie's edit list shows the trim's
+// frames only (the data from the key frame before holds the samples it hides).
+TEST_P(PassThroughTrim, StartsAtTheInPointAndEndsAtTheOutPoint) {
   RObject<CAssetReader2> source = Indexed("passthrough.mov");
   Export e(GetParam().name);
   e.AddPassThrough(source.get());
@@ -409,16 +410,19 @@ TEST_P(PassThroughTrim, StartsAtTheKeyFrameAndEndsAtTheOutPoint) {
   ASSERT_EQ(e.Run(), kOK);
   RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
   ASSERT_TRUE(movie);
+  RObject<CVideoIndexer> video(movie->GetVideoIndexer(0));
+  ASSERT_TRUE(video);
+  RObject<CVideoProperties> properties(video->GetProperties());
+  EXPECT_NEAR(double(video->GetDuration()) / double(properties->GetTimeScale()), GetParam().duration, 1.0 / 25 + 1e-9);
   const std::vector<double> seconds = TrackSeconds(movie.get());
   ASSERT_EQ(seconds.size(), 3u);
-  EXPECT_NEAR(seconds[0], GetParam().expected, 1.0 / 25 + 1e-9);
   // Audio is cut to its 32 ms frames.
   EXPECT_NEAR(seconds[1], GetParam().duration, 0.033);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trims, PassThroughTrim,
-                         ::testing::Values(PassTrimCase{"OnKeyFrame", 1.0, 1.0, 1.0},
-                                           PassTrimCase{"AfterKeyFrame", 1.2, 1.0, 1.2}),
+                         ::testing::Values(PassTrimCase{"OnKeyFrame", 1.0, 1.0},
+                                           PassTrimCase{"AfterKeyFrame", 1.2, 1.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ApertureCase {

@@ -100,6 +100,19 @@ struct CAssetVideoProcessor::Impl {
       }
       add(buf);
     }
+    // Y'CbCr becomes RGB with the matrix the input is tagged with (untagged: BT.709 from 720 lines on,
+    // else BT.601, as the decoder's own conversion does), not always FFmpeg's BT.601; a scale to the
+    // target converts in the same pass, as ffmpeg's own scale does.
+    const char* matrix = h >= 720 ? "bt709" : "bt601";
+    switch (input ? input->GetColorSpace() : 0u) {
+      case ColorSpace::kRec709: matrix = "bt709"; break;
+      case ColorSpace::kRec601:
+      case ColorSpace::kNtsc601: matrix = "smpte170m"; break;
+      case ColorSpace::kPal601: matrix = "bt470bg"; break;
+      case ColorSpace::kRec2020: matrix = "bt2020"; break;
+      default: break;
+    }
+    bool converted = false;
     if (targetW > 0 && targetH > 0) {
       char colour[16];
       std::snprintf(colour, sizeof colour, "0x%02X%02X%02X%02X", int(std::lround(std::clamp(fill[0], 0.0, 1.0) * 255)),
@@ -112,8 +125,9 @@ struct CAssetVideoProcessor::Impl {
         // scaled to it, not cut.
         case 1:
         case 4:
-          std::snprintf(buf, sizeof buf, "scale=%d:%d", W, H);
+          std::snprintf(buf, sizeof buf, "scale=%d:%d:in_color_matrix=%s", W, H, matrix);
           add(buf);
+          converted = true;
           break;
         case 3:
           std::snprintf(buf, sizeof buf, "scale=%d:%d:force_original_aspect_ratio=increase,crop=%d:%d", W, H, W, H);
@@ -133,6 +147,8 @@ struct CAssetVideoProcessor::Impl {
       }
       add("setsar=1");
     }
+    // Y'CbCr becomes RGB with the matrix the input is tagged with, here unless the resize did it.
+    if (!converted) add(std::string("scale=in_color_matrix=") + matrix);
     add("format=bgra");
     return f;
   }
@@ -141,6 +157,8 @@ struct CAssetVideoProcessor::Impl {
     graph.reset(avfilter_graph_alloc());
     if (!graph) return kErrOutOfMemory;
     graph->nb_threads = 1;
+    // The scaler ffmpeg itself uses.
+    graph->scale_sws_opts = av_strdup("flags=bicubic");
     scale = InputScale();
     char args[256];
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%lld:pixel_aspect=1/1", w, h, format,

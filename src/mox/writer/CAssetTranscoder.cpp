@@ -25,6 +25,7 @@
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace Quillmarsh::Mox {
@@ -397,9 +398,19 @@ struct CAssetTranscoder::Impl {
     Status st = Av::PictureConverter::WrapSample(s, pixels, src);
     if (st != kOK) return st;
     AVCodecContext* c = t.encoder.get();
+    const SwsContext* previous = t.sws.get();
     t.sws.reset(sws_getCachedContext(t.sws.release(), src->width, src->height, AVPixelFormat(src->format), c->width,
                                      c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!t.sws || av_frame_make_writable(t.frame.get()) < 0) return kErrFailed;
+    // RGB becomes Y'CbCr with the matrix the movie is tagged with (untagged: as the decoder reads it
+    // back, BT.709 from 720 lines on), not always swscale's BT.601.
+    if (const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+        t.sws.get() != previous && from && (from->flags & AV_PIX_FMT_FLAG_RGB)) {
+      const int space = c->colorspace == AVCOL_SPC_UNSPECIFIED ? (c->height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
+                                                               : int(c->colorspace);
+      const int* coefficients = sws_getCoefficients(space);
+      sws_setColorspaceDetails(t.sws.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    }
     sws_scale(t.sws.get(), src->data, src->linesize, 0, src->height, t.frame->data, t.frame->linesize);
     // A frame that began before the segment shows at its start.
     t.frame->pts = std::max(t.position, t.base + s->GetTime() - seg.start);
