@@ -201,4 +201,21 @@ int MenuStripHeight(const QImage& client) {
   return rows;
 }
 
+QRect ScrubberTrack(const QImage& screen, const QRect& client, int rowHeight) {
+  const auto white = [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200; };
+  QRect track;
+  for (int y = client.bottom() - rowHeight; y < client.bottom() - 8 && track.isEmpty(); ++y) {
+    int run = 0;
+    for (int x = client.left(); x <= client.right() + 1; ++x) {
+      if (x <= client.right() && white(screen.pixel(x, y))) {
+        ++run;
+        continue;
+      }
+      if (run > 200 && run < client.width() - 200 && run > track.width()) track = QRect(x - run, y, run, 1);
+      run = 0;
+    }
+  }
+  return track;
+}
+
 }  // namespace tavrel::e2e

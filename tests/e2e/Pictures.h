@@ -51,5 +51,9 @@ QRect FittedPicture(const QRect& area, QSize video, int reservedBelow);
 // The height of the menu strip at the top of a client-area grab: the rows whose left edge has the
 // strip's colour; 0 when the grab starts with something else.
 int MenuStripHeight(const QImage& client);
+// The player's scrubber track in a screen grab: in the band of `rowHeight` pixels at the bottom of the
+// window's client area, the first row with a long white run (the track's top edge), as wide as the
+// track, which leaves room for the buttons and read-outs at its ends; empty when there is none.
+QRect ScrubberTrack(const QImage& screen, const QRect& client, int rowHeight);
 
 }  // namespace tavrel::e2e

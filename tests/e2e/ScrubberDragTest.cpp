@@ -12,8 +12,6 @@
 namespace tavrel::e2e {
 namespace {
 
-bool White(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200; }
-
 class ScrubberDragTest : public E2eTest {
  protected:
   void Open() {
@@ -26,23 +24,9 @@ class ScrubberDragTest : public E2eTest {
     ASSERT_TRUE(X().WaitUntil([&] { return FindTrack(); }, "the scrubber's track in the transport row"));
   }
 
-  // The track's outline on the screen: the first row of the transport row with a long white run (its
-  // top edge), as wide as the track, which leaves room for the buttons and read-outs at its ends.
+  // The track's outline on the screen.
   bool FindTrack() {
-    const QImage screen = X().GrabScreen();
-    const QRect client = X().ClientGeometry(window_);
-    track_ = {};
-    for (int y = client.bottom() - kRowHeight; y < client.bottom() - 8 && track_.isEmpty(); ++y) {
-      int run = 0;
-      for (int x = client.left(); x <= client.right() + 1; ++x) {
-        if (x <= client.right() && White(screen.pixel(x, y))) {
-          ++run;
-          continue;
-        }
-        if (run > 200 && run < client.width() - 200 && run > track_.width()) track_ = QRect(x - run, y, run, 1);
-        run = 0;
-      }
-    }
+    track_ = ScrubberTrack(X().GrabScreen(), X().ClientGeometry(window_), kRowHeight);
     return !track_.isEmpty();
   }
 

@@ -10,8 +10,6 @@
 namespace tavrel::e2e {
 namespace {
 
-bool White(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200; }
-
 class TransportRowTest : public E2eTest {
  protected:
   void Open() {
@@ -24,27 +22,10 @@ class TransportRowTest : public E2eTest {
     ASSERT_TRUE(X().WaitUntil([&] { return Track().first >= 0; }, "the scrubber's track in the transport row"));
   }
 
-  // The scrubber's track: the longest white run in the transport row (the track's top edge), as
-  // (left, width); a left of -1 when there is none.
+  // The scrubber's track as (left, width); a left of -1 when there is none.
   std::pair<int, int> Track() {
-    const QImage screen = X().GrabScreen();
-    const QRect client = X().ClientGeometry(window_);
-    int bestLeft = -1, best = 0;
-    for (int y = client.bottom() - kRowHeight; y < client.bottom() - 8; ++y) {
-      int run = 0;
-      for (int x = client.left(); x <= client.right() + 1; ++x) {
-        if (x <= client.right() && White(screen.pixel(x, y))) {
-          ++run;
-          continue;
-        }
-        if (run > 200 && run < client.width() - 200 && run > best) {
-          best = run;
-          bestLeft = x - run;
-        }
-        run = 0;
-      }
-    }
-    return {bestLeft, best};
+    const QRect track = ScrubberTrack(X().GrabScreen(), X().ClientGeometry(window_), kRowHeight);
+    return track.isEmpty() ? std::pair{-1, 0} : std::pair{track.left(), track.width()};
   }
 
   // The row's controls from its ends: the play button and the first read-out at the left, the
