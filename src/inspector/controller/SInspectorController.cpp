@@ -167,6 +167,7 @@ void SInspectorController::PresentationChanged() {
   Observe(kAudioProgramsPath, &SInspectorController::UpdateChannelDisplay);
   UpdateSelectedTrackChannels();
   ShowTrimRowOfPresentation();
+  ShowTrimTimeCodes();
 }
 
 // --- The views' reactions ---
