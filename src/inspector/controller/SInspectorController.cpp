@@ -168,6 +168,8 @@ void SInspectorController::PresentationChanged() {
   UpdateSelectedTrackChannels();
   ShowTrimRowOfPresentation();
   ShowTrimTimeCodes();
+  auto track = PresentationVideoTrack();
+  videoStartTimeCode_ = track ? track->FirstSampleTimeCode() : nullptr;
 }
 
 // --- The views' reactions ---

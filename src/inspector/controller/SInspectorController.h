@@ -115,7 +115,7 @@ class SInspectorController : public Zell::DWindowController {
   static constexpr const char* kTrimDuration = "TrimDuration";
   static constexpr const char* kTrimInTimeCode = "TrimInTimeCode";
   static constexpr const char* kTrimOutTimeCode = "TrimOutTimeCode";
-  static constexpr const char* kTimeCodesEditable = "TimeCodesEditable";
+  static constexpr const char* kEditModeActive = "EditModeActive";
   static constexpr const char* kAvailableLanguages = "AvailableLanguages";
   // "PixelAspectRatioType" that lists pixel aspect ratios; any other lists display ratios.
   static constexpr const char* kPixelAspectRatios = "par";
@@ -373,8 +373,11 @@ class SInspectorController : public Zell::DWindowController {
   // makes a new one.
   Zell::DPropertyObjectT<MoxTimeCode> trimInTimeCode_{this, kTrimInTimeCode};
   Zell::DPropertyObjectT<MoxTimeCode> trimOutTimeCode_{this, kTrimOutTimeCode};
-  // Edit mode: the time tab's time codes are editable.
-  Zell::DPropertyT<bool> timeCodesEditable_{this, Zell::DProperty::kReadOnly, kTimeCodesEditable};
+  // The time code of the video's first frame, shown in the container and video tabs; empty without
+  // a video track.
+  Zell::DPropertyObjectT<MoxTimeCode> videoStartTimeCode_{this, "VideoStartTimeCode"};
+  // Edit mode: the editors of what the export honours replace their texts.
+  Zell::DPropertyT<bool> editModeActive_{this, Zell::DProperty::kReadOnly, kEditModeActive};
   Zell::DPropertyVectorT<Zell::DObject> availableLanguages_{this, kAvailableLanguages};
 
  private:
