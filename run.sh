@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Tavrel with the given files. Until the player's
-# windows exist the program starts its application framework, says so and ends.
+# Installs what is missing, builds the program (without its tests and benchmarks) and starts Tavrel:
+# each file given opens in a player window of its own; without a file the welcome window lists the
+# recent files. ./test.sh builds into the same folder and adds the tests whatever this left there.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-packages.sh

@@ -87,15 +87,18 @@ fast_build=(-DTAVREL_UNITY_BUILD="${TAVREL_UNITY_BUILD:-ON}")
 # the compile time.
 release_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 fixtures=$PWD/build/fixtures
+# ./run.sh builds into the same folder without tests or benchmarks, and CMake keeps that in its cache:
+# both are asked for here, so that the tests are built whatever the folder held.
 stage "build release" scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${release_flags[@]}" "${fast_build[@]}" \
-  -DTAVREL_TEST_PER_SUITE=ON
-# The sound tests measure the played clock against the wall clock, so they run after the rest, on a
-# machine that is not busy compiling or testing anything else.
-stage "test release" ctest --test-dir build --output-on-failure -j "$jobs" -LE '^(playback|e2e)$'
-stage "test release playback" ctest --test-dir build --output-on-failure -L '^playback$'
+  -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=ON -DTAVREL_TEST_PER_SUITE=ON
+# Every test stage fails when it finds no test to run: a build without its test programs would
+# otherwise pass. The sound tests measure the played clock against the wall clock, so they run after
+# the rest, on a machine that is not busy compiling or testing anything else.
+stage "test release" ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE '^(playback|e2e)$'
+stage "test release playback" ctest --test-dir build --output-on-failure --no-tests=error -L '^playback$'
 # The end-to-end tests: the program under X servers of their own with a window manager, on this sound
 # server, one at a time.
-stage "test release e2e" ctest --test-dir build --output-on-failure -L '^e2e$'
+stage "test release e2e" ctest --test-dir build --output-on-failure --no-tests=error -L '^e2e$'
 
 if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   # label:filter of the tests each sanitizer build runs; an empty filter runs the whole label.
@@ -117,30 +120,33 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
     shift 3
     # Line tables are all a sanitizer's report needs; full debug information costs compile and link time.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE="$sanitize" \
-          -DTAVREL_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${fast_build[@]}" \
+          -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${fast_build[@]}" \
           -DTAVREL_TEST_PER_SUITE="$per_suite" >/dev/null
     # The whole target list is read first: grep -q closing the pipe early would fail it under pipefail.
     local all_targets targets=() run lib
     all_targets=$(ninja -C "$dir" -t targets all)
     for run in "$@"; do
       lib=${run%%:*}
-      grep -q "^tavrel_${lib}_tests:" <<<"$all_targets" && targets+=("tavrel_${lib}_tests")
+      if ! grep -q "^tavrel_${lib}_tests:" <<<"$all_targets"; then
+        echo "$dir has no test program tavrel_${lib}_tests" >&2
+        return 1
+      fi
+      targets+=("tavrel_${lib}_tests")
     done
-    [[ ${#targets[@]} -gt 0 ]] || return 0
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
   }
   # sanitized_tests <folder> <label:filter>...: runs each label's tests (those the filter matches) with
-  # the sanitizer options of the folder's build.
+  # the sanitizer options of the folder's build; a run whose filter matches no test fails.
   sanitized_tests() {
     local dir=$1 run lib env
     shift
     mapfile -t env < <(scripts/sanitizer-env.sh "$dir")
     for run in "$@"; do
       lib=${run%%:*}
-      [[ -x "$dir/tests/$lib/tavrel_${lib}_tests" ]] || continue
       local filter=${run#*:} args=()
       [[ -n "$filter" ]] && args=(-R "$filter")
-      env "${env[@]}" TAVREL_FIXTURE_DIR="$fixtures" ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "^${lib}\$" "${args[@]}"
+      env "${env[@]}" TAVREL_FIXTURE_DIR="$fixtures" ctest --test-dir "$dir" --output-on-failure --no-tests=error \
+        -j "$jobs" -L "^${lib}\$" "${args[@]}"
     done
   }
 

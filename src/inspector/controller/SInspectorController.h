@@ -500,4 +500,10 @@ class SInspectorController : public Zell::DWindowController {
   // Set while the controller shows the mode on the toggle, so that the toggle's observer does not
   // write it back: a mode other than 'edit' and 'insp' shows as inspect and must stay what it is.
   bool showingEditMode_ = false;
+  // The channels of tracks the user mapped, set aside while their audio is passed through.
+  struct KeptChannelMapping {
+    std::weak_ptr<MoxAudioTrack> track;
+    std::vector<std::shared_ptr<MoxAudioChannel>> channels;
+  };
+  std::vector<KeptChannelMapping> keptChannelMappings_;
 };
