@@ -1,6 +1,7 @@
 // The inspector's five tabs in the real application on a real X server, for a ProRes movie with 5.1
 // PCM sound, a time code from 01:00:00:00 and two chapters: each tab is shown by its menu command
-// and kept as a screenshot of the window at its default size, which fits a 1366x768 screen.
+// and kept as a screenshot of the window at its default size, which stays one size and fits a
+// 1366x768 screen; the time tab lists the chapters at their time codes.
 
 #include "e2e/E2eTest.h"
 
@@ -20,7 +21,10 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "inspector/controller/SInspectorController.h"
+#include "shell/timecode/DSysTimeCodeEntryField.h"
+#include "shell/timecode/TimeCodeField.h"
 #include "support/TemporaryFolder.h"
+#include "views/controls/DTableView.h"
 #include "views/view/DBaseView.h"
 
 namespace tavrel::e2e {
@@ -39,6 +43,19 @@ class InspectorTabsE2eTest : public E2eTest {
       auto view = inspector ? Zell::DCast<Zell::DBaseView>(inspector->FindViewByName(tab)) : nullptr;
       QWidget* widget = view ? view->Element() : nullptr;
       return view && view->visible_() && widget && widget->isVisible();
+    });
+  }
+  // The time codes the chapter table's rows show, in row order.
+  static std::vector<std::string> ChapterTimeCodes() {
+    return InProcessApplication::OnMain([] {
+      std::vector<std::string> codes;
+      auto inspector = Inspector();
+      auto table = Zell::DCast<Zell::DTableViewXp>(inspector ? inspector->FindViewByName("ChapterTable") : nullptr);
+      if (!table) return codes;
+      for (const auto& cell : table->CellViews())
+        if (auto field = Zell::DCast<Tavrel::TimeCodeField>(cell->FindViewByName("ChapterTime")))
+          codes.push_back(field->Widget()->text().toStdString());
+      return codes;
     });
   }
   static void PerformLater(const std::string& command) {
@@ -60,11 +77,37 @@ TEST_F(InspectorTabsE2eTest, EachTabOfAProResMovieShowsWithinTheWindow) {
             "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=3000\ntitle=Second Part\n";
   }
   const std::string movie = folder.At("prores-51.mov");
-  const CommandResult made =
-      RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=3", "-f",
-                  "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-i", chapters, "-map", "0", "-map",
-                  "1", "-map_chapters", "2", "-c:v", "prores_ks", "-profile:v", "3", "-c:a", "pcm_s24le", "-ac", "6",
-                  "-timecode", "01:00:00:00", movie});
+  const CommandResult made = RunCommand({"ffmpeg",
+                                         "-v",
+                                         "error",
+                                         "-y",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "testsrc=size=640x360:rate=25:duration=3",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "sine=frequency=440:sample_rate=48000:duration=3",
+                                         "-i",
+                                         chapters,
+                                         "-map",
+                                         "0",
+                                         "-map",
+                                         "1",
+                                         "-map_chapters",
+                                         "2",
+                                         "-c:v",
+                                         "prores_ks",
+                                         "-profile:v",
+                                         "3",
+                                         "-c:a",
+                                         "pcm_s24le",
+                                         "-ac",
+                                         "6",
+                                         "-timecode",
+                                         "01:00:00:00",
+                                         movie});
   ASSERT_TRUE(made.Ok()) << made.err;
   ASSERT_TRUE(RunInProcess({movie}, [&] {
     ASSERT_NE(WaitForPlayer(getpid(), movie), 0u);
@@ -73,10 +116,10 @@ TEST_F(InspectorTabsE2eTest, EachTabOfAProResMovieShowsWithinTheWindow) {
     ASSERT_TRUE(found);
     const WindowId inspector = *found;
     const std::vector<std::pair<std::string, std::string>> tabs = {{"cmd_show_inspector_container", "ContainerTab"},
-                                                                    {"cmd_show_inspector_video", "VideoTab"},
-                                                                    {"cmd_show_inspector_audio", "AudioTab"},
-                                                                    {"cmd_show_inspector_subtitle", "SubtitleTab"},
-                                                                    {"cmd_show_inspector_time", "TimeTab"}};
+                                                                   {"cmd_show_inspector_video", "VideoTab"},
+                                                                   {"cmd_show_inspector_audio", "AudioTab"},
+                                                                   {"cmd_show_inspector_subtitle", "SubtitleTab"},
+                                                                   {"cmd_show_inspector_time", "TimeTab"}};
     QSize first;
     for (const auto& [command, tab] : tabs) {
       PerformLater(command);
@@ -91,6 +134,9 @@ TEST_F(InspectorTabsE2eTest, EachTabOfAProResMovieShowsWithinTheWindow) {
       X().KeepScreenshot("inspector-" + tab, shown);
       EXPECT_TRUE(NotBlank(shown)) << tab;
     }
+    // The file's chapters at their own time codes, which start where the video's does: 1.5 s is
+    // frame 37.
+    EXPECT_EQ(ChapterTimeCodes(), (std::vector<std::string>{"01:00:00:00", "01:00:01:12"}));
   }));
 }
 

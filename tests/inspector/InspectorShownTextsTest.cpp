@@ -20,6 +20,8 @@
 #include "shell/timecode/DSysTimeCodeEntryField.h"
 #include "shell/timecode/TimeCodeField.h"
 #include "support/GeneratedClips.h"
+#include "views/controls/DComboBox.h"
+#include "views/controls/DSysComboBox.h"
 #include "views/controls/DStaticTextXp.h"
 
 namespace {
@@ -181,3 +183,32 @@ INSTANTIATE_TEST_SUITE_P(GeneratedFiles, InspectorShownTextsTest, testing::Value
                          });
 
 }  // namespace
+
+// In edit mode an audio track's language is chosen from the language list, as the subtitles' is.
+TEST(InspectorAudioLanguageTest, EditModeChoosesTheTracksLanguageFromTheList) {
+  tavrel::test::InspectorApplication();
+  for (const auto& [name, creator] : SAppController::ProductFormatters()) Zell::DFormatters()->Register(name, creator);
+  const ShownFile file = kFiles[2];
+  ASSERT_FALSE(tavrel::test::GeneratedClip(tavrel::test::FixturePath("inspector"), file.name, file.arguments).empty());
+  auto document = tavrel::test::OpenShownDocument(std::string("inspector/") + file.name);
+  auto inspector = tavrel::test::ShownInspector();
+  document->editMode = SInspectorController::kEditMode;
+  auto presentation = inspector->presentation_();
+  ASSERT_NE(presentation, nullptr);
+  const auto tracks = presentation->audioTracks();
+  ASSERT_EQ(tracks.size(), 2u);
+  presentation->audioTrackController()->AddToSelection(tracks[0]);
+  auto edit = Zell::DCast<Zell::DComboBox>(inspector->FindViewByName("AudioTrackLanguageEdit"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->visible_());
+  EXPECT_EQ(edit->FormattedText(), "English (en)");
+  ASSERT_EQ(tracks[0]->language(), "en");
+  const int french = edit->Widget()->findText("French (fr)");
+  ASSERT_GE(french, 0);
+  edit->Widget()->setCurrentIndex(french);
+  emit edit->Widget()->activated(french);
+  EXPECT_EQ(tracks[0]->language(), "fr");
+  EXPECT_EQ(tracks[1]->language(), "fr") << "the other track as it was";
+  inspector->TryToClose();
+  tavrel::test::CloseAllDocuments();
+}
