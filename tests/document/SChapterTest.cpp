@@ -53,5 +53,19 @@ TEST(SChapterTest, TimeInsideAFrameNamesThatFrameInTheSameTimeCode) {
   EXPECT_EQ(chapter->time(), 20'790'000) << "the time is not rounded to the frame";
 }
 
+// A video whose time code starts at 01:00:00:00: the chapter's time code carries that start, its
+// time counts from the movie's start.
+TEST(SChapterTest, TheTimeCodeCarriesTheVideosStart) {
+  auto chapter = Zell::DCreate<SChapter>();
+  const auto start = TimeCodeAt(3600 * 25);
+  chapter->SetTimeCodeBase(start->GetTimeCode().GetTime());
+  chapter->timeCode = start;
+  EXPECT_EQ(chapter->time(), 0);
+  chapter->time = 5 * Quillmarsh::Mox::kTicksPerSecond;
+  EXPECT_EQ(chapter->timeCode()->GetTimeCode().GetTotalFrames(), 3600 * 25 + 125) << "01:00:05:00";
+  chapter->timeCode = TimeCodeAt(3600 * 25 + 250);
+  EXPECT_EQ(chapter->time(), 10 * Quillmarsh::Mox::kTicksPerSecond);
+}
+
 }  // namespace
 }  // namespace tavrel::test

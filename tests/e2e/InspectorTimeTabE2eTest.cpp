@@ -29,6 +29,8 @@
 #include "document/export/SExportSession.h"
 #include "inspector/controller/SInspectorController.h"
 #include "mox/time/CTimeCode.h"
+#include "shell/timecode/DSysTimeCodeEntryField.h"
+#include "shell/timecode/TimeCodeField.h"
 #include "support/TemporaryFolder.h"
 #include "views/controls/DStaticTextXp.h"
 #include "views/controls/DTableView.h"
@@ -56,14 +58,19 @@ class InspectorTimeTabE2eTest : public E2eTest {
       return CentreOf(inspector ? Zell::DCast<Zell::DBaseView>(inspector->FindViewByName(name)) : nullptr);
     });
   }
-  // The text of the named view in the time tab's trim row; "" without the row.
+  // The text of the named view (a text or a time code field) in the time tab's trim row; "" without
+  // the row.
   static std::string TrimRowText(const std::string& name) {
     return InProcessApplication::OnMain([name] {
       auto inspector = Inspector();
       auto table = Zell::DCast<Zell::DTableViewXp>(inspector ? inspector->FindViewByName("TrimTable") : nullptr);
       if (!table) return std::string();
       for (const auto& cell : table->CellViews())
-        if (auto text = Zell::DCast<Zell::DStaticTextXp>(cell->FindViewByName(name))) return text->FormattedText();
+        if (auto text = Zell::DCast<Zell::DStaticTextXp>(cell->FindViewByName(name))) {
+          return text->FormattedText();
+        } else if (auto field = Zell::DCast<Tavrel::TimeCodeField>(cell->FindViewByName(name))) {
+          return field->Widget()->text().toStdString();
+        }
       return std::string();
     });
   }

@@ -21,6 +21,7 @@
 #include "document/document/SDocument.h"
 #include "inspector/controller/SInspectorController.h"
 #include "mox/MoxFixtures.h"
+#include "shell/timecode/TimeCodeField.h"
 #include "video/view/VideoView.h"
 #include "views/QtApplication.h"
 #include "views/WindowStandIns.h"
@@ -40,6 +41,7 @@ inline std::shared_ptr<Zell::DApplication> InspectorApplication() {
   Zell::DStandardViewTypes::Register();
   Zell::DObjectFactory::Register<Tavrel::VideoView>();
   Zell::DObjectFactory::Register<DesktopAnimation::AnimView>();
+  Zell::DObjectFactory::Register<Tavrel::TimeCodeField>("TimeCodeField");
   auto application = Zell::DApp();
   auto resources = application->Resources();
   // Once a process; the application itself may have added the folders beside the program already.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +18,8 @@
 #include "document/ExportTestSupport.h"
 #include "document/model/SChapter.h"
 #include "media/tracks/MoxVideoTrack.h"
+#include "shell/timecode/DSysTimeCodeEntryField.h"
+#include "shell/timecode/TimeCodeField.h"
 #include "support/GeneratedClips.h"
 #include "support/TemporaryFolder.h"
 #include "views/controls/DButton.h"
@@ -40,6 +44,16 @@ std::string TimeTabClip(int seconds) {
   return path.empty() ? std::string() : "inspector/" + name;
 }
 
+// The same clip with its time code from 01:00:00:00.
+std::string TimeCodedClip(int seconds) {
+  const std::string name = "time-tc-" + std::to_string(seconds) + "s.mov";
+  const std::string path = tavrel::test::GeneratedClip(
+      tavrel::test::FixturePath("inspector"), name,
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=" + std::to_string(seconds) +
+          " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -timecode 01:00:00:00 -f mov");
+  return path.empty() ? std::string() : "inspector/" + name;
+}
+
 class InspectorTimeTabTest : public testing::Test {
  protected:
   void SetUp() override { tavrel::test::InspectorApplication(); }
@@ -47,8 +61,8 @@ class InspectorTimeTabTest : public testing::Test {
     if (inspector_) inspector_->TryToClose();
     tavrel::test::CloseAllDocuments();
   }
-  void Open(int seconds) {
-    const std::string clip = TimeTabClip(seconds);
+  void Open(int seconds, bool timeCoded = false) {
+    const std::string clip = timeCoded ? TimeCodedClip(seconds) : TimeTabClip(seconds);
     ASSERT_FALSE(clip.empty());
     document_ = tavrel::test::OpenShownDocument(clip);
     inspector_ = tavrel::test::ShownInspector();
@@ -63,6 +77,22 @@ class InspectorTimeTabTest : public testing::Test {
     auto player = inspector_->player_();
     player->SeekToTicks(ticks);
     return tavrel::test::WaitFor([&] { return player->CurrentPositionTicks() == ticks; });
+  }
+  // The entry box of the named time code field in the first row of the table; null without it.
+  QLineEdit* TimeCodeBox(const std::string& table, const std::string& field, size_t row = 0) {
+    auto view = Zell::DCast<Zell::DTableViewXp>(inspector_->FindViewByName(table));
+    if (!view) return nullptr;
+    std::vector<std::shared_ptr<Tavrel::TimeCodeField>> fields;
+    for (const auto& cell : view->CellViews())
+      if (auto found = Zell::DCast<Tavrel::TimeCodeField>(cell->FindViewByName(field))) fields.push_back(found);
+    return row < fields.size() ? fields[row]->Widget() : nullptr;
+  }
+  // Types the text into the box and ends with the key, as the user does.
+  static void Type(QLineEdit* box, const QString& text, Qt::Key key) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, key);
   }
   size_t TrimRows() { return inspector_->trimController_()->arrangedObjects().size(); }
   bool PlusEnabled() {
@@ -257,6 +287,75 @@ TEST_F(InspectorTimeTabTest, ChaptersGoInTimeOrderEachWithItsImageAndTheirRowsMo
   ASSERT_EQ(document_->chapters().size(), 1u);
   EXPECT_EQ(document_->chapters()[0], chapters[1]);
   EXPECT_TRUE(controller->selection().empty());
+}
+
+// The chapters' rows show their own time codes, which carry the video's start; the time codes are
+// text in inspect mode and fields in edit mode.
+TEST_F(InspectorTimeTabTest, ChapterRowsShowTheirTimeCodesFromTheVideosStart) {
+  Open(6, true);
+  for (int seconds : {4, 2}) {
+    ASSERT_TRUE(SeekTo(seconds * kSecondTicks));
+    ASSERT_TRUE(Perform("cmd_add_chapter"));
+  }
+  ASSERT_EQ(document_->chapters().size(), 2u);
+  QLineEdit* first = TimeCodeBox("ChapterTable", "ChapterTime", 0);
+  QLineEdit* second = TimeCodeBox("ChapterTable", "ChapterTime", 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->text().toStdString(), "01:00:02:00");
+  EXPECT_EQ(second->text().toStdString(), "01:00:04:00");
+  EXPECT_FALSE(first->isEnabled()) << "text in inspect mode";
+  document_->editMode = SInspectorController::kEditMode;
+  EXPECT_TRUE(first->isEnabled()) << "a field in edit mode";
+}
+
+// In edit mode the trim points and the chapters' times are time code fields: Return takes a typed
+// time code, Escape puts the value back, and text that is no time code shows the value again.
+TEST_F(InspectorTimeTabTest, TheTrimAndChapterTimesAreTypedInTimeCodeFields) {
+  Open(6, true);
+  document_->editMode = SInspectorController::kEditMode;
+  ASSERT_TRUE(SeekTo(1 * kSecondTicks));
+  ASSERT_TRUE(Perform("cmd_mark_in"));
+  ASSERT_TRUE(SeekTo(3 * kSecondTicks - kClipFrameTicks));
+  ASSERT_TRUE(Perform("cmd_mark_out"));
+  auto presentation = inspector_->presentation_();
+  QLineEdit* in = TimeCodeBox("TrimTable", "TrimInText");
+  QLineEdit* out = TimeCodeBox("TrimTable", "TrimOutText");
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(in->text().toStdString(), "00:00:01:00");
+  EXPECT_EQ(out->text().toStdString(), "00:00:03:00");
+
+  Type(in, "00:00:02:05", Qt::Key_Return);
+  EXPECT_EQ(presentation->trimIn(), 2 * kSecondTicks + 5 * kClipFrameTicks);
+  EXPECT_EQ(in->text().toStdString(), "00:00:02:05");
+  EXPECT_EQ(inspector_->trimDuration_(), 20 * kClipFrameTicks);
+  Type(out, "00:00:04:00", Qt::Key_Escape);
+  EXPECT_EQ(presentation->trimOut(), 3 * kSecondTicks);
+  EXPECT_EQ(out->text().toStdString(), "00:00:03:00");
+  Type(out, "later", Qt::Key_Return);
+  EXPECT_EQ(presentation->trimOut(), 3 * kSecondTicks);
+  EXPECT_EQ(out->text().toStdString(), "00:00:03:00");
+  Type(out, "00:00:05:00", Qt::Key_Return);
+  EXPECT_EQ(presentation->trimOut(), 5 * kSecondTicks);
+
+  // A chapter's time code moves it, and the list keeps its time order.
+  for (int seconds : {1, 4}) {
+    ASSERT_TRUE(SeekTo(seconds * kSecondTicks));
+    ASSERT_TRUE(Perform("cmd_add_chapter"));
+  }
+  const auto chapters = document_->chapters();
+  ASSERT_EQ(chapters.size(), 2u);
+  QLineEdit* chapter = TimeCodeBox("ChapterTable", "ChapterTime", 0);
+  ASSERT_NE(chapter, nullptr);
+  ASSERT_TRUE(chapter->isEnabled());
+  Type(chapter, "01:00:05:00", Qt::Key_Return);
+  EXPECT_EQ(chapters[0]->time(), 5 * kSecondTicks);
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return document_->chapters()[0] == chapters[1]; }))
+      << "the moved chapter after the other";
+  QLineEdit* moved = TimeCodeBox("ChapterTable", "ChapterTime", 1);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->text().toStdString(), "01:00:05:00");
 }
 
 TEST_F(InspectorTimeTabTest, WithoutAPlayerTheChapterCommandsDoNothing) {

@@ -32,7 +32,8 @@ void SChapter::TimeFromTimeCode() {
   if (!code) return;
   // A time code value is its own time scale: its time is in its own units.
   const Quillmarsh::Mox::CTimeCode value = code->GetTimeCode();
-  time = value.ToTicks(value.GetTime());
+  // The time code carries the video's start (the base); the time counts from the movie's start.
+  time = value.ToTicks(value.GetTime() - timeCodeBase_);
 }
 
 void SChapter::TimeCodeFromTime() {
@@ -41,7 +42,7 @@ void SChapter::TimeCodeFromTime() {
   Quillmarsh::Mox::CTimeCode value = code->GetTimeCode();
   if (value.GetDuration() <= 0) return;
   // The frame that holds the time: whole frames, truncated toward zero.
-  value.FromFrames(value.FromTicks(time()) / value.GetDuration());
+  value.FromFrames((value.FromTicks(time()) + timeCodeBase_) / value.GetDuration());
   // The same object keeps the new value, so "TimeCode" itself does not change.
   code->SetTimeCode(value);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// One chapter of a document: its title, its start as ticks and as a time code kept in step with
-// each other, a thumbnail and an identity. Setting "TimeCode" sets "Time"; setting "Time" writes the
+// One chapter of a document: its title, its start as ticks from the movie's start and as a time
+// code from the video's first time code (the base), kept in step with each other, a thumbnail and
+// an identity. Setting "TimeCode" sets "Time"; setting "Time" writes the
 // frame that holds it into the time code object in place. Held by the document's "Chapters".
 // UI thread only.
 

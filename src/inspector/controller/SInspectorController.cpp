@@ -171,6 +171,9 @@ void SInspectorController::PresentationChanged() {
   Observe(kAudioProgramsPath, &SInspectorController::UpdateChannelDisplay);
   UpdateSelectedTrackChannels();
   ShowTrimRowOfPresentation();
+  ShowTrimTimeCodes();
+  auto track = PresentationVideoTrack();
+  videoStartTimeCode_ = track ? track->FirstSampleTimeCode() : nullptr;
 }
 
 // --- The views' reactions ---

@@ -25,6 +25,7 @@
 #include "core/values/DColor.h"
 #include "core/values/DSize.h"
 #include "media/presentation/SPresentation.h"
+#include "media/time/MoxTimeCode.h"
 #include "mox/base/FourCC.h"
 #include "playback/PlayerController.h"
 #include "views/controls/DButton.h"
@@ -112,6 +113,9 @@ class SInspectorController : public Zell::DWindowController {
   static constexpr const char* kChannelSourcesLocked = "ChannelSourcesLocked";
   static constexpr const char* kTrimController = "TrimController";
   static constexpr const char* kTrimDuration = "TrimDuration";
+  static constexpr const char* kTrimInTimeCode = "TrimInTimeCode";
+  static constexpr const char* kTrimOutTimeCode = "TrimOutTimeCode";
+  static constexpr const char* kEditModeActive = "EditModeActive";
   static constexpr const char* kAvailableLanguages = "AvailableLanguages";
   // "PixelAspectRatioType" that lists pixel aspect ratios; any other lists display ratios.
   static constexpr const char* kPixelAspectRatios = "par";
@@ -364,6 +368,16 @@ class SInspectorController : public Zell::DWindowController {
   Zell::DPropertyObjectT<Zell::DDataController> trimController_{this, kTrimController};
   // Ticks: "TrimOut" less "TrimIn" of the presentation.
   Zell::DPropertyT<std::int64_t> trimDuration_{this, kTrimDuration};
+  // The trim points as time codes of the video's frames counted from the first, for the trim row's
+  // time code fields: a new object from each field's edit sets the point, and each point's change
+  // makes a new one.
+  Zell::DPropertyObjectT<MoxTimeCode> trimInTimeCode_{this, kTrimInTimeCode};
+  Zell::DPropertyObjectT<MoxTimeCode> trimOutTimeCode_{this, kTrimOutTimeCode};
+  // The time code of the video's first frame, shown in the container and video tabs; empty without
+  // a video track.
+  Zell::DPropertyObjectT<MoxTimeCode> videoStartTimeCode_{this, "VideoStartTimeCode"};
+  // Edit mode: the editors of what the export honours replace their texts.
+  Zell::DPropertyT<bool> editModeActive_{this, Zell::DProperty::kReadOnly, kEditModeActive};
   Zell::DPropertyVectorT<Zell::DObject> availableLanguages_{this, kAvailableLanguages};
 
  private:
@@ -428,6 +442,18 @@ class SInspectorController : public Zell::DWindowController {
   // The trim row once the presentation has a trim; with another presentation, the row of its trim.
   void ShowTrimRowOfTrim();
   void ShowTrimRowOfPresentation();
+  // The trim points into "TrimInTimeCode" and "TrimOutTimeCode", and a field's edit back into the
+  // point; nothing without a video track to count frames in.
+  void ShowTrimTimeCodes();
+  void TrimTimeCodeEdited(bool in);
+  std::shared_ptr<MoxTimeCode> FrameTimeCode(std::int64_t ticks) const;
+  // The ticks of the frame a time code of FrameTimeCode names; false without a video track.
+  bool TicksOfFrameTimeCode(const std::shared_ptr<MoxTimeCode>& code, std::int64_t& ticks) const;
+  // Each chapter's "Time" observed: a chapter moved by its time code keeps the list in time order
+  // and gets a new picture.
+  void WatchChapterTimes();
+  void ChapterTimeChanged(const std::shared_ptr<SChapter>& chapter);
+  void SortChapters();
 
   // --- The video tab's reactions (SInspectorControllerVideo.cpp) ---
   void BindField(const std::shared_ptr<Zell::DTextField>& field, std::function<void()> reaction);
@@ -456,6 +482,11 @@ class SInspectorController : public Zell::DWindowController {
   void NotifyAudioLayoutChanged();
 
   std::weak_ptr<SInspectorController> weakSelf_;
+  // The chapters whose "Time" is observed now.
+  std::vector<std::weak_ptr<SChapter>> watchedChapters_;
+  // True while the controller itself writes the trim time codes or points.
+  bool showingTrimTimeCodes_ = false;
+  bool sortPending_ = false;
   std::vector<std::string> registeredCommands_;
   // Raised while the audio format observers update the format pop-ups themselves.
   std::int32_t audioFormatUpdateDepth_ = 0;

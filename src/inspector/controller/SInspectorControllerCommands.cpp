@@ -157,6 +157,7 @@ void SInspectorController::RegisterTrimCommands() {
 }
 
 void SInspectorController::RegisterChapterCommands() {
+  Observe("Document.Chapters", &SInspectorController::WatchChapterTimes, true);
   Register(kAddChapterCommand, Run(&SInspectorController::AddChapter));
   Register(kRemoveChapterCommand, Run(&SInspectorController::RemoveChapters));
   RegisterWithSender(kGoChapterCommand, [weak = weakSelf_](std::shared_ptr<Zell::DObject> sender) {

@@ -33,6 +33,7 @@ void SInspectorController::UpdateEditModeControls() {
   SetFlag(videoInspectActive_, !e);
   SetFlag(videoTranscodeActive_, transcoded);
   SetFlag(videoPassthruActive_, e && v);
+  SetFlag(editModeActive_, e);
 
   const auto show = [](const std::shared_ptr<Zell::DBaseView>& view, bool visible) {
     if (view) view->visible_ = visible;

@@ -2,6 +2,8 @@
 // duration and image, and the chapters. The controller calls these when its views have loaded, when
 // the subtitle tracks or the trim points change and from the command table.
 
+#include <QTimer>
+
 #include <algorithm>
 #include <limits>
 
@@ -61,12 +63,74 @@ void SInspectorController::WatchTrim() {
     RequestTrimImage();
     UpdateTrimDuration();
     ShowTrimRowOfTrim();
+    ShowTrimTimeCodes();
   });
   AddObserver(Sharable(), "Presentation.TrimOut", [this] {
     UpdateTrimDuration();
     ShowTrimRowOfTrim();
+    ShowTrimTimeCodes();
   });
+  Observe("Presentation.DurationTicks", &SInspectorController::ShowTrimTimeCodes);
+  AddObserver(Sharable(), kTrimInTimeCode, [this] { TrimTimeCodeEdited(true); });
+  AddObserver(Sharable(), kTrimOutTimeCode, [this] { TrimTimeCodeEdited(false); });
   ShowTrimRowOfTrim();
+  ShowTrimTimeCodes();
+}
+
+std::shared_ptr<MoxTimeCode> SInspectorController::FrameTimeCode(std::int64_t ticks) const {
+  auto track = PresentationVideoTrack();
+  MoxPtr<Quillmarsh::Mox::CVideoProperties> properties;
+  if (track) properties = track->VideoProperties();
+  if (!properties || properties->GetFrameDuration() <= 0) return nullptr;
+  // Frames of the track counted from its first, as "TicksTimecodeFormat" shows them.
+  auto code = MoxVideoTrack::RateTimeCode(properties->GetTimeScale(), properties->GetFrameDuration());
+  if (!code) return nullptr;
+  const std::int64_t frames = track->FromTicks(ticks) / properties->GetFrameDuration();
+  code->FromFrames(
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(frames, 0, std::numeric_limits<std::int32_t>::max())));
+  auto object = Zell::DCreate<MoxTimeCode>();
+  object->SetTimeCode(*code);
+  return object;
+}
+
+bool SInspectorController::TicksOfFrameTimeCode(const std::shared_ptr<MoxTimeCode>& code, std::int64_t& ticks) const {
+  auto track = PresentationVideoTrack();
+  MoxPtr<Quillmarsh::Mox::CVideoProperties> properties;
+  if (track) properties = track->VideoProperties();
+  if (!code || !properties || properties->GetFrameDuration() <= 0) return false;
+  ticks =
+      track->ToTicks(static_cast<std::int64_t>(code->GetTimeCode().GetTotalFrames()) * properties->GetFrameDuration());
+  return true;
+}
+
+void SInspectorController::ShowTrimTimeCodes() {
+  auto presentation = presentation_();
+  showingTrimTimeCodes_ = true;
+  if (!presentation) {
+    trimInTimeCode_ = nullptr;
+    trimOutTimeCode_ = nullptr;
+  } else {
+    std::int64_t out = presentation->trimOut();
+    // Without an out point the trim runs to the end.
+    if (out == SPresentation::kNoTrimOut) out = presentation->durationTicks();
+    trimInTimeCode_ = FrameTimeCode(presentation->trimIn());
+    trimOutTimeCode_ = FrameTimeCode(out);
+  }
+  showingTrimTimeCodes_ = false;
+}
+
+void SInspectorController::TrimTimeCodeEdited(bool in) {
+  if (showingTrimTimeCodes_) return;
+  auto presentation = presentation_();
+  std::int64_t ticks = 0;
+  if (!presentation || !TicksOfFrameTimeCode(in ? trimInTimeCode_() : trimOutTimeCode_(), ticks)) return;
+  if (in) {
+    presentation->trimIn = ticks;
+  } else {
+    presentation->trimOut = ticks;
+  }
+  // The field shows the frame the point now names.
+  ShowTrimTimeCodes();
 }
 
 bool SInspectorController::PresentationHasTrim() const {
@@ -187,6 +251,49 @@ void SInspectorController::RemoveChapters() {
                list.end());
   document->chapters = list;
   if (auto current = document->chaptersController()) current->RemoveSelectedObjects();
+}
+
+void SInspectorController::WatchChapterTimes() {
+  for (const auto& weak : watchedChapters_)
+    if (auto chapter = weak.lock()) chapter->RemoveObserver(Sharable(), "Time");
+  watchedChapters_.clear();
+  auto document = CurrentDocument();
+  if (!document) return;
+  for (const auto& chapter : document->chapters()) {
+    if (!chapter) continue;
+    std::weak_ptr<SChapter> weak = chapter;
+    chapter->AddObserver(Sharable(), kTimeKey, [this, weak] {
+      if (auto changed = weak.lock()) ChapterTimeChanged(changed);
+    });
+    watchedChapters_.push_back(chapter);
+  }
+}
+
+void SInspectorController::ChapterTimeChanged(const std::shared_ptr<SChapter>& chapter) {
+  auto document = CurrentDocument();
+  auto track = PresentationVideoTrack();
+  if (document && track) document->QueueFrameImageRequest({chapter->uuid(), track->FromTicks(chapter->time())});
+  // The order once the edit that moved it is over: the row's field is still handling its key.
+  if (sortPending_) return;
+  sortPending_ = true;
+  QTimer::singleShot(0, [weak = weakSelf_] {
+    if (auto self = weak.lock()) {
+      self->sortPending_ = false;
+      self->SortChapters();
+    }
+  });
+}
+
+void SInspectorController::SortChapters() {
+  auto document = CurrentDocument();
+  if (!document) return;
+  auto list = document->chapters();
+  const auto earlier = [](const std::shared_ptr<SChapter>& a, const std::shared_ptr<SChapter>& b) {
+    return a && b && a->time() < b->time();
+  };
+  if (std::is_sorted(list.begin(), list.end(), earlier)) return;
+  std::stable_sort(list.begin(), list.end(), earlier);
+  document->chapters = list;
 }
 
 void SInspectorController::GoToChapter(const std::shared_ptr<Zell::DObject>& chapter) {

@@ -40,9 +40,13 @@ TimeCodeField::~TimeCodeField() = default;
 void TimeCodeField::Init() {
   TimeCodeFieldXp::Init();
   entry_ = new DSysTimeCodeEntryField;
-  entry_->setStyleSheet(QStringLiteral("QLineEdit { color: black; border: 1px solid lightgray; }"));
+  // A field that cannot be edited reads as text, not as an empty box.
+  entry_->setStyleSheet(
+      QStringLiteral("QLineEdit { color: black; border: 1px solid lightgray; }"
+                     " QLineEdit:disabled { color: black; border: 1px solid transparent; background: transparent; }"));
   SetElement(entry_);
   entry_->SetOwner(As<TimeCodeField>());
+  entry_->setEnabled(enabled_());
   CalculateMinMax();
 }
 
@@ -53,6 +57,8 @@ void TimeCodeField::DidChangeProperty(const Zell::DProperty& property) {
     ApplyControlSize();
   } else if (&property == &timeCode_) {
     ShowTimeCode();
+  } else if (&property == &enabled_) {
+    entry_->setEnabled(enabled_());
   }
 }
 

@@ -19,6 +19,7 @@ class TimeCodeFieldXp : public Zell::DBaseView {
   static constexpr const char* kMinimum = "Minimum";
   static constexpr const char* kMaximum = "Maximum";
   static constexpr const char* kSource = "Source";
+  static constexpr const char* kEnabled = "Enabled";
 
   static const char* StaticType() { return "TimeCodeField"; }
   std::string Type() const override { return StaticType(); }
@@ -31,6 +32,8 @@ class TimeCodeFieldXp : public Zell::DBaseView {
   Zell::DPropertyObjectT<MoxTimeCode> minimum_{this, kMinimum};
   Zell::DPropertyObjectT<MoxTimeCode> maximum_{this, kMaximum};
   Zell::DPropertyT<std::string> source_{this, kSource};
+  // A field that cannot be edited shows its time code as text (the inspector's inspect mode).
+  Zell::DPropertyT<bool> enabled_{this, kEnabled, true};
 };
 
 }  // namespace Tavrel
