@@ -226,7 +226,16 @@ make seek-mp3.avi -f lavfi -i "$noise" -c:a libmp3lame -b:a 128k -f avi
 make seek-vorbis.ogg -f lavfi -i "$noise" -c:a libvorbis -f ogg
 make seek-opus.ogg -f lavfi -i "$noise" -c:a libopus -b:a 64k -f ogg
 make seek-opus.webm -f lavfi -i "$noise" -c:a libopus -b:a 64k -f webm
-for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-vorbis.ogg seek-opus.ogg seek-opus.webm; do
+# Matroska's millisecond clock against frames of another length: lossless ALAC (4096-sample frames at
+# 48 kHz), Vorbis in WebM at 12 kHz (short and long blocks); MP3 at 44.1 kHz whose frames are 417 and
+# 418 bytes long, behind a Xing 'Info' header.
+make seek-alac.mka -f lavfi -i "$noise" -c:a alac -f matroska
+make seek-vorbis-12k.webm -f lavfi -i "anoisesrc=color=pink:sample_rate=12000:amplitude=0.5:seed=21:duration=2" \
+  -c:a libvorbis -f webm
+make seek-mp3-info.mp3 -f lavfi -i "anoisesrc=color=pink:sample_rate=44100:amplitude=0.5:seed=21:duration=2" \
+  -c:a libmp3lame -b:a 128k -f mp3
+for f in seek-aac.m4a seek-aac.mkv seek-mp3.mp3 seek-mp3.avi seek-vorbis.ogg seek-opus.ogg seek-opus.webm \
+  seek-alac.mka seek-vorbis-12k.webm seek-mp3-info.mp3; do
   make "$f.f32" -i "$f" -map 0:a:0 -c:a pcm_f32le -f f32le
 done
 # Seeking in every container kind: three seconds of a moving picture at 25 fps, 12-frame GOPs, with
@@ -372,6 +381,24 @@ patched undecodable-vvc.mp4 src-undecodable-hevc.mp4 entry-type hvc1 vvc1
 make src-undecodable-av1.mp4 -f lavfi -i testsrc=size=160x96:rate=24:duration=1 \
   -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 100k -pix_fmt yuv420p -f mp4
 patched undecodable-dav1.mp4 src-undecodable-av1.mp4 entry-type av01 dav1
+# Timed text inside MP4 beside H.264, "Hello" and "World" as in subtitles.srt: TTML ('stpp', a
+# document a sample) and WebVTT ('wvtt', the ffmpeg command's 3GPP text track made into cue boxes).
+make timed-text-ttml.mp4 -f lavfi -i testsrc=size=64x48:rate=25:duration=2 -i subtitles.srt -map 0 -map 1 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:s ttml -f mp4
+make src-timed-text-tx3g.mp4 -f lavfi -i testsrc=size=64x48:rate=25:duration=2 -i subtitles.srt -map 0 -map 1 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:s mov_text -f mp4
+patched timed-text-webvtt.mp4 src-timed-text-tx3g.mp4 tx3g-to-wvtt
+# Sound tracks whose description counts 0 channels, beside H.264: MPEG-H ('mhm1', its 'mhaC'
+# configuration), IAMF ('iamf', its 'iacb'), each an AAC track's description renamed; and a sound track
+# without a sample description box.
+make src-undecodable-aac.mp4 -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 64k -f mp4
+patched src-undecodable-mhm1.mp4 src-undecodable-aac.mp4 entry-type mp4a mhm1 esds mhaC
+patched undecodable-mhm1.mp4 src-undecodable-mhm1.mp4 sound-channels 0
+patched src-undecodable-iamf.mp4 src-undecodable-aac.mp4 entry-type mp4a iamf esds iacb
+patched undecodable-iamf.mp4 src-undecodable-iamf.mp4 sound-channels 0
+patched undecodable-no-stsd.mp4 src-undecodable-aac.mp4 no-sample-descriptions 2
 # Uncompressed sound in ISO MP4 ('fpcm' 32 and 64 bits in both byte orders, 'ipcm' 16 and 24 bits
 # little-endian), each from the ffmpeg command's QuickTime PCM of the same stereo tone, which the tests
 # decode beside it.
@@ -380,6 +407,9 @@ for pcm in f32le f32be f64le f64be s16le s24le; do
     -af "pan=stereo|c0=c0|c1=0.5*c0" -c:a "pcm_$pcm" -f mov
   patched "iso-pcm-$pcm.mp4" "src-pcm-$pcm.mov" iso-pcm
 done
+# FLAC whose stream information names 32 bits a sample (a 24-bit encoding's block patched).
+make src-flac24.flac -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a flac -sample_fmt s32 -f flac
+patched flac32.flac src-flac24.flac flac-bits 32
 # Channel layouts only a decoded frame tells: DTS 5.1 in MP4 (whose sample entry counts 2 channels),
 # as a DTS-HD MA ('dtsl') and as a DTS Express ('dtse') description, and MPEG-1 Layer II mono.
 make src-layout-dts51.mp4 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1,aformat=channel_layouts=5.1" \
@@ -451,6 +481,12 @@ patched seek-mp3-keyless.avi src-seek-mp3.avi avi-audio-keys-off
 make seek-eac3.mp4 -f lavfi -i "$noise" -c:a eac3 -b:a 192k -f mp4
 make src-seek-mp2.ts -f lavfi -i "$noise" -c:a mp2 -b:a 192k -f mpegts
 if [[ ! -s seek-mp2-cut.ts ]]; then tail -c +101 src-seek-mp2.ts > seek-mp2-cut.ts; fi
+# AAC in MP4 whose sample table dates its 1024-sample frames 1024 to 1152 samples apart, so that the
+# timestamps run ahead of the samples: a gap of more than 10 ms is filled with silence, as the
+# resampler's hard compensation fills it.
+patched seek-aac-stts.m4a seek-aac.m4a stts-durations 1 1024 1088 1152 1024 1088
+make seek-aac-stts.m4a.f32 -i seek-aac-stts.m4a -map 0:a:0 -af aresample=async=1:min_hard_comp=0.01:first_pts=0 \
+  -c:a pcm_f32le -f f32le
 make seek-mp3-keyless.avi.f32 -i seek-mp3-keyless.avi -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-eac3.mp4.f32 -cons_noisegen 1 -i seek-eac3.mp4 -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-mp2-cut.ts.f32 -c:a mp2float -i seek-mp2-cut.ts -map 0:a:0 -c:a pcm_f32le -f f32le
@@ -480,6 +516,13 @@ make export-tc10.mov -f lavfi -i testsrc=size=160x120:rate=25:duration=2 \
   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 5 -bf 0 -c:a pcm_s16le \
   -timecode 10:00:00:00 -metadata title="Export Title" -f mov
+
+# A trim away from the key frames: 4 s at 25 fps from 10:00:00:00 with a key frame every 100 frames and
+# reordered (B) frames, and 16-bit PCM.
+make export-gop.mov -f lavfi -i testsrc=size=160x120:rate=25:duration=4 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 \
+  -c:v libx264 -preset ultrafast -tune film -pix_fmt yuv420p -g 100 -bf 3 -x264-params b-pyramid=normal \
+  -c:a pcm_s16le -timecode 10:00:00:00 -f mov
 
 # Chapters at 0, 10 and 20 s over 30 s of a small picture at 25 fps, in MP4 (a chapter text track) and
 # in Matroska.

@@ -4,8 +4,10 @@
 Each edit changes what a real-world writer does differently and nothing else; the result is written to
 a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
 
-  entry-type OLD NEW   MP4/QuickTime: renames the first sample description of type OLD (a codec FFmpeg
-                       5.1 does not know keeps the data of the one it replaces).
+  entry-type OLD NEW [BOX NEWBOX]
+                       MP4/QuickTime: renames the first sample description of type OLD (a codec FFmpeg
+                       5.1 does not know keeps the data of the one it replaces), and the configuration
+                       box BOX inside it to NEWBOX where given (MPEG-H's 'mhaC' for an 'esds').
   iso-pcm              MP4/QuickTime: the QuickTime PCM sound description ('fl32', 'fl64', 'in24', 'in32',
                        'twos', 'sowt') of the
                        first sound track becomes an ISO/IEC 23003-5 one ('fpcm' or 'ipcm', version 0,
@@ -26,6 +28,19 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
                        signals SBR and parametric stereo explicitly (object type 29, 48 kHz), as HE-AAC v2
                        writers do: configured as mono, decoded as stereo. Fragments that address their
                        data from their own start only (default_base_moof); the random access box goes.
+  sound-channels N     MP4/QuickTime: the first sound description counts N channels (MPEG-H and IAMF
+                       descriptions count 0: their configuration alone says).
+  no-sample-descriptions K
+                       MP4: the K-th track (from 1) loses its sample description box, as a writer that
+                       left it out; its times and chunks stay.
+  flac-bits N          FLAC: the stream information block names N bits a sample (32: what FFmpeg 5.1
+                       cannot decode); the frames stay as they are.
+  stts-durations K D... MP4: the samples of the K-th track (from 1) last D... media time units in turn (one
+                       time-to-sample entry each), as a writer that dated its frames by a drifting clock.
+  tx3g-to-wvtt         MP4: the first 3GPP timed text track ('tx3g', as the ffmpeg command writes mov_text)
+                       becomes a WebVTT one ('wvtt'): each sample's text a cue ('vttc' with its 'payl'),
+                       an empty sample an empty cue ('vtte'), their data in a media data box appended
+                       after the movie box, one chunk each.
   avi-audio-keys-off   AVI: clears the key-frame flag of every sound chunk in the 'idx1' index.
   overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
 """
@@ -83,10 +98,15 @@ def entries(top):
             yield from b.children
 
 
-def entry_type(top, old, new):
+def entry_type(top, old, new, box=None, new_box=None):
     for e in entries(top):
         if e.kind == old:
             e.kind = new
+            if box:
+                at = e.head.find(box)
+                if at < 4:
+                    raise SystemExit('no %s box in the %s description' % (box.decode(), old.decode()))
+                e.head = e.head[:at] + new_box + e.head[at + 4:]
             return
     raise SystemExit('no %s sample description' % old.decode())
 
@@ -146,6 +166,28 @@ def empty_sample_sizes(top, track):
     stsz[0].head = bytes(12)
 
 
+def sound_channels(top, count):
+    for e in entries(top):
+        if e.kind in (b'mp4a', b'ac-3', b'ec-3', b'alac', b'Opus', b'fLaC', b'mhm1', b'mha1', b'iamf') or \
+                e.kind in SOUND_ENTRIES:
+            head = bytearray(e.head)
+            head[16:18] = struct.pack('>H', count)  # after the reserved bytes, reference, version and vendor
+            e.head = bytes(head)
+            return
+    raise SystemExit('no sound description')
+
+
+def no_sample_descriptions(top, track):
+    traks = [b for b in walk(top) if b.kind == b'trak']
+    for b in walk([traks[track - 1]]):
+        if b.kind == b'stbl':
+            if not any(c.kind == b'stsd' for c in b.children):
+                raise SystemExit('no sample description box in track %d' % track)
+            b.children = [c for c in b.children if c.kind != b'stsd']
+            return
+    raise SystemExit('no sample table in track %d' % track)
+
+
 def edit_length(top, length):
     edits = [b for b in walk(top) if b.kind == b'elst']
     if not edits:
@@ -195,6 +237,81 @@ def aac_parametric_stereo(top):
     raise SystemExit('no mp4a sample description')
 
 
+def stts_durations(top, track, durations):
+    traks = [b for b in walk(top) if b.kind == b'trak']
+    stts = [b for b in walk([traks[track - 1]]) if b.kind == b'stts']
+    if not stts:
+        raise SystemExit('no time-to-sample box in track %d' % track)
+    head = stts[0].head
+    entries = struct.unpack('>I', head[4:8])[0]
+    samples = sum(struct.unpack('>II', head[8 + 8 * i:16 + 8 * i])[0] for i in range(entries))
+    table = b''.join(struct.pack('>II', 1, durations[i % len(durations)]) for i in range(samples))
+    # The box grows, which moves no chunk the movie box follows.
+    stts[0].head = head[:4] + struct.pack('>I', samples) + table
+
+
+def tx3g_to_wvtt(top, data):
+    for trak in [b for b in walk(top) if b.kind == b'trak']:
+        stsd = [b for b in walk([trak]) if b.kind == b'stsd']
+        if not stsd or stsd[0].children[0].kind != b'tx3g':
+            continue
+        stbl = [b for b in walk([trak]) if b.kind == b'stbl'][0]
+        table = {c.kind: c for c in stbl.children}
+        stsz = table[b'stsz'].head
+        common, count = struct.unpack('>II', stsz[4:12])
+        sizes = [common] * count if common else list(struct.unpack('>%dI' % count, stsz[12:12 + 4 * count]))
+        co64 = b'co64' in table
+        chunk_box = table[b'co64' if co64 else b'stco'].head
+        chunks = struct.unpack('>I', chunk_box[4:8])[0]
+        offsets = struct.unpack('>%d%s' % (chunks, 'Q' if co64 else 'I'), chunk_box[8:])
+        runs = table[b'stsc'].head
+        run_count = struct.unpack('>I', runs[4:8])[0]
+        run_list = [struct.unpack('>III', runs[8 + 12 * i:20 + 12 * i]) for i in range(run_count)]
+        starts = []  # the byte position of every sample, chunk by chunk
+        for c in range(chunks):
+            per = [r[1] for r in run_list if r[0] <= c + 1][-1]
+            at = offsets[c]
+            for _ in range(per):
+                if len(starts) < count:
+                    starts.append(at)
+                    at += sizes[len(starts) - 1]
+        samples = []
+        for at, size in zip(starts, sizes):
+            length = struct.unpack('>H', data[at:at + 2])[0] if size >= 2 else 0
+            text = bytes(data[at + 2:at + 2 + length])
+            samples.append(Box(b'vttc', b'', [Box(b'payl', text)]).bytes() if text else Box(b'vtte').bytes())
+        entry = stsd[0].children[0]
+        entry.kind = b'wvtt'
+        entry.head = entry.head[:8] + Box(b'vttC', b'WEBVTT').bytes()
+        base = sum(len(b.bytes()) for b in top) + 8  # past the appended box's header
+        new_offsets, at = [], base
+        for s in samples:
+            new_offsets.append(at)
+            at += len(s)
+        table[b'stsz'].head = struct.pack('>III', 0, 0, count) + b''.join(struct.pack('>I', len(s)) for s in samples)
+        table[b'stsc'].head = struct.pack('>IIIII', 0, 1, 1, 1, 1)
+        stbl.children = [c for c in stbl.children if c.kind not in (b'stco', b'co64')]
+        stbl.children.append(Box(b'co64', struct.pack('>II', 0, count) + b''.join(struct.pack('>Q', o) for o in new_offsets)))
+        # The offsets count the movie box as it now is: it must stay that size.
+        base_check = sum(len(b.bytes()) for b in top) + 8
+        if base_check != base:
+            new_offsets = [o + base_check - base for o in new_offsets]
+            stbl.children[-1] = Box(b'co64', struct.pack('>II', 0, count) + b''.join(struct.pack('>Q', o) for o in new_offsets))
+        top.append(Box(b'mdat', b''.join(samples)))
+        return
+    raise SystemExit('no tx3g track')
+
+
+def flac_bits(data, bits):
+    if data[:4] != b'fLaC' or data[4] & 0x7F != 0:
+        raise SystemExit('no FLAC stream information block first')
+    at = 8 + 10  # the block's body, past the block and frame sizes
+    # 20 bits of rate, 3 of channels less one, 5 of bits less one, 36 of samples.
+    fields = int.from_bytes(data[at:at + 8], 'big')
+    fields = (fields & ~(0x1F << 36)) | ((bits - 1) << 36)
+    data[at:at + 8] = fields.to_bytes(8, 'big')
+
+
 def avi_audio_keys_off(data):
     at = data.rfind(b'idx1')
     length = struct.unpack('<I', data[at + 4:at + 8])[0]
@@ -208,10 +325,11 @@ def main():
     edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     data = bytearray(open(source, 'rb').read())
     if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov', 'mvex-after-moov', 'empty-sample-sizes',
-                'edit-length', 'aac-parametric-stereo'):
+                'edit-length', 'aac-parametric-stereo', 'sound-channels', 'no-sample-descriptions',
+                'stts-durations', 'tx3g-to-wvtt'):
         top = parse(bytes(data))
         if edit == 'entry-type':
-            entry_type(top, args[0].encode(), args[1].encode())
+            entry_type(top, *[a.encode() for a in args[:4]])
         elif edit == 'iso-pcm':
             iso_pcm(top)
         elif edit == 'mvex-after-moov':
@@ -220,11 +338,21 @@ def main():
             aac_parametric_stereo(top)
         elif edit == 'edit-length':
             edit_length(top, int(args[0]))
+        elif edit == 'tx3g-to-wvtt':
+            tx3g_to_wvtt(top, data)
+        elif edit == 'stts-durations':
+            stts_durations(top, int(args[0]), [int(a) for a in args[1:]])
+        elif edit == 'sound-channels':
+            sound_channels(top, int(args[0]))
+        elif edit == 'no-sample-descriptions':
+            no_sample_descriptions(top, int(args[0]))
         elif edit == 'empty-sample-sizes':
             empty_sample_sizes(top, int(args[0]))
         else:
             uuid_before_moov(top)
         data = b''.join(b.bytes() for b in top)
+    elif edit == 'flac-bits':
+        flac_bits(data, int(args[0]))
     elif edit == 'avi-audio-keys-off':
         avi_audio_keys_off(data)
     elif edit == 'overwrite':

@@ -29,9 +29,9 @@ class AudioChain {
  public:
   static constexpr double kMeterFloor = -72.0;  // dB: silence, or no level yet
 
-  // No sound is rendered: no session, a muted one, or a speed other than 1.
+  // No sound is rendered: no session, a muted one, one without a device, or a speed other than 1.
   static bool IsSilent(const AudioPlaybackSessionXp* session, double speed) {
-    return !session || session->Muted() || speed != 1.0;
+    return !session || session->Muted() || !session->HasDevice() || speed != 1.0;
   }
 
   // --- The session (UI thread) ---

@@ -5,6 +5,7 @@
 #include "playback/PlayerControllerXp.h"
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdint>
 
@@ -279,6 +280,13 @@ void PlayerControllerXp::HandlePlaybackEnd() {
 void PlayerControllerXp::FinishSeek(bool drawn) {
   int64_t position = 0;
   int64_t frameDuration = 0;
+  const int64_t end = std::exchange(seekEndTicks_, -1);
+  if (end >= 0) {
+    // The last frame is shown at the end, as after playing there.
+    PublishPosition(end, 0);
+    SetPlayState(PlayState::Finished);
+    return;
+  }
   if (drawn && CurrentFrameTime() >= 0 && CurrentFrameDuration() >= 0) {
     position = std::max<int64_t>(0, VideoToTicks(CurrentFrameTime()));
     frameDuration = VideoToTicks(CurrentFrameDuration());

@@ -258,6 +258,8 @@ class PlayerControllerXp : public Zell::DWindowController,
   bool frameShown_ = false;
   int32_t readerDirection_ = 1;
   bool videoEnded_ = false;
+  // A seek past the video's data reads its last frame and ends here, Finished; -1 otherwise.
+  int64_t seekEndTicks_ = -1;
 
   std::shared_ptr<Tavrel::VSyncTrackerXp> refreshTracker_;
   uint32_t tickClients_ = 0;

@@ -84,11 +84,12 @@ bool PlayerControllerXp::PlaybackTick() {
     // The clock may run on a little past the range before the end of the sound is reported; the
     // read-out stays inside it.
     position = std::clamp(clock, start, std::max(start, end));
-    // At exactly 1.0 the audio path reports its own end.
+    // At exactly 1.0 the audio path reports its own end, unless it renders nothing (muted, or no
+    // device) and only runs the clock.
     if (speed < 0 && clock <= start) {
       EndOfStream(kAudioStream);
       position = start;
-    } else if (speed >= 0 && speed != 1.0 && clock >= end) {
+    } else if (speed >= 0 && (speed != 1.0 || audio_.OnClock()) && clock >= end) {
       EndOfStream(kAudioStream);
       position = end;
     }

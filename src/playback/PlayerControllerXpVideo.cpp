@@ -86,6 +86,7 @@ void PlayerControllerXp::Seek(int64_t ticks) {
   // The running seek task finishes before the reader is positioned again; its frame is dropped.
   video_.CollectSeek();
   video_.CollectDecoder();
+  seekEndTicks_ = -1;
 
   const int64_t target = std::clamp(ticks, StartTicks(), std::max(StartTicks(), EndTicks()));
   int64_t tickTarget = target;
@@ -98,7 +99,15 @@ void PlayerControllerXp::Seek(int64_t ticks) {
       readerDirection_ = 1;
     }
     VideoReadRequest request = MakeReadRequest(TicksToVideo(target));
-    const Status status = PositionVideoReader(request);
+    Status status = PositionVideoReader(request);
+    // At the end of the data the picture is the last frame, as playing there leaves it; the
+    // transport still ends at the end.
+    bool toEnd = false;
+    if (IsDataState(status) && target >= EndTicks()) {
+      request = MakeReadRequest(TicksToVideo(LastSeekableTicks()));
+      status = PositionVideoReader(request);
+      toEnd = status == kOK;
+    }
     if (IsDataState(status)) {
       DrawSample(video_.EndMarkerSet());
     } else if (status != kOK) {
@@ -106,8 +115,9 @@ void PlayerControllerXp::Seek(int64_t ticks) {
       return;
     } else {
       request.target = video_.ReadPosition();
-      tickTarget = VideoToTicks(video_.ReadPosition());
+      if (!toEnd) tickTarget = VideoToTicks(video_.ReadPosition());
       launched = video_.StartSeekRead(request);
+      if (launched && toEnd) seekEndTicks_ = target;
       if (!launched) Zell::Log("failed to seek video: %d", kErrFailed);
     }
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "app/application/DApp.h"
 #include "core/util/Log.h"
@@ -205,7 +206,10 @@ bool PlayerMediaXp::OpenAudioSession() {
   if (!audio_.Session()->Open()) {
     Zell::Log("Failed to open audio session.");
     audio_.Session()->Close();
-    return false;
+    // Without a sound server the media still load and play, on the clock alone.
+    if (!audio_.Session()->OpenWithoutDevice()) return false;
+    AnnounceNoSoundOutput();
+    return true;
   }
   if (presentation_->IsSingleIdentityAudioTrack()) {
     // A sink that takes the compressed format makes the mix format below that format.
@@ -668,6 +672,18 @@ void PlayerMediaXp::ShowWarningAlert(const std::string& message, const std::stri
   Zell::Log("%s %s", message.c_str(), informative.c_str());
   if (auto window = std::dynamic_pointer_cast<Zell::DWindowXp>(Player().Window()))
     window->ShowWarning(message, informative);
+}
+
+namespace {
+// Once a run: every document without sound has the same cause. UI thread only.
+bool noSoundOutputAnnounced = false;
+}  // namespace
+
+void PlayerMediaXp::ForgetNoSoundOutputAnnounced() { noSoundOutputAnnounced = false; }
+
+void PlayerMediaXp::AnnounceNoSoundOutput() {
+  if (std::exchange(noSoundOutputAnnounced, true)) return;
+  ShowWarningAlert(kNoSoundOutputMessage, kNoSoundOutputInformative);
 }
 
 void PlayerMediaXp::ShowErrorMessage(const std::string& message) {

@@ -124,12 +124,18 @@ class PlayerMediaXp {
   // The model's "Volume" on the composition, then the volume bars.
   void ApplyMasterGain();
   void ApplyChannelMutes();
-  // No sound is rendered: no session, a muted one, or a speed other than 1.
+  // No sound is rendered: no session, a muted one, one without a device, or a speed other than 1.
   static bool IsAudioSilent(const Tavrel::AudioPlaybackSessionXp* session, double speed) {
     return Tavrel::AudioChain::IsSilent(session, speed);
   }
   // The audio reader when it is a composition.
   MoxPtr<Quillmarsh::Mox::CAssetAudioComposition> AudioComposition();
+
+  static constexpr const char* kNoSoundOutputMessage = "No sound output is available.";
+  static constexpr const char* kNoSoundOutputInformative =
+      "No sound server could be reached. Media play without sound until one is running.";
+  // The next player without sound output says so again (the warning is given once a run).
+  static void ForgetNoSoundOutputAnnounced();
 
   // What media loading hands over (the readers begun); an empty pointer removes it.
   void SetPresentation(std::shared_ptr<SPresentation> presentation, uint32_t editMode) {
@@ -176,6 +182,8 @@ class PlayerMediaXp {
   virtual void ShowErrorAlert(const std::string& message, const std::string& informative);
   virtual void ShowWarningAlert(const std::string& message, const std::string& informative);
   virtual void ShowErrorMessage(const std::string& message);
+  // The warning that no sound output is available, the first time a player of this run finds none.
+  void AnnounceNoSoundOutput();
   // The window's height that is not video (controls, read-outs); 0 here.
   virtual double NonVideoHeight() const { return 0.0; }
   virtual bool IsFrontmostDocument() const;

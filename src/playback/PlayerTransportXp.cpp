@@ -140,17 +140,12 @@ bool PlayerTransportXp::GoToAdjacentChapter(int direction) {
 }
 
 std::vector<int64_t> PlayerTransportXp::ChapterTimes() const {
-  // Read through the property interface: the document's chapters lie above the player.
+  // Read through the property interface: the document's chapters lie above the player. They hold
+  // the file's own from the open on, so a chapter the user removed is not visited.
   std::vector<int64_t> times;
   if (const std::shared_ptr<Zell::DDocument> document = Player().document_())
     for (const auto& chapter : document->AsVectorForKeyPath(kChapters))
       if (chapter) times.push_back(chapter->AsInt64ForKeyPath(kChapterTime));
-  const std::shared_ptr<MoxAsset> asset = Player().Presentation() ? Player().Presentation()->asset() : nullptr;
-  if (const MoxPtr<CAssetReader2> reader = asset ? asset->Reader() : MoxPtr<CAssetReader2>()) {
-    const MoxPtr<CContainerReader> container = MoxPtr<CContainerReader>::FromReturned(reader->GetContainerReader());
-    for (int32_t i = 0; container && i < container->GetChapterCount(); ++i)
-      times.push_back(container->GetChapterTicks(i));
-  }
   std::sort(times.begin(), times.end());
   times.erase(std::unique(times.begin(), times.end()), times.end());
   return times;

@@ -119,10 +119,15 @@ TEST_F(ExportDetailsTest, ATranscodedMovieIsRefusedAndItsExportButtonStartsNothi
   EXPECT_TRUE(requests.empty()) << "no save panel";
 }
 
+// A crop and a resize made for a transcode do not reach a passed-through picture: the summary says
+// the size the file is written in.
 TEST_F(ExportDetailsTest, APassedThroughMovieGoesOnToTheSavePanel) {
   auto video = Zell::DCreate<MoxVideoTrack>();
   video->format = static_cast<int>(Quillmarsh::Mox::FourCC("avc1"));
   video->videoSize = Zell::DSize(1920, 1080);
+  video->crop = Zell::DThickness(100, 60, 100, 60);
+  video->resizeTargetSize = Zell::DSize(540, 300);
+  ASSERT_EQ(video->displaySize(), Zell::DSize(540, 300));
   asset().videoTrack = video;
   press = SExportDetailsController::kExportButton;
   document->ExportMovie();

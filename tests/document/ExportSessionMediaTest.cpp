@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -270,6 +272,86 @@ TEST_F(ExportTurnedTest, PassedThroughOrTranscodedTheMovieKeepsTheDisplayMatrix)
       difference += std::abs(int(a.GetData()[size_t(y) * size_t(from->GetLayout().stride[0]) + size_t(x + 20 * 4)]) -
                              int(b.GetData()[size_t(y) * size_t(to->GetLayout().stride[0]) + size_t(x)]));
   EXPECT_LT(difference / (220.0 * 320 * 4), 4.0);
+}
+
+// A trim whose in point is no key frame, over reordered frames: the movie, passed through or
+// transcoded, starts at the in frame and ends at the frame before the out point, undamaged; the
+// sound and the time code start there too. Frames are told apart by their pictures (the source's
+// pattern moves from frame to frame), decoded by the ffmpeg command.
+class ExportTrimTest : public ExportSessionMediaTest {
+ protected:
+  ExportTrimTest() : ExportSessionMediaTest("export-gop.mov") {}
+
+  static std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  }
+  // Every frame of the file, as grey pixels of 80 x 60.
+  static std::vector<std::string> Frames(const std::string& path) {
+    const std::string all =
+        Output("ffmpeg -nostdin -v error -i '" + path + "' -map 0:v:0 -vf scale=80:60 -f rawvideo -pix_fmt gray -");
+    std::vector<std::string> frames;
+    for (size_t at = 0; at + 4800 <= all.size(); at += 4800) frames.push_back(all.substr(at, 4800));
+    return frames;
+  }
+  static double Difference(const std::string& a, const std::string& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+    return sum / double(a.size());
+  }
+  static double Seconds(const std::string& path, const std::string& stream) {
+    return std::atof(Output("ffprobe -v error -select_streams " + stream +
+                            " -show_entries stream=duration -of csv=p=0 '" + path + "'")
+                         .c_str());
+  }
+  // The movie's frames are the source's frames first to first + count - 1.
+  void ExpectFrames(const std::string& path, int first, int count) {
+    const std::vector<std::string> source = Frames(loaded.asset->path());
+    const std::vector<std::string> movie = Frames(path);
+    ASSERT_EQ(source.size(), 100u);
+    EXPECT_EQ(int(movie.size()), count);
+    for (size_t i = 0; i < movie.size() && first + i < source.size(); ++i)
+      EXPECT_LT(Difference(movie[i], source[first + i]), 2.0)
+          << "frame " << i << " of the movie is not " << first + i << " of the source";
+  }
+};
+
+TEST_F(ExportTrimTest, OneSegmentCutsPictureSoundAndTimeCodeAtTheFrames) {
+  // Frames 30 to 69: 1.6 s from 1.2 s (the key frames are 0 and 100).
+  presentation->trimIn = 1200 * kMs;
+  presentation->trimOut = 2800 * kMs;
+  const std::string passed = folder.At("trim-passed.mov");
+  ASSERT_TRUE(Export(passed)->exportSuccessful());
+  ExpectFrames(passed, 30, 40);
+  EXPECT_NEAR(Seconds(passed, "v:0"), 1.6, kFrame / 2);
+  EXPECT_NEAR(Seconds(passed, "a:0"), 1.6, kFrame / 2);
+  EXPECT_EQ(ReadMovie(passed).firstTimeCodeFrames, 10 * 3600 * 25 + 30) << "10:00:01:05";
+
+  auto video = presentation->VideoTrack();
+  auto compressor = Zell::DCreate<MoxProResCompressor>();
+  compressor->track = video;
+  video->compressor = compressor;
+  presentation->videoExportMode = SPresentation::ExportModes::Transcode;
+  const std::string transcoded = folder.At("trim-transcoded.mov");
+  ASSERT_TRUE(Export(transcoded)->exportSuccessful());
+  const std::vector<std::string> source = Frames(loaded.asset->path());
+  const std::vector<std::string> movie = Frames(transcoded);
+  ASSERT_EQ(movie.size(), 40u);
+  ASSERT_EQ(source.size(), 100u);
+  // ProRes is near the source, and nearer to its own frame than to a neighbour.
+  for (size_t i : {size_t(0), size_t(39)}) {
+    EXPECT_LT(Difference(movie[i], source[30 + i]), 3.0) << i;
+    EXPECT_LT(Difference(movie[i], source[30 + i]), Difference(movie[i], source[29 + i])) << i;
+    EXPECT_LT(Difference(movie[i], source[30 + i]), Difference(movie[i], source[31 + i])) << i;
+  }
+  EXPECT_NEAR(Seconds(transcoded, "v:0"), 1.6, kFrame / 2);
+  EXPECT_NEAR(Seconds(transcoded, "a:0"), 1.6, kFrame / 2);
+  EXPECT_EQ(ReadMovie(transcoded).firstTimeCodeFrames, 10 * 3600 * 25 + 30);
 }
 
 }  // namespace

@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include "DocumentTestSupport.h"
 #include "PackageTestSupport.h"
@@ -15,8 +22,14 @@
 #include "document/package/SiTunesStorePackageValidationController.h"
 #include "media/MediaFixtures.h"
 #include "support/LogCapture.h"
+#include "media/tracks/MoxAudioTrack.h"
 #include "views/controls/DButton.h"
+#include "views/controls/DComboBox.h"
+#include "views/controls/DSysComboBox.h"
+#include "views/controls/DPopup.h"
 #include "views/controls/DStaticText.h"
+#include "views/controls/DSysListView.h"
+#include "views/controls/DTableView.h"
 #include "views/controls/DTextField.h"
 #include "views/view/DBaseView.h"
 #include "views/view/DStandardViewTypes.h"
@@ -81,6 +94,74 @@ TEST_F(PackageDialogsTest, TheValidationDialogShowsTheSummary) {
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->text_(), "1 problem found.");
   EXPECT_TRUE(dialog->View()->FindViewByName("Continue_Button"));
+}
+
+// The two pop-ups hold their entries, show the settings' values and write the one chosen.
+TEST_F(PackageDialogsTest, ThePackageAndAssetPopupsHoldTheirEntries) {
+  auto dialog = Zell::DCreate<SiTunesStorePackageSettingsController>();
+  ASSERT_TRUE(dialog->View());
+  auto settings = dialog->settings();
+  struct Case {
+    const char* name;
+    std::vector<std::string> titles;
+  };
+  for (const Case& c :
+       {Case{"PackageType", {"Standard", "Original language"}}, Case{"AssetType", {"Full", "Preview"}}}) {
+    SCOPED_TRACE(c.name);
+    auto popup = Zell::DCast<Zell::DPopupXp>(dialog->View()->FindViewByName(c.name));
+    ASSERT_TRUE(popup);
+    std::vector<std::string> titles;
+    for (const auto& item : popup->content_()) titles.push_back(item->AsStringForKeyPath("Title"));
+    EXPECT_EQ(titles, c.titles);
+    ASSERT_TRUE(popup->selectedObject_());
+    EXPECT_EQ(popup->selectedObject_()->AsStringForKeyPath("Title"), c.titles[0]);
+    popup->SetSelectedIndex(1);
+  }
+  EXPECT_EQ(int(settings->packageType()), 1);
+  EXPECT_EQ(int(settings->assetType()), 1);
+}
+
+// "Continue" follows the language fields as they are typed, not only when the focus leaves them.
+TEST_F(PackageDialogsTest, ContinueFollowsTheTypingInTheLanguageFields) {
+  Zell::DPrefs()->SetStringForKeyPath("iTunesStorePackage_ProviderName", "Stored Provider");
+  auto dialog = Zell::DCreate<SiTunesStorePackageSettingsController>();
+  ASSERT_TRUE(dialog->View());
+  auto proceed = Zell::DCast<Zell::DButton>(dialog->View()->FindViewByName("Continue_Button"));
+  ASSERT_TRUE(proceed);
+  EXPECT_FALSE(proceed->enabled_());
+  for (const char* name : {"Locale", "TitleLocale"}) {
+    auto box = Zell::DCast<Zell::DComboBox>(dialog->View()->FindViewByName(name));
+    ASSERT_TRUE(box && box->Widget()) << name;
+    for (const QChar c : QString("en_US")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(box->Widget()->lineEdit(), &press);
+    }
+  }
+  EXPECT_EQ(dialog->settings()->locale(), "en_US");
+  EXPECT_EQ(dialog->settings()->titleLocale(), "en_US");
+  EXPECT_TRUE(proceed->enabled_());
+}
+
+// Each problem is a row of the list under the summary that counts them.
+TEST_F(PackageDialogsTest, TheValidationDialogListsEachProblem) {
+  auto dialog = Zell::DCreate<Zell::SiTunesStorePackageValidationController>();
+  ASSERT_TRUE(dialog->View());
+  auto presentation = Zell::DCreate<SPresentation>();
+  auto track = Zell::DCreate<MoxAudioTrack>();
+  track->sampleRate = 44100;
+  track->format = static_cast<MoxAudioFormat>(Quillmarsh::Mox::FourCC("twos"));
+  presentation->audioTracks = std::vector<std::shared_ptr<MoxAudioTrack>>{track};
+  dialog->presentation = presentation;
+  dialog->RunValidation();
+  auto table = Zell::DCast<Zell::DTableView>(dialog->View()->FindViewByName("Errors"));
+  ASSERT_TRUE(table);
+  const size_t problems = dialog->errors()->arrangedObjects().size();
+  ASSERT_GE(problems, 2u);
+  EXPECT_EQ(Zell::DCast<Zell::DStaticText>(dialog->View()->FindViewByName("Summary"))->text_(),
+            std::to_string(problems) + " problems found.");
+  ASSERT_TRUE(table->Widget() && table->Widget()->model());
+  EXPECT_EQ(size_t(table->Widget()->model()->rowCount()), problems);
+  EXPECT_EQ(table->CellViews().size(), problems);
 }
 
 class SettingsContinueTest : public tavrel::test::DocumentTest {

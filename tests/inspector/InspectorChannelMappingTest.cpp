@@ -203,6 +203,24 @@ TEST_F(InspectorChannelMappingTest, OnePickGivesTheChannelACopyOfTheSourceAndNot
   EXPECT_NE(channel->sources()[0], document_->inspectPresentation()->audioTracks()[1]->channels()[1]->sources()[0]);
 }
 
+// Passing the audio through writes the file's own channels, so the mapping is set aside (and the
+// sources cannot be chosen there); back to transcoding, the user's mapping is the track's again.
+TEST_F(InspectorChannelMappingTest, AMappingOutlivesAPassThroughAndBack) {
+  auto track = SelectTrack(0);
+  track->channels()[0]->singleSourceUniqueID = ChoiceID("Track A  Channel 2");
+  ASSERT_FALSE(track->IsIdentityChannelMapping());
+  presentation_->audioExportMode = SPresentation::ExportModes::Passthrough;
+  EXPECT_TRUE(track->IsIdentityChannelMapping()) << "passed through as the file holds it";
+  EXPECT_FALSE(inspector_->channelSourcesChangable_());
+  presentation_->audioExportMode = SPresentation::ExportModes::Transcode;
+  EXPECT_TRUE(inspector_->channelSourcesChangable_());
+  ASSERT_EQ(track->channels().size(), 2u);
+  ASSERT_EQ(track->channels()[0]->sources().size(), 1u);
+  EXPECT_EQ(track->channels()[0]->sources()[0]->track(), 0);
+  EXPECT_EQ(track->channels()[0]->sources()[0]->channel(), 2) << "channel 1 from Track A Channel 2";
+  EXPECT_EQ(track->channels()[1]->sources()[0]->channel(), 2);
+}
+
 TEST_F(InspectorChannelMappingTest, NoneEmptiesAOneSourceChannelAndLeavesAMixedOne) {
   auto track = SelectTrack(0);
   auto single = track->channels()[0];

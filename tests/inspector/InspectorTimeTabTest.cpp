@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "InspectorTestSupport.h"
+#include "ProbeSupport.h"
+#include "document/ExportTestSupport.h"
 #include "document/model/SChapter.h"
 #include "media/tracks/MoxVideoTrack.h"
 #include "support/GeneratedClips.h"
+#include "support/TemporaryFolder.h"
 #include "views/controls/DButton.h"
 #include "views/controls/DSysButton.h"
 #include "views/controls/DTableView.h"
@@ -71,30 +74,89 @@ class InspectorTimeTabTest : public testing::Test {
   std::shared_ptr<SInspectorController> inspector_;
 };
 
-TEST_F(InspectorTimeTabTest, OneTrimRowAtMostWhichLeavesTheTrimPointsAsTheyWere) {
+TEST_F(InspectorTimeTabTest, OneTrimRowAtMostAndItsInAndOutCommandsMoveThePlayer) {
   Open(4);
-  auto presentation = inspector_->presentation_();
-  presentation->trimIn = 1 * kSecondTicks;
-  presentation->trimOut = 3 * kSecondTicks;
-  EXPECT_EQ(TrimRows(), 0u);  // a new inspector shows no trim row, whatever the points
+  document_->editMode = SInspectorController::kEditMode;
+  EXPECT_EQ(TrimRows(), 0u);  // no trim, no row
   EXPECT_TRUE(PlusEnabled());
   EXPECT_TRUE(Perform("cmd_add_trim"));
   EXPECT_TRUE(Perform("cmd_add_trim"));
   EXPECT_EQ(TrimRows(), 1u);
   EXPECT_EQ(inspector_->trimController_()->selection().size(), 1u);
   EXPECT_FALSE(PlusEnabled());
-  EXPECT_TRUE(Perform("cmd_remove_trim"));
-  EXPECT_EQ(TrimRows(), 0u);
-  EXPECT_TRUE(inspector_->trimController_()->selection().empty());
-  EXPECT_TRUE(PlusEnabled());
-  EXPECT_EQ(presentation->trimIn(), 1 * kSecondTicks);
-  EXPECT_EQ(presentation->trimOut(), 3 * kSecondTicks);
+  auto presentation = inspector_->presentation_();
+  presentation->trimIn = 1 * kSecondTicks;
+  presentation->trimOut = 3 * kSecondTicks;
+  EXPECT_EQ(TrimRows(), 1u);
 
   // The in and out commands move the player there.
   EXPECT_TRUE(Perform("cmd_go_trim_out"));
   EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 3 * kSecondTicks; }));
   EXPECT_TRUE(Perform("cmd_go_trim_in"));
   EXPECT_TRUE(tavrel::test::WaitFor([&] { return inspector_->player_()->CurrentPositionTicks() == 1 * kSecondTicks; }));
+
+  EXPECT_TRUE(Perform("cmd_remove_trim"));
+  EXPECT_EQ(TrimRows(), 0u);
+  EXPECT_TRUE(inspector_->trimController_()->selection().empty());
+  EXPECT_TRUE(PlusEnabled());
+}
+
+// The row and the export's trim are one: marks show the row, removing the row removes the trim,
+// and the export that follows writes the whole movie.
+TEST_F(InspectorTimeTabTest, RemovingTheTrimRowRemovesTheTrimTheExportWrites) {
+  Open(4);
+  document_->editMode = SInspectorController::kEditMode;
+  ASSERT_TRUE(SeekTo(1 * kSecondTicks));
+  ASSERT_TRUE(Perform("cmd_mark_in"));
+  ASSERT_TRUE(SeekTo(3 * kSecondTicks - kClipFrameTicks));
+  ASSERT_TRUE(Perform("cmd_mark_out"));
+  auto presentation = inspector_->presentation_();
+  ASSERT_EQ(presentation->trimIn(), 1 * kSecondTicks);
+  EXPECT_EQ(TrimRows(), 1u) << "the marked trim shows its row";
+  EXPECT_FALSE(PlusEnabled());
+
+  EXPECT_TRUE(Perform("cmd_remove_trim"));
+  EXPECT_EQ(TrimRows(), 0u);
+  EXPECT_EQ(presentation->trimIn(), 0);
+  EXPECT_EQ(presentation->trimOut(), SPresentation::kNoTrimOut);
+  EXPECT_EQ(inspector_->trimDuration_(), 4 * kSecondTicks);
+
+  const tavrel::test::TemporaryFolder folder("tavrel-inspector-trim");
+  const std::string destination = folder.At("untrimmed.mov");
+  auto queue = Zell::DCreate<tavrel::test::TestExportQueue>();
+  auto session = Zell::DCreate<SExportSession>();
+  session->Setup(destination, document_, nullptr);
+  queue->QueueExportSession(session);
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return session->currentState() == SExportSession::ExportState::Ended; }))
+      << "the export's end";
+  ASSERT_TRUE(session->exportSuccessful());
+  const std::string seconds = tavrel::test::ProbeEntry(destination, "v:0", "stream=duration");
+  ASSERT_FALSE(seconds.empty());
+  EXPECT_NEAR(std::stod(seconds), 4.0, 0.04) << "the whole movie";
+}
+
+// An inspector opened on a document that has a trim shows its row; another document's presentation
+// brings its own trim, or none.
+TEST_F(InspectorTimeTabTest, AnInspectorOpenedOnATrimmedDocumentShowsTheTrimRow) {
+  Open(4);
+  document_->editMode = SInspectorController::kEditMode;
+  auto presentation = inspector_->presentation_();
+  inspector_->TryToClose();
+  inspector_ = nullptr;
+  presentation->trimIn = 1 * kSecondTicks;
+  presentation->trimOut = 3 * kSecondTicks;
+  inspector_ = tavrel::test::ShownInspector();
+  ASSERT_EQ(inspector_->presentation_(), presentation);
+  EXPECT_EQ(TrimRows(), 1u);
+  EXPECT_FALSE(PlusEnabled());
+  EXPECT_EQ(inspector_->trimDuration_(), 2 * kSecondTicks);
+
+  // The document in inspect mode plays its untrimmed presentation: no row.
+  document_->editMode = SInspectorController::kInspectMode;
+  ASSERT_NE(inspector_->presentation_(), presentation);
+  EXPECT_EQ(TrimRows(), 0u);
+  document_->editMode = SInspectorController::kEditMode;
+  EXPECT_EQ(TrimRows(), 1u);
 }
 
 TEST_F(InspectorTimeTabTest, TheDurationFollowsThePlayersMarks) {

@@ -131,6 +131,7 @@ TEST_P(SampleExactSeek, SeekGivesTheStraightDecodesSamples) {
     targets.push_back(int64_t((state >> 33) % uint64_t(length - 1)));
   }
   targets.push_back(0);  // back to the start after seeks
+  targets.erase(std::remove_if(targets.begin(), targets.end(), [&](int64_t t) { return t >= length; }), targets.end());
   std::string missed;
   for (int64_t target : targets) {
     ASSERT_EQ(reader->Seek(target, true), kOK) << target;
@@ -159,7 +160,15 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SampleExactSeek,
                                          // Timestamps with a gap after the first packet.
                                          SeekCase{"AacInFragmentedMp4", "seek-frag-uuid.mp4", 0},
                                          // Fragments after a movie box that announces none.
-                                         SeekCase{"AacInUnannouncedFragments", "seek-frag-unannounced.mp4", 0}),
+                                         SeekCase{"AacInUnannouncedFragments", "seek-frag-unannounced.mp4", 0},
+                                         // Matroska's milliseconds against frames of 4096 samples at
+                                         // 48 kHz, and of 64 to 1024 at 12 kHz.
+                                         SeekCase{"AlacInMatroska", "seek-alac.mka", 0},
+                                         SeekCase{"Vorbis12kHzInWebm", "seek-vorbis-12k.webm", 0},
+                                         // Frames dated further apart than their samples last.
+                                         SeekCase{"AacInMp4WithDriftingSampleTimes", "seek-aac-stts.m4a", 0},
+                                         // Frames of 417 and 418 bytes behind an 'Info' header.
+                                         SeekCase{"Mp3WithInfoHeader", "seek-mp3-info.mp3", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EditEndCase {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/reader/CAssetVideoIndexer.h"
+#include "mox/base/MoxLog.h"
 #include "mox/sample/CLockedDataReference.h"
 
 using namespace Quillmarsh::Mox;
@@ -210,6 +212,20 @@ INSTANTIATE_TEST_SUITE_P(
             "VvcBesideAac",
             "undecodable-vvc.mp4",
             {{kVideo, FourCC("vvc1"), 176, 144, 0, 0, 1.0, false}, {kAudio, AudioFormat::AAC, 0, 0, 44100, 1, 1.0}}},
+        // Descriptions that count no channels (their configuration alone says), and a sound track
+        // without any: the code, the rate (the media's clock where no description gives one) and
+        // the length are known.
+        DeclaredCase{
+            "MpegHBesideH264",
+            "undecodable-mhm1.mp4",
+            {{kVideo, FourCC("avc1"), 160, 120, 0, 0, 1.0}, {kAudio, FourCC("mhm1"), 0, 0, 48000, 0, 1.0, false}}},
+        DeclaredCase{
+            "IamfBesideH264",
+            "undecodable-iamf.mp4",
+            {{kVideo, FourCC("avc1"), 160, 120, 0, 0, 1.0}, {kAudio, FourCC("iamf"), 0, 0, 48000, 0, 1.0, false}}},
+        DeclaredCase{"SoundWithoutDescriptionBesideH264",
+                     "undecodable-no-stsd.mp4",
+                     {{kVideo, FourCC("avc1"), 160, 120, 0, 0, 1.0}, {kAudio, 0, 0, 0, 48000, 0, 1.0, false}}},
         DeclaredCase{"DolbyVisionInAv1", "undecodable-dav1.mp4", {{kVideo, FourCC("dav1"), 160, 96, 0, 0, 1.0, false}}},
         // 24-bit 'ipcm' comes from FFmpeg 5.1 in packets of 16-bit frames, which nothing can decode.
         DeclaredCase{"Ipcm24", "iso-pcm-s24le.mp4", {{kAudio, FourCC("ipcm"), 0, 0, 48000, 2, 0.5, false}}}),
@@ -343,10 +359,16 @@ TEST(EmptySampleTable, TheTrackIsListedEndsAtOnceAndThePicturesBesideItPlay) {
   ASSERT_EQ(packets->Begin(), kOK);
   RObject<CAudioSample> sample;
   EXPECT_EQ(packets->ReadSample(*&sample), kEndOfData);
+  // A seek anywhere finds the end of the data, not a reader that cannot seek.
+  for (int64_t at : {int64_t(0), int64_t(24000)}) {
+    EXPECT_EQ(packets->Seek(at, true), kEndOfData) << at;
+    EXPECT_EQ(packets->Seek(at, false), kEndOfData) << at;
+  }
   RObject<CAssetAudioDecompressor> decoded(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
   if (decoded && decoded->Begin() == kOK) {
     RObject<CAudioSample> samples;
     EXPECT_EQ(decoded->ReadSample(*&samples), kEndOfData);
+    for (int64_t at : {int64_t(0), int64_t(24000)}) EXPECT_EQ(decoded->Seek(at, true), kEndOfData) << at;
   }
   RObject<CAssetVideoDecompressor> pictures(asset->CreateDecompressedVideoReader(0));
   ASSERT_TRUE(pictures);
@@ -357,6 +379,77 @@ TEST(EmptySampleTable, TheTrackIsListedEndsAtOnceAndThePicturesBesideItPlay) {
 
 // 8-bit PCM is linear PCM of 8 bits, unsigned or signed, whatever code the container stores (QuickTime
 // stores signed 8-bit samples under the 16-bit codes); it decodes, also into the 8-bit codes.
+// ISO PCM whose code names no sample size is named by the size its configuration gives: 24-bit 'ipcm'
+// (which FFmpeg 5.1 takes for 16-bit) and 64-bit 'fpcm' (which it has no name for).
+TEST(PcmTracks, IsoPcmIsNamedByItsConfiguredSampleSize) {
+  struct Case {
+    const char* file;
+    uint32_t format;
+    int32_t bits;
+    const char* name;
+  };
+  for (const Case& c : {Case{"iso-pcm-s24le.mp4", AudioFormat::IsoIntegerPCM, 24, "24-bit Signed Integer"},
+                        Case{"iso-pcm-f64le.mp4", AudioFormat::IsoFloatPCM, 64, "64-bit Floating Point"},
+                        Case{"iso-pcm-f64be.mp4", AudioFormat::IsoFloatPCM, 64, "64-bit Floating Point"}}) {
+    SCOPED_TRACE(c.file);
+    RObject<CAssetReader2> asset = OpenFixture(c.file);
+    ASSERT_TRUE(asset);
+    RObject<CAudioIndexer> indexer(asset->GetAudioIndexer(0));
+    ASSERT_TRUE(indexer);
+    RObject<CAudioProperties> p(indexer->GetProperties());
+    EXPECT_EQ(p->GetFormat(), c.format);
+    EXPECT_EQ(p->GetBitsPerSample(), c.bits);
+    const char* name = AudioFormat::GetName(p->GetFormat(), p->GetBitsPerSample());
+    EXPECT_STREQ(name ? name : "(none)", c.name);
+    const char* plain = AudioFormat::GetName(p->GetFormat());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(std::string(plain).find("16-bit"), std::string::npos) << plain;
+  }
+}
+
+// Lines of the media layer's log while alive.
+class LogLines {
+ public:
+  LogLines() { SetLogFunction(&LogLines::Take, this); }
+  ~LogLines() { SetLogFunction(nullptr, nullptr); }
+  std::string Text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  static void Take(const char* line, void* self) {
+    auto* me = static_cast<LogLines*>(self);
+    std::lock_guard lock(me->mutex_);
+    me->text_ += std::string(line) + "\n";
+  }
+  std::mutex mutex_;
+  std::string text_;
+};
+
+// 32-bit FLAC, which FFmpeg 5.1 cannot decode, is a track without a decoder, and the log says why,
+// where it used to open a decoding reader that ended at once.
+TEST(FlacTracks, ThirtyTwoBitSamplesHaveNoDecoderAndSaySo) {
+  LogLines log;
+  RObject<CAssetReader2> asset = OpenFixture("flac32.flac");
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  RObject<CAudioIndexer> indexer(asset->GetAudioIndexer(0));
+  ASSERT_TRUE(indexer);
+  RObject<CAudioProperties> p(indexer->GetProperties());
+  EXPECT_EQ(p->GetFormat(), AudioFormat::FLAC);
+  EXPECT_EQ(p->GetBitsPerSample(), 32);
+  EXPECT_EQ(indexer->GetDecoderStatus(), kErrUnsupported);
+  EXPECT_NE(log.Text().find("32 bits"), std::string::npos) << log.Text();
+  RObject<CAssetAudioDecompressor> decoded(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
+  EXPECT_FALSE(decoded);
+  RObject<CAssetAudioIndexer> packets(asset->CreateCompressedAudioReader(0));
+  ASSERT_TRUE(packets);
+  ASSERT_EQ(packets->Begin(), kOK);
+  RObject<CAudioSample> sample;
+  EXPECT_EQ(packets->ReadSample(*&sample), kOK);
+}
+
 TEST(PcmTracks, EightBitSamplesHaveTheirOwnCodesAndBits) {
   RObject<CAssetReader2> asset = OpenFixture("store-pcm8.mov");
   ASSERT_TRUE(asset);

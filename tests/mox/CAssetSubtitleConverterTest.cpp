@@ -229,6 +229,31 @@ TEST(CAssetSubtitleConverter, SecondaryTextFilesGiveTheirCueAtItsTime) {
   EXPECT_EQ(late->GetCompositionTime(), 1500);
 }
 
+// TTML and WebVTT inside MP4 are subtitle tracks of their formats, read as the files of those formats
+// are: each cue at its time.
+TEST(CAssetSubtitleConverter, TimedTextInsideMp4GivesItsCuesAtTheirTimes) {
+  for (const auto& [file, format] :
+       {std::tuple{"timed-text-ttml.mp4", FourCC("ttml")}, std::tuple{"timed-text-webvtt.mp4", FourCC("vtt ")}}) {
+    SCOPED_TRACE(file);
+    RObject<CAssetReader2> reader = OpenFixture(file);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->WaitForIndexer(20000), kOK);
+    ASSERT_EQ(reader->GetVideoMediaCount(), 1);
+    ASSERT_EQ(reader->GetSubtitleMediaCount(), 1);
+    RObject<CSubtitleIndexer> indexer(reader->GetSubtitleIndexer(0));
+    RObject<CSubtitleProperties> props(indexer->GetProperties());
+    EXPECT_EQ(props->GetFormat(), format);
+    RObject<CAssetSubtitleConverter> c = Begun(reader->CreateSubtitleConverter(0));
+    ASSERT_TRUE(c);
+    // "Hello" from 0.2 s to 1 s, "World" from 1.2 s to 1.8 s.
+    EXPECT_EQ(TextAt(*c, 0.1), "");
+    EXPECT_EQ(TextAt(*c, 0.5), "Hello");
+    EXPECT_EQ(TextAt(*c, 1.1), "");
+    EXPECT_EQ(TextAt(*c, 1.5), "World");
+    EXPECT_EQ(TextAt(*c, 1.9), "");
+  }
+}
+
 TEST(CAssetSubtitleConverter, AnUnknownTextFileGivesNoSubtitleMedium) {
   RObject<CAssetReader2> reader = Open(WriteFile("conv-unknown.txt", "just some words\nnothing here\n"));
   EXPECT_TRUE(!reader || reader->GetSubtitleMediaCount() == 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -88,9 +89,63 @@ TEST_P(ProcessorResize, CropAndTargetGiveTargetSizedBgraFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProcessorResize,
-                         ::testing::Values(ResizeCase{"NoScaling", 1, true}, ResizeCase{"Fit", 2, true},
-                                           ResizeCase{"Fill", 3, false}, ResizeCase{"Stretch", 4, false}),
+                         ::testing::Values(ResizeCase{"NoScaling", 0, true}, ResizeCase{"InitialScales", 1, false},
+                                           ResizeCase{"Fit", 2, true}, ResizeCase{"Fill", 3, false},
+                                           ResizeCase{"Stretch", 4, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+RObject<CVideoSample> Processed(Rectangle32 crop, int32_t mode, int32_t width, int32_t height) {
+  RObject<CAssetVideoDecompressor> reader = Reader("decode-h264.mov");
+  if (!reader) return {};
+  RObject<CVideoProperties> in(reader->GetProperties());
+  RObject<CAssetVideoProcessor> p(CAssetVideoProcessorIPP::Create());
+  p->SetInputProperties(in.get());
+  p->SetCrop(crop);
+  p->SetResizeMode(mode, 0.0, 0.0, 0.0, 1.0);
+  p->SetTargetDimensions(width, height);
+  RObject<CVideoSample> out;
+  if (p->Begin() != kOK) return out;
+  RObject<CVideoSample> frame = FirstFrame(reader.get());
+  if (p->AddSourceSample(frame.get(), nullptr) != kOK || p->GetTargetSample(*&out) != kOK) out.SafeRelease();
+  return out;
+}
+
+// The root mean square difference, 0 to 1, between the picture and the other one halved (each of its
+// pixels the mean of two by two).
+double DifferenceFromHalved(CVideoSample* picture, CVideoSample* other, int width, int height) {
+  double sum = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Bgra got = PixelAt(picture, x, y);
+      const Bgra a = PixelAt(other, 2 * x, 2 * y), b = PixelAt(other, 2 * x + 1, 2 * y);
+      const Bgra c = PixelAt(other, 2 * x, 2 * y + 1), d = PixelAt(other, 2 * x + 1, 2 * y + 1);
+      const double want[3] = {(a.b + b.b + c.b + d.b) / 4.0, (a.g + b.g + c.g + d.g) / 4.0,
+                              (a.r + b.r + c.r + d.r) / 4.0};
+      const int have[3] = {got.b, got.g, got.r};
+      for (int i = 0; i < 3; ++i) sum += (have[i] - want[i]) * (have[i] - want[i]) / (255.0 * 255.0);
+    }
+  return std::sqrt(sum / (double(width) * height * 3));
+}
+
+// A crop and a resize target in the initial mode, as the user types them: the cropped picture is
+// scaled to the target (here to half of it), not cut 1:1 around its centre.
+TEST(CAssetVideoProcessor, TheInitialModeScalesTheCroppedPicture) {
+  const Rectangle32 crop{16, 14, 24, 26};  // 270 x 210 of 320 x 240
+  RObject<CVideoSample> scaled = Processed(crop, 1, 135, 105);
+  RObject<CVideoSample> cropped = Processed(crop, 0, 270, 210);
+  // The middle 135 x 105 of the crop, shown 1:1.
+  RObject<CVideoSample> centre = Processed(Rectangle32{16 + 52, 14 + 53, 24 + 67, 26 + 68}, 0, 135, 105);
+  ASSERT_TRUE(scaled && cropped && centre);
+  const double halved = DifferenceFromHalved(scaled.get(), cropped.get(), 135, 105);
+  EXPECT_LE(halved, 0.03);
+  double cut = 0;
+  for (int y = 0; y < 105; ++y)
+    for (int x = 0; x < 135; ++x) {
+      const Bgra p = PixelAt(scaled.get(), x, y), q = PixelAt(centre.get(), x, y);
+      cut += (double(p.g) - q.g) * (double(p.g) - q.g) / (255.0 * 255.0);
+    }
+  EXPECT_GT(std::sqrt(cut / (135.0 * 105)), 3 * halved) << "scaled, not cut";
+}
 
 TEST(CAssetVideoProcessor, WithoutTargetTheCropDecidesTheSize) {
   RObject<CAssetVideoDecompressor> reader = Reader("decode-h264.mov");

@@ -49,8 +49,9 @@ class PlayerScrub : public PlayerFixture {
 TEST_F(PlayerScrub, MarkInAtTheVeryEndKeepsOneFrameBeforeTheDuration) {
   presentation->trimOut = SPresentation::kNoTrimOut;
   player->SeekToTicks(std::numeric_limits<int64_t>::max());
+  ASSERT_TRUE(FinishSeeking());
   ASSERT_EQ(player->CurrentPlayState(), PlayState::Finished);
-  ASSERT_LT(player->CurrentFrameTime(), 0);  // the end shows no frame: the clock counts
+  ASSERT_EQ(player->CurrentFrameTime(), 299 * kFrameUnits);  // the end shows the last frame
   player->MarkIn();
   EXPECT_EQ(presentation->trimIn(), FrameTicks(299));
   EXPECT_EQ(presentation->trimOut(), FrameTicks(300));

@@ -111,11 +111,18 @@ TEST_F(PlayerSeek, PlayingPastTheVideoHoldsTheLastPicture) {
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Playing);
 }
 
-TEST_F(PlayerSeek, ASeekToTheEndFinishesWithoutATask) {
+// The end shows the last frame, as playing there does (not the end marker's black picture), and
+// the transport ends at the end.
+TEST_F(PlayerSeek, ASeekToTheEndShowsTheLastFrameAndFinishes) {
   SetUpPlayer(10);
   player->Seek(player->EndTicks() + 1000);
+  ASSERT_TRUE(FinishSeeking());
   EXPECT_FALSE(player->HasSeekTask());
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
+  EXPECT_EQ(player->TransportModel()->positionTicks(), player->EndTicks());
+  ASSERT_FALSE(surface->drawn.empty());
+  EXPECT_EQ(surface->drawn.back().time, 9 * kFrameUnits);
+  EXPECT_TRUE(surface->drawn.back().hasData);
 }
 
 TEST_F(PlayerSeek, TheEndMarkerReachesTheConsumerOnce) {

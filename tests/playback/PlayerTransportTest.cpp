@@ -227,11 +227,18 @@ TEST_F(PlayerTransport, ClearingTheActionsForgetsPendingSkips) {
   EXPECT_EQ(seeksStarted, 3);
 }
 
-TEST_F(PlayerTransport, ASkipPastTheEndFinishes) {
+// Past the end the last frame is shown (not the end marker's black), as playing there leaves it,
+// and the transport ends at the end.
+TEST_F(PlayerTransport, ASkipPastTheEndFinishesOnTheLastFrame) {
   SetUpAt(FrameTicks(20), 30);
+  surface->drawn.clear();
   player->SkipSeconds(5);
+  ASSERT_TRUE(FinishSeeking());
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
   EXPECT_EQ(Position(), player->EndTicks());
+  ASSERT_FALSE(surface->drawn.empty());
+  EXPECT_EQ(surface->drawn.back().time, 29 * kFrameUnits);
+  EXPECT_TRUE(surface->drawn.back().hasData);
 }
 
 // --- Seeks to a time ---
@@ -253,9 +260,14 @@ TEST_F(PlayerTransport, ASeekToATimeReplacesTheWaitingRequests) {
 
 TEST_F(PlayerTransport, GoToStartAndGoToEndClampToTheRange) {
   SetUpAt(FrameTicks(12), 30);
+  surface->drawn.clear();
   player->SeekToTicks(std::numeric_limits<int64_t>::max());
+  ASSERT_TRUE(FinishSeeking());
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Finished);
   EXPECT_EQ(Position(), player->EndTicks());
+  ASSERT_FALSE(surface->drawn.empty());
+  EXPECT_EQ(surface->drawn.back().time, 29 * kFrameUnits) << "the last frame, not the end marker";
+  EXPECT_TRUE(surface->drawn.back().hasData);
   player->SeekToTicks(std::numeric_limits<int64_t>::min());
   ASSERT_TRUE(FinishSeeking());
   EXPECT_EQ(player->CurrentPlayState(), PlayState::Paused);
@@ -335,35 +347,34 @@ INSTANTIATE_TEST_SUITE_P(Player, AdjacentChapter,
                                            ChapterCase{"NoDirectionDoesNothing", 100, 0, true, false, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The chapters the file holds (at 0, 10 and 20 s of chapters.mp4) are visited as well as the
-// document's own; here 30 s of synthetic video at 30 fps stand for its picture.
-TEST_F(PlayerTransport, TheFilesChaptersAndTheDocumentsAreVisitedInOrder) {
+// The keys visit the document's chapters alone: the file's own are in that list from the open on
+// (the document fills it), so a file chapter the user removed is not visited, and one the user adds
+// joins them. Here 30 s of synthetic video at 30 fps stand for the picture of chapters.mp4.
+TEST_F(PlayerTransport, OnlyTheDocumentsChaptersAreVisitedInOrder) {
   ShownFile file("chapters.mp4");
   ASSERT_TRUE(file.Opened());
   SetUpAt(0, 900);
   player->SetPresentation(file.presentation, 0);
-  EXPECT_EQ(player->ChapterTimes(), (std::vector<int64_t>{0, 10 * kSecond, 20 * kSecond}));
+  EXPECT_EQ(player->ChapterTimes(), std::vector<int64_t>{}) << "the file's chapters come through the document";
   const auto go = [&](int direction) {
     EXPECT_TRUE(player->GoToAdjacentChapter(direction));
     EXPECT_TRUE(FinishSeeking());
     return Position();
   };
-  EXPECT_EQ(go(1), 10 * kSecond);
+  auto document = Zell::DCreate<ChapteredDocument>();
+  std::vector<std::shared_ptr<TestChapter>> list;
+  for (int64_t seconds : {0, 15, 20}) {
+    list.push_back(Zell::DCreate<TestChapter>());
+    list.back()->time = seconds * kSecond;
+  }
+  document->chapters = list;
+  player->document_ = document;
+  EXPECT_EQ(go(1), 15 * kSecond);
   EXPECT_EQ(go(1), 20 * kSecond);
   EXPECT_EQ(go(1), FrameTicks(899));
   EXPECT_EQ(go(-1), 20 * kSecond);
-  EXPECT_EQ(go(-1), 10 * kSecond);
+  EXPECT_EQ(go(-1), 15 * kSecond);
   EXPECT_EQ(go(-1), 0);
-
-  // A chapter of the document's own at 15 s joins them.
-  auto document = Zell::DCreate<ChapteredDocument>();
-  auto chapter = Zell::DCreate<TestChapter>();
-  chapter->time = 15 * kSecond;
-  document->chapters = std::vector<std::shared_ptr<TestChapter>>{chapter};
-  player->document_ = document;
-  EXPECT_EQ(go(1), 10 * kSecond);
-  EXPECT_EQ(go(1), 15 * kSecond);
-  EXPECT_EQ(go(1), 20 * kSecond);
 }
 
 }  // namespace

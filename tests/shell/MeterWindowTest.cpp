@@ -391,6 +391,22 @@ TEST_F(MeterWindowTest, APressDraggedOffTheButtonTogglesNothingAndAReleaseOverIt
   EXPECT_EQ(presentation_->channelMatrix(), matrix);
 }
 
+// A quick second click arrives as a double-click event; it toggles back what the first click toggled.
+TEST_F(MeterWindowTest, MutingAndAtOnceUnmutingAChannelLeavesItPlaying) {
+  UseTracks({Track("A", 2)});
+  Open();
+  const Zell::DPoint on = CentreOf(MeterAt(1).muteButton);
+  Mouse(QEvent::MouseButtonPress, on);
+  Mouse(QEvent::MouseButtonRelease, on);
+  ASSERT_NE(presentation_->channelMatrix(), nullptr);
+  EXPECT_TRUE(presentation_->channelMatrix()->Rows()[0][1].mute) << "the first click mutes";
+  Mouse(QEvent::MouseButtonDblClick, on);
+  Mouse(QEvent::MouseButtonRelease, on);
+  EXPECT_FALSE(presentation_->channelMatrix()->Rows()[0][1].mute) << "the second click unmutes";
+  EXPECT_EQ(MeterAt(1).muteButton->contents.value, meters_->MuteImage(false));
+  EXPECT_FALSE(meters_->MouseTracker()->IsCapturing());
+}
+
 TEST_F(MeterWindowTest, ChangesInOneBatchRunOneWash) {
   UseTracks({Track("A", 2)});
   Open();

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,11 @@
 #include "mox/MoxFixtures.h"
 #include "shell/SAppController.h"
 #include "playback/IPlayerPlayback.h"
+#include "playback/PlayerControllerXp.h"
 #include "playback/IPlayerTransport.h"
 #include "shell/SplashController.h"
 #include "support/LogCapture.h"
+#include "support/TemporaryFolder.h"
 #include "views/QtApplication.h"
 #include "views/WindowStandIns.h"
 #include "views/alert/DAlert.h"
@@ -203,6 +207,31 @@ TEST_F(OpenMediaTest, TheDocumentsOwnReaderDecidesWhatAFileHolds) {
     ASSERT_NE(playback, nullptr);
     EXPECT_TRUE(tavrel::test::WaitFor([&] { return playback->HasMediaLoaded(); })) << document->path_();
   }
+}
+
+// Without a sound server (PULSE_SERVER names a socket nobody listens on) the documents load all the
+// same, and the first player says that there is no sound output; the second says nothing.
+TEST_F(OpenMediaTest, WithoutASoundServerTheDocumentsLoadAndTheFirstSaysThereIsNoSound) {
+  tavrel::test::TemporaryFolder folder("tavrel-no-sound");
+  const char* server = std::getenv("PULSE_SERVER");
+  const std::optional<std::string> saved = server ? std::optional<std::string>(server) : std::nullopt;
+  ::setenv("PULSE_SERVER", ("unix:" + folder.Path() + "/native").c_str(), 1);
+  PlayerControllerXp::ForgetNoSoundOutputAnnounced();
+  controller_->SetDocumentMaker(nullptr);
+  controller_->ApplicationInitialized();
+  for (const char* name : {"tone.wav", "decode-h264.mov"}) controller_->OpenDocument(tavrel::test::FixturePath(name));
+  EXPECT_EQ(DocumentCount(), 2u);
+  for (const auto& document : Zell::DApp()->Documents()) {
+    const auto playback = std::dynamic_pointer_cast<Tavrel::IPlayerPlayback>(document->mainWindowController_());
+    ASSERT_NE(playback, nullptr);
+    EXPECT_TRUE(tavrel::test::WaitFor([&] { return playback->HasMediaLoaded(); })) << document->path_();
+  }
+  if (saved)
+    ::setenv("PULSE_SERVER", saved->c_str(), 1);
+  else
+    ::unsetenv("PULSE_SERVER");
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].message, PlayerControllerXp::kNoSoundOutputMessage);
 }
 
 // The launch around the opens of the command line: the welcome window only when none opened.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -58,6 +59,19 @@ TEST_F(MouseTrackerTest, AnyButtonPressIsReportedButMovesAndReleasesOnlyWhenAske
   Send(QEvent::MouseButtonRelease, {7, 8}, Qt::RightButton);
   EXPECT_EQ(log_, (MouseLog{"MouseDown@5,6"}));
   EXPECT_EQ(tracker_->MouseLocationInView(), Zell::DPoint());  // outside a delivery
+}
+
+// Qt gives the second press of a double click as a double-click event: it is a press all the same,
+// and the release after it belongs to the capture that press began.
+TEST_F(MouseTrackerTest, BothPressesOfADoubleClickAreReportedWithTheirReleases) {
+  tracker_->mouseDown_.AddObserver(observer_, [this] { tracker_->BeginMouseCapture(); });
+  tracker_->mouseUp_.AddObserver(observer_, [this] { tracker_->EndMouseCapture(); });
+  QWidget* element = view_->Element();
+  QTest::mouseClick(element, Qt::LeftButton, Qt::NoModifier, QPoint(9, 7));
+  QTest::mouseDClick(element, Qt::LeftButton, Qt::NoModifier, QPoint(9, 7));
+  QTest::mouseRelease(element, Qt::LeftButton, Qt::NoModifier, QPoint(9, 7));
+  EXPECT_EQ(log_, (MouseLog{"MouseDown@9,7", "MouseUp@9,7", "MouseDown@9,7", "MouseUp@9,7"}));
+  EXPECT_FALSE(tracker_->IsCapturing());
 }
 
 TEST_F(MouseTrackerTest, ACapturedDragIsReportedOutsideTheViewUntilTheRelease) {

@@ -85,6 +85,9 @@ DisplayMetrics DisplayMetrics::Resized(const MoxVideoTrack& track, bool showGutt
   metrics.size = target;
   metrics.source = DRect(track.videoSize()).Inset(track.crop());
   switch (static_cast<MoxVideoTrack::ResizeModes>(track.resizeMode())) {
+    // The initial mode is the one a resize target the user types comes with: the picture is scaled
+    // to it, as the export and the frame images scale it.
+    case MoxVideoTrack::ResizeModes::Initial:
     case MoxVideoTrack::ResizeModes::Stretch: metrics.destination = DRect(target); break;
     case MoxVideoTrack::ResizeModes::Fill:
       FillTarget(metrics.source, target);

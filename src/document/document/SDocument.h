@@ -102,6 +102,9 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   // Refills the submenu with one entry per chapter (or "No Chapters"); each entry's command seeks
   // the player to the chapter's start as it is now.
   void BuildChaptersMenu(std::shared_ptr<Zell::DMenuItemBase> menu);
+  // The file's own chapters become the document's "Chapters" (start, title, time code) when it opens,
+  // so that the menu, the keys, the inspector and the store package read one list.
+  void LoadFileChapters(const Quillmarsh::Mox::CAssetReader2& reader);
 
   // Stores the display geometry of the current video track (or of the audio-only picture) in the
   // model and announces "DisplayMetricsChanged" when any value changed since the last announcement.

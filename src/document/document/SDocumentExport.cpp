@@ -88,7 +88,9 @@ std::string SDocument::VideoExportSummary() const {
     if (auto compressor = track->compressor()) return compressor->FormatDescription();
   const char* format =
       VideoFormat::GetName(static_cast<uint32_t>(passthrough ? track->format() : track->transcodeFormat()));
-  const Zell::DSize size = track->displaySize();
+  // Passed through, the picture is written as the file holds it: the crop and the resize are a
+  // transcode's.
+  const Zell::DSize size = passthrough ? track->videoSize() : track->displaySize();
   std::ostringstream text;
   text << (format ? format : "") << ", " << size.width << " x " << size.height;
   return text.str();

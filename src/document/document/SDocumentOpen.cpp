@@ -55,6 +55,7 @@ Zell::DError SDocument::Open(const std::string& path) {
   presentation = inspect;
   UpdateSecondaryAudio();
   UpdateSecondarySubtitles();
+  LoadFileChapters(*reader);
 
   if (IndexerFinished(*reader)) {
     indexingProgress_.store(1.0);

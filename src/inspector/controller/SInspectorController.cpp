@@ -166,6 +166,7 @@ void SInspectorController::PresentationChanged() {
   UpdateEditModeControls();
   Observe(kAudioProgramsPath, &SInspectorController::UpdateChannelDisplay);
   UpdateSelectedTrackChannels();
+  ShowTrimRowOfPresentation();
 }
 
 // --- The views' reactions ---

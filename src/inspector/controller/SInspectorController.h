@@ -422,6 +422,11 @@ class SInspectorController : public Zell::DWindowController {
   // "TrimController" and the observers of the trim row and points.
   void WatchTrim();
   void TrimCountChanged();
+  // True while the presentation has an in or an out point.
+  bool PresentationHasTrim() const;
+  // The trim row once the presentation has a trim; with another presentation, the row of its trim.
+  void ShowTrimRowOfTrim();
+  void ShowTrimRowOfPresentation();
 
   // --- The video tab's reactions (SInspectorControllerVideo.cpp) ---
   void BindField(const std::shared_ptr<Zell::DTextField>& field, std::function<void()> reaction);
@@ -464,4 +469,10 @@ class SInspectorController : public Zell::DWindowController {
   // Set while the controller shows the mode on the toggle, so that the toggle's observer does not
   // write it back: a mode other than 'edit' and 'insp' shows as inspect and must stay what it is.
   bool showingEditMode_ = false;
+  // The channels of tracks the user mapped, set aside while their audio is passed through.
+  struct KeptChannelMapping {
+    std::weak_ptr<MoxAudioTrack> track;
+    std::vector<std::shared_ptr<MoxAudioChannel>> channels;
+  };
+  std::vector<KeptChannelMapping> keptChannelMappings_;
 };

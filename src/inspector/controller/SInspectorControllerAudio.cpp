@@ -341,13 +341,25 @@ void SInspectorController::ApplyLPCMPopups() {
 
 void SInspectorController::ApplyAudioTrackRules(const std::shared_ptr<MoxAudioTrack>& track) {
   if (!track) return;
+  const auto kept = std::find_if(keptChannelMappings_.begin(), keptChannelMappings_.end(),
+                                 [&](const KeptChannelMapping& mapping) { return mapping.track.lock() == track; });
   if (IsEditMode() && !IsAudioPassthrough()) {
+    // Back from a pass-through: the channels the user mapped, unless the track was mapped anew since.
+    if (kept != keptChannelMappings_.end()) {
+      if (track->IsIdentityChannelMapping()) track->channels = kept->channels;
+      keptChannelMappings_.erase(kept);
+    }
     // Transcoded audio is written as linear PCM; a track in another format becomes 16-bit.
     if (!track->isFormatLPCM()) SetTrackFormat(*track, kTranscodedFormat);
     return;
   }
   if (track->IsIdentityChannelMapping()) return;
-  // Passed through: the file's own medium again, with the user's language and labels.
+  // Passed through: the file's own medium again, with the user's language and labels. The mapping
+  // is kept for a return to transcoding, so the mode's round trip loses nothing the user chose.
+  if (kept != keptChannelMappings_.end())
+    kept->channels = track->channels();
+  else
+    keptChannelMappings_.push_back({track, track->channels()});
   const std::string language = track->language();
   std::vector<MoxAudioLabel> labels;
   for (const auto& channel : track->channels()) labels.push_back(channel ? channel->label() : MoxAudioLabel::Unused);

@@ -60,8 +60,35 @@ void SInspectorController::WatchTrim() {
   AddObserver(Sharable(), "Presentation.TrimIn", [this] {
     RequestTrimImage();
     UpdateTrimDuration();
+    ShowTrimRowOfTrim();
   });
-  Observe("Presentation.TrimOut", &SInspectorController::UpdateTrimDuration);
+  AddObserver(Sharable(), "Presentation.TrimOut", [this] {
+    UpdateTrimDuration();
+    ShowTrimRowOfTrim();
+  });
+  ShowTrimRowOfTrim();
+}
+
+bool SInspectorController::PresentationHasTrim() const {
+  auto presentation = presentation_();
+  return presentation && (presentation->trimIn() != 0 || presentation->trimOut() != SPresentation::kNoTrimOut);
+}
+
+void SInspectorController::ShowTrimRowOfTrim() {
+  // The row stands for the trim the export applies: a trim that exists is always shown.
+  if (PresentationHasTrim()) AddTrim();
+}
+
+void SInspectorController::ShowTrimRowOfPresentation() {
+  auto trims = trimController_();
+  if (!trims) return;
+  // Another presentation: its own trim, or none.
+  if (PresentationHasTrim()) {
+    AddTrim();
+  } else if (!trims->arrangedObjects().empty()) {
+    trims->selection = Zell::DObjectVector();
+    trims->arrangedObjects = Zell::DObjectVector();
+  }
 }
 
 void SInspectorController::TrimCountChanged() {
@@ -82,6 +109,12 @@ void SInspectorController::AddTrim() {
 void SInspectorController::RemoveTrim() {
   auto trims = trimController_();
   if (!trims) return;
+  // Removing the row removes the trim: the export then writes the whole movie. The points go
+  // first, so that no point left shows the row again.
+  if (auto presentation = presentation_()) {
+    presentation->trimIn = 0;
+    presentation->trimOut = SPresentation::kNoTrimOut;
+  }
   trims->selection = Zell::DObjectVector();
   trims->arrangedObjects = Zell::DObjectVector();
 }

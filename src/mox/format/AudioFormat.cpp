@@ -24,8 +24,29 @@ const char* AudioFormat::GetName(uint32_t code) noexcept {
     case ALAC: return "Apple Lossless";
     case FLAC: return "FLAC";
     case Opus: return "Opus";
+    // Not FFmpeg's name, which takes 'ipcm' for 16-bit big-endian samples.
+    case IsoIntegerPCM: return "Integer PCM";
+    case IsoFloatPCM: return "Floating Point PCM";
     default: return Av::CodecLongNameForAudioCode(code);
   }
+}
+
+const char* AudioFormat::GetName(uint32_t code, int32_t bitsPerSample) noexcept {
+  if (code == IsoIntegerPCM) {
+    switch (bitsPerSample) {
+      case 16: return "16-bit Signed Integer";
+      case 24: return "24-bit Signed Integer";
+      case 32: return "32-bit Signed Integer";
+      default: break;
+    }
+  } else if (code == IsoFloatPCM) {
+    switch (bitsPerSample) {
+      case 32: return "32-bit Floating Point";
+      case 64: return "64-bit Floating Point";
+      default: break;
+    }
+  }
+  return GetName(code);
 }
 
 bool AudioFormat::IsPCM(uint32_t code) noexcept { return GetPCMBits(code) != 0; }

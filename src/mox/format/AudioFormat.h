@@ -18,9 +18,13 @@ struct AudioFormat {
   static constexpr uint32_t UInt8 = FourCC("raw "), Int8 = FourCC("int8");
   static constexpr uint32_t AAC = FourCC("mp4a"), AC3 = FourCC("ac-3"), EAC3 = FourCC("ec-3"), MP3 = FourCC(".mp3"),
                             ALAC = FourCC("alac"), FLAC = FourCC("fLaC"), Opus = FourCC("Opus");
+  // ISO MP4's uncompressed sound, whose sample size only its configuration gives.
+  static constexpr uint32_t IsoIntegerPCM = FourCC("ipcm"), IsoFloatPCM = FourCC("fpcm");
 
   // Static text, or null for an unknown code.
   static const char* GetName(uint32_t code) noexcept;
+  // The same, where a code names no sample size of its own ('ipcm', 'fpcm') with the track's.
+  static const char* GetName(uint32_t code, int32_t bitsPerSample) noexcept;
   // 'lpcm' for the PCM codes, the code itself otherwise.
   static uint32_t GetCanonicalFormat(uint32_t code) noexcept;
   // The family of a code: 'lpcm' for PCM, the code itself otherwise.

@@ -1,15 +1,59 @@
 #include "mox/internal/AudioTimeline.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "mox/internal/StreamDecoder.h"
 
 namespace Quillmarsh::Mox::Av {
 
 namespace {
 
+uint32_t ReadBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Vorbis: every packet decodes to a quarter of its block and of the one before it, so to multiples of
+// a quarter of the short block, whose size the identification header gives. 0 when it is not there.
+int VorbisGrid(const uint8_t* data, int size) {
+  static constexpr uint8_t kHeader[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+  const uint8_t* end = data + size;
+  const uint8_t* at = std::search(data, end, std::begin(kHeader), std::end(kHeader));
+  // Type and name (7), version (4), channels (1), rate (4), three bit rates (12), then the block sizes.
+  if (end - at < 29) return 0;
+  const int shortBlock = at[28] & 0x0F;
+  return shortBlock >= 6 && shortBlock <= 13 ? (1 << shortBlock) / 4 : 0;
+}
+
+// ALAC: frames of the configured length, the last one shorter (the configuration: the atom's size,
+// type and version, then the frame length).
+int AlacGrid(const uint8_t* data, int size) {
+  if (size < 16) return 0;
+  const uint32_t length = ReadBE32(data + 12);
+  return length >= 16 && length <= 65536 ? int(length) : 0;
+}
+
+// FLAC: a fixed block size where the stream information's smallest and largest are the same.
+int FlacGrid(const uint8_t* data, int size) {
+  if (size >= 8 && std::memcmp(data, "fLaC", 4) == 0) {
+    data += 8;
+    size -= 8;
+  }
+  if (size < 34) return 0;
+  const int smallest = data[0] << 8 | data[1], largest = data[2] << 8 | data[3];
+  return smallest == largest && smallest >= 16 ? smallest : 0;
+}
+
 // The smallest step between packet boundaries of a codec, in its own samples; 0 when unknown.
 int PacketGrid(const AVCodecContext* c) {
   if (c->codec_id == AV_CODEC_ID_OPUS) return c->sample_rate / 400;  // 2.5 ms, the shortest Opus frame
-  return c->frame_size > 0 ? c->frame_size : 0;
+  if (c->frame_size > 0) return c->frame_size;
+  if (!c->extradata || c->extradata_size <= 0) return 0;
+  switch (c->codec_id) {
+    case AV_CODEC_ID_VORBIS: return VorbisGrid(c->extradata, c->extradata_size);
+    case AV_CODEC_ID_ALAC: return AlacGrid(c->extradata, c->extradata_size);
+    case AV_CODEC_ID_FLAC: return FlacGrid(c->extradata, c->extradata_size);
+    default: return 0;
+  }
 }
 
 }  // namespace

@@ -74,12 +74,13 @@ void ResolveIsoPcm(AVFormatContext* ctx, const char* path) noexcept {
         // Integer samples of another size than 16 bits were cut into packets of 16-bit frames: no
         // decoder can put them together again, and the track is left without a codec.
         if (entry.entry.type == kIpcm && c[5] != 16) id = AV_CODEC_ID_NONE;
+        // The track says its sample size either way (not the 16 bits FFmpeg took).
+        par->bits_per_coded_sample = par->bits_per_raw_sample = c[5];
         if (id == AV_CODEC_ID_NONE) {
           par->codec_id = AV_CODEC_ID_NONE;
           continue;
         }
         par->codec_id = id;
-        par->bits_per_coded_sample = par->bits_per_raw_sample = c[5];
         const int channels = par->ch_layout.nb_channels;
         if (channels > 0) par->block_align = channels * c[5] / 8;
       }

@@ -1,5 +1,6 @@
 #include "mox/internal/MovieAtoms.h"
 
+#include <algorithm>
 #include <string>
 
 #include "mox/internal/QuickTimeBoxes.h"
@@ -155,6 +156,107 @@ Status WriteChannelLabels(const char* path, const std::vector<TrackChannelLabelE
       for (int32_t label : e.labels) payload += Be32Text(qt::QuickTimeLabel(label)) + std::string(16, '\0');
       if (!PutChild(b, entry, childStart, Type("chan"), payload)) return kErrFailed;
     }
+    return kOK;
+  });
+}
+
+}  // namespace Quillmarsh::Mox::Av
+
+namespace Quillmarsh::Mox::Av {
+
+namespace {
+
+// A duration field of a full box's content: 32 bits at offset32 in version 0, 64 at offset64 in 1.
+struct DurationField {
+  uint8_t* at = nullptr;
+  bool wide = false;
+  uint64_t Get() const { return wide ? qt::Be64(at) : qt::Be32(at); }
+  void Set(uint64_t v) const {
+    if (wide)
+      qt::PutBe64(at, v);
+    else
+      qt::PutBe32(at, uint32_t(std::min<uint64_t>(v, UINT32_MAX)));
+  }
+};
+
+bool Field(std::string& b, const qt::Box& box, uint64_t offset32, uint64_t offset64, DurationField& out) {
+  if (box.content + 4 > box.end) return false;
+  auto* p = reinterpret_cast<uint8_t*>(b.data());
+  out.wide = p[box.content] == 1;
+  const uint64_t at = box.content + (out.wide ? offset64 : offset32);
+  if (at + (out.wide ? 8 : 4) > box.end) return false;
+  out.at = p + at;
+  return true;
+}
+
+}  // namespace
+
+Status WriteEditEnds(const char* path, const std::vector<TrackEditEndEdit>& edits) noexcept {
+  if (edits.empty()) return kOK;
+  return EditMovieBox(path, [&](std::string& b) -> Status {
+    const qt::Buffer movie(b);
+    qt::Box moov, mvhd;
+    if (!qt::ReadBox(movie, 0, b.size(), moov) || !qt::FindChild(movie, moov.content, moov.end, Type("mvhd"), mvhd))
+      return kErrFailed;
+    DurationField scaleField, movieDuration;
+    // The movie's time scale sits just before its duration.
+    if (!Field(b, mvhd, 12, 20, scaleField) || !Field(b, mvhd, 16, 24, movieDuration)) return kErrFailed;
+    const uint64_t movieScale = qt::Be32(scaleField.at);
+    if (movieScale == 0) return kErrFailed;
+    bool ok = true;
+    uint64_t longest = 0;
+    qt::ForEachTrack(movie, [&](const qt::Box& trak, uint32_t id, uint32_t handler) {
+      qt::Box tkhd, elst;
+      DurationField trackDuration;
+      if (!qt::FindChild(movie, trak.content, trak.end, Type("tkhd"), tkhd) || !Field(b, tkhd, 20, 28, trackDuration)) {
+        ok = false;
+        return;
+      }
+      for (const TrackEditEndEdit& e : edits) {
+        if ((e.trackId != id && (e.handler == 0 || e.handler != handler)) || e.scale <= 0 || e.duration <= 0) continue;
+        const uint64_t end = uint64_t((__int128(e.duration) * movieScale + e.scale / 2) / e.scale);
+        if (end >= trackDuration.Get()) continue;
+        // The last edit is the one that runs into the samples past the end; a track without an edit
+        // list (a time code's) shows its one sample as long as its header says.
+        if (!qt::FindPath(movie, trak, {Type("edts"), Type("elst")}, elst)) {
+          if (e.trackId == id)
+            ok = false;
+          else
+            trackDuration.Set(end);
+          continue;
+        }
+        if (elst.content + 8 > elst.end) {
+          ok = false;
+          continue;
+        }
+        auto* p = reinterpret_cast<uint8_t*>(b.data());
+        const bool wide = p[elst.content] == 1;
+        const uint32_t count = qt::Be32(p + elst.content + 4);
+        const uint64_t entrySize = wide ? 20 : 12;
+        if (count == 0 || elst.content + 8 + count * entrySize > elst.end) {
+          ok = false;
+          continue;
+        }
+        uint64_t before = 0;
+        for (uint32_t i = 0; i + 1 < count; ++i) {
+          const uint8_t* entry = p + elst.content + 8 + i * entrySize;
+          before += wide ? qt::Be64(entry) : qt::Be32(entry);
+        }
+        if (before >= end) {
+          ok = false;
+          continue;
+        }
+        uint8_t* last = p + elst.content + 8 + (count - 1) * entrySize;
+        if (wide)
+          qt::PutBe64(last, end - before);
+        else
+          qt::PutBe32(last, uint32_t(std::min<uint64_t>(end - before, UINT32_MAX)));
+        trackDuration.Set(end);
+      }
+      longest = std::max(longest, trackDuration.Get());
+    });
+    if (!ok) return kErrFailed;
+    if (longest > 0 && longest < movieDuration.Get()) movieDuration.Set(longest);
     return kOK;
   });
 }

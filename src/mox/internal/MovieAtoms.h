@@ -1,6 +1,7 @@
 // Internal to the media layer, not part of its interface.
 // Edits of a finished QuickTime movie that FFmpeg's muxer cannot make: a clean-aperture ('clap') box
-// in a video track's sample description, and a channel-layout ('chan') box in an audio track's. The
+// in a video track's sample description, a channel-layout ('chan') box in an audio track's, and the
+// end of a track's edit list. The
 // movie box must be the file's last top-level box (the muxer writes it after the media data), so that
 // growing it moves no chunk offset.
 #pragma once
@@ -29,5 +30,17 @@ struct TrackChannelLabelEdit {
 // Writes (or replaces) the 'chan' box of each named audio track with one description per channel, so
 // that any list of labels survives (dual mono, "Unused", a reordered pair), not only FFmpeg's layouts.
 Status WriteChannelLabels(const char* path, const std::vector<TrackChannelLabelEdit>& edits) noexcept;
+
+struct TrackEditEndEdit {
+  uint32_t trackId = 0;
+  uint32_t handler = 0;  // not 0: every track of this handler type too (the time code of a video)
+  int64_t duration = 0;  // how long the track shows, in units of scale
+  int64_t scale = 1;
+};
+
+// Ends each named track's edit list (and its track header) after the duration, where the track holds
+// samples beyond it that only serve as references of earlier pictures; the movie header's duration
+// follows its longest track. Only shortens: a track shorter than the duration keeps its own.
+Status WriteEditEnds(const char* path, const std::vector<TrackEditEndEdit>& edits) noexcept;
 
 }  // namespace Quillmarsh::Mox::Av

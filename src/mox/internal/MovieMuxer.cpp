@@ -10,6 +10,7 @@
 #include "core/util/DTemporaryFile.h"
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/MovieAtoms.h"
+#include "mox/internal/QuickTimeBoxes.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/writer/ContainerWriterProperty.h"
 
@@ -109,21 +110,31 @@ void MovieMuxer::SetChannelLabels(int slot, std::vector<int32_t> labels) {
   if (slot >= 0 && size_t(slot) < slots_.size()) slots_[size_t(slot)].labels = std::move(labels);
 }
 
+void MovieMuxer::SetShownDuration(int slot, int64_t duration) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (slot >= 0 && size_t(slot) < slots_.size()) slots_[size_t(slot)].shown = duration;
+}
+
 // The muxer numbers its tracks from 1 in stream order (time-code tracks come after them). Read while
 // the streams exist; written once the file is closed.
 std::function<Status()> MovieMuxer::PostPass() {
   std::vector<TrackCleanApertureEdit> apertures;
   std::vector<TrackChannelLabelEdit> labels;
+  std::vector<TrackEditEndEdit> ends;
   const bool clap = container_->GetInt(ContainerWriterProperty::MovClapMode, 1) != 0;
   for (const Slot& s : slots_) {
     const uint32_t track = uint32_t(s.stream->index + 1);
     if (s.video && clap && !s.aperture.IsEmpty()) apertures.push_back({track, s.aperture});
     if (!s.video && !s.labels.empty() && int(s.labels.size()) == s.stream->codecpar->ch_layout.nb_channels)
       labels.push_back({track, s.labels});
+    // A video's time code track ends with it.
+    if (s.shown > 0 && s.timeBase.num > 0)
+      ends.push_back({track, s.video ? qt::Type("tmcd") : 0u, s.shown * s.timeBase.num, s.timeBase.den});
   }
-  return [path = temp_, apertures = std::move(apertures), labels = std::move(labels)] {
+  return [path = temp_, apertures = std::move(apertures), labels = std::move(labels), ends = std::move(ends)] {
     Status st = WriteCleanApertures(path.c_str(), apertures);
-    return st != kOK ? st : WriteChannelLabels(path.c_str(), labels);
+    if (st == kOK) st = WriteChannelLabels(path.c_str(), labels);
+    return st != kOK ? st : WriteEditEnds(path.c_str(), ends);
   };
 }
 

@@ -38,6 +38,9 @@ class MovieMuxer {
   // The display matrix of a video slot's track (QuickTime's order, as CVideoProperties has it).
   Status SetDisplayMatrix(int slot, const int32_t matrix[9]);
   void SetChannelLabels(int slot, std::vector<int32_t> labels);
+  // The track shows only this long (in the slot's time base) from its start, though it holds samples
+  // beyond, which earlier pictures refer to.
+  void SetShownDuration(int slot, int64_t duration);
   // Writes the header once every slot is configured; the file is opened here.
   Status WriteHeader();
   // Packet times in the slot's configured time base.
@@ -68,6 +71,7 @@ class MovieMuxer {
     bool configured = false;
     Rectangle32 aperture;
     std::vector<int32_t> labels;
+    int64_t shown = 0;  // 0: as long as its samples
   };
   std::function<Status()> PostPass();
   // Logs the failed call with its reason and keeps the first reason; the error's status, or the

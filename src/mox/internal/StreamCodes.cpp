@@ -171,7 +171,21 @@ uint32_t AudioCode(const AVCodecParameters* par, bool quickTime) {
   return 0;
 }
 
+MovTimedText MovTimedTextOf(const AVCodecParameters* par) {
+  if (par->codec_id != AV_CODEC_ID_NONE || par->codec_type == AVMEDIA_TYPE_VIDEO ||
+      par->codec_type == AVMEDIA_TYPE_AUDIO)
+    return MovTimedText::kNone;
+  if (par->codec_tag == MKTAG('s', 't', 'p', 'p')) return MovTimedText::kTtml;
+  if (par->codec_tag == MKTAG('w', 'v', 't', 't')) return MovTimedText::kWebVtt;
+  return MovTimedText::kNone;
+}
+
 uint32_t SubtitleCode(const AVCodecParameters* par) {
+  switch (MovTimedTextOf(par)) {
+    case MovTimedText::kTtml: return SubtitleFormat::TTML;
+    case MovTimedText::kWebVtt: return SubtitleFormat::WebVTT;
+    case MovTimedText::kNone: break;
+  }
   switch (par->codec_id) {
     case AV_CODEC_ID_MOV_TEXT: return SubtitleFormat::TX3G;
     case AV_CODEC_ID_SUBRIP:

@@ -20,6 +20,10 @@ bool IsQuickTimeFamily(const AVFormatContext* ctx);
 uint32_t VideoCode(const AVCodecParameters* par, bool quickTimeFamily);
 uint32_t AudioCode(const AVCodecParameters* par, bool quickTimeFamily);
 uint32_t SubtitleCode(const AVCodecParameters* par);
+// Timed text in MP4 that FFmpeg 5.1 reads as data of no codec: a TTML document a sample ('stpp') or
+// WebVTT cues in boxes ('wvtt'). Subtitle tracks all the same, whose samples the scan reads itself.
+enum class MovTimedText { kNone, kTtml, kWebVtt };
+MovTimedText MovTimedTextOf(const AVCodecParameters* par);
 
 // The pixel format of a stream, or AV_PIX_FMT_NONE; takes what the sample description implies when the
 // demuxer did not say (profiles and configuration records, no decoding).

@@ -78,6 +78,58 @@ struct CAssetAudioDecompressor::Impl {
   int64_t silence = 0;    // output frames of silence owed before the next frame
   int64_t cutNext = 0;    // output frames to cut from the start of the next converted ones
   int64_t tolerance = 0;  // output frames
+  // Where frames of a fixed length are dated further apart (or closer) than they last, a decode from
+  // the start places each one behind (or ahead of) its timestamp by what has built up within the
+  // tolerance. A seek places the frame it lands on as that decode does: the lag of every frame, from
+  // the index as the decode from the start follows it (built once the index is complete; empty when no
+  // frame lags).
+  struct Lag {
+    int64_t start;  // input samples from time 0, as the timestamp says
+    int64_t lag;    // input samples the decode from the start places the frame before it
+  };
+  std::vector<Lag> lags;
+  bool lagsBuilt = false;
+
+  void BuildLags() {
+    if (lagsBuilt || !source.index || !source.index->IsFinished() || timeline.grid > 0 || ogg) return;
+    lagsBuilt = true;
+    const int frameSize = decoder->Codec()->frame_size;
+    const int inRate = decoder->Codec()->sample_rate;
+    const MediaIndex& index = *source.index;
+    if (frameSize <= 0 || inRate <= 0 || index.GetTimeScale() <= 0) return;
+    const AVStream* st = decoder->Stream();
+    const int64_t offset = av_rescale_q((st->start_time != AV_NOPTS_VALUE ? st->start_time : 0) - timeline.origin,
+                                        st->time_base, AVRational{1, inRate});
+    const int64_t tol = av_rescale(tolerance, inRate, outRate);
+    const int64_t maxGap = kMaxGapSeconds * int64_t(inRate);
+    std::vector<Lag> all;
+    bool lagging = false;
+    bool started = false;
+    int64_t position = 0;
+    MediaIndexEntry e;
+    for (size_t i = 0, n = index.GetCount(); i < n && index.GetEntry(i, e); ++i) {
+      const int64_t start = av_rescale(e.pts, inRate, index.GetTimeScale()) + offset;
+      if (start < 0) continue;  // priming the decoder drops
+      if (!started) {
+        position = start;
+        started = true;
+      } else if (const int64_t diff = start - position;
+                 (diff > tol && diff <= maxGap) || (diff < -tol && -diff <= inRate)) {
+        position = start;
+      }
+      all.push_back(Lag{start, start - position});
+      lagging |= start != position;
+      position += frameSize;
+    }
+    if (lagging) lags = std::move(all);
+  }
+
+  // The lag of the frame whose timestamp says it starts at input sample start (0 when none is known).
+  int64_t LagAt(int64_t start) const {
+    const auto at =
+        std::lower_bound(lags.begin(), lags.end(), start, [](const Lag& l, int64_t t) { return l.start < t; });
+    return at != lags.end() && at->start == start ? at->lag : 0;
+  }
 
   // Before a frame with a timestamp is converted once the output is placed.
   void Follow(const AVFrame* f) {
@@ -159,7 +211,7 @@ struct CAssetAudioDecompressor::Impl {
     if (placeByIndex && IndexedStart(indexed))
       position = av_rescale(indexed, outRate, inRate);
     else if (timed)
-      position = av_rescale(FrameStart(timed.get()) - held, outRate, inRate);
+      position = av_rescale(FrameStart(timed.get()) - LagAt(FrameStart(timed.get())) - held, outRate, inRate);
     else if (!unplaced.empty() && unplaced.front()->best_effort_timestamp != AV_NOPTS_VALUE)
       position = av_rescale(FrameStart(unplaced.front().get()), outRate, inRate);
     positioned = true;
@@ -354,6 +406,7 @@ Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
   const int64_t preroll = kPrerollFrames + 4 * std::max(0, st->codecpar->seek_preroll);
   const int64_t from = av_rescale(time, inRate, m.outRate) - preroll;
   m.placeByIndex = m.ogg && from > 0;
+  m.BuildLags();
   if (from <= 0) {
     // Near the start the decode begins as a decode from the start does, with a fresh decoder: a
     // flushed one keeps state a fresh one has not (AAC's window shapes) and drops no priming.

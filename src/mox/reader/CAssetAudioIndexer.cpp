@@ -26,7 +26,7 @@ struct CAssetAudioIndexer::Impl {
 
   int64_t EndTime() const {
     const AVStream* st = demuxer.Stream();
-    const int rate = st->codecpar->sample_rate;
+    const int rate = int(clock.scale);
     if (source.indexedLength) return source.indexedLength();
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0 && rate > 0)
       return av_rescale_q(st->duration, st->time_base, AVRational{1, rate});
@@ -87,7 +87,9 @@ CAssetAudioIndexer* CAssetAudioIndexer::Create(const Av::TrackSource& source, co
     m.source = source;
     if (m.demuxer.Open(source.path.c_str(), source.streamIndex) != kOK) return nullptr;
     const AVStream* st = m.demuxer.Stream();
-    if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || st->codecpar->sample_rate <= 0) return nullptr;
+    // A track without a sound description has no rate of its own: its media's clock is the rate.
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || (st->codecpar->sample_rate <= 0 && st->time_base.num != 1))
+      return nullptr;
     m.clock.Init(st, 0, 0, false);
     // Time 0 as the decoded reader has it; a stream without a decoder counts from its start.
     m.timeline.origin = m.clock.start;
@@ -101,7 +103,7 @@ CAssetAudioIndexer* CAssetAudioIndexer::Create(const Av::TrackSource& source, co
     m.props.Adopt(track ? new CAudioProperties(track) : new CAudioProperties());
     if (!m.packet || !m.props) return nullptr;
     if (!track) {
-      m.props->SetSampleRate(st->codecpar->sample_rate);
+      m.props->SetSampleRate(int32_t(m.clock.scale));
       m.props->SetChannels(st->codecpar->ch_layout.nb_channels);
     }
     return r.Detach();

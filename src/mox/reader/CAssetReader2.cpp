@@ -157,19 +157,22 @@ void CopyMetadata(CPropertySet& to, const AVDictionary* metadata, bool quickTime
   }
 }
 
-// Where the file's chapters start, in ticks from the start of its media, ascending.
-std::vector<int64_t> ChapterTicks(const AVFormatContext* ctx) {
+// Where the file's chapters start, in ticks from the start of its media, ascending, with their titles.
+std::vector<CContainerReader::Chapter> Chapters(const AVFormatContext* ctx) {
   const int64_t origin = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
-  std::vector<int64_t> ticks;
+  std::vector<CContainerReader::Chapter> chapters;
   for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
     const AVChapter* chapter = ctx->chapters[i];
     if (chapter->start == AV_NOPTS_VALUE || chapter->time_base.num <= 0 || chapter->time_base.den <= 0) continue;
     const int64_t start = av_rescale_q(chapter->start, chapter->time_base, AVRational{1, int(kTicksPerSecond)}) -
                           av_rescale_q(origin, AV_TIME_BASE_Q, AVRational{1, int(kTicksPerSecond)});
-    ticks.push_back(std::max<int64_t>(0, start));
+    const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+    chapters.push_back({std::max<int64_t>(0, start), title && title->value ? title->value : ""});
   }
-  std::sort(ticks.begin(), ticks.end());
-  return ticks;
+  std::stable_sort(
+      chapters.begin(), chapters.end(),
+      [](const CContainerReader::Chapter& a, const CContainerReader::Chapter& b) { return a.ticks < b.ticks; });
+  return chapters;
 }
 
 // Parses a stream's "timecode" text at the track's rate.
@@ -219,6 +222,12 @@ AVRational FrameRate(const AVStream* st) {
 // what its description says and passed through, only not decoded (kErrUnsupported; the log says so).
 Status DecoderStatus(const AVStream* st) {
   const AVCodecParameters* par = st->codecpar;
+  // FFmpeg 5.1's FLAC decoder takes at most 24 bits a sample, and fails on every frame of more.
+  if (par->codec_id == AV_CODEC_ID_FLAC && par->bits_per_raw_sample > 24) {
+    MoxLog("audio stream %d (flac, %d bits a sample): no decoder for more than 24 bits, read as packets only",
+           st->index, par->bits_per_raw_sample);
+    return kErrUnsupported;
+  }
   if (avcodec_find_decoder(par->codec_id)) return kOK;
   const char* kind = av_get_media_type_string(par->codec_type);
   char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
@@ -538,14 +547,17 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     MoxLog("ignored audio stream %u: more than %d audio streams", i, Av::kMaxStreamsPerKind);
     return kOK;
   }
-  if (par->ch_layout.nb_channels <= 0 || par->ch_layout.nb_channels > Av::kMaxChannels || par->sample_rate <= 0) {
+  // A description that counts no channels (MPEG-H and IAMF leave the count to their configuration)
+  // or a track without any description is still a track: its code, rate and length are known, only
+  // nothing decodes it. Without a rate of its own the media's clock is the sound's (MP4 media headers).
+  int rate = par->sample_rate > 0 ? par->sample_rate : st->time_base.num == 1 ? st->time_base.den : 0;
+  if (par->ch_layout.nb_channels < 0 || par->ch_layout.nb_channels > Av::kMaxChannels || rate <= 0 || rate > 768000) {
     MoxLog("ignored audio stream %u: %d channels at %d Hz", i, par->ch_layout.nb_channels, par->sample_rate);
     return kOK;
   }
   // The codec's own configuration says what some containers leave out or get wrong: the layout of AAC
   // in MP4 (whose sample entry holds a channel count alone), the rate of Opus (decoded at 48 kHz
   // whatever rate the sample entry gives). The decoding readers take the same from their decoder.
-  int rate = par->sample_rate;
   int channels = par->ch_layout.nb_channels;
   const AVChannelLayout* layout = &par->ch_layout;
   Av::ChannelLayout configured;
@@ -594,7 +606,15 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   Describe(p.get(), st, t);
   RObject<CAudioIndexer> indexer(new CAudioIndexer(p.get(), t.index, int(i)));
   if (!indexer) return kErrOutOfMemory;
-  indexer->SetDecoderStatus(DecoderStatus(st));
+  Status decoder = kErrUnsupported;
+  if (channels > 0) {
+    decoder = DecoderStatus(st);
+  } else {
+    char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+    av_fourcc_make_string(tag, par->codec_tag);
+    MoxLog("audio stream %u ('%s'): no channels its description counts, read as packets only", i, tag);
+  }
+  indexer->SetDecoderStatus(decoder);
   indexer->SetStreamStart(t.start);
   audio.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
@@ -716,7 +736,8 @@ Status CAssetReader2::Open(CString* path) noexcept {
       // A cover picture is no track, and no packet of the file.
       if (st->time_base.num <= 0 || st->time_base.den <= 0 || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
       if (type == AVMEDIA_TYPE_VIDEO) video.push_back(int(i));
-      if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE)
+      if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE ||
+          Av::MovTimedTextOf(st->codecpar) != Av::MovTimedText::kNone)
         media.push_back(int(i));
       else
         ctx->streams[i]->discard = AVDISCARD_ALL;
@@ -747,7 +768,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
     file.container.Adopt(new CContainerReader(Av::ContainerCode(ctx, file.path)));
     if (!file.container) return kErrOutOfMemory;
     CopyMetadata(file.container->Metadata(), ctx->metadata, file.quickTime);
-    file.container->SetChapterTicks(ChapterTicks(ctx));
+    file.container->SetChapters(Chapters(ctx));
     if (const AVDictionaryEntry* tc = av_dict_get(ctx->metadata, "timecode", nullptr, 0))
       file.containerTimeCode = tc->value;
 
@@ -767,7 +788,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
         added = file.AddVideo(st, std::move(t));
       else if (type == AVMEDIA_TYPE_AUDIO)
         added = file.AddAudio(st, std::move(t));
-      else if (type == AVMEDIA_TYPE_SUBTITLE)
+      else if (type == AVMEDIA_TYPE_SUBTITLE || Av::MovTimedTextOf(st->codecpar) != Av::MovTimedText::kNone)
         added = file.AddSubtitle(st, std::move(t));
       if (added != kOK) return added;
     }

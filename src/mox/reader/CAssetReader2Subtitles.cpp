@@ -1,5 +1,6 @@
 // The asset reader's makers of subtitle and caption converters: each converter scans its track with a
 // demuxer of its own, in the units of the track's indexer (captions: the video's).
+#include "mox/format/ContainerFormat.h"
 #include "mox/format/SubtitleFormat.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/subtitle/CAssetSubtitleConverter.h"
@@ -36,7 +37,10 @@ CAssetSubtitleConverter* CAssetReader2::CreateSubtitleConverter(long media) cons
     RObject<CSubtitleIndexer> indexer(GetSubtitleIndexer(media));
     RObject<CMediaProperties> props(indexer ? indexer->GetMediaProperties() : nullptr);
     const uint32_t format = props ? props->GetFormat() : 0;
-    if (format == SubtitleFormat::TTML || format == SubtitleFormat::DFXP)
+    RObject<CContainerReader> container(GetContainerReader());
+    // A TTML document read as a file; TTML inside a movie is a subtitle stream of samples.
+    if ((format == SubtitleFormat::TTML || format == SubtitleFormat::DFXP) && container &&
+        container->GetType() == ContainerFormat::TTML)
       source.kind = Av::SubtitleSource::Kind::kTtml;
     else if (source.streamIndex < 0)
       return nullptr;

@@ -6,6 +6,7 @@
 // Read-only after the open; any thread.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,12 +37,19 @@ class CContainerReader : public CObject, public IProperties {
   CPropertySet& Metadata() noexcept { return metadata_; }
 
   // The container's chapters: where each starts, in ticks (100 ns) from the start of the file's
-  // media, in ascending order.
-  int32_t GetChapterCount() const noexcept { return int32_t(chapterTicks_.size()); }
+  // media, in ascending order, and its title (UTF-8, empty without one).
+  struct Chapter {
+    int64_t ticks = 0;
+    std::string title;
+  };
+  int32_t GetChapterCount() const noexcept { return int32_t(chapters_.size()); }
   int64_t GetChapterTicks(int32_t index) const noexcept {
-    return index >= 0 && size_t(index) < chapterTicks_.size() ? chapterTicks_[size_t(index)] : -1;
+    return index >= 0 && size_t(index) < chapters_.size() ? chapters_[size_t(index)].ticks : -1;
   }
-  void SetChapterTicks(std::vector<int64_t> ticks) noexcept { chapterTicks_ = std::move(ticks); }
+  std::string GetChapterTitle(int32_t index) const {
+    return index >= 0 && size_t(index) < chapters_.size() ? chapters_[size_t(index)].title : std::string();
+  }
+  void SetChapters(std::vector<Chapter> chapters) noexcept { chapters_ = std::move(chapters); }
 
   bool IsType(uint32_t type) const noexcept override { return type == kType || CObject::IsType(type); }
 
@@ -50,7 +58,7 @@ class CContainerReader : public CObject, public IProperties {
 
  private:
   CPropertySet metadata_;
-  std::vector<int64_t> chapterTicks_;
+  std::vector<Chapter> chapters_;
 };
 
 }  // namespace Quillmarsh::Mox

@@ -16,6 +16,8 @@ int64_t CMediaIndexer::GetDuration() const noexcept {
     const int64_t indexed = index_->GetEndTime() - (sparse_ ? std::min<int64_t>(start, 0) : start);
     // While indexing runs the container's figure is the better estimate.
     if (index_->IsFinished() || !properties_ || indexed > properties_->GetDuration()) return indexed;
+  } else if (index_ && index_->IsFinished()) {
+    return 0;  // a track without samples, whatever its header says: its readers are at the end at once
   }
   return properties_ ? properties_->GetDuration() : 0;
 }

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <optional>
 #include <queue>
+#include <string>
 
+#include "mox/base/MoxLog.h"
 #include "mox/internal/AvHandles.h"
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/PacketDemuxer.h"
+#include "mox/internal/StreamCodes.h"
 #include "mox/subtitle/A53CaptionData.h"
 #include "mox/subtitle/CaptionAssEvents.h"
 #include "mox/subtitle/Cea608ChannelFilter.h"
@@ -306,11 +309,13 @@ class StreamSubtitleDecoder {
       cc608_.emplace();
       return cc608_->Open(channel, stream->time_base);
     }
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    // WebVTT in MP4: the cues' text goes to the decoder of WebVTT files.
+    boxedCues_ = MovTimedTextOf(stream->codecpar) == MovTimedText::kWebVtt;
+    const AVCodec* codec = avcodec_find_decoder(boxedCues_ ? AV_CODEC_ID_WEBVTT : stream->codecpar->codec_id);
     if (!codec) return kErrUnsupported;
     codec_.reset(avcodec_alloc_context3(codec));
     if (!codec_) return kErrOutOfMemory;
-    int e = avcodec_parameters_to_context(codec_.get(), stream->codecpar);
+    int e = boxedCues_ ? 0 : avcodec_parameters_to_context(codec_.get(), stream->codecpar);
     if (e < 0) return StatusFromAv(e);
     codec_->pkt_timebase = stream->time_base;
     e = avcodec_open2(codec_.get(), codec, nullptr);
@@ -322,6 +327,7 @@ class StreamSubtitleDecoder {
   // Decodes one packet; false when it gave no subtitle.
   bool Decode(AVPacket& packet, AVSubtitle*& sub) {
     if (cc608_) return cc608_->Decode(packet.data, size_t(packet.size), PacketTime(packet), sub);
+    if (boxedCues_) return DecodeBoxedCues(packet, sub);
     int got = 0;
     sub = subtitle_.Slot();
     return avcodec_decode_subtitle2(codec_.get(), sub, &got, &packet) >= 0 && got;
@@ -345,6 +351,39 @@ class StreamSubtitleDecoder {
   bool Drain(int64_t pts, AVSubtitle*& sub) { return cc608_ && cc608_->EndScreen(pts, sub); }
 
  private:
+  // A WebVTT sample of MP4: the text of each cue box ('vttc', its 'payl'), one line each, for the
+  // sample's time; an empty cue ('vtte') or none is a gap.
+  bool DecodeBoxedCues(const AVPacket& packet, AVSubtitle*& sub) {
+    std::string text;
+    const auto boxes = [](const uint8_t* at, const uint8_t* end, auto&& each) {
+      while (end - at >= 8) {
+        const uint32_t size = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+        if (size < 8 || size > uint64_t(end - at)) return;
+        each(at + 4, at + 8, at + size);
+        at += size;
+      }
+    };
+    boxes(packet.data, packet.data + packet.size, [&](const uint8_t* type, const uint8_t* body, const uint8_t* end) {
+      if (std::memcmp(type, "vttc", 4) != 0) return;
+      boxes(body, end, [&](const uint8_t* childType, const uint8_t* childBody, const uint8_t* childEnd) {
+        if (std::memcmp(childType, "payl", 4) != 0) return;
+        if (!text.empty()) text += '\n';
+        text.append(reinterpret_cast<const char*>(childBody), size_t(childEnd - childBody));
+      });
+    });
+    if (text.empty()) return false;
+    PacketPtr cue = NewPacket();
+    if (!cue || av_new_packet(cue.get(), int(text.size())) < 0) return false;
+    std::memcpy(cue->data, text.data(), text.size());
+    cue->pts = packet.pts;
+    cue->dts = packet.dts;
+    cue->duration = packet.duration;
+    int got = 0;
+    sub = subtitle_.Slot();
+    return avcodec_decode_subtitle2(codec_.get(), sub, &got, cue.get()) >= 0 && got;
+  }
+
+  bool boxedCues_ = false;
   std::optional<Channel608Decoder> cc608_;
   CodecContextPtr codec_;
   DecodedSubtitle subtitle_;
@@ -551,12 +590,45 @@ Status ScanTtml(const SubtitleSource& source, const std::atomic<bool>& stop, Sca
   return kOK;
 }
 
+// TTML in MP4: each sample a document, read as a TTML file is, its times on the track's media clock.
+Status ScanTtmlSamples(PacketDemuxer& demuxer, const TrackTime& time, const std::atomic<bool>& stop,
+                       ScannedSubtitles& out) {
+  PacketPtr packet = NewPacket();
+  if (!packet) return kErrOutOfMemory;
+  const AVRational tb = demuxer.Stream()->time_base;
+  int readOrder = 0;
+  for (;;) {
+    if (stop.load(std::memory_order_relaxed)) return kErrCancelled;
+    const Status st = demuxer.Read(packet.get());
+    if (st == kEndOfData) break;
+    if (st != kOK) return st;
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(packet.get(), av_packet_unref);
+    TtmlDocument document;
+    std::string error;
+    if (ReadTtml(reinterpret_cast<const char*>(packet->data), size_t(packet->size), document, error) != kOK) {
+      MoxLog("TTML sample at %lld not read: %s", static_cast<long long>(PacketTime(*packet)), error.c_str());
+      continue;
+    }
+    for (const TtmlCue& cue : document.cues) {
+      const auto units = [&](double seconds) { return time.FromUs(int64_t(seconds * 1e6 + 0.5)); };
+      const std::string line = TtmlAssEvent(cue, document.FindRegion(cue.region), readOrder++);
+      if (!out.Add(units(cue.begin), cue.end < 0 ? -1 : units(cue.end), {0, line, {}})) return kErrDecoder;
+    }
+    if (PacketTime(*packet) != AV_NOPTS_VALUE) out.SetScanned(time.FromStream(PacketTime(*packet), tb));
+  }
+  return kOK;
+}
+
 Status Scan(const SubtitleSource& source, int32_t channel, const std::atomic<bool>& stop, ScannedSubtitles& out) {
   if (source.kind == SubtitleSource::Kind::kTtml) return ScanTtml(source, stop, out);
   PacketDemuxer demuxer;
   if (Status st = demuxer.Open(source.path.c_str(), source.streamIndex); st != kOK) return st;
   const TrackTime time(demuxer.Format(), source.timeScale, source.videoStreamIndex, source.videoStart);
-  if (source.kind == SubtitleSource::Kind::kSubtitleStream) return ScanStream(demuxer, time, channel, stop, out);
+  if (source.kind == SubtitleSource::Kind::kSubtitleStream) {
+    if (MovTimedTextOf(demuxer.Stream()->codecpar) == MovTimedText::kTtml)
+      return ScanTtmlSamples(demuxer, time, stop, out);
+    return ScanStream(demuxer, time, channel, stop, out);
+  }
   bool found = false;
   if (!IsCaptionChannel(channel)) return kErrInvalidArg;
   Status st = ScanCaptions(demuxer, time, channel, source.fallbackStreamIndex >= 0, stop, out, found);

@@ -108,6 +108,9 @@ struct CAssetVideoProcessor::Impl {
                     int(std::lround(std::clamp(fill[3], 0.0, 1.0) * 255)));
       const int W = targetW, H = targetH;
       switch (resizeMode) {
+        // The initial mode is the one a resize target the user types comes with: the picture is
+        // scaled to it, not cut.
+        case 1:
         case 4:
           std::snprintf(buf, sizeof buf, "scale=%d:%d", W, H);
           add(buf);

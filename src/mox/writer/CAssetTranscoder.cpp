@@ -164,8 +164,13 @@ struct CAssetTranscoder::Impl {
     }
   }
 
+  // One segment of compressed data: cut at its frames through the movie's edit list.
+  static bool Exact(const TranscodedTrack& t) { return t.pass && t.segments.size() == 1; }
+
   Status Finish(TranscodedTrack& t) {
     t.done = true;
+    if (Exact(t) && t.video && t.segments.front().end != INT64_MAX)
+      t.muxer->SetShownDuration(t.slot, t.segments.front().end - t.segments.front().start);
     return t.pass ? kOK : Encode(t, nullptr);
   }
 
@@ -345,18 +350,25 @@ struct CAssetTranscoder::Impl {
   }
 
   // Writes one compressed sample, its times moved so that the segment follows the one before it. A
-  // pass-through segment starts at the key frame at or before its start (the data cannot be cut
-  // between key frames without decoding).
+  // pass-through segment's data starts at the key frame at or before its start (it cannot be cut
+  // between key frames without decoding). A movie of one segment is cut at its frames exactly: the
+  // samples before the start are written before the movie's time 0, where its edit list hides them,
+  // and video samples decoded before the end but shown after it (references of earlier pictures)
+  // are written and hidden by the end of the edit list. Several segments follow each other from
+  // their key frames.
   Status Pass(TranscodedTrack& t, CMediaSample* s) {
     const Segment& seg = t.Current();
     const int64_t time = s->GetTime();
-    if (time >= seg.end) return kOK;  // reordered frames after the end: their references stop here
+    const bool exact = Exact(t);
+    // Reordered frames after the end that no earlier picture needs stop here.
+    if (exact && t.video ? s->GetDecodeTime() >= seg.end : time >= seg.end) return kOK;
     if (t.sourceStart < 0) {
       if (t.video && !s->IsKeyFrame()) return kOK;
       if (!t.video && time + s->GetDuration() <= seg.start) return kOK;
       t.sourceStart = time;
     }
     if (time < t.sourceStart) return kOK;  // leading frames of an open GOP: their reference is gone
+    const int64_t origin = exact ? seg.start : t.sourceStart;
     RObject<CMediaSampleDataReference> data(s->GetDataReference());
     if (!data || !data->IsType(CPacketDataReference::kType)) return kErrInvalidArg;
     auto* ref = static_cast<CPacketDataReference*>(data.get());
@@ -364,8 +376,8 @@ struct CAssetTranscoder::Impl {
     if (av_packet_ref(p, ref->Packet()) < 0) return kErrOutOfMemory;
     p->data = const_cast<uint8_t*>(ref->Data());
     p->size = int(ref->Length());
-    p->pts = t.base + time - t.sourceStart;
-    p->dts = t.base + s->GetDecodeTime() - t.sourceStart;
+    p->pts = t.base + time - origin;
+    p->dts = t.base + s->GetDecodeTime() - origin;
     if (t.segment > 0 && p->dts <= t.lastDts) p->dts = t.lastDts + 1;
     if (p->pts < p->dts) p->pts = p->dts;
     t.lastDts = p->dts;
@@ -457,8 +469,12 @@ struct CAssetTranscoder::Impl {
     if (st == kEndOfData || (st == kOK && !sample)) return NextSegment(t);
     if (st != kOK) return st;
     const Segment& seg = t.Current();
-    // Compressed video comes in decoding order: only a key frame past the end closes the segment.
-    const bool past = sample->GetTime() >= seg.end && (!t.pass || !t.video || sample->IsKeyFrame());
+    // Compressed video comes in decoding order: only a key frame past the end closes the segment, or,
+    // cut exactly, the first sample decoded after it (every picture shown before the end is decoded
+    // before it).
+    const bool past = Exact(t) && t.video
+                          ? sample->GetDecodeTime() >= seg.end
+                          : sample->GetTime() >= seg.end && (!t.pass || !t.video || sample->IsKeyFrame());
     if (past) return NextSegment(t);
     if (t.pass) return Pass(t, sample.get());
     return t.video ? EncodeVideo(t, static_cast<CVideoSample*>(sample.get()))

@@ -345,6 +345,7 @@ void AudioPlaybackSession::DisconnectStream() {
 
 bool AudioPlaybackSession::Configure(const CAudioProperties* source) {
   if (!AudioPlaybackSessionXp::Configure(source)) return false;
+  if (!HasDevice()) return true;
   if (pulse_->stream == nullptr) {
     source_.SafeRelease();
     return false;
@@ -536,7 +537,7 @@ bool AudioPlaybackSession::Prefill() {
 
 bool AudioPlaybackSession::Start() {
   Pulse& pulse = *pulse_;
-  if (muted_ || speed_ != 1.0 || pulse.stream == nullptr) return true;
+  if (muted_ || !HasDevice() || speed_ != 1.0 || pulse.stream == nullptr) return true;
   if (pulse.thread.joinable()) {
     std::lock_guard lock(pulse.exitMutex);
     if (!pulse.threadDone) return false;
@@ -569,7 +570,7 @@ bool AudioPlaybackSession::Start() {
 
 void AudioPlaybackSession::StartPlaybackThread() {
   Pulse& pulse = *pulse_;
-  if (muted_ || speed_ != 1.0 || pulse.stream == nullptr || !pulse.deviceStarted) return;
+  if (muted_ || !HasDevice() || speed_ != 1.0 || pulse.stream == nullptr || !pulse.deviceStarted) return;
   {
     std::lock_guard lock(pulse.exitMutex);
     pulse.threadDone = false;

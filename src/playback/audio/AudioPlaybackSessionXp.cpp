@@ -75,6 +75,24 @@ void AudioPlaybackSessionXp::Shutdown() {
   startTime_ = 0;
   speed_ = 1.0;
   bufferFrames_ = 0;
+  withoutDevice_ = false;
+}
+
+bool AudioPlaybackSessionXp::OpenWithoutDevice() {
+  Shutdown();
+  AudioMixFormat format;
+  format.tag = AudioMixFormat::kTagFloat;
+  format.subFormat = AudioMixFormat::SubFormat::kFloat;
+  format.channels = 2;
+  format.sampleRate = 48000;
+  format.bitsPerSample = 32;
+  format.blockAlign = 8;
+  format.channelMask = 0x3;
+  Quillmarsh::Mox::RObject<CAudioProperties> output(new CAudioProperties());
+  if (!output || !MixFormatToProperties(format, *output)) return false;
+  output_ = output;
+  withoutDevice_ = true;
+  return true;
 }
 
 bool AudioPlaybackSessionXp::GetProperties(CAudioProperties*& properties) {
@@ -137,7 +155,8 @@ bool AudioPlaybackSessionXp::Configure(const CAudioProperties* source) {
 
 int64_t AudioPlaybackSessionXp::CurrentPosition() {
   int64_t position = basePosition_ + playedTime_;
-  if (running_.load() != 0) position += (!muted_ && speed_ == 1.0) ? PlaybackPosition() : ScaledSystemTime();
+  if (running_.load() != 0)
+    position += (!muted_ && !withoutDevice_ && speed_ == 1.0) ? PlaybackPosition() : ScaledSystemTime();
   return position;
 }
 

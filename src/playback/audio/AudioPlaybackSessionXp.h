@@ -38,6 +38,11 @@ class AudioPlaybackSessionXp {
 
   // Opens the default output device.
   virtual bool Open() = 0;
+  // Where no device can be opened (no sound server): the session takes a stereo float output of
+  // 48 kHz that nothing renders, and runs only the clock, so that the media still load and play.
+  bool OpenWithoutDevice();
+  // False after OpenWithoutDevice, until the next Shutdown.
+  bool HasDevice() const { return !withoutDevice_; }
   // Forgets formats, device id, channel map, positions and buffer size; speed 1.0. Callbacks stay.
   virtual void Shutdown();
   virtual bool Close() = 0;
@@ -66,7 +71,8 @@ class AudioPlaybackSessionXp {
   // Adds the elapsed time of the run to the played time.
   virtual void Stop();
 
-  // Runs at the speed; a speed other than 1.0, or a muted session, runs the clock without the device.
+  // Runs at the speed; a speed other than 1.0, a muted session or one without a device runs the
+  // clock without the device.
   bool StartAt(double speed);
   void StopIfRunning();
 
@@ -137,6 +143,7 @@ class AudioPlaybackSessionXp {
   double speed_ = 1.0;
   uint32_t bufferFrames_ = 0;
   bool muted_ = false;
+  bool withoutDevice_ = false;
 };
 
 }  // namespace Tavrel

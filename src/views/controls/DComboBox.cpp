@@ -39,7 +39,9 @@ void DComboBox::SetControlFont(const std::shared_ptr<DFont>& font) {
 void DComboBox::ShowText() {
   if (!box_) return;
   const bool multiple = text_.MultipleValues();
-  box_->setEditText(ToQString(multiple ? multipleValuesText_() : FormattedText()));
+  const QString shown = ToQString(multiple ? multipleValuesText_() : FormattedText());
+  // Unchanged text stays untouched, so that a committed keystroke keeps the caret where it is.
+  if (box_->currentText() != shown) box_->setEditText(shown);
   SetTextColor(box_->lineEdit(), multiple ? kMultipleValuesColor : DColor());
 }
 
@@ -74,6 +76,11 @@ void DComboBox::EditingEnded(const std::string& typed) {
 
 void DComboBox::CommitTyped(const std::string& typed) {
   if (text_.MultipleValues() && typed == multipleValuesText_()) return;
+  CommitAsNotEditing(typed);
+}
+
+void DComboBox::TextTyped(const std::string& typed) {
+  if (!keystrokeUpdate_() || (text_.MultipleValues() && typed == multipleValuesText_())) return;
   CommitAsNotEditing(typed);
 }
 

@@ -33,6 +33,9 @@ class DComboBox : public DComboBoxXp {
   void EditingEnded(const std::string& typed);
   // Return: commits the typed text as if the user were not editing.
   void CommitTyped(const std::string& typed);
+  // The user changed the text by a keystroke: committed with "KeystrokeUpdate", else left to the end
+  // of the editing.
+  void TextTyped(const std::string& typed);
   // Escape: the box shows the raw "Text" again.
   void RevertToRawText();
   // A suggestion chosen in the open list is written even while editing; one stepped to with the

@@ -26,6 +26,7 @@ class DComboBoxXp : public DBaseView {
   static constexpr const char* kEnabled = "Enabled";
   static constexpr const char* kNumberOfVisibleItems = "NumberOfVisibleItems";
   static constexpr const char* kPlaceholder = "Placeholder";
+  static constexpr const char* kKeystrokeUpdate = "KeystrokeUpdate";
   static constexpr const char* kItemTitle = "Title";
 
   DComboBoxXp();
@@ -58,6 +59,9 @@ class DComboBoxXp : public DBaseView {
   DPropertyT<int> numberOfVisibleItems_{this, kNumberOfVisibleItems};
   // For templates; not read.
   DPropertyT<std::string> placeholder_{this, kPlaceholder};
+  // Typed text is committed at every keystroke, so that what follows the value (a button's state)
+  // follows the typing, not only the end of the editing.
+  DPropertyT<bool> keystrokeUpdate_{this, kKeystrokeUpdate};
 
  private:
   std::shared_ptr<DFormatter> formatterObject_;

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include "app/application/QStringConversion.h"
 #include "views/controls/DComboBox.h"
@@ -14,6 +15,11 @@ DSysComboBox::DSysComboBox() {
   // Typed text is the value; it never becomes a new item of the list.
   setInsertPolicy(QComboBox::NoInsert);
   connect(this, &QComboBox::activated, this, [this](int index) { OnActivated(index); });
+  // Only the user's edits, not the text the control is given.
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    DViewQtEventProxy::EventScope scope(this);
+    if (auto owner = owner_.Lock()) owner->TextTyped(FromQString(text));
+  });
 }
 
 DSysComboBox::~DSysComboBox() = default;

@@ -51,7 +51,9 @@ void MouseResponder::SetMouseTracking(bool on) {
 bool MouseResponder::eventFilter(QObject* watched, QEvent* event) {
   if (watched != element_.data()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
-    case QEvent::MouseButtonPress: break;
+    // Qt gives the second press of a double click as a double-click event: a press all the same.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: break;
     case QEvent::MouseMove:
       if (!capturing_ && !tracking_) return false;
       break;
@@ -64,7 +66,8 @@ bool MouseResponder::eventFilter(QObject* watched, QEvent* event) {
   if (!owner) return false;
   mouseEvent_ = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
-    case QEvent::MouseButtonPress: owner->mouseDown_.NotifyObservers(); break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: owner->mouseDown_.NotifyObservers(); break;
     case QEvent::MouseButtonRelease: owner->mouseUp_.NotifyObservers(); break;
     default:
       // Read the flags after each notification: an observer may end capture or tracking.
