@@ -205,6 +205,9 @@ TEST_F(PlaybackFixesTest, TheStepsRightAfterAPauseShowTheNeighbouringFrames) {
   const WindowId window = Open(clip);
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(WaitForFrame(window, clip, spec, 0, 0, 2, "opened"));
+  // The frames a pause is looked for among are decoded now: on a busy machine that takes seconds,
+  // which must not count against the wait for the picture to rest.
+  FrameShown(window, clip, spec, 0, lastFrame, "");
   int resting = 0;
   for (const char* step : {"period", "comma"}) {
     SCOPED_TRACE(step);
