@@ -381,6 +381,12 @@ patched undecodable-vvc.mp4 src-undecodable-hevc.mp4 entry-type hvc1 vvc1
 make src-undecodable-av1.mp4 -f lavfi -i testsrc=size=160x96:rate=24:duration=1 \
   -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 100k -pix_fmt yuv420p -f mp4
 patched undecodable-dav1.mp4 src-undecodable-av1.mp4 entry-type av01 dav1
+# Two video tracks without edit lists, as a phone's motion photo has them: the second two stills 1.774 s
+# apart whose sample table gives the last one no duration (the media header: 1.774 s).
+make src-two-video-tracks.mp4 -f lavfi -i testsrc=size=160x120:rate=30:duration=1.8 \
+  -f lavfi -i testsrc2=size=320x240:rate=1000/887:duration=1.774 -map 0 -map 1 -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p -bf 0 -video_track_timescale 1000 -use_editlist 0 -f mp4
+patched two-video-tracks.mp4 src-two-video-tracks.mp4 stts-durations 2 1774 0
 # Timed text inside MP4 beside H.264, "Hello" and "World" as in subtitles.srt: TTML ('stpp', a
 # document a sample) and WebVTT ('wvtt', the ffmpeg command's 3GPP text track made into cue boxes).
 make timed-text-ttml.mp4 -f lavfi -i testsrc=size=64x48:rate=25:duration=2 -i subtitles.srt -map 0 -map 1 \

@@ -51,8 +51,15 @@ printf '%s' '<r><x Platform="Mac"/><y Platform="Mac,Win" Width="1" Width-Win="10
 printf '%s' '<?xml version="1.0"?><!DOCTYPE a><a Frame="0,0,10,20" Color="255,0,0,127.5"><![CDATA[x]]><!-- c --><key>A</key><string>1</string></a>' > "$core_corpus/nodes.xml"
 printf '%s' '1.5e3,2, 3,4' > "$core_corpus/numbers.txt"
 printf '%s' '<Object Name="a" Frame.x="3" On="!{Enabled}" Big="=GreaterThan({Count},2)" P="{Path}"><Object/>t</Object>' > "$core_corpus/object.xml"
+# Nesting deeper than the parser's stack, hidden from a scan that reads the text otherwise than the
+# parser: closing tags in a document type's subset, and in quoted values of the XML declaration.
+deep=70000
+{ printf '<!DOCTYPE x ['; printf '</a>%.0s' $(seq $deep); printf ']>'; printf '<a>%.0s' $(seq $deep); } \
+  > "$core_corpus/doctype-deep.xml"
+printf '<a><?xml v="?></a>" ?>%.0s' $(seq 20000) > "$core_corpus/declaration-deep.xml"
+# Inputs as large as a hand-over message, so that the deep ones are read whole.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-  build-fuzz/tests/core/tavrel_core_fuzzer -seed=1 -max_total_time="${TAVREL_CORE_FUZZ_SECONDS:-30}" -max_len=65536 \
+  build-fuzz/tests/core/tavrel_core_fuzzer -seed=1 -max_total_time="${TAVREL_CORE_FUZZ_SECONDS:-30}" -max_len=524288 \
   -timeout=20 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$core_corpus" 2>&1 | tail -n 5
 
 # The caption data, 608, 708 and timed-text parsers, seeded with a few hand-made inputs: an H.264 SEI

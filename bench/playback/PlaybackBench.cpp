@@ -20,7 +20,8 @@
 // runs with `--vo=null`, which converts no picture to RGB at all; the CPU ratio includes the
 // conversion that only ours makes. TAVREL_BENCH_OUTPUT=window is the comparison of playing in a
 // window: the bench starts an Xvfb of its own (4000x2300x24, room for 2160p unscaled) with openbox,
-// and both sides play into an X window on it at the picture's own size. Ours runs on Qt's xcb
+// and both sides play into an X window on it at the picture's own size (TAVREL_BENCH_WINDOW_SCALE=PERCENT:
+// at that share of it, the picture scaled to fit, as in an ordinary window). Ours runs on Qt's xcb
 // platform with the program's video view painting the surface in a top-level window, so each frame
 // is converted, painted and put on the X server as the program does it; the view's paints are
 // counted. mpv runs with `--vo=x11 --geometry=WxH`: software conversion and an XShm put. In the first
@@ -105,6 +106,19 @@ constexpr auto kShotDelay = std::chrono::seconds(3);
 bool Windowed() {
   const char* output = std::getenv("TAVREL_BENCH_OUTPUT");
   return output && std::strcmp(output, "window") == 0;
+}
+
+// TAVREL_BENCH_WINDOW_SCALE=PERCENT (1..100, default 100): both windows show the picture at that share
+// of its size, as an ordinary window does that the picture is fitted into.
+int WindowScalePercent() {
+  const char* value = std::getenv("TAVREL_BENCH_WINDOW_SCALE");
+  const int percent = value && *value ? std::atoi(value) : 100;
+  return percent >= 1 && percent <= 100 ? percent : 100;
+}
+
+QSize WindowSize(QSize picture) {
+  const int percent = WindowScalePercent();
+  return QSize((picture.width() * percent + 50) / 100, (picture.height() * percent + 50) / 100);
 }
 
 struct Ours {
@@ -238,7 +252,8 @@ Ours RunOurs(const std::string& file) {
   // Shown, and painted once with the first frame, before playing starts.
   std::unique_ptr<tavrel::bench::VideoWindow> window;
   if (Windowed()) {
-    window = std::make_unique<tavrel::bench::VideoWindow>(player, player->surface, "Tavrel Playback Bench");
+    window = std::make_unique<tavrel::bench::VideoWindow>(player, player->surface, "Tavrel Playback Bench",
+                                                          WindowScalePercent() / 100.0);
     if (!RunTicks(
             *player, [&] { return window->Paints() > 0; }, std::chrono::seconds(10))) {
       std::fprintf(stderr, "the window was never painted\n");
@@ -332,10 +347,11 @@ Theirs RunMpv(const std::string& file, const std::filesystem::path& folder, QSiz
   Theirs theirs;
   const std::string socketPath = (folder / "mpv.sock").string();
   const std::string ipc = "--input-ipc-server=" + socketPath;
-  const std::string geometry = "--geometry=" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+  const QSize window = WindowSize(size);
+  const std::string geometry = "--geometry=" + std::to_string(window.width()) + "x" + std::to_string(window.height());
   std::vector<const char*> arguments = {"mpv", "--no-config"};
   if (Windowed()) {
-    // Software conversion and an XShm put at the picture's own size, as ours paints it.
+    // Software conversion and scaling and an XShm put, at the window's size as ours paints it.
     arguments.push_back("--vo=x11");
     arguments.push_back(geometry.c_str());
   } else {
@@ -638,8 +654,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     std::printf(
         "output: window, on Xvfb %s (%dx%dx24) with openbox; tavrel: the video view in a window, mpv: "
-        "--vo=x11, each at the picture's own size\n",
-        x->Display().c_str(), kScreen.width(), kScreen.height());
+        "--vo=x11, each at %d %% of the picture's size\n",
+        x->Display().c_str(), kScreen.width(), kScreen.height(), WindowScalePercent());
   } else {
     std::printf("output: none shown; tavrel: the surface's BGRA target offscreen, mpv: --vo=null\n");
   }

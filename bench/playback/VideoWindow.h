@@ -1,6 +1,6 @@
 #pragma once
 // The playback benchmark's window: the player's video surface shown by the program's own video view as
-// the root view of a real top-level window, at the picture's own size, so that every frame the surface
+// the root view of a real top-level window, at the picture's own size or scaled, so that every frame the surface
 // draws is also painted and put on the X server as the program does it. The paints of the video's
 // widget are counted. UI thread only.
 
@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,14 +36,18 @@ class PaintCounter : public QObject {
 
 class VideoWindow {
  public:
-  // Shows the surface, which has its format, whole and unscaled; the controller (the player) is the
-  // window's, as in the program, so that the window attaches its view.
+  // Shows the surface, which has its format, whole, at `scale` of its size (1: unscaled, as the
+  // program's window at the picture's own size; below 1 as an ordinary window the picture is fitted
+  // into); the controller (the player) is the window's, as in the program, so that the window
+  // attaches its view.
   VideoWindow(const std::shared_ptr<Zell::DWindowController>& controller,
-              const std::shared_ptr<Tavrel::VideoSurface>& surface, const std::string& title) {
+              const std::shared_ptr<Tavrel::VideoSurface>& surface, const std::string& title, double scale = 1.0) {
     const Zell::DSize size(surface->Width(), surface->Height());
+    const Zell::DSize shown(std::round(size.width * scale), std::round(size.height * scale));
     view_ = Zell::DCreate<Tavrel::VideoView>();
     view_->displaySize_ = size;
     view_->displaySrcRect_ = Zell::DRect(size);
+    // The picture fills the view, which maps the display's rectangles onto its own size.
     view_->displayDstRect_ = Zell::DRect(size);
     view_->surface_ = surface;
     view_->Video()->installEventFilter(&counter_);
@@ -50,7 +55,7 @@ class VideoWindow {
     window_->title_ = title;
     window_->SetView(view_);
     window_->SetController(controller);
-    window_->contentSize_ = size;
+    window_->contentSize_ = shown;
     window_->Show(true);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,25 @@ void CachingVideoReader::Offer(CVideoSample* sample, int64_t around) {
     stuckAt_ = -1;
     changed_.notify_all();
   }
+}
+
+int64_t CachingVideoReader::QuickFrameNear(int64_t time) const {
+  if (time < 0 || time >= GetEndTime()) return time;
+  int64_t key = keyFrameBefore_ ? keyFrameBefore_(time) : time;
+  if (key > time) key = time;
+  const int64_t at = inner_->GetNextPosition();
+  if (at >= key && at <= time && time - at <= kQuickDecodes * frameDuration_) return time;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto& frames = const_cast<CachingVideoReader*>(this)->frames_;
+  if (const_cast<CachingVideoReader*>(this)->Find(time) != frames.end()) return time;
+  int64_t best = key;
+  const auto after = frames.upper_bound(time);
+  if (after != frames.end() && after->first - time < time - best) best = after->first;
+  if (after != frames.begin()) {
+    const int64_t before = std::prev(after)->first;
+    if (time - before < std::abs(best - time)) best = before;
+  }
+  return best;
 }
 
 bool CachingVideoReader::HoldsFrameAt(int64_t time) const {

@@ -81,6 +81,13 @@ class CachingVideoReader : public Quillmarsh::Mox::CAssetVideoReader {
   // The most the cache has held since it was made.
   size_t PeakBytes() const;
 
+  // Where a scrub that must keep up with the pointer lands for a time (the reader's units): the time
+  // itself when its frame is cached or a few decodes on from where the inner reader stands, else the
+  // nearer of the key frame at or before it (one decode) and the nearest cached frame.
+  int64_t QuickFrameNear(int64_t time) const;
+  // Frames the inner reader may decode on its way to a time that QuickFrameNear still calls quick.
+  static constexpr int64_t kQuickDecodes = 8;
+
   // A frame holding the time is cached (for tests).
   bool HoldsFrameAt(int64_t time) const;
   size_t CachedFrames() const;

@@ -63,6 +63,8 @@ class PlayerControllerXp : public Zell::DWindowController,
   static constexpr uint32_t kTickSeek = 4;
   static constexpr uint32_t kTickFullScreenIdle = 8;
   static constexpr uint32_t kTickSubtitle = 16;
+  // A scrub's pointer that came to rest on a frame the drag only showed nearby (the transport's).
+  static constexpr uint32_t kTickScrubRest = 32;
   // EndOfStream's streams.
   static constexpr int kVideoStream = 1;
   static constexpr int kAudioStream = 2;
@@ -150,6 +152,9 @@ class PlayerControllerXp : public Zell::DWindowController,
   int PositionVideoReader(const Tavrel::VideoReadRequest& request);
   bool PickSubtitleSample(const Tavrel::VideoReadRequest& request, Tavrel::VideoSampleSet& set);
   void Seek(int64_t ticks);
+  // Seek, to a frame near the time that shows at once: a key frame before it or a frame already
+  // decoded (the time itself when its frame is one of those). A scrub's drag keeps up this way.
+  void SeekNearby(int64_t ticks);
   bool DrawSample(const Tavrel::VideoSampleSet& set);
   bool PopVideoSampleSet(Tavrel::VideoSampleSet& out);
   void PushEndMarker();
@@ -244,6 +249,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   std::condition_variable_any stateCondition_;
   // The workers' copy of "PlayerState", written under stateMutex_ with the property.
   std::atomic<int32_t> playStateCopy_{0};
+  bool seekNearby_ = false;  // the Seek running is a SeekNearby
   // The last clock reading of the UI thread, for the decoder (the session's clock is the UI thread's).
   std::atomic<int64_t> clockTicks_{0};
 

@@ -46,6 +46,7 @@ void PlayerControllerXp::DispatchTickClients() {
   if (tickClients_ & kTickSeek) SeekTick();
   if (tickClients_ & kTickFullScreenIdle) FullScreenIdleTick();
   if (tickClients_ & kTickSubtitle) SubtitleTick();
+  if (tickClients_ & kTickScrubRest) ScrubRestTick();
 }
 
 bool PlayerControllerXp::PlaybackTick() {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/util/Log.h"
+#include "playback/CachingVideoReader.h"
 #include "playback/PlayerControllerXp.h"
 
 using namespace Quillmarsh::Mox;
@@ -99,6 +100,9 @@ void PlayerControllerXp::Seek(int64_t ticks) {
       readerDirection_ = 1;
     }
     VideoReadRequest request = MakeReadRequest(TicksToVideo(target));
+    if (seekNearby_)
+      if (const MoxPtr<Tavrel::CachingVideoReader> cache = videoReader_.TypeCast<Tavrel::CachingVideoReader>())
+        request.target = cache->QuickFrameNear(request.target);
     Status status = PositionVideoReader(request);
     // At the end of the data the picture is the last frame, as playing there leaves it; the
     // transport still ends at the end.
@@ -129,6 +133,12 @@ void PlayerControllerXp::Seek(int64_t ticks) {
   } else {
     FinishSeek(false);
   }
+}
+
+void PlayerControllerXp::SeekNearby(int64_t ticks) {
+  seekNearby_ = true;
+  Seek(ticks);
+  seekNearby_ = false;
 }
 
 bool PlayerControllerXp::SeekTick() {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "animation/core/SmartTransaction.h"
 #include "animation/view/AnimViewXp.h"
@@ -41,8 +43,10 @@ void SetRowVisible(const std::shared_ptr<Zell::DBaseView>& row, bool visible) {
   if (row) row->visible_ = visible;
 }
 
-void ApplyReadout(const std::shared_ptr<Zell::DButtonXp>& button, const Tavrel::TimeReadout& readout) {
+void ApplyReadout(const std::shared_ptr<Zell::DButtonXp>& button, const Tavrel::TimeReadout& readout,
+                  const std::string& sizingTitles) {
   if (!button) return;
+  button->sizingTitles_ = sizingTitles;
   button->minWidth_ = readout.minWidth;
   button->enabled_ = readout.enabled;
   button->title_ = readout.title;
@@ -110,8 +114,7 @@ void PlayerDisplaysXp::UpdateTimeDisplay() {
 
   Tavrel::TimeReadouts readouts;
   if (format == kTimeFormatHmsf) {
-    readouts = Tavrel::ClockReadouts(start, start + range, position, Player().TransportModel()->frameDurationTicks(),
-                                     remaining);
+    readouts = Tavrel::ClockReadouts(start, start + range, position, remaining);
   } else if (format == kTimeFormatFrames) {
     Tavrel::FrameReadoutInput in;
     in.start = Player().TicksToVideo(start);
@@ -136,8 +139,16 @@ void PlayerDisplaysXp::UpdateTimeDisplay() {
   } else {
     return;
   }
-  ApplyReadout(timecode1_, readouts.current);
-  ApplyReadout(timecode2_, readouts.other);
+  // Whatever they show, the read-outs keep the size of their widest form, so that nothing in the row
+  // moves under the pointer when the format or the second read-out changes.
+  std::optional<int64_t> totalFrames;
+  if (Player().CurrentVideoReader() && properties && properties->GetFrameDuration() > 0)
+    totalFrames = Player().TicksToVideo(range) / properties->GetFrameDuration();
+  const Tavrel::ReadoutSizing sizing = Tavrel::SizeReadouts(range, totalFrames);
+  readouts.current.minWidth = sizing.width1;
+  readouts.other.minWidth = sizing.width2;
+  ApplyReadout(timecode1_, readouts.current, sizing.titles1);
+  ApplyReadout(timecode2_, readouts.other, sizing.titles2);
 }
 
 void PlayerDisplaysXp::UpdateSpeedDisplay(bool show) {
@@ -160,7 +171,8 @@ void PlayerDisplaysXp::UpdateMuteButton() {
   if (!model || !button) return;
   const bool muted = model->AsBoolForKeyPath("Mute");
   button->imageName_ = std::string(muted ? "Mute" : "Speaker");
-  if (auto slider = FindWindowView("VolumeSlider")) slider->visible_ = !muted;
+  // The bars stay, dimmed by UpdateVolumeBars, so that the speaker keeps its place under the pointer.
+  if (auto slider = FindWindowView("VolumeSlider")) slider->visible_ = true;
 }
 
 void PlayerDisplaysXp::UpdatePlayButton() {
@@ -328,9 +340,9 @@ void PlayerDisplaysXp::UpdateScrubber() {
   const int64_t start = Player().StartTicks();
   const int64_t range = Player().LastSeekableTicks() - start;
   const bool visible = range > 0 && Player().HasMedia();
-  const double fraction =
-      range > 0 ? std::clamp(double(Player().TransportModel()->positionTicks() - start) / double(range), 0.0, 1.0)
-                : 0.0;
+  // While scrubbing the playhead stays under the pointer; the picture catches up.
+  const int64_t position = Player().ScrubTarget().value_or(Player().TransportModel()->positionTicks());
+  const double fraction = range > 0 ? std::clamp(double(position - start) / double(range), 0.0, 1.0) : 0.0;
   // The marks are redrawn with the playhead: they are cheap, and the wash asks for both together.
   UpdateTrimMarks();
   scrubber_->Update(visible, fraction, shownIndexingProgress_);

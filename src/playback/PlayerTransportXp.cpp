@@ -198,6 +198,9 @@ void PlayerTransportXp::BeginScrub() {
   busyAtPress_ = STransportModel::IsBusyState(Player().CurrentPlayState());
   if (scrubberTracker_) scrubberTracker_->BeginMouseCapture();
   lastScrubTarget_ = -1;
+  lastScrubExact_ = false;
+  scrubbing_ = true;
+  lastDragSeconds_ = Player().SystemSeconds();
   draggingTrimIn_ = draggingTrimOut_ = trimHandleMoved_ = false;
   if (Player().IsEditMode()) {
     int64_t target = 0;
@@ -217,22 +220,25 @@ void PlayerTransportXp::BeginScrub() {
     }
   }
   grabOffset_ = 0.0;
-  ScrubToPointer();
+  // A press that becomes a drag must not wait for a whole group of pictures to decode; a click gets
+  // its exact frame from the release.
+  ScrubToPointer(ScrubSeek::Nearby);
 }
 
 void PlayerTransportXp::DragScrub() {
   if (draggingTrimIn_ || draggingTrimOut_) trimHandleMoved_ = true;
-  ScrubToPointer();
+  lastDragSeconds_ = Player().SystemSeconds();
+  ScrubToPointer(ScrubSeek::Nearby);
 }
 
 void PlayerTransportXp::ReleaseScrub() {
   if (scrubberTracker_) scrubberTracker_->EndMouseCapture();
   // A handle pressed and let go without a move keeps its point.
-  if (!(IsDraggingTrimHandle() && !trimHandleMoved_)) ScrubToPointer();
+  if (!(IsDraggingTrimHandle() && !trimHandleMoved_)) ScrubToPointer(ScrubSeek::Exact);
   Player().TransportModel()->PerformWhenReady([this] { EndScrub(); });
 }
 
-void PlayerTransportXp::ScrubToPointer() {
+void PlayerTransportXp::ScrubToPointer(ScrubSeek kind) {
   if (!scrubberTracker_) return;
   const int64_t base = Player().StartTicks();
   const int64_t last = Player().LastSeekableTicks();
@@ -245,17 +251,49 @@ void PlayerTransportXp::ScrubToPointer() {
   } else if (draggingTrimOut_) {
     target = Limit(target, presentation ? presentation->trimIn() : 0, last);
   }
-  if (target == lastScrubTarget_) return;
+  if (target == lastScrubTarget_ && (kind == ScrubSeek::Nearby || lastScrubExact_)) return;
   if (trimHandleMoved_ && presentation) {
     if (draggingTrimIn_)
       presentation->trimIn = target;
     else if (draggingTrimOut_)
       presentation->trimOut = target;
   }
+  QueueScrubSeek(target, kind);
+}
+
+void PlayerTransportXp::QueueScrubSeek(int64_t target, ScrubSeek kind) {
   lastScrubTarget_ = target;
+  lastScrubExact_ = kind == ScrubSeek::Exact;
+  // The playhead goes to the pointer now, whatever the picture still has to decode.
+  Player().RequestWash(PlayerControllerXp::kWashTime);
+  if (kind == ScrubSeek::Nearby) {
+    Player().AddTickClient(PlayerControllerXp::kTickScrubRest);
+  } else {
+    Player().RemoveTickClient(PlayerControllerXp::kTickScrubRest);
+  }
   // Only the newest position waits: a fast drag never queues a trail of seeks.
   Player().TransportModel()->ClearActions();
-  Player().TransportModel()->PerformWhenReady([this, target] { Player().Seek(target); });
+  if (kind == ScrubSeek::Nearby) {
+    Player().TransportModel()->PerformWhenReady([this, target] { Player().SeekNearby(target); });
+  } else {
+    Player().TransportModel()->PerformWhenReady([this, target] { Player().Seek(target); });
+  }
+}
+
+void PlayerTransportXp::ScrubRestTick() {
+  if (!scrubbing_ || lastScrubTarget_ < 0 || lastScrubExact_) {
+    Player().RemoveTickClient(PlayerControllerXp::kTickScrubRest);
+    return;
+  }
+  // Resting means no drag for a while and the nearby frame is up; a seek still running goes first.
+  if (Player().SystemSeconds() - lastDragSeconds_ < kScrubRestSeconds) return;
+  if (Player().CurrentPlayState() == Tavrel::PlayState::Seeking) return;
+  QueueScrubSeek(lastScrubTarget_, ScrubSeek::Exact);
+}
+
+std::optional<int64_t> PlayerTransportXp::ScrubTarget() const {
+  if (!scrubbing_ || lastScrubTarget_ < 0) return std::nullopt;
+  return lastScrubTarget_;
 }
 
 void PlayerTransportXp::EndScrub() {
@@ -269,6 +307,10 @@ void PlayerTransportXp::EndScrub() {
   draggingTrimIn_ = draggingTrimOut_ = trimHandleMoved_ = false;
   grabOffset_ = 0.0;
   lastScrubTarget_ = -1;
+  lastScrubExact_ = false;
+  scrubbing_ = false;
+  Player().RemoveTickClient(PlayerControllerXp::kTickScrubRest);
+  Player().RequestWash(PlayerControllerXp::kWashTime);
   if (busyAtPress_) Player().PlayAtSpeed(0.0);
 }
 

@@ -49,6 +49,13 @@ class PlayerTransportXp : public Tavrel::IPlayerTransport {
   double PendingSkipSeconds() const { return pendingSkipSeconds_; }
   bool ResumesAfterSkip() const { return resumeAfterSkip_; }
   bool IsDraggingTrimHandle() const { return draggingTrimIn_ || draggingTrimOut_; }
+  // Where the scrub's pointer is (ticks) from its press to its end, which the playhead shows while the
+  // picture catches up; empty outside a scrub.
+  std::optional<int64_t> ScrubTarget() const;
+  // A drag shows frames near the pointer; once the pointer rests this long the exact frame follows.
+  static constexpr double kScrubRestSeconds = 0.12;
+  // The tick client of that rest.
+  void ScrubRestTick();
 
  protected:
   PlayerTransportXp() = default;
@@ -64,7 +71,11 @@ class PlayerTransportXp : public Tavrel::IPlayerTransport {
   const PlayerControllerXp& Player() const;
   void RunSkip(double seconds);
   void ResumeAfterSkip();
-  void ScrubToPointer();
+  // A nearby seek keeps up with a moving pointer; an exact one shows the pointer's own frame.
+  enum class ScrubSeek { Nearby, Exact };
+  void ScrubToPointer(ScrubSeek kind);
+  // Queues the seek to the scrub's target, replacing the one waiting.
+  void QueueScrubSeek(int64_t target, ScrubSeek kind);
   void EndScrub();
 
   // The skip accumulator: skips queued and not yet run, and the seconds the run ones left to add.
@@ -79,4 +90,7 @@ class PlayerTransportXp : public Tavrel::IPlayerTransport {
   bool trimHandleMoved_ = false;
   double grabOffset_ = 0.0;
   int64_t lastScrubTarget_ = -1;
+  bool lastScrubExact_ = false;  // the last scrub target's seek was an exact one
+  bool scrubbing_ = false;       // from the press to the end of the scrub
+  double lastDragSeconds_ = 0.0;
 };

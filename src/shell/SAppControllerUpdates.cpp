@@ -15,7 +15,7 @@
 #include "core/util/Log.h"
 #include "core/util/SystemInfo.h"
 #include "core/xml/DXml.h"
-#include "views/alert/DAlertXp.h"
+#include "views/alert/DAlert.h"
 
 #ifndef TAVREL_UPDATE_HOST
 #define TAVREL_UPDATE_HOST "updates.quillmarsh.com"
@@ -41,6 +41,15 @@ std::string ValueOrDefault(const std::map<std::string, std::string>& values, con
                            const std::string& fallback) {
   const auto found = values.find(key);
   return found == values.end() || found->second.empty() ? fallback : found->second;
+}
+
+// At most `limit` bytes of the text, cut before a character, never inside one.
+std::string Capped(std::string text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+  return text;
 }
 
 // now - then without overflow: a hand-edited time far in the past or future saturates.
@@ -129,14 +138,22 @@ void SAppController::HandleUpdateResponse(const std::string& body, int status, c
           Zell::Localize("Tavrel %1 is currently the newest version available.", {latest}));
     return;
   }
-  const std::string accept = ValueOrDefault(reply, "AcceptButtonTitle", Zell::Localize("Update Now"));
-  const std::string cancel = ValueOrDefault(reply, "CancelButtonTitle", Zell::Localize("Cancel"));
+  // The feed's texts, held to what an alert can show.
+  const auto text = [&reply](const char* key, const std::string& fallback, int limit) {
+    return Capped(ValueOrDefault(reply, key, fallback), static_cast<size_t>(limit));
+  };
+  const std::string accept = text("AcceptButtonTitle", Zell::Localize("Update Now"), kMaxUpdateButtonTitleLength);
+  const std::string cancel = text("CancelButtonTitle", Zell::Localize("Cancel"), kMaxUpdateButtonTitleLength);
   const std::string message =
-      ValueOrDefault(reply, "MessageText", Zell::Localize("A newer version of Tavrel is available!"));
+      text("MessageText", Zell::Localize("A newer version of Tavrel is available!"), kMaxUpdateTextLength);
   const std::string informative =
-      ValueOrDefault(reply, "InformativeText", Zell::Localize("Tavrel %1 is available for download", {latest}));
-  Zell::DAlertXp::ShowAlert(Zell::Localize("Update Available"), message, informative, {accept, cancel},
-                            [accept, address](const std::string& pressed) {
-                              if (pressed == accept) Zell::DWorkspace::OpenUrl(address);
-                            });
+      text("InformativeText", Zell::Localize("Tavrel %1 is available for download", {latest}), kMaxUpdateTextLength);
+  // By the button's place, not its title: the reply may give both buttons one title.
+  auto alert = std::make_shared<Zell::DAlert>();
+  std::weak_ptr<Zell::DAlert> shown = alert;
+  alert->Show(Zell::Localize("Update Available"), message, informative, {accept, cancel},
+              [shown, address](const std::string&) {
+                const auto answered = shown.lock();
+                if (answered && answered->PressedButton() == 0) Zell::DWorkspace::OpenUrl(address);
+              });
 }

@@ -15,6 +15,7 @@
 #include "app/singleinstance/DHandOverSender.h"
 #include "app/singleinstance/DHandOverTasks.h"
 #include "HandOverFixture.h"
+#include "support/HostileXml.h"
 #include "support/WaitLimit.h"
 
 namespace {
@@ -137,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid xml message packet data size"},
         FrameCase{"NotXml", [] { return Protocol::Frame("<Tasks><Open>/a</Tasks"); }, Protocol::kRefused,
                   "Parse Xml Error"},
+        FrameCase{"NestedBeyondTheParsersStack", [] { return Protocol::Frame(tavrel::test::DoctypeHiddenNesting()); },
+                  Protocol::kRefused, "Parse Xml Error"},
         FrameCase{"OtherTag", [] { return Header(0x54455854, 4) + "text"; }, Protocol::kRefused, "unknown tag"},
         FrameCase{"CutShort", [] { return Header(Protocol::kXmlTag, 100) + "<Tasks>"; }, -1,
                   "closed before the whole packet arrived"}),

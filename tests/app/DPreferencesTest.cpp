@@ -29,6 +29,7 @@
 #include "core/properties/DPropertyT.h"
 #include "core/util/DTemporaryFile.h"
 #include "core/xml/DXml.h"
+#include "support/HostileXml.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 
@@ -233,22 +234,27 @@ TEST_F(DPreferencesTest, AFileThatAlreadyHoldsTheStateIsNotRewritten) {
 }
 
 TEST_F(DPreferencesTest, ADamagedFileIsKeptAsBadAndTheDefaultsStay) {
-  const std::string damaged = "<Preferences LogLevel=\"3\" Foo=";
-  root_.Write(std::string("config/Quillmarsh/") + kName + "/" + kIdentifier + ".xml", damaged);
-  EXPECT_EXIT(
-      {
-        StartApplication();
-        LogCapture log;
-        auto preferences = Zell::DCreate<ProductPreferences>();
-        const bool logged = log.Contains("Parse Xml Error: ");
-        const int level = preferences->logLevel_();
-        preferences->muteInactives_ = true;  // overwrites nothing that was kept
-        Report("logged=" + std::to_string(logged) + " level=" + std::to_string(level));
-      },
-      testing::ExitedWithCode(0), "logged=1 level=0\n");
-  EXPECT_EQ(TemporaryFolder::Read(File() + ".bad"), damaged);
-  EXPECT_EQ(TemporaryFolder::Read(File()),
-            std::string(kHeader) + "\n<Preferences LogLevel=\"0\" MuteInactives=\"1\"/>\n");
+  // Cut short, and nested deeper than the parser's stack allows behind a document type.
+  for (const std::string& damaged :
+       {std::string("<Preferences LogLevel=\"3\" Foo="), tavrel::test::DoctypeHiddenNesting()}) {
+    SCOPED_TRACE(damaged.substr(0, 40));
+    std::filesystem::remove(File() + ".bad");
+    root_.Write(std::string("config/Quillmarsh/") + kName + "/" + kIdentifier + ".xml", damaged);
+    EXPECT_EXIT(
+        {
+          StartApplication();
+          LogCapture log;
+          auto preferences = Zell::DCreate<ProductPreferences>();
+          const bool logged = log.Contains("Parse Xml Error: ");
+          const int level = preferences->logLevel_();
+          preferences->muteInactives_ = true;  // overwrites nothing that was kept
+          Report("logged=" + std::to_string(logged) + " level=" + std::to_string(level));
+        },
+        testing::ExitedWithCode(0), "logged=1 level=0\n");
+    EXPECT_EQ(TemporaryFolder::Read(File() + ".bad"), damaged);
+    EXPECT_EQ(TemporaryFolder::Read(File()),
+              std::string(kHeader) + "\n<Preferences LogLevel=\"0\" MuteInactives=\"1\"/>\n");
+  }
 }
 
 TEST_F(DPreferencesTest, AnEmptyIdentifierWritesNothing) {

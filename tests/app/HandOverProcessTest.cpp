@@ -31,6 +31,7 @@
 
 #include "app/singleinstance/DHandOverProtocol.h"
 #include "app/singleinstance/DInstanceLock.h"
+#include "support/HostileXml.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;
@@ -376,6 +377,8 @@ TEST_F(HandOverProcessXdgTest, FramingLimitsAndBadPayloadsLeaveTheFirstInstanceR
   EXPECT_EQ(SendRawBytes(SocketPath(), Header(0)), 0);
   const std::string notXml = "this is <not xml";
   EXPECT_EQ(SendRawBytes(SocketPath(), Header(static_cast<std::uint32_t>(notXml.size())) + notXml), 0);
+  // Nested far beyond the parser's stack, behind a document type: refused, not a crash.
+  EXPECT_EQ(SendRawBytes(SocketPath(), Zell::DHandOverProtocol::Frame(tavrel::test::DoctypeHiddenNesting())), 0);
   // Still serving: a last hand-over is performed, and nothing else was.
   EXPECT_EQ(SendRawBytes(SocketPath(), Zell::DHandOverProtocol::Frame("<Tasks><Activate/></Tasks>")), 1);
   ASSERT_TRUE(watch_->WaitUntil([&] { return HasEvent(first, "Activate"); }));

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/xml/DXml.h"
+#include "support/HostileXml.h"
 #include "support/LogCapture.h"
 
 using namespace Zell;
@@ -61,6 +62,49 @@ TEST(DXmlTest, DeepNestingIsRefusedWithoutOverflowingTheStack) {
   for (int i = 0; i < DXml::kMaxParseDepth; ++i) fine += "<a>";
   for (int i = 0; i < DXml::kMaxParseDepth; ++i) fine += "</a>";
   EXPECT_NE(DXml::Create(fine), nullptr);
+}
+
+// Nesting that a reading other than the parser's would not see reaches the guard all the same.
+TEST(DXmlTest, NestingHiddenFromAPlainScanIsRefused) {
+  struct Row {
+    const char* label;
+    std::string text;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"closing tags in a document type's subset", tavrel::test::DoctypeHiddenNesting(),
+       "document type declarations are not read"},
+      {"closing tags in the declaration's quoted value", tavrel::test::QuotedCloseNesting(true),
+       "elements nested too deeply"},
+      {"closing tags after a quote in an attribute name", tavrel::test::QuotedCloseNesting(false),
+       "elements nested too deeply"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    LogCapture log;
+    EXPECT_EQ(DXml::Create(row.text), nullptr);
+    EXPECT_TRUE(log.Contains(std::string("Parse Xml Error: ") + row.error)) << log.Text();
+  }
+}
+
+// Markup the parser skips counts for nothing, and what it reads as quoted is quoted.
+TEST(DXmlTest, TheGuardCountsOnlyWhatTheParserReadsAsElements) {
+  std::string skipped;
+  for (int i = 0; i < 2 * DXml::kMaxParseDepth; ++i) skipped += "<a>";
+  const std::string declaration = "<?xml version=\"1.0\" note=\"?>" + skipped + "\"?>";
+  const std::string texts[] = {
+      declaration + "<r/>",
+      "<r><!--" + skipped + "--><![CDATA[" + skipped + "]]><?pi " + skipped + "?><!other " + skipped.substr(0, 2) +
+          "></r>",
+      "<r v='" + skipped + "' w=\"" + skipped + "\"/>",
+      // A document type that is not one to the parser ("<!DOCTYPE" without a space) is skipped as it is.
+      "<!DOCTYPE><r/>",
+  };
+  for (const std::string& text : texts) {
+    EXPECT_NE(DXml::Create(text), nullptr) << text.substr(0, 80);
+  }
+  // A document type is refused even when harmless.
+  EXPECT_EQ(DXml::Create("<!DOCTYPE r><r/>"), nullptr);
 }
 
 TEST(DXmlTest, PlatformFilterKeepsThisPlatformAndOverridesWin) {

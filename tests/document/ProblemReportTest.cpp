@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLabel>
 #include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +35,7 @@
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/WaitUntil.h"
+#include "views/alert/DAlert.h"
 
 namespace Mox = Quillmarsh::Mox;
 using namespace std::chrono_literals;
@@ -67,8 +72,21 @@ class ProblemReportTest : public testing::Test {
                                        nullptr});
     document->presentation = presentation;
     presentation->asset = asset;
+    if (const char* disabled = std::getenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS))
+      alertsDisabled = disabled;
+    unsetenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS);
+    Zell::DAlert::SetModalRunner([this](QDialog& dialog) {
+      const auto text = [&dialog](const char* name) {
+        auto* label = dialog.findChild<QLabel*>(name);
+        return label ? label->text().toStdString() : std::string();
+      };
+      alerts.push_back(dialog.windowTitle().toStdString() + " | " + text("Message1") + " | " + text("Message2"));
+      dialog.reject();
+    });
   }
   void TearDown() override {
+    Zell::DAlert::SetModalRunner(nullptr);
+    if (alertsDisabled) setenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS, alertsDisabled->c_str(), 1);
     SDocument::SetProblemReportService(previousService);
     Zell::DWorkspace::SetLauncher(previousLauncher);
   }
@@ -93,6 +111,8 @@ class ProblemReportTest : public testing::Test {
   std::shared_ptr<SPresentation> presentation = Zell::DCreate<SPresentation>();
   std::shared_ptr<MoxAsset> asset = Zell::DCreate<MoxAsset>();
   std::vector<std::string> opened;
+  std::vector<std::string> alerts;  // "title | message | informative"
+  std::optional<std::string> alertsDisabled;
   SDocument::ProblemReportSettings previousService;
   Zell::DWorkspace::Launcher previousLauncher;
 };
@@ -217,6 +237,45 @@ TEST_F(ProblemReportTest, ASuccessWithoutRedirectOrAPlainReplyOpensNothing) {
   EXPECT_TRUE(opened.empty());
   struct stat status {};
   EXPECT_NE(lstat(PagePath().c_str(), &status), 0);
+}
+
+// A report the service never took, or whose reply shows the user nothing, is told in an alert; one
+// it took (a redirect, its own page) is not.
+TEST_F(ProblemReportTest, AReportThatCannotBeDeliveredSaysSoInAnAlert) {
+  const std::string notSent = "Error | The problem report could not be sent. | Please try again later.";
+  std::string gone;
+  {
+    tavrel::test::LoopbackHttpServer closed{
+        [](const tavrel::test::HttpRequestSeen&) { return tavrel::test::HttpReply::Make(200, "OK", ""); }};
+    gone = closed.Url("/tavrel");
+  }
+  struct Row {
+    const char* label;
+    std::string address;  // "" the fixture's server
+    int status;
+    std::string body;
+    bool told;
+  };
+  const Row rows[] = {
+      {"nobody listens", gone, 200, "", true},
+      {"plain error text", "", 503, "Service Unavailable", true},
+      {"empty success", "", 200, "", true},
+      {"redirect", "", 200, R"({"Success":true,"Redirect":"https://support.example.test/case/1"})", false},
+      {"service's page", "", 500, "<html>sorry</html>", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    alerts.clear();
+    auto service = SDocument::ProblemReportService();
+    service.reportAddress = row.address.empty() ? server.Url("/tavrel") : row.address;
+    SDocument::SetProblemReportService(service);
+    reply.Set(tavrel::test::HttpReply::Make(row.status, "Status", row.body));
+    tavrel::test::LogCapture log;
+    document->ReportProblemFile("");
+    ASSERT_TRUE(tavrel::test::WaitUntil([&] { return log.Contains("Report Problem File: Received Code: "); }))
+        << log.Text();
+    EXPECT_EQ(alerts, row.told ? std::vector<std::string>{notSent} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(ProblemReportTest, AnHtmlReplyIsAPrivateNewFileThatIsOpened) {

@@ -323,6 +323,28 @@ TEST(FragmentedMovie, LastsAsLongAsItsFragmentsSamples) {
   EXPECT_NEAR(Seconds(*sound), audio, 1024.0 / 48000);
 }
 
+// A track whose last sample the sample table gives no duration ends where its media header says, not
+// a typical frame later (the second track of two: two stills 1.774 s apart).
+TEST(VideoDuration, ALastSampleWithoutDurationEndsWhereTheMediaHeaderSays) {
+  const double header = std::stod(Probed("two-video-tracks.mp4", "v:1", "stream=duration"));
+  ASSERT_NEAR(header, 1.774, 0.001);
+  RObject<CAssetReader2> asset = OpenFixture("two-video-tracks.mp4");
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  ASSERT_EQ(asset->GetVideoMediaCount(), 2);
+  RObject<CVideoIndexer> first(asset->GetVideoIndexer(0)), second(asset->GetVideoIndexer(1));
+  ASSERT_TRUE(first && second);
+  EXPECT_NEAR(Seconds(*first), 1.8, 0.001);
+  EXPECT_NEAR(Seconds(*second), header, 0.001);
+  // Both stills decode, the last one at its time.
+  RObject<CAssetVideoDecompressor> pictures(asset->CreateDecompressedVideoReader(1));
+  ASSERT_TRUE(pictures);
+  ASSERT_EQ(pictures->Begin(), kOK);
+  std::vector<int64_t> times;
+  for (RObject<CVideoSample> s; pictures->ReadSample(*&s) == kOK; s.SafeRelease()) times.push_back(s->GetTime());
+  EXPECT_EQ(times, (std::vector<int64_t>{0, 1774}));
+}
+
 // A fragmented Opus movie keeps its track's language as the plain one does (ffprobe's).
 TEST(FragmentedMovie, KeepsTheTracksLanguage) {
   for (const char* file : {"opus-language.mp4", "opus-language-frag.mp4"}) {

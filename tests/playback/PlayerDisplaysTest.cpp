@@ -196,41 +196,61 @@ TEST_F(PlayerDisplays, TheTemplateHoldsEveryViewThePlayerDrives) {
   EXPECT_NE(player->FindCommand("cmd_close"), nullptr);
 }
 
-TEST_F(PlayerDisplays, ClockReadoutsWidenFromAnHourAndWithRemainingTime) {
+TEST_F(PlayerDisplays, ReadoutsKeepTheWidthOfTheirWidestFormInEveryFormat) {
   struct Case {
     int64_t frames;
-    bool remaining;
     double width1, width2;
+    const char* widestClock;
   };
-  // 30 fps: 108000 frames are one hour.
-  for (const Case& c :
-       {Case{300, false, 66, 66}, Case{300, true, 66, 74}, Case{108000, false, 78, 78}, Case{108000, true, 78, 86}}) {
+  // 30 fps: 108000 frames are one hour. The first read-out is as wide as a time code (86), the second
+  // as the remaining time, one character more than the total.
+  for (const Case& c : {Case{300, 86, 74, "00:00.00"}, Case{108000, 86, 86, "0:00:00.00"}}) {
     GiveVideo(c.frames);
-    model->showRemainingTime = c.remaining;
-    player->TransportModel()->positionTicks = 65 * kSecond + kSecond / 2;
-    player->UpdateTimeDisplay();
-    EXPECT_EQ(Timecode(1)->minWidth_(), c.width1) << c.frames;
-    EXPECT_EQ(Timecode(2)->minWidth_(), c.width2) << c.frames << c.remaining;
-    EXPECT_EQ(Timecode(1)->title_(), "01:05.50");
-    EXPECT_TRUE(Timecode(2)->enabled_());
+    for (const char* format : {"hmsf", "frames", "timecode"}) {
+      for (const bool remaining : {false, true}) {
+        SCOPED_TRACE(std::to_string(c.frames) + " " + format + (remaining ? " remaining" : ""));
+        model->timeFormat = std::string(format);
+        model->showRemainingTime = remaining;
+        player->TransportModel()->positionTicks = 65 * kSecond + kSecond / 2;
+        player->UpdateTimeDisplay();
+        EXPECT_EQ(Timecode(1)->minWidth_(), c.width1);
+        EXPECT_EQ(Timecode(2)->minWidth_(), c.width2);
+        // The window measures the widest texts in its own font.
+        EXPECT_NE(Timecode(1)->sizingTitles_().find(c.widestClock), std::string::npos) << Timecode(1)->sizingTitles_();
+        EXPECT_NE(Timecode(1)->sizingTitles_().find("00:00:00;00"), std::string::npos);
+        EXPECT_NE(Timecode(2)->sizingTitles_().find(std::string("-") + c.widestClock), std::string::npos);
+      }
+    }
   }
-  EXPECT_EQ(Timecode(2)->title_()[0], '-');
+  model->timeFormat = std::string("hmsf");
+  model->showRemainingTime = false;
+  player->UpdateTimeDisplay();
+  EXPECT_EQ(Timecode(1)->title_(), "01:05.50");
+  EXPECT_EQ(Timecode(2)->title_(), "1:00:00.00");
+  model->showRemainingTime = true;
+  player->UpdateTimeDisplay();
+  EXPECT_EQ(Timecode(2)->title_(), "-58:54.50");
+  EXPECT_TRUE(Timecode(2)->enabled_());
 }
 
-TEST_F(PlayerDisplays, FrameReadoutsUseFourDigitsBelowAHundredFramesAndFiveBelowAThousand) {
+TEST_F(PlayerDisplays, FrameReadoutsCountFramesAndTheTimeCodeFormatLeavesTheSecondEmpty) {
   model->timeFormat = std::string("frames");
-  for (const auto& [frames, width] : std::vector<std::pair<int64_t, double>>{{0, 42}, {99, 42}, {100, 50}, {999, 50}}) {
+  for (const int64_t frames : {0, 99, 100, 999}) {
     GiveVideo(frames);
     player->UpdateTimeDisplay();
-    EXPECT_EQ(Timecode(1)->minWidth_(), width) << frames;
     EXPECT_EQ(Timecode(2)->title_(), std::to_string(frames) + " F");
+    EXPECT_NE(Timecode(2)->sizingTitles_().find("-" + std::string(std::to_string(frames).size(), '0') + " F"),
+              std::string::npos)
+        << Timecode(2)->sizingTitles_();
   }
-  // The time code format leaves the second read-out empty and disabled.
+  // The time code format leaves the second read-out empty and disabled, at its width.
   model->timeFormat = std::string("timecode");
   player->UpdateTimeDisplay();
   EXPECT_EQ(Timecode(1)->minWidth_(), 86);
   EXPECT_EQ(Timecode(1)->title_(), "00:00:00:00");
   EXPECT_FALSE(Timecode(2)->enabled_());
+  EXPECT_EQ(Timecode(2)->title_(), "");
+  EXPECT_EQ(Timecode(2)->minWidth_(), 74);
 }
 
 TEST_F(PlayerDisplays, TheSpeedRowShowsHalfOrWholeTimesWithTheDirectionsIcon) {
@@ -275,7 +295,8 @@ TEST_F(PlayerDisplays, TheButtonsFollowTheMuteAndThePlayState) {
   model->mute = true;
   player->UpdateMuteButton();
   EXPECT_EQ(mute->imageName_(), "Mute");
-  EXPECT_FALSE(slider->visible_());
+  // The bars stay (dimmed) so that the speaker does not move under the pointer.
+  EXPECT_TRUE(slider->visible_());
 
   auto play = player->FindWindowView("PlayButton");
   for (const auto& [state, image] :
@@ -536,6 +557,45 @@ TEST_F(PlayerDisplays, WhileTheFullScreenRowShowsSubtitlesKeepAboveIt) {
   EXPECT_EQ(video->subtitleClearance_(), 0.0);
 }
 
+TEST_F(PlayerDisplays, TheTransportRowsControlsKeepTheirPlaceWhateverTheReadoutsShowAndWhileMuted) {
+  GiveVideo(108000);  // an hour: the widest clock texts
+  player->ShowWindow();
+  auto window = std::dynamic_pointer_cast<Zell::DWindow>(player->Window());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return window->GetPlatformWindow()->isVisible(); }, kWaitLimit));
+  const std::vector<std::string> names = {"PlayButton", "Timecode1",  "Scrubber",
+                                          "Timecode2",  "MuteButton", "VolumeSlider"};
+  const auto show = [&](const char* format, bool remaining, bool muted, int64_t position) {
+    model->timeFormat = std::string(format);
+    model->showRemainingTime = remaining;
+    model->mute = muted;
+    player->TransportModel()->positionTicks = position;
+    player->UpdateTimeDisplay();
+    player->UpdateMuteButton();
+    player->UpdateVolumeBars();
+    std::vector<Zell::DRect> frames;
+    for (const std::string& name : names) frames.push_back(player->FindWindowView(name)->FrameInWindow());
+    return frames;
+  };
+  const std::vector<Zell::DRect> first = show("hmsf", false, false, 0);
+  for (const char* format : {"hmsf", "frames", "timecode"})
+    for (const bool remaining : {false, true})
+      for (const bool muted : {false, true})
+        for (const int64_t position : {int64_t(0), 3599 * kSecond}) {
+          const std::vector<Zell::DRect> frames = show(format, remaining, muted, position);
+          for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i] + " in " + format + (remaining ? " remaining" : "") + (muted ? " muted" : "") +
+                         " at " + std::to_string(position / kSecond) + " s");
+            EXPECT_DOUBLE_EQ(frames[i].origin.x, first[i].origin.x);
+            EXPECT_DOUBLE_EQ(frames[i].size.width, first[i].size.width);
+          }
+        }
+  // Muted, the bars stay, dimmed, and the pointer cannot drag them.
+  show("hmsf", false, true, 0);
+  EXPECT_TRUE(player->FindWindowView("VolumeSlider")->visible_());
+  EXPECT_EQ(player->FindWindowView("MuteButton")->imageName_(), "Mute");
+}
+
 TEST_F(PlayerDisplays, TheWindowDrawsItsTransportRowAlongTheBottom) {
   GiveVideo(300);
   model->showRemainingTime = true;
@@ -561,7 +621,14 @@ TEST_F(PlayerDisplays, TheWindowDrawsItsTransportRowAlongTheBottom) {
   const Zell::DSize content = window->contentSize_();
   EXPECT_NEAR(rowFrame.origin.y + rowFrame.size.height, content.height, 1.0);
   EXPECT_DOUBLE_EQ(rowFrame.size.height, player->ControlRowHeight());
-  EXPECT_GT(scrubber->frame_().size.width, content.width / 3);
+  // The scrubber takes what the row leaves between the read-outs (sized for their widest forms); in
+  // the smallest window that is still more than a quarter of it.
+  const Zell::DRect track = scrubber->FrameInWindow();
+  const Zell::DRect first = player->FindWindowView("Timecode1")->FrameInWindow();
+  const Zell::DRect second = player->FindWindowView("Timecode2")->FrameInWindow();
+  EXPECT_NEAR(track.origin.x, first.origin.x + first.size.width + 6.0, 1.0);
+  EXPECT_NEAR(track.origin.x + track.size.width + 6.0, second.origin.x, 1.0);
+  EXPECT_GT(track.size.width, content.width / 4);
   // The fps read-out at the top left, the speed at the top right.
   const Zell::DRect fps = player->FindWindowView("FpsDisplayRow")->FrameInWindow();
   const Zell::DRect speed = player->FindWindowView("SpeedDisplayRow")->FrameInWindow();

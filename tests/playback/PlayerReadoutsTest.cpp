@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using Quillmarsh::Mox::CTimeCode;
@@ -54,7 +56,7 @@ TEST(PlayerReadouts, ClockWidthsGrowFromAnHourAndWithRemainingTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
-    const TimeReadouts r = ClockReadouts(0, c.range, 0, 0, c.remaining);
+    const TimeReadouts r = ClockReadouts(0, c.range, 0, c.remaining);
     EXPECT_EQ(r.current.minWidth, c.first);
     EXPECT_EQ(r.other.minWidth, c.second);
     EXPECT_TRUE(r.current.enabled);
@@ -62,19 +64,70 @@ TEST(PlayerReadouts, ClockWidthsGrowFromAnHourAndWithRemainingTime) {
   }
 }
 
-TEST(PlayerReadouts, ClockTitlesCountFromTheStartAndRemainingTimeFromTheFrameEnd) {
-  // 10 s to 70 s at 30 s, frames of 0.04 s.
-  const int64_t frame = kReadoutSecond / 25;
-  TimeReadouts r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 30 * kReadoutSecond, frame, false);
+TEST(PlayerReadouts, ClockTitlesCountFromTheStartAndRemainingTimeIsTheTotalLessTheElapsed) {
+  // 10 s to 70 s at 30 s.
+  TimeReadouts r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 30 * kReadoutSecond, false);
   EXPECT_EQ(r.current.title, "00:20.00");
   EXPECT_EQ(r.other.title, "01:00.00");
-  r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 30 * kReadoutSecond, frame, true);
-  EXPECT_EQ(r.other.title, "-00:39.96");
+  r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 30 * kReadoutSecond, true);
+  EXPECT_EQ(r.other.title, "-00:40.00");
   // Before the start and past the end the counts stop at zero.
-  r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 0, frame, true);
+  r = ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 0, true);
   EXPECT_EQ(r.current.title, "00:00.00");
-  EXPECT_EQ(ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 80 * kReadoutSecond, frame, true).other.title,
+  EXPECT_EQ(ClockReadouts(10 * kReadoutSecond, 70 * kReadoutSecond, 80 * kReadoutSecond, true).other.title,
             "-00:00.00");
+}
+
+// "[-][h:]mm:ss.cc" as hundredths of a second, the sign dropped.
+int64_t ShownHundredths(std::string text) {
+  if (!text.empty() && text[0] == '-') text.erase(0, 1);
+  int64_t whole = 0, field = 0;
+  size_t i = 0;
+  for (; i < text.size() && text[i] != '.'; ++i) {
+    if (text[i] == ':') {
+      whole = whole * 60 + field;
+      field = 0;
+    } else {
+      field = field * 10 + (text[i] - '0');
+    }
+  }
+  whole = whole * 60 + field;
+  return whole * 100 + std::stoll(text.substr(i + 1));
+}
+
+TEST(PlayerReadouts, ElapsedAndRemainingTimeAddUpToTheTotalAsShown) {
+  // Totals that fall between hundredths, frames of 25 and 29.97 per second; every frame's start.
+  struct Case {
+    int64_t startTicks, rangeTicks, frameTicks;
+  };
+  for (const Case& c : {Case{0, 600'266'667, 400'000}, Case{0, 600'233'333, 333'667},
+                        Case{35'000'000, 37'000'000'000, 400'000}, Case{0, 2'900'001, 100'000}}) {
+    SCOPED_TRACE(c.rangeTicks);
+    const int64_t end = c.startTicks + c.rangeTicks;
+    const TimeReadouts atStart = ClockReadouts(c.startTicks, end, c.startTicks, false);
+    const TimeReadouts atStartLeft = ClockReadouts(c.startTicks, end, c.startTicks, true);
+    EXPECT_EQ(atStartLeft.other.title, "-" + atStart.other.title);
+    const int64_t total = ShownHundredths(atStart.other.title);
+    EXPECT_EQ(total, c.rangeTicks / 100'000);
+    for (int64_t at = c.startTicks; at <= end - c.frameTicks;
+         at += std::max<int64_t>(c.frameTicks, c.rangeTicks / 997)) {
+      const TimeReadouts r = ClockReadouts(c.startTicks, end, at, true);
+      ASSERT_EQ(ShownHundredths(r.current.title) + ShownHundredths(r.other.title), total)
+          << r.current.title << " " << r.other.title << " at " << at;
+      ASSERT_EQ(ShownHundredths(r.current.title), (at - c.startTicks) / 100'000) << r.current.title;
+    }
+  }
+  // Frame counts likewise: the frame shown and the frames left make the total.
+  FrameReadoutInput in;
+  in.frameDuration = 100;
+  in.range = 5000;
+  in.remaining = true;
+  for (int64_t frame : {0, 1, 25, 49}) {
+    in.lastDrawnFrame = frame;
+    const TimeReadouts r = FrameReadouts(in);
+    EXPECT_EQ(r.current.title, std::to_string(frame) + " F");
+    EXPECT_EQ(r.other.title, "-" + std::to_string(50 - frame) + " F");
+  }
 }
 
 TEST(PlayerReadouts, FrameWidthsReserveTwoDigitsMoreThanTheTotalAndAtLeastFour) {
@@ -116,7 +169,7 @@ TEST(PlayerReadouts, FrameTitlesCountFromTheStartFrameAndNeverShowANegativeRemai
   in.remaining = true;
   r = FrameReadouts(in);
   EXPECT_EQ(r.current.title, "2 F");
-  EXPECT_EQ(r.other.title, "-47 F");
+  EXPECT_EQ(r.other.title, "-48 F");
   in.lastDrawnFrame = 90;
   EXPECT_EQ(FrameReadouts(in).other.title, "-0 F");
   in.lastDrawnFrame = 3;

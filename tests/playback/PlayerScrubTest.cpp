@@ -6,10 +6,13 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FakePointerTracker.h"
 #include "PlayerTestKit.h"
 #include "media/presentation/SPresentation.h"
+#include "playback/CachingVideoReader.h"
 
 using Tavrel::PlayState;
 
@@ -117,6 +120,80 @@ TEST_F(PlayerScrub, AFastDragKeepsOnlyTheNewestSeekWaiting) {
   // Marks are left alone without a handle.
   EXPECT_EQ(presentation->trimIn(), FrameTicks(10));
   EXPECT_EQ(presentation->trimOut(), FrameTicks(100));
+}
+
+// Over a frame cache with a key frame each second (30 frames), as the player reads a file.
+class PlayerScrubOverKeyFrames : public PlayerScrub {
+ protected:
+  void SetUp() override {
+    PlayerScrub::SetUp();
+    player->SetPresentation(presentation, Quillmarsh::Mox::FourCC("insp"));
+    cache = MoxPtr<Tavrel::CachingVideoReader>::FromReturned(Tavrel::CachingVideoReader::Create(
+        reader.get(), [](int64_t time) { return time / (30 * kFrameUnits) * (30 * kFrameUnits); }));
+    ASSERT_TRUE(cache);
+    cache->Begin();
+    player->SetVideoReader(
+        MoxPtr<Quillmarsh::Mox::CAssetVideoReader>(cache.TypeCast<Quillmarsh::Mox::CAssetVideoReader>()));
+  }
+  int64_t TargetAt(double fraction) const { return int64_t(double(player->LastSeekableTicks()) * fraction); }
+  // Lets the clock pass the rest and runs one refresh.
+  void Rest() {
+    clock->Advance(int64_t(PlayerControllerXp::kScrubRestSeconds * 10'000'000) + kRefreshTicks);
+    player->tracker->InvokeCallbacks();
+  }
+  MoxPtr<Tavrel::CachingVideoReader> cache;
+};
+
+TEST_F(PlayerScrubOverKeyFrames, ADragShowsTheFrameNearThePointerAtOnceAndTheExactOneWhenThePointerRests) {
+  pointer->fraction = 0.5;  // frame 149: the key frame before it is 120
+  player->BeginScrub();
+  EXPECT_EQ(player->ScrubTarget(), TargetAt(0.5));  // the playhead is at the pointer before any frame
+  ASSERT_TRUE(FinishSeeking());
+  EXPECT_EQ(player->CurrentFrameTime(), 120 * kFrameUnits);
+  EXPECT_EQ(reader->reads.load(), 1);  // the key frame alone was decoded
+  // Each step of the drag shows the key frame nearest before the pointer, one decode each.
+  for (const auto& [fraction, key] : std::vector<std::pair<double, int64_t>>{{0.55, 150}, {0.62, 180}}) {
+    const int reads = reader->reads.load();
+    clock->Advance(kRefreshTicks);
+    pointer->fraction = fraction;
+    player->DragScrub();
+    EXPECT_EQ(player->ScrubTarget(), TargetAt(fraction));
+    ASSERT_TRUE(FinishSeeking());
+    player->tracker->InvokeCallbacks();  // not at rest yet: nothing more is sought
+    EXPECT_EQ(player->CurrentPlayState(), PlayState::Paused);
+    EXPECT_EQ(player->CurrentFrameTime(), key * kFrameUnits) << fraction;
+    EXPECT_EQ(reader->reads.load() - reads, 1) << fraction;
+  }
+  // At rest the exact frame follows, decoded on from the key frame shown.
+  Rest();
+  ASSERT_TRUE(FinishSeeking());
+  EXPECT_EQ(player->CurrentFrameTime(), FrameAt(0.62) * kFrameUnits);
+  EXPECT_EQ(player->ScrubTarget(), TargetAt(0.62));
+  // The release where it rests seeks nothing more; the scrub ends.
+  const size_t drawn = surface->drawn.size();
+  player->ReleaseScrub();
+  ASSERT_TRUE(FinishSeeking());
+  EXPECT_EQ(surface->drawn.size(), drawn);
+  EXPECT_EQ(player->ScrubTarget(), std::nullopt);
+  EXPECT_EQ(player->CurrentFrameTime(), FrameAt(0.62) * kFrameUnits);
+}
+
+TEST_F(PlayerScrubOverKeyFrames, AClickAndAReleaseAfterADragShowTheExactFrame) {
+  // A press and its release at once, as a click the moment the pointer arrives.
+  pointer->fraction = 0.3;
+  player->BeginScrub();
+  player->ReleaseScrub();
+  ASSERT_TRUE(FinishSeeking());
+  EXPECT_EQ(player->CurrentFrameTime(), FrameAt(0.3) * kFrameUnits);
+  EXPECT_EQ(player->ScrubTarget(), std::nullopt);
+  // A drag let go before the pointer rests.
+  pointer->fraction = 0.1;
+  player->BeginScrub();
+  pointer->fraction = 0.8;
+  player->DragScrub();
+  player->ReleaseScrub();
+  ASSERT_TRUE(FinishSeeking());
+  EXPECT_EQ(player->CurrentFrameTime(), FrameAt(0.8) * kFrameUnits);
 }
 
 TEST_F(PlayerScrub, AScrubWhilePlayingResumesAtTheLastSpeed) {

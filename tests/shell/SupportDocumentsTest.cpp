@@ -289,10 +289,12 @@ TEST_F(SupportDocumentsTest, ASuccessRevealsTheDesktopCopyAndClosesTheWindow) {
   Archive();
   EXPECT_TRUE(alerts_.empty()) << alerts_[0].message;
   EXPECT_EQ(revealed_, std::vector<std::string>{Zell::DWorkspace::FileAddress(DesktopCopy())});
-  EXPECT_EQ(Names(DesktopCopy()), Names(controller_->archivePath_()));
+  EXPECT_EQ(Names(DesktopCopy()).size(), 6u);
   EXPECT_EQ(File(DesktopCopy(), Base() + " SystemLog.txt"), "1 kernel: started\n");
   EXPECT_EQ(closings_, 1);
   EXPECT_FALSE(controller_->IsWindowVisible());
+  // The staging copy of the private texts is gone once the archive is on the desktop.
+  EXPECT_TRUE(Names(temporary_.Path()).empty());
 }
 
 TEST_F(SupportDocumentsTest, AFailedCopyIsCountedInItsAlertAndTheArchiveIsStillRevealed) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "shell/SAppController.h"
 #include "shell/SAppPreferences.h"
 #include "shell/SplashController.h"
+#include "support/HostileXml.h"
 #include "support/LogCapture.h"
 #include "views/QtApplication.h"
 #include "views/alert/DAlert.h"
@@ -204,6 +207,8 @@ TEST_F(UpdateCheckTest, EachAnswerShowsItsAlertAndOnlyA200StoresTheTime) {
       {"no answer, manual", 0, "", false, "2.0.0.0", kFailed},
       {"200 not XML, manual", 200, "<html>Oops", false, "2.0.0.0", kFailed},
       {"200 not XML, automatic", 200, "<html>Oops", true, "2.0.0.0", std::nullopt},
+      {"200 nested beyond the parser's stack, manual", 200, tavrel::test::DoctypeHiddenNesting(), false, "2.0.0.0",
+       kFailed},
       {"no UpdateUrl", 200, Feed("<LatestVersion>9.0</LatestVersion>"), false, "2.0.0.0", kFailed},
       {"empty LatestVersion", 200, Feed("", url), false, "2.0.0.0", kFailed},
       {"local file address", 200, Feed("9.0", "file:///etc/passwd"), false, "2.0.0.0", kFailed},
@@ -231,7 +236,8 @@ TEST_F(UpdateCheckTest, EachAnswerShowsItsAlertAndOnlyA200StoresTheTime) {
     ExpectAlert(alerts_[0], *row.alert);
     // Stored before the user answered.
     EXPECT_EQ(alerts_[0].lastCheckWhenShown, row.status == 200 ? kNow : kEarlier);
-    if (row.alert->title == "Error") {
+    // (A body longer than a log line is not logged.)
+    if (row.alert->title == "Error" && row.body.size() < 1000) {
       EXPECT_TRUE(log.Contains("Response:\n---\n" + row.body + "\n---\n")) << log.Text();
     }
   }
@@ -262,6 +268,51 @@ TEST_F(UpdateCheckTest, OnlyTheAcceptButtonOpensTheDownloadPage) {
   ASSERT_EQ(alerts_.size(), 2u);
   ExpectAlert(alerts_[0], {"Update Available", "New & better", "See %1 notes", {"Get 3.0", "Later"}});
   EXPECT_EQ(opened_, std::vector<std::string>{url});
+}
+
+TEST_F(UpdateCheckTest, WithOneTitleForBothButtonsOnlyTheFirstOpensTheDownloadPage) {
+  const std::string url = "https://example.test/get";
+  const std::string same = "<AcceptButtonTitle>OK</AcceptButtonTitle><CancelButtonTitle>OK</CancelButtonTitle>";
+  for (const char* button : {"Button2", "Button1"}) {
+    Zell::DAlert::SetModalRunner([button](QDialog& dialog) {
+      auto* pressed = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+      ASSERT_NE(pressed, nullptr);
+      pressed->click();
+    });
+    controller_->HandleUpdateResponse(Feed("3.0", url, same), 200, "", false);
+    EXPECT_EQ(opened_, button == std::string("Button1") ? std::vector<std::string>{url} : std::vector<std::string>{})
+        << button;
+  }
+}
+
+// Texts of the reply are the feed's own: shown as they stand, never as markup, and no longer than an
+// alert can show.
+TEST_F(UpdateCheckTest, TheFeedsTextsShowAsPlainTextAndAreCapped) {
+  struct Shown {
+    QString message, informative, accept;
+    bool allPlain = true;
+  } shown;
+  Zell::DAlert::SetModalRunner([&shown](QDialog& dialog) {
+    auto* message = dialog.findChild<QLabel*>("Message1");
+    auto* informative = dialog.findChild<QLabel*>("Message2");
+    ASSERT_TRUE(message && informative);
+    shown = {message->text(), informative->text(), dialog.findChild<QPushButton*>("Button1")->text(),
+             message->textFormat() == Qt::PlainText && informative->textFormat() == Qt::PlainText};
+    dialog.reject();
+  });
+  const std::string longText(100000, 'x');
+  controller_->HandleUpdateResponse(
+      Feed("3.0", "https://example.test/",
+           "<MessageText>&lt;b&gt;Bold&lt;/b&gt;</MessageText><InformativeText>&lt;img src=\"/dev/zero\"&gt;" +
+               longText + "</InformativeText><AcceptButtonTitle>" + longText + "</AcceptButtonTitle>"),
+      200, "", false);
+  EXPECT_EQ(shown.message, QStringLiteral("<b>Bold</b>"));
+  EXPECT_TRUE(shown.allPlain);
+  EXPECT_TRUE(shown.informative.startsWith(QStringLiteral("<img src=\"/dev/zero\">xxx")))
+      << shown.informative.left(40).toStdString();
+  EXPECT_LE(shown.informative.size(), SAppController::kMaxUpdateTextLength);
+  EXPECT_LE(shown.accept.size(), SAppController::kMaxUpdateButtonTitleLength);
+  EXPECT_GT(shown.accept.size(), 0);
 }
 
 TEST_F(UpdateCheckTest, TheRequestEscapesItsValuesAndTheFeedIsHttpsByDefault) {

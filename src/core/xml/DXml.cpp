@@ -1,5 +1,6 @@
 #include "core/xml/DXml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -18,51 +19,126 @@ struct ParsedDocument {
   std::string text;
 };
 
-bool StartsWith(std::string_view text, size_t pos, std::string_view prefix) {
-  return text.substr(pos, prefix.size()) == prefix;
+using CharacterClasses = rapidxml::internal::lookup_tables<0>;
+
+bool IsWhitespace(char c) { return CharacterClasses::lookup_whitespace[static_cast<unsigned char>(c)] != 0; }
+bool IsElementNameCharacter(char c) { return CharacterClasses::lookup_node_name[static_cast<unsigned char>(c)] != 0; }
+bool IsAttributeNameCharacter(char c) {
+  return CharacterClasses::lookup_attribute_name[static_cast<unsigned char>(c)] != 0;
 }
 
-size_t SkipPast(std::string_view text, size_t pos, std::string_view end) {
-  const size_t found = text.find(end, pos);
-  return found == std::string_view::npos ? text.size() : found + end.size();
-}
+struct Nesting {
+  int deepest = 0;
+  bool documentType = false;
+};
 
-// An upper bound of the element nesting of the text, found without recursion.
-int NestingDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != '<') {
-      ++i;
-      continue;
-    }
-    if (StartsWith(text, i, "<!--")) {
-      i = SkipPast(text, i + 4, "-->");
-    } else if (StartsWith(text, i, "<![CDATA[")) {
-      i = SkipPast(text, i + 9, "]]>");
-    } else if (StartsWith(text, i, "<?")) {
-      i = SkipPast(text, i + 2, "?>");
-    } else if (StartsWith(text, i, "<!")) {
-      i = SkipPast(text, i + 2, ">");
-    } else if (StartsWith(text, i, "</")) {
-      --depth;
-      i = SkipPast(text, i + 2, ">");
-    } else {
-      size_t j = i + 1;
-      char quote = 0;
-      while (j < text.size() && (quote != 0 || text[j] != '>')) {
-        if (quote != 0 && text[j] == quote)
-          quote = 0;
-        else if (quote == 0 && (text[j] == '"' || text[j] == '\''))
-          quote = text[j];
-        ++j;
+// Reads the text as the parser does, without recursion, to find how deep its recursion would go: its
+// own character classes, the same ends of comments, CDATA, instructions and "<!" items, quoted values
+// only where an attribute value starts (in the XML declaration too, which it reads anywhere), and a
+// stop wherever it would stop with an error. A document type declaration ends the reading: no text
+// the program reads has one, and its internal subset is where a reading of its own would hide tags.
+class NestingScan {
+ public:
+  explicit NestingScan(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
+
+  Nesting Run() {
+    Nesting nesting;
+    int depth = 0;
+    while ((i_ = text_.find('<', i_)) != std::string_view::npos) {
+      ++i_;
+      const char kind = At(i_);
+      if (kind == '/') {
+        // A closing tag outside every element is an error to the parser.
+        if (depth == 0 || !SkipPast(">")) break;
+        --depth;
+      } else if (kind == '?') {
+        if (!SkipInstruction()) break;
+      } else if (kind == '!') {
+        if (Follows("!DOCTYPE") && IsWhitespace(At(i_ + 8))) {
+          nesting.documentType = true;
+          break;
+        }
+        if (!SkipMarkup()) break;
+      } else {
+        const size_t name = i_;
+        while (IsElementNameCharacter(At(i_))) ++i_;
+        if (i_ == name) break;
+        SkipWhitespace();
+        if (!SkipAttributes()) break;
+        if (At(i_) == '>') {
+          ++i_;
+          nesting.deepest = std::max(nesting.deepest, ++depth);
+        } else if (At(i_) == '/' && At(i_ + 1) == '>') {
+          i_ += 2;
+        } else {
+          break;
+        }
       }
-      if (j >= text.size() || text[j - 1] != '/') deepest = std::max(deepest, ++depth);
-      i = j + 1;
     }
+    return nesting;
   }
-  return deepest;
-}
+
+ private:
+  char At(size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
+  bool Follows(std::string_view prefix) const { return text_.substr(i_, prefix.size()) == prefix; }
+  void SkipWhitespace() {
+    while (IsWhitespace(At(i_))) ++i_;
+  }
+  bool SkipPast(std::string_view end) {
+    const size_t found = text_.find(end, i_);
+    if (found == std::string_view::npos) return false;
+    i_ = found + end.size();
+    return true;
+  }
+
+  // After "<?": the XML declaration, whose attributes may quote "?>", or an instruction.
+  bool SkipInstruction() {
+    ++i_;
+    const auto is = [this](size_t pos, char lower) { return At(pos) == lower || At(pos) == lower - 'a' + 'A'; };
+    if (is(i_, 'x') && is(i_ + 1, 'm') && is(i_ + 2, 'l') && IsWhitespace(At(i_ + 3))) {
+      i_ += 4;
+      SkipWhitespace();
+      if (!SkipAttributes() || !Follows("?>")) return false;
+      i_ += 2;
+      return true;
+    }
+    return SkipPast("?>");
+  }
+
+  // After "<": a comment, CDATA, or any other "<!" item, which ends at its first ">".
+  bool SkipMarkup() {
+    if (Follows("!--")) {
+      i_ += 3;
+      return SkipPast("-->");
+    }
+    if (Follows("![CDATA[")) {
+      i_ += 8;
+      return SkipPast("]]>");
+    }
+    ++i_;
+    return SkipPast(">");
+  }
+
+  bool SkipAttributes() {
+    while (IsAttributeNameCharacter(At(i_))) {
+      while (IsAttributeNameCharacter(At(i_))) ++i_;
+      SkipWhitespace();
+      if (At(i_) != '=') return false;
+      ++i_;
+      SkipWhitespace();
+      const char quote = At(i_);
+      if (quote != '\'' && quote != '"') return false;
+      const size_t end = text_.find(quote, i_ + 1);
+      if (end == std::string_view::npos) return false;
+      i_ = end + 1;
+      SkipWhitespace();
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  size_t i_ = 0;
+};
 
 bool NameIs(const rapidxml::xml_base<char>* item, std::string_view name) {
   return std::string_view(item->name(), item->name_size()) == name;
@@ -91,7 +167,12 @@ std::shared_ptr<DXml> DXml::Create(const std::string& text) {
 }
 
 bool DXml::Parse(const std::string& text) {
-  if (NestingDepth(text) > kMaxParseDepth) {
+  const Nesting nesting = NestingScan(text).Run();
+  if (nesting.documentType) {
+    Log("Parse Xml Error: %s\n", "document type declarations are not read");
+    return false;
+  }
+  if (nesting.deepest > kMaxParseDepth) {
     Log("Parse Xml Error: %s\n", "elements nested too deeply");
     return false;
   }

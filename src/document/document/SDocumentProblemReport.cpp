@@ -19,12 +19,14 @@
 #include "app/workspace/DWorkspace.h"
 #include "core/object/DCreate.h"
 #include "core/util/DPath.h"
+#include "core/util/Localize.h"
 #include "core/util/Log.h"
 #include "core/values/FourCC.h"
 #include "media/asset/MoxAsset.h"
 #include "media/tracks/MoxAudioTrack.h"
 #include "media/tracks/MoxSubtitleTrack.h"
 #include "media/tracks/MoxVideoTrack.h"
+#include "views/alert/DAlertXp.h"
 
 #ifndef TAVREL_SUPPORT_HOSTS
 #define TAVREL_SUPPORT_HOSTS "support.quillmarsh.com"
@@ -198,5 +200,9 @@ void SDocument::HandleReportProblemResponse(const std::string& body, int status,
       return;
     }
     Zell::DWorkspace::OpenLocalFile(path);
+    return;
   }
+  // No answer of the service's (no server, a time-out, a reply that is no page): the user hears of it.
+  Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), Zell::Localize("The problem report could not be sent."),
+                                  Zell::Localize("Please try again later."));
 }

@@ -50,6 +50,7 @@ struct Track {
   int64_t start = 0;          // the stream's start time (track time 0), in its time base
   long long scale = 0;        // the track's units per second
   int64_t frameDuration = 0;  // video: the duration of a packet that carries none
+  int64_t declaredEnd = -1;   // video in MP4/QuickTime: the media header's length, in track units
   std::shared_ptr<MediaIndex> index;
 };
 
@@ -292,7 +293,12 @@ struct CAssetReader2::State {
   // 'done' is delivered in the same critical section that makes the end visible, so a function is told
   // exactly once: here when it was registered before, by SetProgressFunction when after.
   void Finish() {
-    for (Track& t : tracks) t.index->Finish();
+    for (Track& t : tracks) {
+      // A last sample the sample table gives no duration (a still of a phone's motion photo) is given a
+      // typical frame's by FFmpeg: the track still ends where its media header ends it.
+      if (t.declaredEnd >= 0) t.index->EndLastEntryBy(t.declaredEnd);
+      t.index->Finish();
+    }
     {
       std::lock_guard progressLock(progressMutex);
       {
@@ -472,6 +478,7 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   const Av::VideoTiming timing = this->timing[i];
   t.scale = timing.scale;
   t.frameDuration = timing.frameDuration;
+  if (quickTime && st->duration != AV_NOPTS_VALUE && st->duration > 0) t.declaredEnd = ToTrackDuration(t, st->duration);
   const int64_t frameDuration = timing.frameDuration;
   RObject<CVideoProperties> p(new CVideoProperties);
   if (!p) return kErrOutOfMemory;

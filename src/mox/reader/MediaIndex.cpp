@@ -4,6 +4,17 @@
 
 namespace Quillmarsh::Mox {
 
+void MediaIndex::EndLastEntryBy(int64_t end) noexcept {
+  std::lock_guard lock(mutex_);
+  if (finished_ || entries_.empty() || end_ <= end) return;
+  auto last = std::max_element(entries_.begin(), entries_.end(),
+                               [](const MediaIndexEntry& a, const MediaIndexEntry& b) { return a.pts < b.pts; });
+  if (last->pts > end) return;
+  last->duration = int32_t(end - last->pts);
+  end_ = start_;
+  for (const MediaIndexEntry& e : entries_) end_ = std::max(end_, e.pts + std::max<int32_t>(e.duration, 0));
+}
+
 Status MediaIndex::Append(const MediaIndexEntry& entry) noexcept {
   std::lock_guard lock(mutex_);
   if (finished_) return kErrWrongState;

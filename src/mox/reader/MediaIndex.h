@@ -33,6 +33,9 @@ class MediaIndex {
   // Indexing thread. kErrOutOfMemory when the entry could not be kept (the index is then finished).
   Status Append(const MediaIndexEntry& entry) noexcept;
   void Finish() noexcept;
+  // Indexing thread, before Finish: the entry that starts last, when it starts at or before end and
+  // lasts past it, ends at end (perhaps at once).
+  void EndLastEntryBy(int64_t end) noexcept;
 
   bool IsFinished() const noexcept;
   size_t GetCount() const noexcept;

@@ -12,6 +12,7 @@ namespace {
 constexpr double kTicksPerSecond = 10000000.0;
 constexpr double kLongestSeconds = 2147483647.0;
 constexpr const char* kNoTimeCode = "--:--:--:--";
+constexpr int64_t kTicksPerHundredth = 100000;
 
 void AppendTwoDigits(std::string& text, int value) {
   if (value < 10) text += '0';
@@ -23,6 +24,31 @@ double ClockWidth(int a, int b) { return 4.0 * (a + 2 * b) + 10.0; }
 
 double FrameWidth(int digits) { return 8.0 * digits + 10.0; }
 
+// "[-][h:]mm:ss" of whole seconds, with ".cc" when hundredths are given.
+std::string ClockText(int32_t t, int hundredths, bool withHundredths, bool negative) {
+  const int32_t h = t / 3600;
+  const int32_t m = (t - 3600 * h) / 60;
+  const int32_t s = t % 60;
+  std::string text;
+  if (negative) text += '-';
+  if (h > 0) text += std::to_string(h) + ":";
+  AppendTwoDigits(text, m);
+  text += ':';
+  AppendTwoDigits(text, s);
+  if (withHundredths) {
+    text += '.';
+    AppendTwoDigits(text, hundredths);
+  }
+  return text;
+}
+
+// The clock text of a count of hundredths of a second (not below 0).
+std::string FormatHundredths(int64_t hundredths, bool negative) {
+  hundredths = std::max<int64_t>(hundredths, 0);
+  if (hundredths / 100 > static_cast<int64_t>(kLongestSeconds)) return "--:--";
+  return ClockText(static_cast<int32_t>(hundredths / 100), static_cast<int>(hundredths % 100), true, negative);
+}
+
 }  // namespace
 
 std::string FormatClockTime(double seconds, bool hundredths, bool negative) {
@@ -33,20 +59,7 @@ std::string FormatClockTime(double seconds, bool hundredths, bool negative) {
     seconds = seconds < -kLongestSeconds ? kLongestSeconds : -seconds;
   }
   const auto t = static_cast<int32_t>(seconds);
-  const int32_t h = t / 3600;
-  const int32_t m = (t - 3600 * h) / 60;
-  const int32_t s = t % 60;
-  std::string text;
-  if (negative) text += '-';
-  if (h > 0) text += std::to_string(h) + ":";
-  AppendTwoDigits(text, m);
-  text += ':';
-  AppendTwoDigits(text, s);
-  if (hundredths) {
-    text += '.';
-    AppendTwoDigits(text, static_cast<int>((seconds - t) * 100.0));
-  }
-  return text;
+  return ClockText(t, hundredths ? static_cast<int>((seconds - t) * 100.0) : 0, hundredths, negative);
 }
 
 std::string FormatFrameCount(int64_t count, bool negative) {
@@ -69,22 +82,22 @@ int FrameCountDigits(int64_t total) {
   return digits + 2 < 4 ? 4 : digits + 2;
 }
 
-TimeReadouts ClockReadouts(int64_t startTicks, int64_t endTicks, int64_t positionTicks, int64_t frameTicks,
-                           bool remaining) {
-  const int64_t range = endTicks - startTicks;
-  const int64_t elapsed = std::max<int64_t>(positionTicks - startTicks, 0);
-  const int64_t left = std::max<int64_t>(range - elapsed - frameTicks, 0);
-  const double rangeSeconds = range / kTicksPerSecond;
-  const bool isLong = rangeSeconds >= 3600.0;
+TimeReadouts ClockReadouts(int64_t startTicks, int64_t endTicks, int64_t positionTicks, bool remaining) {
+  const int64_t range = std::max<int64_t>(endTicks - startTicks, 0);
+  const int64_t elapsed = std::clamp<int64_t>(positionTicks - startTicks, 0, range);
+  // Cut to hundredths first, in integers: both read-outs show the same rounding, and no binary
+  // fraction turns 0.29 s into 00:00.28.
+  const int64_t total = range / kTicksPerHundredth;
+  const int64_t shown = elapsed / kTicksPerHundredth;
+  const bool isLong = range / kTicksPerSecond >= 3600.0;
   const int a = isLong ? 3 : 2;
   const int b = isLong ? 7 : 6;
 
   TimeReadouts out;
-  out.current = {FormatClockTime(elapsed / kTicksPerSecond, true), ClockWidth(a, b), true};
+  out.current = {FormatHundredths(shown, false), ClockWidth(a, b), true};
   out.other.minWidth = ClockWidth(a, remaining ? b + 1 : b);
   out.other.enabled = true;
-  out.other.title =
-      remaining ? FormatClockTime(left / kTicksPerSecond, true, true) : FormatClockTime(rangeSeconds, true);
+  out.other.title = remaining ? FormatHundredths(total - shown, true) : FormatHundredths(total, false);
   return out;
 }
 
@@ -100,7 +113,8 @@ TimeReadouts FrameReadouts(const FrameReadoutInput& in) {
   TimeReadouts out;
   out.current = {FormatFrameCount(current), FrameWidth(digits), true};
   if (in.remaining) {
-    out.other = {FormatFrameCount(std::max<int64_t>(total - current - 1, 0), true), FrameWidth(digits + 1), true};
+    // The frame shown and the frames left make the total, as the clock's two read-outs do.
+    out.other = {FormatFrameCount(std::max<int64_t>(total - current, 0), true), FrameWidth(digits + 1), true};
   } else {
     out.other = {FormatFrameCount(total), FrameWidth(digits), true};
   }
@@ -122,6 +136,37 @@ TimeReadouts TimeCodeReadouts(const std::optional<Quillmarsh::Mox::CTimeCode>& d
     out.current.title = FormatTimeCode(code);
   }
   out.other = {std::string(), 0.0, false};
+  return out;
+}
+
+ReadoutSizing SizeReadouts(int64_t rangeTicks, std::optional<int64_t> totalFrames) {
+  // Every digit as a zero: a proportional font's widest figures are no wider.
+  const auto zeros = [](std::string text) {
+    for (char& c : text)
+      if (c >= '1' && c <= '9') c = '0';
+    return text;
+  };
+  const TimeReadouts clock = ClockReadouts(0, rangeTicks, 0, true);
+  const TimeReadouts clockTotal = ClockReadouts(0, rangeTicks, 0, false);
+  ReadoutSizing out;
+  out.width1 = clock.current.minWidth;
+  out.width2 = std::max(clock.other.minWidth, clockTotal.other.minWidth);
+  out.titles1 = zeros(clockTotal.other.title);
+  out.titles2 = zeros(clock.other.title);
+  if (totalFrames) {
+    FrameReadoutInput in;
+    in.frameDuration = 1;
+    in.range = std::max<int64_t>(*totalFrames, 0);
+    in.lastDrawnFrame = 0;
+    in.remaining = true;
+    const TimeReadouts frames = FrameReadouts(in);
+    const TimeReadouts code = TimeCodeReadouts(std::nullopt, 25.0, 0);
+    out.width1 = std::max({out.width1, frames.current.minWidth, code.current.minWidth});
+    out.width2 = std::max(out.width2, frames.other.minWidth);
+    // Drop-frame codes mark their frames with ';'.
+    out.titles1 += "\n" + zeros(FormatFrameCount(in.range)) + "\n" + zeros(code.current.title) + "\n00:00:00;00";
+    out.titles2 += "\n" + zeros(frames.other.title);
+  }
   return out;
 }
 

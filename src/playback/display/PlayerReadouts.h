@@ -32,10 +32,9 @@ struct TimeReadouts {
   TimeReadout other;    // "Timecode2": duration or remaining time
 };
 
-// The clock format ("hmsf"); all values in ticks (10,000,000 per second). frameTicks is the duration of
-// the frame on screen: the remaining time counts from the end of that frame.
-TimeReadouts ClockReadouts(int64_t startTicks, int64_t endTicks, int64_t positionTicks, int64_t frameTicks,
-                           bool remaining);
+// The clock format ("hmsf"); all values in ticks (10,000,000 per second). The remaining time is the
+// total less the elapsed time as both are shown, so that the two read-outs always add up.
+TimeReadouts ClockReadouts(int64_t startTicks, int64_t endTicks, int64_t positionTicks, bool remaining);
 
 // The frame-count format ("frames"); all values in the video's time scale. lastDrawnFrame is the absolute
 // number of the frame last drawn, or empty when none was drawn yet (the position then counts).
@@ -54,6 +53,18 @@ TimeReadouts FrameReadouts(const FrameReadoutInput& in);
 // beyond the 32-bit range of frames, the text is "--:--:--:--".
 TimeReadouts TimeCodeReadouts(const std::optional<Quillmarsh::Mox::CTimeCode>& drawnCode,
                               std::optional<double> framesPerSecond, int64_t frameIndex);
+
+// The size the two time buttons keep whatever they show: the widest width of every format and of both
+// states of the second button (total or remaining), and the widest texts of those formats (digits as
+// zeros) for the window to measure in its font. rangeTicks is the play range; totalFrames is there
+// only when frames and time codes can be shown (a video reader).
+struct ReadoutSizing {
+  double width1 = 0.0;
+  double width2 = 0.0;
+  std::string titles1;  // one a line
+  std::string titles2;
+};
+ReadoutSizing SizeReadouts(int64_t rangeTicks, std::optional<int64_t> totalFrames);
 
 // The speed row: shown only when show is set and the speed is neither 0 nor 1.
 struct SpeedReadout {

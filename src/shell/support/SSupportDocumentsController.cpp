@@ -274,5 +274,17 @@ bool SSupportDocumentsController::CreateFileArchive() {
         Zell::Localize(lastFailure.Message()));
   }
   archivePath_ = folder.Path();
+  stagingFolder_ = holder.Path();
   return true;
+}
+
+void SSupportDocumentsController::ArchiveAndReveal() {
+  SSupportDocumentsControllerXp::ArchiveAndReveal();
+  if (stagingFolder_.empty()) return;
+  // A folder of ours (mode 0700); links in it are removed, never followed.
+  std::error_code error;
+  std::filesystem::remove_all(stagingFolder_, error);
+  if (error)
+    Zell::Log("support files staging folder %s not removed: %s", stagingFolder_.c_str(), error.message().c_str());
+  stagingFolder_.clear();
 }

@@ -54,6 +54,9 @@ class SSupportDocumentsController : public SSupportDocumentsControllerXp {
   // crash dumps and the other files. False (after the "Try again." alert) when the folder could not
   // be made; a failed copy is counted in its alert and the archive still counts as made.
   bool CreateFileArchive() override;
+  // The base's copy to the desktop, then the staging copy made by CreateFileArchive is removed: it
+  // holds the same private texts and is of no further use.
+  void ArchiveAndReveal() override;
 
   // The local time in the C library's fixed form ("Wed Jan  2 02:03:55 1980"), "" when it cannot
   // be made.
@@ -68,4 +71,7 @@ class SSupportDocumentsController : public SSupportDocumentsControllerXp {
   std::string JournalText(const char* which) const;
   // The primary screen as BMP bytes; empty when it cannot be grabbed.
   static std::string ScreenshotBytes();
+
+  // The fresh folder of ours that holds the last archive; "" once removed.
+  std::string stagingFolder_;
 };

@@ -32,6 +32,8 @@ DAlert::ModalRunner& Runner() {
 
 QLabel* TextLabel(const std::string& text, const char* name) {
   auto* label = new QLabel(QString::fromStdString(text));
+  // Alert texts often carry what a file or a server said: never read as markup.
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(QString::fromLatin1(name));
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -90,10 +92,11 @@ void DAlert::Run() {
     // Every button closes the alert, also one that has no completion to call.
     std::weak_ptr<DAlert> weak = std::static_pointer_cast<DAlert>(Sharable());
     const std::string title = titles[i];
-    QObject::connect(button, &QPushButton::clicked, button, [weak, title] {
+    QObject::connect(button, &QPushButton::clicked, button, [weak, title, i] {
       auto alert = weak.lock();
       if (!alert) return;
       alert->answered_ = true;
+      alert->SetPressedButton(static_cast<int>(i));
       alert->CloseCustom();
       if (alert->GetCompletion()) alert->GetCompletion()(title);
     });
@@ -129,6 +132,7 @@ bool DAlert::RunContent(QWidget* content) {
   // Not resizable: the size of its content.
   layout->setSizeConstraint(QLayout::SetFixedSize);
   answered_ = false;
+  SetPressedButton(-1);
   // Kept alive for the modal run: a completion may drop the caller's last reference.
   auto self = Sharable();
   {

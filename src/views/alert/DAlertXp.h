@@ -82,12 +82,17 @@ class DAlertXp : public DSharable {
   void SetStyle(Style style) { style_ = style; }
   int Option() const { return option_; }
   void SetOption(int option) { option_ = option; }
+  // The position of the button that answered the last run, from 0; -1 when none did. Titles may
+  // repeat: this tells the buttons apart.
+  int PressedButton() const { return pressedButton_; }
+  void SetPressedButton(int index) { pressedButton_ = index; }
   std::shared_ptr<DWindow> ParentWindow() const { return parent_.lock(); }
   void SetParentWindow(std::weak_ptr<DWindow> parent) { parent_ = std::move(parent); }
 
  private:
   Style style_ = kNone;
   int option_ = 1;
+  int pressedButton_ = -1;
   std::weak_ptr<DWindow> parent_;
   std::string title_ = "Alert";
   std::string message_ = "An error occurred.";

@@ -1,8 +1,10 @@
 #include "views/controls/DButton.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/application/DApp.h"
 #include "app/application/QStringConversion.h"
@@ -89,6 +91,9 @@ void DButton::DidChangeProperty(const DProperty& property) {
   } else if (&property == &titlePosition_) {
     RebuildTemplate();
     CalculateMinMax();
+  } else if (&property == &sizingTitles_) {
+    RebuildTemplate();
+    CalculateMinMax();
   }
 }
 
@@ -116,7 +121,8 @@ void DButton::RebuildTemplate() {
   button_->SetTitle(ToQString(title_()));
   if (titlePosition_() == kUnder) {
     button_->SetLook(DSysButton::Look::kTitleUnder);
-  } else if (!title_().empty()) {
+  } else if (!title_().empty() || !sizingTitles_().empty()) {
+    // A read-out with nothing to show keeps its frame at its width.
     button_->SetLook(DSysButton::Look::kTitleCentered);
   } else {
     button_->SetLook(DSysButton::Look::kNoTitle);
@@ -130,6 +136,12 @@ bool DButton::DoMinMaxCalculation() {
   const QSize hint = button_->sizeHint();
   double width = hint.width() + (padded ? 14.0 : 0.0);
   double height = hint.height();
+  if (!sizingTitles_().empty()) {
+    const bool gridded = !imageSet_ || !imageSet_->nineGrid_().IsEmpty();
+    const QFontMetrics metrics(button_->font());
+    for (const QString& line : ToQString(sizingTitles_()).split(u'\n', Qt::SkipEmptyParts))
+      width = std::max(width, std::ceil(double(metrics.horizontalAdvance(line))) + (gridded ? 14.0 : 0.0));
+  }
   if (imageSet_) {
     const DSize size = imageSet_->Size();
     const DThickness margin = margin_();

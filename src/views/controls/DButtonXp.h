@@ -36,6 +36,7 @@ class DButtonXp : public DBaseView {
   static constexpr const char* kDrawFocusRing = "DrawFocusRing";
   static constexpr const char* kClick = "Click";
   static constexpr const char* kActionMenu = "ActionMenu";
+  static constexpr const char* kSizingTitles = "SizingTitles";
   // Values of "Style" and "TitlePosition".
   static constexpr const char* kPushStyle = "Push";
   static constexpr const char* kToggleStyle = "Toggle";
@@ -78,6 +79,9 @@ class DButtonXp : public DBaseView {
   // The drop-down menu of an "Action" button.
   DPropertyObjectT<DMenuItemXp> actionMenu_{this, kActionMenu};
   DAction click_{this, kClick};
+  // Titles, one a line, that the button is measured for besides its own: a button whose title
+  // changes (a read-out) is as wide as the widest of them and keeps its place whatever it shows.
+  DPropertyT<std::string> sizingTitles_{this, kSizingTitles};
 };
 
 }  // namespace Zell
