@@ -193,34 +193,49 @@ TEST_F(PlaybackFixesTest, WhenTheSoundOutlastsThePictureTheLastFrameHolds) {
   EXPECT_LT(back.rmse, 0.05);
 }
 
-// Played for a second and paused: a step forward shows the next frame, a step back the one before.
+// Played and paused: a step forward shows the next frame, a step back the one before. The pause comes
+// as soon as the picture moves, and the step is judged from where it rested: a slow machine may take
+// long to deliver the key, and the clip leaves it seconds of room before its last frame.
 TEST_F(PlaybackFixesTest, TheStepsRightAfterAPauseShowTheNeighbouringFrames) {
   ClipSpec spec = SmallClip(6.0);
   spec.gop = 150;  // the whole clip one group of pictures: a step back decodes from its start
   const std::string clip = Clip(spec);
   ASSERT_FALSE(clip.empty());
+  const int lastFrame = int(spec.seconds * spec.fps) - 1;
   const WindowId window = Open(clip);
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(WaitForFrame(window, clip, spec, 0, 0, 2, "opened"));
+  // The frames a pause is looked for among are decoded now: on a busy machine that takes seconds,
+  // which must not count against the wait for the picture to rest.
+  FrameShown(window, clip, spec, 0, lastFrame, "");
+  int resting = 0;
   for (const char* step : {"period", "comma"}) {
     SCOPED_TRACE(step);
     X().Key("l");
-    // It plays until the picture is past its first frames: a first play may start late on a busy machine.
-    ASSERT_TRUE(X().WaitUntil([&] { return FrameShown(window, clip, spec, 10, 149, "").rmse < 0.05; },
-                              "the picture playing on past frame 10"));
+    // A first play may start late on a busy machine: the pause waits for the picture to leave the
+    // frame it rested on.
+    ASSERT_TRUE(X().WaitUntil(
+        [&] {
+          const ShownFrame now = FrameShown(window, clip, spec, resting, resting, "");
+          return now.frame >= 0 && now.rmse >= 0.05;
+        },
+        "the picture playing on from frame " + std::to_string(resting)));
     X().Key("k");
     ShownFrame paused;
     ASSERT_TRUE(X().WaitUntil(
         [&] {
-          const ShownFrame now = FrameShown(window, clip, spec, 10, 149, "paused");
+          const ShownFrame now = FrameShown(window, clip, spec, resting, lastFrame, "paused");
           const bool still = now.frame >= 0 && now.frame == paused.frame && now.rmse < 0.05;
           paused = now;
           return still;
         },
         "the picture resting after the pause"));
+    ASSERT_GT(paused.frame, resting) << "the pause came before the picture moved on";
+    ASSERT_LT(paused.frame, lastFrame) << "the play reached the last frame before the pause: no next frame";
     const int expected = paused.frame + (std::string(step) == "period" ? 1 : -1);
     X().Key(step);
     EXPECT_TRUE(WaitForFrame(window, clip, spec, expected, expected - 2, expected + 2, "the step"));
+    resting = expected;
   }
 }
 

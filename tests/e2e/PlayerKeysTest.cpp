@@ -58,11 +58,23 @@ class PlayerKeysTest : public E2eTest {
         name + ": " + key + " showing frame " + std::to_string(from + by));
     X().KeepScreenshot(name);
   }
+  // Each round plays on from where the last one rested and a busy machine pauses it late: the round
+  // ends back at the start (Home, while the keys are known to reach the player), so that every
+  // pause leaves the clip's whole length for a next frame.
   void PlayPauseAndStep(const std::string& name) {
     const int paused = PlayAndPause(name);
+    const int lastFrame = static_cast<int>(spec_.seconds * spec_.fps) - 1;
     ASSERT_GT(paused, 0) << name;
+    ASSERT_LT(paused, lastFrame) << name << ": the play reached the last frame before the pause";
     Step("Right", paused, 1, name + "-right");
     Step("Left", paused + 1, -1, name + "-left");
+    X().Key("Home");
+    ASSERT_TRUE(X().WaitUntil(
+        [&] {
+          const ShownFrame shown = FrameShown(window_, clip_, spec_, 0, 2, "");
+          return shown.frame == 0 && shown.rmse < 0.05;
+        },
+        name + ": Home showing the first frame"));
   }
 
   ClipSpec spec_;  // 10 s, 1280x720, 25 fps, 440 Hz

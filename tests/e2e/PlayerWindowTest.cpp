@@ -53,8 +53,9 @@ TEST_F(PlayerWindowTest, OpensOnTheFirstFrameAndThePlayButtonPlaysAndPauses) {
   const QImage paused = Settled(picture);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LT(Rmse(X().GrabRegion(picture), paused), 0.002) << "the picture moved on after the pause";
-  // Wherever it stopped within four seconds, on a busy machine too.
-  const ShownFrame rest = FrameShown(window, clip, spec_, 1, 100, "paused");
+  // Wherever it stopped: a busy machine may deliver the click late, so the whole clip is looked in.
+  const int lastFrame = static_cast<int>(spec_.seconds * spec_.fps) - 1;
+  const ShownFrame rest = FrameShown(window, clip, spec_, 1, lastFrame, "paused");
   EXPECT_GT(rest.frame, 1);
   EXPECT_LT(rest.rmse, 0.05) << "frame " << rest.frame << " at " << rest.picture.x() << "," << rest.picture.y() << " "
                              << rest.picture.width() << "x" << rest.picture.height();

@@ -643,14 +643,20 @@ TEST_F(AudioPlaybackSessionTest, NewDefaultSinkIsReportedOnceOnTheUiThread) {
 
 // --- the clock against the sink ---
 
-// How far the session's clock lies outside two fresh reports of the server taken around it; -1
-// when the server cannot tell.
+// How far the session's clock lies outside what the sink can have played while it was read, from two
+// fresh reports of the server around it; -1 when the server cannot tell. Each report holds what the
+// sink had played at some moment between its request and its answer, and the sink plays at most in
+// real time: so a pause of this thread, of its sound-server thread or of the server anywhere widens
+// the bounds instead of counting as an error of the clock.
 int64_t OffsetFromTheSink(AudioPlaybackSession& session) {
-  const int64_t before = session.ServerPosition();
-  const int64_t clock = session.CurrentPosition();
-  const int64_t after = session.ServerPosition();
-  if (before < 0 || after < 0) return -1;
-  return clock < before ? before - clock : clock > after ? clock - after : 0;
+  AudioPlaybackSession::ServerReport first;
+  AudioPlaybackSession::ServerReport second;
+  if (!session.ReportFromServer(first)) return -1;
+  const ClockReading clock = ReadClock(session);
+  if (!session.ReportFromServer(second)) return -1;
+  const int64_t lowest = std::max(first.position, second.position - (second.received - clock.before));
+  const int64_t highest = std::min(second.position, first.position + (clock.after - first.sent));
+  return clock.position < lowest ? lowest - clock.position : clock.position > highest ? clock.position - highest : 0;
 }
 
 // From the start, before the sink plays anything, through a source that hangs for 300 ms and the

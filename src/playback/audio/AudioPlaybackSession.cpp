@@ -480,8 +480,11 @@ bool AudioPlaybackSession::HeardStreamTime(uint64_t& time) {
   const uint64_t held = timing->sink_usec;
   if (timing->playing) {
     // Carried on since the report while the server plays, but never past the data written: a
-    // stalled source stops the clock with the sound.
-    uint64_t carried = timing->transport_usec + pa_timeval_age(&timing->timestamp);
+    // stalled source stops the clock with the sound. From the report's own stamp, the moment the
+    // server answered: the time the request took to reach it (libpulse's transport time, which on a
+    // busy machine holds the wait for our own loop to send it) had already played when it measured,
+    // and counting it again put the clock that far ahead of the sink.
+    uint64_t carried = pa_timeval_age(&timing->timestamp);
     if (!timing->write_index_corrupt) {
       const uint64_t written = usec(timing->write_index);
       carried = written > handed ? std::min(carried, written - handed) : 0;
@@ -735,6 +738,24 @@ int64_t AudioPlaybackSession::ServerPosition() {
   if (pa_stream_get_time(pulse.stream, &time) != 0) return -1;
   const int64_t played = time > pulse.deviceBasePosition ? StreamTicks(int64_t(time - pulse.deviceBasePosition)) : 0;
   return basePosition_ + playedTime_ + played;
+}
+
+bool AudioPlaybackSession::ReportFromServer(ServerReport& report) {
+  Pulse& pulse = *pulse_;
+  if (!pulse.deviceStarted || pulse.stream == nullptr) return false;
+  PulseServer::ScopedLock lock(pulse.server);
+  report.sent = CurrentTime();
+  if (!pulse.server.Wait(pa_stream_update_timing_info(pulse.stream, PulseServer::SignalStream, pulse.server.Loop())))
+    return false;
+  report.received = CurrentTime();
+  const pa_timing_info* timing = pa_stream_get_timing_info(pulse.stream);
+  if (timing == nullptr || timing->read_index_corrupt) return false;
+  const uint64_t handed =
+      pa_bytes_to_usec(uint64_t(std::max<int64_t>(timing->read_index, 0)), pa_stream_get_sample_spec(pulse.stream));
+  const uint64_t time = handed > timing->sink_usec ? handed - timing->sink_usec : 0;
+  report.position = basePosition_ + playedTime_ +
+                    (time > pulse.deviceBasePosition ? StreamTicks(int64_t(time - pulse.deviceBasePosition)) : 0);
+  return true;
 }
 
 bool AudioPlaybackSession::SourceRanDry() const { return pulse_->sourceRanDry.load(); }

@@ -39,6 +39,16 @@ class AudioPlaybackSession : public AudioPlaybackSessionXp, public std::enable_s
   // on between reads: what the sink plays now, for measuring the clock against. -1 while the device
   // does not run or the server cannot tell. UI thread.
   int64_t ServerPosition();
+  // A fresh timing report of the server: the position (100 ns) the sink played when the server made
+  // it, somewhere between `sent` and `received` on CurrentTime's clock. The sink plays at most in
+  // real time, so two reports bound what it played at any moment between them, however late the
+  // answers came. False while the device does not run or the server cannot tell. UI thread.
+  struct ServerReport {
+    int64_t position = 0;
+    int64_t sent = 0;
+    int64_t received = 0;
+  };
+  bool ReportFromServer(ServerReport& report);
   // True once the source has handed its last sample and the server plays out what is queued.
   bool SourceRanDry() const;
 
