@@ -412,7 +412,10 @@ TEST_F(SupportDocumentsTest, WithoutAFileManagerTheAlertSaysWhereTheDocumentsAre
   EXPECT_EQ(alerts_[0].title, "Error");
   EXPECT_EQ(alerts_[0].message, "No file manager could be started to show the support documents.");
   EXPECT_EQ(alerts_[0].informative, "They are in " + DesktopCopy() + ".");
-  EXPECT_EQ(Names(DesktopCopy()), Names(controller_->archivePath_()));
+  // The documents are on the desktop, where the alert says, and the staging copy is gone.
+  EXPECT_EQ(Names(DesktopCopy()).size(), 6u);
+  EXPECT_EQ(File(DesktopCopy(), Base() + " SystemLog.txt"), "1 kernel: started\n");
+  EXPECT_TRUE(Names(temporary_.Path()).empty());
   EXPECT_FALSE(controller_->IsWindowVisible());
 }
 
