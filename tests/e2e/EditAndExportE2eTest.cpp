@@ -7,9 +7,9 @@
 // ffmpeg's crop and scale of the same frame.
 
 #include "e2e/E2eTest.h"
+#include "e2e/InProcessWidgets.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -127,15 +127,7 @@ class EditAndExportE2eTest : public E2eTest {
   }
   // Types the path into the save panel that is up and saves.
   void SaveAs(const std::string& path) {
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return InProcessApplication::OnMain([] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-              if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return true;
-            return false;
-          });
-        },
-        "the save panel"));
+    ASSERT_TRUE(X().WaitUntil([] { return SavePanelHasFocus(); }, "the save panel with the focus"));
     X().Key("ctrl+a");
     EXPECT_TRUE(X().Run({"xdotool", "type", "--delay", "10", path}).Ok());
     X().Key("Return");

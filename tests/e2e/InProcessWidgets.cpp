@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,6 +92,14 @@ std::vector<std::string> MenuEntries(const std::string& title) {
       for (QAction* entry : action->menu()->actions())
         if (!entry->isSeparator()) texts.push_back(entry->text().toStdString());
     return texts;
+  });
+}
+
+bool SavePanelHasFocus() {
+  return InProcessApplication::OnMain([] {
+    QWidget* focus = QApplication::focusWidget();
+    auto* panel = focus ? qobject_cast<QFileDialog*>(focus->window()) : nullptr;
+    return panel && panel->isVisible();
   });
 }
 

@@ -34,4 +34,8 @@ ShownAlert AlertOnScreen();
 // The texts of the entries of the menu `title` of a player's menu strip ("Play\tSpace").
 std::vector<std::string> MenuEntries(const std::string& title);
 
+// Whether a shown save or open panel holds the keyboard focus, so that typed keys reach its name
+// field rather than the window it came from.
+bool SavePanelHasFocus();
+
 }  // namespace tavrel::e2e

@@ -91,7 +91,8 @@ TEST_F(WindowKeysE2eTest, AboutPreferencesAndExportProgressAnswerTheUsualKeys) {
     const WindowId details = Shown("Export Movie", "export-details");
     ASSERT_NE(details, 0u);
     X().Key("Return");
-    ASSERT_TRUE(X().WaitUntil([&] { return X().FocusedWindow() != details; }, "the movie's save panel"));
+    ASSERT_TRUE(X().WaitUntil([] { return SavePanelHasFocus(); }, "the movie's save panel with the focus"));
+    X().Key("ctrl+a");
     X().Run({"xdotool", "type", "--delay", "20", written});
     X().Key("Return");
     ASSERT_TRUE(X().WaitUntil([&] { return fs::exists(written) && fs::file_size(written) > 0; }, "the movie written",
