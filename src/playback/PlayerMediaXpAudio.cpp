@@ -15,6 +15,7 @@
 #include "playback/PlayerControllerXp.h"
 
 using namespace Quillmarsh::Mox;
+using Tavrel::PlayState;
 
 bool PlayerMediaXp::PullAudioSample(CAudioSample*& out) { return audio_.Pull(out); }
 
