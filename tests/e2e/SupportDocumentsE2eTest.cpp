@@ -162,6 +162,18 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text) {
 
 class GermanDesktopSupportDocumentsE2eTest : public CapturedDesktopE2eTest {
  protected:
+  // Waits until "OtherFilesToCollect" holds the paths, in order, and the window's list shows each.
+  bool WaitForListed(const std::vector<std::string>& paths, const std::string& what) {
+    return X().WaitUntil([&] { return OtherFiles() == paths; }, what + " on the list") &&
+           X().WaitUntil(
+               [&] {
+                 const std::vector<std::string> shown = LabelsOf("Support Documents");
+                 return std::all_of(paths.begin(), paths.end(),
+                                    [&](const auto& path) { return Contains(shown, path); });
+               },
+               "the window listing " + what);
+  }
+
   void SetUp() override {
     const char* before = std::setlocale(LC_ALL, nullptr);
     const std::string previous = before ? before : "C";
@@ -220,13 +232,7 @@ TEST_F(GermanDesktopSupportDocumentsE2eTest, FilesAddedThroughThePanelAndADropGo
     X().Key("ctrl+a");
     EXPECT_TRUE(X().Run({"xdotool", "type", "--delay", "10", "\"kept-notes.txt\" \"removed-notes.txt\""}).Ok());
     X().Key("Return");
-    ASSERT_TRUE(X().WaitUntil(
-        [&] {
-          return OtherFiles() == std::vector<std::string>{kept, removed};
-        },
-        "both files from the panel on the list"));
-    ASSERT_TRUE(X().WaitUntil([&] { return Contains(LabelsOf("Support Documents"), removed); },
-                              "the window listing the files"));
+    ASSERT_TRUE(WaitForListed({kept, removed}, "both files from the panel"));
     X().KeepScreenshot("two files added");
     // The second row, then "Remove".
     const QPoint second = InProcessApplication::OnMain([] {
@@ -249,7 +255,7 @@ TEST_F(GermanDesktopSupportDocumentsE2eTest, FilesAddedThroughThePanelAndADropGo
         },
         "the second file selected"));
     X().Click(remove.center());
-    ASSERT_TRUE(X().WaitUntil([&] { return OtherFiles() == std::vector<std::string>{kept}; }, "the second file off"));
+    ASSERT_TRUE(WaitForListed({kept}, "the first file alone"));
 
     // One file dragged from another program and dropped on the window.
     ChildProcess::Options options;
@@ -269,13 +275,7 @@ TEST_F(GermanDesktopSupportDocumentsE2eTest, FilesAddedThroughThePanelAndADropGo
     X().MoveMouse(to + QPoint(4, 4));
     X().MoveMouse(to);
     X().ButtonUp();
-    ASSERT_TRUE(X().WaitUntil(
-        [&] {
-          return OtherFiles() == std::vector<std::string>{kept, dropped};
-        },
-        "the dropped file on the list"));
-    ASSERT_TRUE(X().WaitUntil([&] { return Contains(LabelsOf("Support Documents"), dropped); },
-                              "the window listing the dropped file"));
+    ASSERT_TRUE(WaitForListed({kept, dropped}, "the dropped file"));
     const QImage filled = X().GrabWindow(*window);
     X().KeepScreenshot("filled window", filled);
     EXPECT_TRUE(NotBlank(filled));
