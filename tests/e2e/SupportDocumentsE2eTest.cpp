@@ -262,6 +262,7 @@ TEST_F(GermanDesktopSupportDocumentsE2eTest, FilesAddedThroughThePanelAndADropGo
     options.environment = X().DisplayEnvironment();
     options.environment["QT_QPA_PLATFORM"] = "xcb";
     options.environment["LC_ALL"] = std::nullopt;
+    options.logFile = files.At("drag-source.log");
     ChildProcess source({TAVREL_DRAG_SOURCE, dropped}, options);
     ASSERT_TRUE(source.Started());
     const auto sourceWindow = X().WaitForWindow("Drag Source");
@@ -276,6 +277,9 @@ TEST_F(GermanDesktopSupportDocumentsE2eTest, FilesAddedThroughThePanelAndADropGo
     X().MoveMouse(to);
     X().ButtonUp();
     ASSERT_TRUE(WaitForListed({kept, dropped}, "the dropped file"));
+    // The other program was told that its drop was taken.
+    EXPECT_TRUE(X().WaitUntil([&] { return ReadText(options.logFile).find("dropped\n") != std::string::npos; },
+                              "the drag source told of the drop"));
     const QImage filled = X().GrabWindow(*window);
     X().KeepScreenshot("filled window", filled);
     EXPECT_TRUE(NotBlank(filled));
