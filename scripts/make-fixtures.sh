@@ -335,9 +335,11 @@ make sei-base.hevc -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
 make cover.m4a -f lavfi -i sine=frequency=440:sample_rate=48000:duration=20 -f lavfi -i color=c=red:size=64x64:duration=1 \
   -map 0 -map 1 -frames:v 1 -c:a aac -c:v png -disposition:v:0 attached_pic -f ipod
 
-# Captions in the pictures (CC1-CC4 and 708 services 1 and 2) and a 2,000-event DVD subtitle track, from
-# the build's own program: the ffmpeg command attaches no A/53 data and encodes DVD subtitles only from
-# bitmaps. MPEG-2 in MPEG-TS as broadcast carries it; H.264 with B-frames in MP4.
+# Captions in the pictures (CC1-CC4 and 708 services 1 to 6) and a 2,000-event DVD subtitle track, from
+# the build's own program: the ffmpeg command attaches no A/53 data (to HEVC none at all) and encodes
+# DVD subtitles only from bitmaps. MPEG-2 in MPEG-TS as broadcast carries it; H.264 with B-frames in
+# MP4; HEVC with B-frames in MP4 (length-prefixed units) and in MPEG-TS (start codes). The caption
+# files are named apart from the earlier ones of two 708 services, which a kept folder may still hold.
 if [[ -n $maker ]]; then
   made() {  # made <file> <maker arguments...>: as make, through the program
     local file=$1; shift
@@ -345,13 +347,17 @@ if [[ -n $maker ]]; then
     "$maker" "$1" "tmp-$file" "${@:2}"
     mv "tmp-$file" "$file"
   }
-  made captions-h264.mp4 captions h264 10
-  made captions-mpeg2.ts captions mpeg2 10
+  made cc-h264.mp4 captions h264 10
+  made cc-mpeg2.ts captions mpeg2 10
+  made cc-hevc.mp4 captions hevc 10
+  made cc-hevc.ts captions hevc 10
   made dvdsub-2000.mkv dvdsub 2000
   # Seeking in Matroska beside a VobSub track (the DVD subtitles' first three seconds).
   make seek-vobsub.mkv -i seek-h264.mkv -i dvdsub-2000.mkv -map 0:v -map 1:s -c copy -t 3 -f matroska
-  # FFmpeg's own 608 decoder over the same data, CC1 as SRT: what the converter's CC1 must equal.
-  make captions-h264.cc1.srt -f lavfi -i "movie=captions-h264.mp4[out0+subcc]" -map 0:1 -c:s srt -f srt
+  # FFmpeg's own 608 decoder over the same data (its decoders hand it the pictures' caption data), field
+  # 1 as SRT: what the converter's CC1 and CC2 together must equal.
+  make cc-h264.cc1.srt -f lavfi -i "movie=cc-h264.mp4[out0+subcc]" -map 0:1 -c:s srt -f srt
+  make cc-hevc.cc1.srt -f lavfi -i "movie=cc-hevc.mp4[out0+subcc]" -map 0:1 -c:s srt -f srt
 fi
 # AAC in MP4 whose edit ends 864 samples into the last frame (59,232 samples), beside the ffmpeg
 # command's decode, which keeps the whole frame.

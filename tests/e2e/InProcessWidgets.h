@@ -16,6 +16,10 @@ namespace tavrel::e2e {
 // `windowSuffix` (" - Tavrel" for the players); null when there is none.
 QPoint MenuTitleOnScreen(const std::string& title, const std::string& windowSuffix = " - Tavrel");
 
+// The centre of the entry titled `entry` of the menu that is open now (a menu of a strip or a
+// pop-up); null while none is open or it has no such entry.
+QPoint OpenMenuEntryOnScreen(const std::string& entry);
+
 // The screen rectangle of the shown push button with this text in the shown window of this title;
 // empty when there is none. `hint` gets the width the button's text needs.
 QRect ButtonOnScreen(const std::string& windowTitle, const std::string& text, int* hint = nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
 #include <string>
@@ -358,6 +359,11 @@ const CaptionCase kCaptionCases[] = {
     {"CC4", 3, "CC four", 3.5, 4.5},
     {"Service1", 10, "Service one", 0.5, 1.5},
     {"Service2", 11, "Service two", 2.5, 3.5},
+    {"Service3", 12, "Service three", 1.0, 2.0},
+    {"Service4", 13, "Service four", 3.0, 4.0},
+    // Services 5 and 6 come in the caption channel packets of services 1 and 2.
+    {"Service5", 14, "Service five", 1.5, 2.5},
+    {"Service6", 15, "Service six", 3.5, 4.5},
 };
 
 class CaptionChannels : public ::testing::TestWithParam<std::tuple<const char*, CaptionCase>> {};
@@ -396,7 +402,9 @@ std::vector<SrtCue> ReadSrt(const std::string& path) {
 }  // namespace
 
 // Each 608 channel and 708 service of the pictures gives its own text, from the picture that shows it
-// to the one that clears it, in both 5 s cycles of the file, and draws it in the lower third.
+// to the one that clears it, in both 5 s cycles of the file, and draws it in the lower third: in
+// MPEG-2 user data, in the SEI of H.264 and in the prefix SEI of HEVC, length-prefixed in MP4 and
+// after start codes in MPEG-TS.
 TEST_P(CaptionChannels, GiveTheirOwnTextAtItsTimes) {
   const auto& [file, want] = GetParam();
   RObject<CAssetReader2> reader = OpenFixture(file);
@@ -432,34 +440,39 @@ TEST_P(CaptionChannels, GiveTheirOwnTextAtItsTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CAssetSubtitleConverter, CaptionChannels,
-                         ::testing::Combine(::testing::Values("captions-h264.mp4", "captions-mpeg2.ts"),
+                         ::testing::Combine(::testing::Values("cc-h264.mp4", "cc-mpeg2.ts", "cc-hevc.mp4",
+                                                              "cc-hevc.ts"),
                                             ::testing::ValuesIn(kCaptionCases)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param)).substr(9, 4) + "_" +
-                                  std::get<1>(info.param).name;
+                           std::string file = std::string(std::get<0>(info.param)).substr(3);
+                           std::replace(file.begin(), file.end(), '.', '_');
+                           return file + "_" + std::get<1>(info.param).name;
                          });
 
 // FFmpeg's own 608 decoder over the whole of field 1 (it does not part CC1 from CC2) gives exactly
-// the cues of our CC1 and CC2 together, with the same times.
+// the cues of our CC1 and CC2 together, with the same times: the captions of HEVC as those of H.264.
 TEST(CAssetSubtitleConverter, Field1CaptionsMatchFFmpegsDecoder) {
-  const std::vector<SrtCue> oracle = ReadSrt(FixturePath("captions-h264.cc1.srt"));
-  ASSERT_GE(oracle.size(), 2u);
-  RObject<CAssetReader2> reader = OpenFixture("captions-h264.mp4");
-  ASSERT_TRUE(reader);
-  RObject<CAssetSubtitleConverter> cc1 = Begun(reader->CreateCaptionConverter(0), 0);
-  RObject<CAssetSubtitleConverter> cc2 = Begun(reader->CreateCaptionConverter(0), 1);
-  ASSERT_TRUE(cc1 && cc2);
-  const long long scale = cc1->GetTimeScale();
-  for (const SrtCue& cue : oracle) {
-    const double middle = double(cue.startMs + cue.endMs) / 2000.0;
-    RObject<CSubtitleSample> one = SampleAt(*cc1, middle), two = SampleAt(*cc2, middle);
-    ASSERT_TRUE(one && two);
-    const bool onOne = one->HasDataReference();
-    EXPECT_NE(onOne, two->HasDataReference()) << cue.text << ": on one channel";
-    CSubtitleSample* ours = onOne ? one.get() : two.get();
-    EXPECT_EQ(TextOf(ours), cue.text);
-    EXPECT_EQ(ours->GetCompositionTime() * 1000 / scale, cue.startMs) << cue.text;
-    EXPECT_EQ((ours->GetCompositionTime() + ours->GetDuration()) * 1000 / scale, cue.endMs) << cue.text;
+  for (const char* file : {"cc-h264", "cc-hevc"}) {
+    SCOPED_TRACE(file);
+    const std::vector<SrtCue> oracle = ReadSrt(FixturePath(std::string(file) + ".cc1.srt"));
+    ASSERT_GE(oracle.size(), 4u);
+    RObject<CAssetReader2> reader = OpenFixture(std::string(file) + ".mp4");
+    ASSERT_TRUE(reader);
+    RObject<CAssetSubtitleConverter> cc1 = Begun(reader->CreateCaptionConverter(0), 0);
+    RObject<CAssetSubtitleConverter> cc2 = Begun(reader->CreateCaptionConverter(0), 1);
+    ASSERT_TRUE(cc1 && cc2);
+    const long long scale = cc1->GetTimeScale();
+    for (const SrtCue& cue : oracle) {
+      const double middle = double(cue.startMs + cue.endMs) / 2000.0;
+      RObject<CSubtitleSample> one = SampleAt(*cc1, middle), two = SampleAt(*cc2, middle);
+      ASSERT_TRUE(one && two);
+      const bool onOne = one->HasDataReference();
+      EXPECT_NE(onOne, two->HasDataReference()) << cue.text << ": on one channel";
+      CSubtitleSample* ours = onOne ? one.get() : two.get();
+      EXPECT_EQ(TextOf(ours), cue.text);
+      EXPECT_EQ(ours->GetCompositionTime() * 1000 / scale, cue.startMs) << cue.text;
+      EXPECT_EQ((ours->GetCompositionTime() + ours->GetDuration()) * 1000 / scale, cue.endMs) << cue.text;
+    }
   }
 }
 

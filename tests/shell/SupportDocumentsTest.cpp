@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "ShellTesting.h"
+#include "app/panels/DFilePanel.h"
 #include "app/workspace/DWorkspace.h"
 #include "core/object/DCreate.h"
 #include "core/util/DTime.h"
@@ -32,7 +34,12 @@
 #include "shell/SAppPreferences.h"
 #include "shell/support/SSupportDocumentsController.h"
 #include "views/QtApplication.h"
+#include "views/DropEvents.h"
 #include "views/alert/DAlert.h"
+#include "views/controls/DButton.h"
+#include "views/controls/DSysButton.h"
+#include "views/controls/DSysListView.h"
+#include "views/controls/DTableView.h"
 
 namespace {
 
@@ -532,6 +539,136 @@ TEST_F(SupportDocumentsTest, ASecondGatherCommandCollectsNothingAgain) {
   EXPECT_EQ(ran_.size(), runs);
   shown->TryToClose();
   Zell::DApp()->RemoveWindowController(shown);
+}
+
+// The other files as the window adds and takes them off: its "Add Files..." button runs the
+// several-files open panel (answered by the test) and a drop on the window brings files too; only
+// regular files are taken, each once; the "Remove" button is enabled while files are selected and
+// takes those off. The list of the window shows what the archive will get, and gets.
+class SupportDocumentsWindowTest : public SupportDocumentsTest {
+ protected:
+  void SetUp() override {
+    SupportDocumentsTest::SetUp();
+    previousScript_ = Zell::DFilePanel::SetDialogScript([this](const Zell::DFilePanelRequest& request) {
+      asked_.push_back(request.kind);
+      Zell::DFilePanelAnswer answer;
+      if (answers_.empty()) return answer;  // cancelled
+      answer.paths = answers_.front();
+      answer.confirmed = !answer.paths.empty();
+      answers_.erase(answers_.begin());
+      return answer;
+    });
+  }
+  void TearDown() override {
+    Zell::DFilePanel::SetDialogScript(previousScript_);
+    SupportDocumentsTest::TearDown();
+  }
+
+  std::shared_ptr<Zell::DButton> Button(const char* name) const {
+    return Zell::DCast<Zell::DButton>(controller_->FindViewByName(name));
+  }
+  // Clicks the button's widget as the user does; false without one.
+  bool Click(const char* name) const {
+    auto button = Button(name);
+    if (!button || !button->Widget()) return false;
+    button->Widget()->click();
+    return true;
+  }
+  std::vector<std::string> Collected() const {
+    std::vector<std::string> paths;
+    for (const auto& file : controller_->otherFilesToCollect_()) paths.push_back(file->path_());
+    return paths;
+  }
+  // The paths the window's list of other files shows, row by row, once it shows `rows`.
+  std::vector<std::string> Shown(int rows) const {
+    auto table = Zell::DCast<Zell::DTableView>(controller_->FindViewByName("OtherFileList"));
+    if (!table || !table->Widget()) return {"<no list>"};
+    tavrel::test::WaitFor([&] { return table->Widget()->model()->rowCount() == rows; });
+    std::vector<std::string> paths;
+    for (const auto& cell : table->CellViews())
+      if (auto path = cell->FindViewByName("FilePath")) paths.push_back(path->AsStringForKeyPath("Text"));
+    return paths;
+  }
+  // Drops the files on the widget of the named view of the window, as the platform delivers a drop.
+  bool DropOn(const char* name, const std::vector<std::string>& paths) const {
+    auto view = Zell::DCast<Zell::DBaseView>(controller_->FindViewByName(name));
+    if (!view || !view->Element()) return false;
+    QList<QUrl> urls;
+    for (const auto& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    return tavrel::test::DropUrls(view->Element(), urls);
+  }
+
+  std::vector<std::vector<std::string>> answers_;
+  std::vector<Zell::DFilePanelRequest::Kind> asked_;
+  Zell::DFilePanel::DialogScript previousScript_;
+};
+
+TEST_F(SupportDocumentsWindowTest, TheAddFilesPanelAddsEachChosenFileOnce) {
+  const std::string notes = home_.Write("a/notes.txt", "notes");
+  const std::string log = home_.Write("b/run 1.log", "log");
+  Open();
+  // A folder, a missing file and a repeat are passed over.
+  answers_ = {{notes, home_.At("a"), home_.At("missing.txt"), notes}, {log, notes}};
+  ASSERT_TRUE(Click("AddFilesButton"));
+  EXPECT_EQ(asked_, std::vector<Zell::DFilePanelRequest::Kind>{Zell::DFilePanelRequest::Kind::kOpenFiles});
+  EXPECT_EQ(Collected(), std::vector<std::string>{notes});
+  ASSERT_TRUE(Click("AddFilesButton"));
+  EXPECT_EQ(Collected(), (std::vector<std::string>{notes, log}));
+  EXPECT_EQ(Shown(2), (std::vector<std::string>{notes, log}));
+  // A cancelled panel changes nothing.
+  ASSERT_TRUE(Click("AddFilesButton"));
+  EXPECT_EQ(asked_.size(), 3u);
+  EXPECT_EQ(Collected(), (std::vector<std::string>{notes, log}));
+
+  ASSERT_TRUE(controller_->CreateFileArchive());
+  EXPECT_TRUE(alerts_.empty()) << alerts_[0].message;
+  EXPECT_EQ(File(controller_->archivePath_(), "notes.txt"), "notes");
+  EXPECT_EQ(File(controller_->archivePath_(), "run 1.log"), "log");
+}
+
+TEST_F(SupportDocumentsWindowTest, FilesDroppedOnTheWindowJoinTheOtherFiles) {
+  const std::string first = home_.Write("drop/first.txt", "first");
+  const std::string second = home_.Write("drop/Caf\u00e9 second.txt", "second");
+  Open();
+  // Anywhere on the window: on the list itself, and on the heading.
+  EXPECT_TRUE(DropOn("OtherFileList", {first, home_.At("drop")}));
+  EXPECT_EQ(Collected(), std::vector<std::string>{first});
+  EXPECT_TRUE(DropOn("Heading", {second, first}));
+  EXPECT_EQ(Collected(), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(Shown(2), (std::vector<std::string>{first, second}));
+  // A drop with no new file is refused and changes nothing.
+  EXPECT_FALSE(DropOn("Content", {first, home_.At("drop")}));
+  EXPECT_EQ(Collected(), (std::vector<std::string>{first, second}));
+}
+
+TEST_F(SupportDocumentsWindowTest, RemoveTakesTheSelectedFilesOffTheList) {
+  const std::string a = home_.Write("a.txt", "a"), b = home_.Write("b.txt", "b"), c = home_.Write("c.txt", "c");
+  Open();
+  AddOtherFiles({a, b, c});
+  ASSERT_TRUE(Button("RemoveFilesButton"));
+  EXPECT_FALSE(Button("RemoveFilesButton")->enabled_()) << "enabled with nothing selected";
+  // The user selects the second row.
+  auto table = Zell::DCast<Zell::DTableView>(controller_->FindViewByName("OtherFileList"));
+  ASSERT_TRUE(table && table->Widget());
+  ASSERT_EQ(Shown(3).size(), 3u);
+  table->Widget()->setCurrentIndex(table->Widget()->model()->index(1, 0));
+  ASSERT_EQ(controller_->otherFilesController_()->selectionCount(), 1);
+  EXPECT_TRUE(Button("RemoveFilesButton")->enabled_());
+  ASSERT_TRUE(Click("RemoveFilesButton"));
+  EXPECT_EQ(Collected(), (std::vector<std::string>{a, c}));
+  EXPECT_EQ(Shown(2), (std::vector<std::string>{a, c}));
+  ASSERT_TRUE(controller_->CreateFileArchive());
+  EXPECT_EQ(Names(controller_->archivePath_()).size(), 8u);
+  EXPECT_FALSE(fs::exists(controller_->archivePath_() + "/b.txt"));
+
+  // The selection stays on its row, now the next file's; once that goes too, nothing is selected.
+  ASSERT_EQ(controller_->otherFilesController_()->selectionCount(), 1);
+  EXPECT_EQ(controller_->otherFilesController_()->SelectedObjectByIndex(0), controller_->otherFilesToCollect_()[1]);
+  EXPECT_TRUE(Button("RemoveFilesButton")->enabled_());
+  ASSERT_TRUE(Click("RemoveFilesButton"));
+  EXPECT_EQ(Collected(), std::vector<std::string>{a});
+  EXPECT_EQ(Shown(1), std::vector<std::string>{a});
+  EXPECT_FALSE(Button("RemoveFilesButton")->enabled_()) << "enabled with nothing selected";
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // Writes the caption and bitmap-subtitle files the media-layer tests and benchmarks read, which the
-// ffmpeg command cannot make: it attaches no A/53 caption data to the pictures it encodes, and it
-// encodes DVD subtitles only from bitmaps.
+// ffmpeg command cannot make: it attaches no A/53 caption data to the pictures it encodes (and its
+// HEVC encoder none at all), and it encodes DVD subtitles only from bitmaps.
 //
-//   captions <file> h264|mpeg2 [seconds [width height]]
+//   captions <file> h264|mpeg2|hevc [seconds [width height]]
 //     30 fps video whose every picture carries cc_data (libx264 with B-frames writes it as SEI,
-//     mpeg2video as picture user data). A cycle of 5 s repeats: CC1 "CC one" 1-2 s, CC2 "CC two" 3-4 s,
-//     CC3 "CC three" 1.5-2.5 s, CC4 "CC four" 3.5-4.5 s, 708 service 1 "Service one" 0.5-1.5 s, service 2
-//     "Service two" 2.5-3.5 s (pop-on 608 captions shown by their end-of-caption code).
+//     mpeg2video as picture user data; for libx265 with B-frames this program writes the prefix SEI
+//     of each picture itself). A cycle of 5 s repeats: CC1 "CC one" 1-2 s, CC2 "CC two" 3-4 s, CC3
+//     "CC three" 1.5-2.5 s, CC4 "CC four" 3.5-4.5 s (pop-on 608 captions shown by their
+//     end-of-caption code), and the six 708 services: service 1 "Service one" 0.5-1.5 s, 2 "Service
+//     two" 2.5-3.5 s, 3 "Service three" 1-2 s, 4 "Service four" 3-4 s, 5 "Service five" 1.5-2.5 s and
+//     6 "Service six" 3.5-4.5 s. Services 5 and 6 share their caption channel packets with the
+//     blocks of services 1 and 2.
 //   dvdsub <file> <events>
 //     A Matroska file of one 720x576 DVD subtitle track: event i from 3.6 i s to 3.6 i + 3 s, a 720x96
 //     rectangle at y 460 of glyph-like runs that differ per event.
 //
 // A program of the build, not of the library; it exits non-zero with a message on any failure.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,17 +82,14 @@ struct Field608 {
   }
 };
 
-// One DTVCC caption channel packet per frame at most, over a cycle; empty where none is sent.
+// The DTVCC service blocks sent in each frame of a cycle, one caption channel packet a frame.
 struct Dtvcc {
-  std::vector<std::vector<uint8_t>> packets = std::vector<std::vector<uint8_t>>(kCycleFrames);
-  int sequence = 0;
+  std::vector<std::vector<uint8_t>> blocks = std::vector<std::vector<uint8_t>>(kCycleFrames);
 
-  void Packet(int frame, int service, const std::vector<uint8_t>& block) {
-    std::vector<uint8_t> p = {0, uint8_t(service << 5 | int(block.size()))};
-    p.insert(p.end(), block.begin(), block.end());
-    if (p.size() % 2) p.push_back(0);  // a null block header pads to the packet's even size
-    p[0] = uint8_t((sequence++ & 3) << 6 | int(p.size() / 2));
-    packets.at(size_t(frame)) = std::move(p);
+  void Block(int frame, int service, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t>& sent = blocks.at(size_t(frame));
+    sent.push_back(uint8_t(service << 5 | int(data.size())));
+    sent.insert(sent.end(), data.begin(), data.end());
   }
 
   // Window 0 of the service defined visible with the text (bottom centre), then deleted.
@@ -100,22 +102,51 @@ struct Dtvcc {
                                    31,           // 32 columns
                                    1 << 3 | 1};  // window and pen style 1
     define.insert(define.end(), text.begin(), text.end());
-    Packet(show, service, define);
-    Packet(clear, service, {0x8C, 0x01});  // DLW window 0
+    Block(show, service, define);
+    Block(clear, service, {0x8C, 0x01});  // DLW window 0
+  }
+
+  // The caption channel packet of each frame of the cycle (empty where none is sent), with its
+  // sequence number left 0: the frame's number within the whole file sets it (Numbered).
+  std::vector<std::vector<uint8_t>> Packets() const {
+    std::vector<std::vector<uint8_t>> packets(blocks.size());
+    for (size_t f = 0; f < blocks.size(); ++f) {
+      if (blocks[f].empty()) continue;
+      std::vector<uint8_t> p = {0};
+      p.insert(p.end(), blocks[f].begin(), blocks[f].end());
+      if (p.size() % 2) p.push_back(0);  // a null block header pads to the packet's even size
+      if (p.size() > size_t(kDtvccTriples) * 2) Fail("caption channel packet too long for a picture");
+      p[0] = uint8_t(p.size() / 2);
+      packets[f] = std::move(p);
+    }
+    return packets;
   }
 };
 
 struct CaptionCycle {
   Field608 field1, field2;
-  Dtvcc dtvcc;
+  std::vector<std::vector<uint8_t>> dtvcc;
+  // How many caption channel packets a cycle sends before each frame, and in all.
+  std::vector<int> packetsBefore = std::vector<int>(kCycleFrames);
+  int packetsPerCycle = 0;
 
   CaptionCycle() {
     field1.PopOn(1, 0x14, "CC one", 30, 60);
     field1.PopOn(2, 0x14, "CC two", 90, 120);
     field2.PopOn(1, 0x15, "CC three", 45, 75);
     field2.PopOn(2, 0x15, "CC four", 105, 135);
-    dtvcc.Caption(1, "Service one", 15, 45);
-    dtvcc.Caption(2, "Service two", 75, 105);
+    Dtvcc services;
+    services.Caption(1, "Service one", 15, 45);
+    services.Caption(2, "Service two", 75, 105);
+    services.Caption(3, "Service three", 30, 60);
+    services.Caption(4, "Service four", 90, 120);
+    services.Caption(5, "Service five", 45, 75);
+    services.Caption(6, "Service six", 105, 135);
+    dtvcc = services.Packets();
+    for (size_t f = 0; f < dtvcc.size(); ++f) {
+      packetsBefore[f] = packetsPerCycle;
+      packetsPerCycle += dtvcc[f].empty() ? 0 : 1;
+    }
   }
 
   // The cc_data triples of a frame, in the layout of AV_FRAME_DATA_A53_CC.
@@ -123,7 +154,10 @@ struct CaptionCycle {
     const size_t f = size_t(frame % kCycleFrames);
     std::vector<uint8_t> t = {0xFC, field1.pairs[f].first, field1.pairs[f].second,
                               0xFD, field2.pairs[f].first, field2.pairs[f].second};
-    const std::vector<uint8_t>& packet = dtvcc.packets[f];
+    std::vector<uint8_t> packet = dtvcc[f];
+    // The packets are numbered 0 to 3 in sending order, on across the cycles.
+    const int64_t sequence = frame / kCycleFrames * packetsPerCycle + packetsBefore[f];
+    if (!packet.empty()) packet[0] = uint8_t((sequence & 3) << 6 | packet[0]);
     for (int i = 0; i < kDtvccTriples; ++i) {
       const size_t at = size_t(i) * 2;
       if (at < packet.size())
@@ -134,6 +168,75 @@ struct CaptionCycle {
     return t;
   }
 };
+
+// The prefix SEI NAL unit (Annex B, with its start code) of one picture's cc_data: an ATSC
+// user_data_registered_itu_t_t35 message ("GA94", user data type 3), emulation prevented.
+std::vector<uint8_t> HevcCaptionSei(const std::vector<uint8_t>& triples) {
+  std::vector<uint8_t> payload = {0xB5,
+                                  0x00,
+                                  0x31,
+                                  'G',
+                                  'A',
+                                  '9',
+                                  '4',
+                                  0x03,
+                                  uint8_t(0x40 | (triples.size() / 3 & 0x1F)),  // process_cc_data_flag, cc_count
+                                  0xFF};                                        // em_data
+  payload.insert(payload.end(), triples.begin(), triples.end());
+  payload.push_back(0xFF);          // marker bits
+  std::vector<uint8_t> rbsp = {4};  // user_data_registered_itu_t_t35
+  for (size_t left = payload.size();; left -= 255) {
+    rbsp.push_back(uint8_t(std::min<size_t>(left, 255)));
+    if (left < 255) break;
+  }
+  rbsp.insert(rbsp.end(), payload.begin(), payload.end());
+  rbsp.push_back(0x80);                                 // rbsp_trailing_bits
+  std::vector<uint8_t> nal = {0, 0, 0, 1, 39 << 1, 1};  // PREFIX_SEI_NUT, layer 0, temporal id 0
+  int zeros = 0;
+  for (uint8_t b : rbsp) {
+    if (zeros >= 2 && b <= 3) {
+      nal.push_back(3);
+      zeros = 0;
+    }
+    nal.push_back(b);
+    zeros = b == 0 ? zeros + 1 : 0;
+  }
+  return nal;
+}
+
+// Offsets of the start codes (00 00 01, the first zero of 00 00 00 01) of an Annex B packet.
+std::vector<size_t> StartCodes(const uint8_t* p, size_t size) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i + 3 <= size; ++i) {
+    if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
+    starts.push_back(i > 0 && p[i - 1] == 0 ? i - 1 : i);
+    i += 2;
+  }
+  return starts;
+}
+
+// The packet with the SEI put before its first picture slice (a prefix SEI precedes the slices of
+// its access unit; parameter sets and x265's own SEI stay in front).
+void InsertBeforeFirstSlice(AVPacket* packet, const std::vector<uint8_t>& sei) {
+  const std::vector<size_t> starts = StartCodes(packet->data, size_t(packet->size));
+  size_t at = size_t(packet->size);
+  for (size_t start : starts) {
+    const size_t header = start + (packet->data[start + 2] == 1 ? 3 : 4);
+    if (header < size_t(packet->size) && (packet->data[header] >> 1 & 0x3F) < 32) {
+      at = start;
+      break;
+    }
+  }
+  if (at == size_t(packet->size)) Fail("no picture slice in an HEVC packet");
+  PacketPtr out = NewPacket();
+  Check(av_new_packet(out.get(), packet->size + int(sei.size())), "packet");
+  Check(av_packet_copy_props(out.get(), packet), "packet properties");
+  std::memcpy(out->data, packet->data, at);
+  std::memcpy(out->data + at, sei.data(), sei.size());
+  std::memcpy(out->data + at + sei.size(), packet->data + at, size_t(packet->size) - at);
+  av_packet_unref(packet);
+  av_packet_move_ref(packet, out.get());
+}
 
 struct Output {
   OutputContextPtr format;
@@ -155,19 +258,24 @@ struct Output {
   }
 };
 
-void Drain(AVCodecContext* encoder, Output& out) {
+// Writes what the encoder has ready; with a cycle, each packet gets its picture's caption SEI (the
+// packet's presentation time is its frame number).
+void Drain(AVCodecContext* encoder, Output& out, const CaptionCycle* seiOf = nullptr) {
   PacketPtr packet = NewPacket();
   for (;;) {
     const int err = avcodec_receive_packet(encoder, packet.get());
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return;
     Check(err, "encode");
+    if (seiOf) InsertBeforeFirstSlice(packet.get(), HevcCaptionSei(seiOf->Triples(packet->pts)));
     out.Write(packet.get(), encoder->time_base);
   }
 }
 
 int MakeCaptions(const char* path, const std::string& codec, double seconds, int width, int height) {
+  const bool hevc = codec == "hevc";
   const AVCodec* encoderCodec = codec == "h264"    ? avcodec_find_encoder_by_name("libx264")
                                 : codec == "mpeg2" ? avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO)
+                                : hevc             ? avcodec_find_encoder_by_name("libx265")
                                                    : nullptr;
   if (!encoderCodec) Fail("no encoder for the codec");
   Output out(path);
@@ -181,10 +289,13 @@ int MakeCaptions(const char* path, const std::string& codec, double seconds, int
   encoder->max_b_frames = 2;
   if (codec == "h264") {
     av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);  // the B-frames above still apply
+  } else if (hevc) {
+    av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(encoder->priv_data, "x265-params", "bframes=2:b-adapt=0:log-level=error", 0);
   } else {
     encoder->bit_rate = int64_t(width) * height * 4;
   }
-  av_opt_set_int(encoder->priv_data, "a53cc", 1, 0);
+  if (!hevc) av_opt_set_int(encoder->priv_data, "a53cc", 1, 0);
   if (out.format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   Check(avcodec_open2(encoder.get(), encoderCodec, nullptr), "open encoder");
   out.stream = avformat_new_stream(out.format.get(), nullptr);
@@ -215,10 +326,10 @@ int MakeCaptions(const char* path, const std::string& codec, double seconds, int
     if (!side) Fail("side data");
     std::memcpy(side->data, triples.data(), triples.size());
     Check(avcodec_send_frame(encoder.get(), frame.get()), "send frame");
-    Drain(encoder.get(), out);
+    Drain(encoder.get(), out, hevc ? &cycle : nullptr);
   }
   Check(avcodec_send_frame(encoder.get(), nullptr), "flush");
-  Drain(encoder.get(), out);
+  Drain(encoder.get(), out, hevc ? &cycle : nullptr);
   Check(av_write_trailer(out.format.get()), "trailer");
   return 0;
 }
@@ -302,7 +413,7 @@ int main(int argc, char** argv) {
     return MakeDvdSubtitles(argv[2], events);
   }
   std::fprintf(stderr,
-               "usage: %s captions <file> h264|mpeg2 [seconds [width height]]\n"
+               "usage: %s captions <file> h264|mpeg2|hevc [seconds [width height]]\n"
                "       %s dvdsub <file> <events>\n",
                argv[0], argv[0]);
   return 2;

@@ -1,5 +1,8 @@
 #include "SSupportDocumentsControllerXp.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/controller/DAppController.h"
+#include "app/panels/DFilePanel.h"
 #include "shell/DesktopAlerts.h"
 #include "core/object/DCreate.h"
 #include "core/util/DPath.h"
@@ -44,6 +48,62 @@ void SSupportDocumentsControllerXp::LoadWindow() {
     auto self = weak.lock();
     // Only an archive made now goes to the desktop: "ArchivePath" may still name an earlier one.
     if (self && self->CreateFileArchive()) self->ArchiveAndReveal();
+  });
+  SetAction(kAddFilesCommand, [weak] {
+    if (auto self = weak.lock()) self->ChooseOtherFiles();
+  });
+  SetAction(kRemoveFilesCommand, [weak] {
+    if (auto self = weak.lock()) self->RemoveSelectedOtherFiles();
+  });
+  ObserveView(As<Zell::DObject>(), kDropViewName, Zell::DBaseViewXp::kDrop,
+              [weak](std::shared_ptr<Zell::DObject> view) {
+                if (auto self = weak.lock()) self->TakeDrop(view);
+              });
+}
+
+void SSupportDocumentsControllerXp::TakeDrop(const std::shared_ptr<Zell::DObject>& view) {
+  auto dropped = Zell::DCast<Zell::DBaseViewXp>(view);
+  std::vector<std::string> paths;
+  if (!dropped || !dropped->GetDropFiles(paths)) return;
+  if (AddOtherFiles(paths) > 0) dropped->SetDropHandled(true);
+}
+
+int SSupportDocumentsControllerXp::AddOtherFiles(const std::vector<std::string>& paths) {
+  std::vector<std::shared_ptr<Zell::DFile>> files = otherFilesToCollect_();
+  const auto listed = [&files](const std::string& path) {
+    return std::any_of(files.begin(), files.end(), [&](const auto& file) { return file && file->path_() == path; });
+  };
+  int added = 0;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    // A folder, a device or a pipe would not copy as one file.
+    if (path.empty() || !std::filesystem::is_regular_file(path, error) || listed(path)) continue;
+    auto file = Zell::DCreate<Zell::DFile>();
+    file->path_ = path;
+    files.push_back(file);
+    ++added;
+  }
+  if (added > 0) otherFilesToCollect_ = files;
+  return added;
+}
+
+void SSupportDocumentsControllerXp::RemoveSelectedOtherFiles() {
+  auto list = otherFilesController_();
+  if (!list || list->selection().empty()) return;
+  const auto selection = list->selection();
+  std::vector<std::shared_ptr<Zell::DFile>> kept;
+  for (const auto& file : otherFilesToCollect_())
+    if (std::find(selection.begin(), selection.end(), file) == selection.end()) kept.push_back(file);
+  otherFilesToCollect_ = kept;
+}
+
+void SSupportDocumentsControllerXp::ChooseOtherFiles() {
+  auto panel = std::make_shared<Zell::DFilePanel>();
+  panel->AddFilter(Zell::Localize("All Files"), "*");
+  std::weak_ptr<SSupportDocumentsControllerXp> weak = As<SSupportDocumentsControllerXp>();
+  panel->OpenFiles([weak](bool chosen, std::vector<std::string> paths) {
+    auto self = weak.lock();
+    if (self && chosen) self->AddOtherFiles(paths);
   });
 }
 

@@ -24,6 +24,12 @@ class SSupportDocumentsControllerXp : public Zell::DWindowController {
  public:
   static constexpr const char* kTemplateName = "SupportDocumentsWindow";
   static constexpr const char* kArchiveCommand = "cmd_archive_support_documents";
+  // The window's own commands on the other files: the open panel that adds some, and the removal of
+  // those selected in the list.
+  static constexpr const char* kAddFilesCommand = "cmd_add_support_files";
+  static constexpr const char* kRemoveFilesCommand = "cmd_remove_support_files";
+  // The template's view that takes dropped files: the whole content of the window.
+  static constexpr const char* kDropViewName = "Content";
   static constexpr const char* kOtherFilesToCollect = "OtherFilesToCollect";
   static constexpr const char* kOtherFilesController = "OtherFilesController";
   static constexpr const char* kApplicationProfile = "ApplicationProfile";
@@ -49,8 +55,9 @@ class SSupportDocumentsControllerXp : public Zell::DWindowController {
 
   // The collecting flags false, and a list controller for each of the two file lists.
   void Init() override;
-  // The "SupportDocumentsWindow" template, centred once loaded, and the archive command: the
-  // archive, then (only when it was made) the copy to the desktop.
+  // The "SupportDocumentsWindow" template, centred once loaded, files dropped on it added to the
+  // other files, and the commands: the archive, then (only when it was made) the copy to the
+  // desktop; adding files through the open panel; removing the selected ones.
   void LoadWindow() override;
   // The base, then the window's views bound ("^") to this controller.
   void SetWindow(std::shared_ptr<Zell::DWindowBase> window) override;
@@ -78,6 +85,15 @@ class SSupportDocumentsControllerXp : public Zell::DWindowController {
   virtual void CollectCrashReports() = 0;
   // The line ending of every collected text.
   virtual std::string LineEnding() const { return "\n"; }
+
+  // Appends to "OtherFilesToCollect", in one change of the whole list, every path that names a
+  // regular file (a link to one counts) and is not on the list yet; folders, other special files,
+  // missing paths and repeats are passed over. The number of files added.
+  int AddOtherFiles(const std::vector<std::string>& paths);
+  // Takes the files selected in the list of "OtherFilesController" off "OtherFilesToCollect".
+  void RemoveSelectedOtherFiles();
+  // The several-files open panel; the files chosen are added.
+  void ChooseOtherFiles();
 
   // The base name B of an archive: the application's name, the case number and the date and time,
   // with every character but ASCII letters, digits, ".", " " and "-" removed.
@@ -118,4 +134,6 @@ class SSupportDocumentsControllerXp : public Zell::DWindowController {
   std::weak_ptr<Zell::DAppController> appController_;
   // A list controller holding the files in order.
   static std::shared_ptr<Zell::DDataController> ListOf(const std::vector<std::shared_ptr<Zell::DFile>>& files);
+  // Adds the files of the drop the view is receiving, accepting the drop when one was added.
+  void TakeDrop(const std::shared_ptr<Zell::DObject>& view);
 };
