@@ -15,7 +15,6 @@
 #include "playback/PlayerControllerXp.h"
 
 using namespace Quillmarsh::Mox;
-using Tavrel::PlayState;
 
 bool PlayerMediaXp::PullAudioSample(CAudioSample*& out) { return audio_.Pull(out); }
 
