@@ -182,4 +182,12 @@ TEST(DPopupTest, AFlatLookIsAppliedAndTakenBack) {
   EXPECT_TRUE(popup->Widget()->hasFrame());
 }
 
+TEST(DPopupTest, APopupThatCannotBeChosenFromShowsItsChoiceAndStaysShut) {
+  ShownControl<DPopup> popup(R"(<Popup Enabled="false"><Menu><MenuItem Title="1:1"/></Menu></Popup>)");
+  EXPECT_FALSE(popup->Widget()->isEnabled());
+  EXPECT_EQ(popup->Widget()->currentText(), "1:1");
+  popup->enabled_ = true;
+  EXPECT_TRUE(popup->Widget()->isEnabled());
+}
+
 }  // namespace
