@@ -15,6 +15,7 @@
 #include "media/tracks/MoxAudioChannel.h"
 #include "media/tracks/MoxAudioTrack.h"
 #include "media/tracks/MoxChannelSource.h"
+#include "mox/format/AudioFormat.h"
 #include "support/LogCapture.h"
 
 using namespace Quillmarsh::Mox;
@@ -512,6 +513,25 @@ TEST(MoxAudioTrackTest, StereoTracksLoadTheirLanguagesAndFormat) {
   ASSERT_TRUE(first->metadataController());
   EXPECT_EQ(first->metadataController()->arrangedObjects().size(), first->metadata().size());
   EXPECT_TRUE(first->IndexerAudioProperties());
+}
+
+// The bits of a sample where the file tells them: a PCM format's own, a lossless codec's; a lossy
+// codec's samples have none. A track given a PCM format to be written in has that format's.
+TEST(MoxAudioTrackTest, TheBitDepthIsThePcmFormatsOrTheLosslessCodecsAndNoneForAac) {
+  auto pcm = LoadFixture("prores.mov");
+  auto flac = LoadFixture("src-flac24.flac");
+  auto aac = LoadFixture("quicktime.mov");
+  ASSERT_TRUE(pcm.reader && flac.reader && aac.reader);
+  EXPECT_EQ(FirstAudio(pcm)->bitsPerSample(), 24);
+  EXPECT_EQ(FirstAudio(flac)->bitsPerSample(), 24);
+  auto track = FirstAudio(aac);
+  EXPECT_EQ(track->bitsPerSample(), 0);
+  track->format.DPropertyT<unsigned int>::Set(AudioFormat::Int16LE);
+  EXPECT_EQ(track->bitsPerSample(), 16);
+  tavrel::test::LogCapture log;
+  EXPECT_FALSE(track->SetInt32ForKeyPath("BitsPerSample", 8));
+  EXPECT_EQ(track->bitsPerSample(), 16);
+  EXPECT_TRUE(log.Contains("READ ONLY: Attempt to set BitsPerSample"));
 }
 
 TEST(MoxAudioTrackTest, UnlabelledSingleChannelsAreSingleChannelTracks) {
