@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "InspectorTestSupport.h"
-#include "shell/SAppController.h"
+#include "inspector/formatters/ProductFormatters.h"
 #include "ProbeSupport.h"
 #include "media/asset/MoxAsset.h"
 #include "media/tracks/MoxAudioTrack.h"
-#include "shell/timecode/DSysTimeCodeEntryField.h"
-#include "shell/timecode/TimeCodeField.h"
+#include "inspector/timecode/DSysTimeCodeEntryField.h"
+#include "inspector/timecode/TimeCodeField.h"
 #include "support/GeneratedClips.h"
 #include "views/controls/DComboBox.h"
 #include "views/controls/DSysComboBox.h"
@@ -112,8 +112,7 @@ class InspectorShownTextsTest : public testing::TestWithParam<ShownFile> {
   void SetUp() override {
     tavrel::test::InspectorApplication();
     // The product's formatters, as the application registers them at launch.
-    for (const auto& [name, creator] : SAppController::ProductFormatters())
-      Zell::DFormatters()->Register(name, creator);
+    for (const auto& [name, creator] : Tavrel::ProductFormatters()) Zell::DFormatters()->Register(name, creator);
   }
   void TearDown() override {
     if (inspector_) inspector_->TryToClose();
@@ -187,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(GeneratedFiles, InspectorShownTextsTest, testing::Value
 // In edit mode an audio track's language is chosen from the language list, as the subtitles' is.
 TEST(InspectorAudioLanguageTest, EditModeChoosesTheTracksLanguageFromTheList) {
   tavrel::test::InspectorApplication();
-  for (const auto& [name, creator] : SAppController::ProductFormatters()) Zell::DFormatters()->Register(name, creator);
+  for (const auto& [name, creator] : Tavrel::ProductFormatters()) Zell::DFormatters()->Register(name, creator);
   const ShownFile file = kFiles[2];
   ASSERT_FALSE(tavrel::test::GeneratedClip(tavrel::test::FixturePath("inspector"), file.name, file.arguments).empty());
   auto document = tavrel::test::OpenShownDocument(std::string("inspector/") + file.name);
