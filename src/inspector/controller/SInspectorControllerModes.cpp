@@ -47,6 +47,7 @@ void SInspectorController::UpdateEditModeControls() {
   show(programPopup_(), mapped);
 
   UpdateDeinterlaceDisclosure();
+  ShowVideoGeometry();
   CloseDisclosure(kVideoCompressorDisclosure, !e || v);
   CloseDisclosure(kAudioFormatDisclosureButton, !mapped);
 
