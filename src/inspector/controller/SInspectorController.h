@@ -192,6 +192,7 @@ class SInspectorController : public Zell::DWindowController {
   bool IsAudioPassthrough() const;
 
   // Applies the modes to the window's tab variants and to the read-only flags.
+  void ShowVideoMetadata(bool show);
   void UpdateEditModeControls();
   // The window's placement when it first loads: its top right corner at the top right of the usable
   // area of its screen, its size kept. Nothing without a screen.
