@@ -563,6 +563,20 @@ TEST(MoxAudioTrackTest, ReloadRereadsTheChannelsAndProgram) {
   EXPECT_NE(track->channels()[0], before[0]);
 }
 
+// A movie's PCM stream states no bit rate in its header: once the index is complete the track has
+// the one the index measures, 48 kHz of six 24-bit channels, however early it was loaded.
+TEST(MoxAudioTrackTest, APcmTracksBitRateIsTheOneItsFinishedIndexMeasures) {
+  auto loaded = LoadFixture("prores.mov");
+  ASSERT_TRUE(loaded.reader);
+  auto track = FirstAudio(loaded);
+  ASSERT_TRUE(track);
+  track->bitRate = 0;  // as loaded before the index was complete
+  ASSERT_EQ(loaded.reader->WaitForIndexer(30000), kOK);
+  track->UpdateDuration();
+  EXPECT_EQ(track->bitRate(), track->AudioIndexer()->GetBitRate());
+  EXPECT_NEAR(double(track->bitRate()), 48000.0 * 24 * 6, 48000.0 * 24 * 6 / 100);
+}
+
 TEST(MoxAudioTrackTest, WithoutAReaderNothingLoads) {
   auto track = Zell::DCreate<MoxAudioTrack>();
   track->SetAsset(Zell::DCreate<MoxAsset>(), 0);

@@ -145,7 +145,10 @@ void MoxAudioTrack::LoadChannels(CAudioProperties& properties) {
 
 void MoxAudioTrack::UpdateDuration() {
   MoxPtr<CAudioIndexer> indexer = AudioIndexer();
-  if (indexer) duration = indexer->GetDuration();
+  if (!indexer) return;
+  duration = indexer->GetDuration();
+  // A stream whose header gives no bit rate (PCM in a movie) has the one its finished index measures.
+  bitRate = indexer->GetBitRate();
 }
 
 void MoxAudioTrack::DidChangeProperty(const Zell::DProperty& property) {
