@@ -417,7 +417,9 @@ TEST_P(InspectorShownTextsTest, EachTabShowsWhatFfprobeReports) {
   const InspectedClip clip = GetParam();
   const std::string path = tavrel::test::MadeInspectedClip(tavrel::test::FixturePath("inspector"), clip);
   ASSERT_FALSE(path.empty()) << clip.name;
-  tavrel::test::OpenShownDocument(std::string("inspector/") + clip.name);
+  auto document = tavrel::test::OpenShownDocument(std::string("inspector/") + clip.name);
+  // A track whose header gives no bit rate (PCM in a movie) has the one its index measures.
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return !document->IsIndexing(); })) << "the file's index";
   inspector_ = tavrel::test::ShownInspector();
   ASSERT_NE(inspector_->presentation_(), nullptr);
   const ProbedFile probe(path);
