@@ -23,7 +23,6 @@
 
 #include "InspectorTestSupport.h"
 #include "ProbeSupport.h"
-#include "document/model/SDocumentModel.h"
 #include "inspector/formatters/ProductFormatters.h"
 #include "inspector/timecode/DSysTimeCodeEntryField.h"
 #include "inspector/timecode/TimeCodeField.h"
