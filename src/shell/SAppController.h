@@ -79,7 +79,7 @@ class SAppController : public Zell::DAppController,
   static constexpr const char* kImagesFile = "images.xml";
   static constexpr const char* kFontsFile = "fonts.xml";
   static const std::vector<std::string>& TemplateFiles();
-  // The product's value formatters by name, in registration order.
+  // The product's value formatters by name, in registration order: the inspector's, then the shell's own.
   static const std::vector<std::pair<std::string, Zell::DFormatterFactory::Creator>>& ProductFormatters();
   static constexpr const char* kAudioOnlyImageSet = "AudioOnly";
   static constexpr const char* kUnsupportedVideoImageSet = "UnsupportedVideo";

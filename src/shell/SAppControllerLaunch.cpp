@@ -14,7 +14,7 @@
 #include "core/util/Log.h"
 #include "core/xml/DObjectFactory.h"
 #include "document/document/SDocument.h"
-#include "shell/timecode/TimeCodeField.h"
+#include "inspector/timecode/TimeCodeField.h"
 #include "video/view/VideoView.h"
 #include "views/fonts/DFontManager.h"
 #include "views/images/DImageSet.h"

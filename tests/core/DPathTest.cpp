@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QString>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -343,20 +346,31 @@ TEST_F(DPathFiles, RemoveFolderRecursivelyRefusesRootAndHome) {
 }
 
 TEST_F(DPathFiles, DateStrings) {
+  const QLocale previousLocale;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   Write(At("f"), "x");
-  const std::regex form("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$");
+  const std::regex form("^\\d\\d\\.\\d\\d\\.\\d\\d\\d\\d \\d\\d:\\d\\d:\\d\\d$");
   EXPECT_TRUE(std::regex_match(DPath::ModificationDateString(At("f")), form)) << DPath::ModificationDateString(At("f"));
-  EXPECT_TRUE(std::regex_match(DPath::CreationDateString(At("f")), form));
+  EXPECT_TRUE(std::regex_match(DPath::CreationDateString(At("f")), form)) << DPath::CreationDateString(At("f"));
   EXPECT_EQ(DPath::ModificationDateString(At("missing")), "");
+  EXPECT_EQ(DPath::CreationDateString(At("missing")), "");
 
-  // A fixed time in UTC reads month/day/two-digit year and 24-hour time.
+  // A fixed time in UTC reads in the user's form, with the whole year and the seconds; the file was
+  // made after it.
   const char* previous = getenv("TZ");
   const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
   setenv("TZ", "UTC0", 1);
   tzset();
   const auto when = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1451606398)));
   fs::last_write_time(At("f"), when);
-  EXPECT_EQ(DPath::ModificationDateString(At("f")), "12/31/15 23:59:58");
+  EXPECT_EQ(DPath::ModificationDateString(At("f")), "31.12.2015 23:59:58");
+  EXPECT_NE(DPath::CreationDateString(At("f")), "31.12.2015 23:59:58");
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // Newer locale data put a narrow space before "PM".
+  EXPECT_EQ(
+      QString::fromStdString(DPath::ModificationDateString(At("f"))).replace(QChar(0x202F), QChar(' ')).toStdString(),
+      "12/31/2015 11:59:58 PM");
+  QLocale::setDefault(previousLocale);
   if (saved)
     setenv("TZ", saved->c_str(), 1);
   else

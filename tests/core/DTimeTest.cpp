@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QLocale>
+#include <QString>
 
 #include "core/util/DStopwatch.h"
 #include "core/util/DTime.h"
@@ -172,6 +173,19 @@ TEST_F(DTimeTest, ShortTexts) {
   EXPECT_EQ(DTime::AsDateString(evening, DTime::kShortStyle), "15.06.26");
   EXPECT_EQ(DTime::AsDateString(evening, 0), "");
   EXPECT_EQ(DTime::AsTimeString(evening, 0x6C6F6E67), "");
+}
+
+// The whole date and time of a file: the year in four digits and the seconds, in the user's own
+// order and clock.
+TEST_F(DTimeTest, FullDateAndTimeTexts) {
+  const long long evening = kJune15Noon + 11 * kHour + 30 * 60 + 7;  // 23:30:07
+  EXPECT_EQ(DTime::AsFullDateAndTimeString(evening), "15.06.2026 23:30:07");
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // Newer locale data put a narrow space before "PM".
+  const auto spaced = [](QString text) { return text.replace(QChar(0x202F), QChar(' ')).toStdString(); };
+  EXPECT_EQ(spaced(QString::fromStdString(DTime::AsFullDateAndTimeString(evening))), "6/15/2026 11:30:07 PM");
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+  EXPECT_EQ(DTime::AsFullDateAndTimeString(evening), "15/06/2026 23:30:07");
 }
 
 TEST_F(DTimeTest, RelativeTexts) {

@@ -34,6 +34,8 @@
 #include "support/TemporaryFolder.h"
 #include "views/alert/DAlert.h"
 #include "views/controls/DButton.h"
+#include "views/controls/DPopup.h"
+#include "views/controls/DSysPopup.h"
 #include "views/controls/DSysButton.h"
 #include "views/controls/DTableView.h"
 
@@ -131,6 +133,24 @@ TEST_F(InspectorContainerTabTest, TheTableListsTheFilesMetadata) {
   ASSERT_NE(metadata, nullptr);
   EXPECT_EQ(metadata, asset_->metadataController());
   EXPECT_FALSE(metadata->arrangedObjects().empty());
+}
+
+// In edit mode the format is chosen among the containers an export writes, the presentation's chosen.
+TEST_F(InspectorContainerTabTest, InEditModeTheFormatPopupOffersTheContainersAnExportWrites) {
+  auto popup = Zell::DCast<Zell::DPopup>(inspector_->FindViewByName("ContainerTypePopup"));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->visible_());
+  document_->editMode = SInspectorController::kEditMode;
+  auto asset = inspector_->PresentationAsset();
+  ASSERT_NE(asset, nullptr);
+  EXPECT_TRUE(popup->visible_());
+  std::vector<std::string> titles;
+  for (const auto& entry : popup->content_()) titles.push_back(entry->AsStringForKeyPath("Title"));
+  EXPECT_EQ(titles, std::vector<std::string>{"QuickTime Movie"});
+  EXPECT_EQ(popup->value_(), asset->AsStringForKeyPath("ContainerType"));
+  ASSERT_NE(popup->selectedObject_(), nullptr);
+  EXPECT_EQ(popup->selectedObject_()->AsStringForKeyPath("Title"), "QuickTime Movie");
+  EXPECT_EQ(popup->Widget()->currentText(), "QuickTime Movie");
 }
 
 TEST_F(InspectorContainerTabTest, TheHtmlCommandWritesTheSelectedValueInThePrivateFolderAndOpensIt) {

@@ -298,4 +298,34 @@ TEST_F(InspectorModesTest, TheAudioTabShowsItsInformationWhenTheDocumentHasAudio
   EXPECT_FALSE(Visible("AudioTabInfo"));
 }
 
+// The video tab never holds the file's metadata and a transcode's rows at once, whose heights together
+// would grow the window: each goes before the other comes, both ways.
+TEST_F(InspectorModesTest, TheVideoMetadataAndATranscodesRowsAreNeverShownTogether) {
+  inspector_ = tavrel::test::ShownInspector();
+  auto metadata = View("VideoMetadataOwner");
+  auto compressor = View("VideoCompressorRow");
+  ASSERT_NE(metadata, nullptr);
+  ASSERT_NE(compressor, nullptr);
+  int together = 0;
+  auto observer = Zell::DCreate<Zell::DObject>();
+  const auto check = [&] {
+    if (metadata->visible_() && compressor->visible_()) ++together;
+  };
+  metadata->visible_.AddObserver(observer, check);
+  compressor->visible_.AddObserver(observer, check);
+  Edit(Mode::Passthrough, Mode::Passthrough);
+  EXPECT_TRUE(metadata->visible_());
+  EXPECT_FALSE(compressor->visible_());
+  document_->presentation()->videoExportMode = Mode::Transcode;
+  EXPECT_FALSE(metadata->visible_());
+  EXPECT_TRUE(compressor->visible_());
+  document_->presentation()->videoExportMode = Mode::Passthrough;
+  EXPECT_TRUE(metadata->visible_());
+  document_->presentation()->videoExportMode = Mode::Transcode;
+  document_->editMode = SInspectorController::kInspectMode;
+  EXPECT_TRUE(metadata->visible_());
+  EXPECT_FALSE(compressor->visible_());
+  EXPECT_EQ(together, 0);
+}
+
 }  // namespace

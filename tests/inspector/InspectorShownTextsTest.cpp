@@ -1,181 +1,451 @@
 // What the inspector's tabs show of real files, read through the window's own views, against what
-// ffprobe reports of the same files, as each field's formatter writes it: a table of generated files
-// (H.264 1080p with AAC stereo, ProRes with 5.1 PCM and a time code from 01:00:00:00, 10-bit HEVC
-// in BT.2020 with two audio languages and subtitles, an anamorphic 720x576 picture, an audio-only
-// FLAC).
+// ffprobe reports of the same files, as each field's formatter writes it: the container's format,
+// size, duration, bit rate, place, dates and tags; the video's codec, sizes, pixel aspect ratio,
+// subsampling, colour space, frame rate, bit rate, duration, start time code and its crop, resize
+// and clean aperture as plain text; each audio track's row and details with every channel's label
+// and source; each subtitle track's format and language.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InspectorTestSupport.h"
-#include "shell/SAppController.h"
 #include "ProbeSupport.h"
+#include "inspector/formatters/ProductFormatters.h"
+#include "inspector/timecode/DSysTimeCodeEntryField.h"
+#include "inspector/timecode/TimeCodeField.h"
 #include "media/asset/MoxAsset.h"
 #include "media/tracks/MoxAudioTrack.h"
-#include "shell/timecode/DSysTimeCodeEntryField.h"
-#include "shell/timecode/TimeCodeField.h"
-#include "support/GeneratedClips.h"
+#include "support/InspectedClips.h"
 #include "views/controls/DComboBox.h"
 #include "views/controls/DSysComboBox.h"
+#include "views/controls/DSysTextField.h"
 #include "views/controls/DStaticTextXp.h"
+#include "views/controls/DTableView.h"
+#include "views/controls/DTextField.h"
+#include "views/controls/ShimCanvas.h"
 
 namespace {
 
-struct ShownFile {
-  const char* name;
-  const char* arguments;  // ffmpeg's, before the output file
-};
+using tavrel::test::InspectedClip;
+using tavrel::test::ProbedFile;
 
-const ShownFile kFiles[] = {
-    {"shown-h264-aac.mp4",
-     "-f lavfi -i testsrc=size=1920x1080:rate=25:duration=2 -f lavfi -i "
-     "sine=frequency=440:sample_rate=48000:duration=2 "
-     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2 -f mp4"},
-    {"shown-prores-51.mov",
-     "-f lavfi -i testsrc=size=640x360:rate=25:duration=2 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
-     "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le -ac 6 -timecode 01:00:00:00 -f mov"},
-    {"shown-hevc-2020.mkv",
-     "-f lavfi -i testsrc=size=320x240:rate=30:duration=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
-     "-f lavfi -i sine=frequency=880:sample_rate=44100:duration=2 -map 0 -map 1 -map 2 -c:v libx265 -preset ultrafast "
-     "-x265-params log-level=none -pix_fmt yuv420p10le -color_primaries bt2020 -color_trc smpte2084 "
-     "-colorspace bt2020nc -c:a aac -metadata:s:a:0 language=eng -metadata:s:a:1 language=fra -f matroska"},
-    {"shown-anamorphic.mov",
-     "-f lavfi -i testsrc=size=720x576:rate=25:duration=2 -vf setsar=16/15 -c:v libx264 -preset ultrafast "
-     "-pix_fmt yuv420p -f mov"},
-    {"shown-audio.flac", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a flac -f flac"},
-};
+// A count with one decimal in steps of 1000, as "HumanReadableSize" and "BitRate" write them.
+std::string ScaledText(double value, const char* smallUnit, const std::vector<const char*>& units) {
+  if (value < 1000) return std::to_string(static_cast<long long>(value)) + smallUnit;
+  size_t index = 0;
+  value /= 1000.0;
+  while (index + 1 < units.size() && value >= 1000.0) {
+    value /= 1000.0;
+    ++index;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%s", value, units[index]);
+  return text;
+}
+
+std::string BitRateText(const std::string& probed) {
+  return ScaledText(std::stod(probed), " bit/s", {" Kbit/s", " Mbit/s", " Gbit/s", " Tbit/s"});
+}
+
+// ffprobe's container as the asset names it: QuickTime and MPEG-4 share ffprobe's demuxer, their
+// brand tells them apart.
+std::string ContainerText(const ProbedFile& probe) {
+  const std::string format = probe.Format("format_name");
+  if (format.rfind("mov,", 0) == 0) return probe.Format("tags.major_brand") == "qt  " ? "QuickTime Movie" : "MPEG-4";
+  if (format.rfind("matroska", 0) == 0) return "Matroska";
+  if (format == "flac") return "FLAC";
+  return "?" + format;
+}
+
+// A tag's key as a reader names it: "MAJOR_BRAND" and "major_brand" read "Major brand".
+std::string ReadableKey(const std::string& key) {
+  std::string text;
+  for (const char c : key) text += c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// A key's name as a reader reads it: words, not a tag's raw capitals and underscores.
+bool Readable(const std::string& name) {
+  if (name.empty() || name.find('_') != std::string::npos) return false;
+  return std::any_of(name.begin(), name.end(), [](unsigned char c) { return std::islower(c); }) || name.size() <= 4;
+}
+
+// ffprobe's codec as "VideoFormat" writes it: the codec's name (ProRes's by its profile, the others'
+// as FFmpeg names them), then its four-character code.
+std::string VideoCodecText(const ProbedFile& probe) {
+  const std::string codec = probe.Stream("video", 0, "codec_name");
+  const std::string tag = probe.Stream("video", 0, "codec_tag_string");
+  std::string name = probe.Stream("video", 0, "codec_long_name");
+  if (codec == "prores") name = "Apple ProRes 422 " + probe.Stream("video", 0, "profile");
+  // Matroska keeps no code: the one a QuickTime movie of the codec has.
+  std::string code = tag;
+  if (code.size() != 4) code = codec == "h264" ? "avc1" : codec == "hevc" ? "hvc1" : "?";
+  return name + " - '" + code + "'";
+}
 
 // ffprobe's frame size as "ImageFrameSize" writes it.
-std::string SizeText(const std::string& path) {
-  return tavrel::test::ProbeEntry(path, "v:0", "stream=width") + " x " +
-         tavrel::test::ProbeEntry(path, "v:0", "stream=height");
+std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// A whole number ffprobe gives, 0 when it gives none.
+int Whole(const std::string& value) {
+  return value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) ? 0 : std::stoi(value);
+}
+
+// ffprobe's sample aspect ratio, numerator and denominator; 1:1 when it has none.
+std::pair<int, int> SampleAspect(const ProbedFile& probe) {
+  int numerator = 1;
+  int denominator = 1;
+  if (std::sscanf(probe.Stream("video", 0, "sample_aspect_ratio").c_str(), "%d:%d", &numerator, &denominator) != 2 ||
+      numerator <= 0 || denominator <= 0)
+    return {1, 1};
+  return {numerator, denominator};
 }
 
 // ffprobe's sample aspect ratio as "PixelAspectRatio" writes it.
-std::string PixelAspectText(const std::string& path) {
-  std::string ratio = tavrel::test::ProbeEntry(path, "v:0", "stream=sample_aspect_ratio");
-  if (ratio.empty() || ratio == "N/A" || ratio == "1:1") return "Square Pixels";
-  return ratio + " Pixels";
+std::string PixelAspectText(const ProbedFile& probe) {
+  const auto [numerator, denominator] = SampleAspect(probe);
+  if (numerator == denominator) return "Square Pixels";
+  return std::to_string(numerator) + ":" + std::to_string(denominator) + " Pixels";
 }
 
 // ffprobe's pixel format's chroma subsampling as "Subsampling" writes it.
-std::string SubsamplingText(const std::string& path) {
-  const std::string format = tavrel::test::ProbeEntry(path, "v:0", "stream=pix_fmt");
+std::string SubsamplingText(const ProbedFile& probe) {
+  const std::string format = probe.Stream("video", 0, "pix_fmt");
   if (format.rfind("yuv420", 0) == 0) return "4:2:0";
   if (format.rfind("yuv422", 0) == 0) return "4:2:2";
   if (format.rfind("yuv444", 0) == 0) return "4:4:4";
   return "?" + format;
 }
 
+// ffprobe's colour matrix as "Colorspace" writes it.
+std::string ColorSpaceText(const ProbedFile& probe) {
+  const std::string space = probe.Stream("video", 0, "color_space");
+  if (space == "bt709") return "ITU-R BT.709";
+  if (space.rfind("bt2020", 0) == 0) return "ITU-R BT.2020";
+  if (space == "smpte170m") return "ITU-R BT.601 NTSC";
+  if (space == "bt470bg") return "ITU-R BT.601 PAL";
+  return "Unknown";
+}
+
 // ffprobe's frame rate and field order as "FramerateFieldOrder" writes them.
-std::string FramerateText(const std::string& path) {
+std::string FramerateText(const ProbedFile& probe) {
   int numerator = 0;
   int denominator = 1;
-  std::sscanf(tavrel::test::ProbeEntry(path, "v:0", "stream=r_frame_rate").c_str(), "%d/%d", &numerator, &denominator);
+  std::sscanf(probe.Stream("video", 0, "r_frame_rate").c_str(), "%d/%d", &numerator, &denominator);
   char text[64];
   std::snprintf(text, sizeof text, "%.2f fps, Progressive", double(numerator) / double(denominator));
   return text;
 }
 
 // ffprobe's sample rate as "SampleRate" writes it.
-std::string SampleRateText(const std::string& path) {
-  const int rate = std::stoi(tavrel::test::ProbeEntry(path, "a:0", "stream=sample_rate"));
+std::string SampleRateText(const ProbedFile& probe, size_t index) {
+  const int rate = Whole(probe.Stream("audio", index, "sample_rate"));
   if (rate <= 1000) return std::to_string(rate) + " Hz";
   char text[32];
   std::snprintf(text, sizeof text, "%.4g kHz", rate / 1000.0);
   return text;
 }
 
-// ffprobe's file size as "HumanReadableSize" writes it: steps of 1000, one decimal.
-std::string SizeOfFileText(const std::string& path) {
-  double size = std::stod(tavrel::test::ProbeEntry(path, "", "format=size"));
-  if (size < 1000) return std::to_string(static_cast<long long>(size)) + " Bytes";
-  const char* const units[] = {" KB", " MB", " GB", " TB"};
-  int index = 0;
-  size /= 1000.0;
-  while (index < 3 && size >= 1000.0) {
-    size /= 1000.0;
-    ++index;
+// ffprobe's codec as the track list's short form and "AudioFormat"'s full one name it: a PCM
+// sample's size, sign and order, a compressed codec's name with its four-character code.
+std::pair<std::string, std::string> AudioFormatTexts(const ProbedFile& probe, size_t index) {
+  const std::string codec = probe.Stream("audio", index, "codec_name");
+  if (codec == "aac") return {"AAC", "AAC - 'mp4a'"};
+  if (codec == "flac") return {"FLAC", "FLAC - 'fLaC'"};
+  int bits = 0;
+  char order[3] = {};
+  if (std::sscanf(codec.c_str(), "pcm_s%d%2s", &bits, order) == 2) {
+    const std::string endian = std::string(order) == "le" ? "Little Endian" : "Big Endian";
+    return {"Linear PCM", std::to_string(bits) + "-bit Signed Integer (" + endian + ")"};
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f%s", size, units[index]);
-  return text;
+  return {"?" + codec, "?" + codec};
 }
 
-class InspectorShownTextsTest : public testing::TestWithParam<ShownFile> {
+// ffprobe's channel layout as the track's layout names it, and each channel's position as
+// "AudioChannelLabel" writes it.
+std::pair<std::string, std::vector<std::string>> ChannelLayoutTexts(const ProbedFile& probe, size_t index) {
+  const std::string layout = probe.Stream("audio", index, "channel_layout");
+  if (layout == "mono") return {"Mono", {"Center"}};
+  if (layout == "stereo") return {"Stereo", {"Left", "Right"}};
+  if (layout == "5.1") return {"5.1 Surround Sound", {"Left", "Right", "Center", "LFE", "Left Back", "Right Back"}};
+  return {"?" + layout, {}};
+}
+
+// ffprobe's three-letter language as the language choices write it.
+std::string LanguageText(const std::string& code) {
+  if (code == "eng") return "English (en)";
+  if (code == "fra" || code == "fre") return "French (fr)";
+  if (code == "ger" || code == "deu") return "German (de)";
+  if (code.empty() || code == "und") return "Undefined (und)";
+  return "?" + code;
+}
+
+// ffprobe's subtitle codec as "SubtitleFormat" writes it.
+std::string SubtitleFormatText(const std::string& codec) {
+  if (codec == "subrip") return "SubRip";
+  return "?" + codec;
+}
+
+// The year of the local time, four digits.
+std::string YearOf(std::time_t seconds) {
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return std::to_string(local.tm_year + 1900);
+}
+
+// The visible text of a view tree: the formatted text of the first shown static text in it.
+std::string VisibleText(const std::shared_ptr<Zell::DBaseView>& view) {
+  if (!view || !view->visible_()) return std::string();
+  if (auto text = Zell::DCast<Zell::DStaticTextXp>(view)) return text->FormattedText();
+  for (const auto& child : view->ChildViews())
+    if (std::string text = VisibleText(child); !text.empty()) return text;
+  return std::string();
+}
+
+// The shown texts of a table's rows, column by column.
+std::vector<std::vector<std::string>> TableTexts(const std::shared_ptr<Zell::DBaseView>& view) {
+  std::vector<std::vector<std::string>> rows;
+  auto table = Zell::DCast<Zell::DTableView>(view);
+  if (!table) {
+    ADD_FAILURE() << "no table";
+    return rows;
+  }
+  for (Zell::ShimCanvas* host : table->CellHosts()) {
+    if (!host->CellView() || host->Row() < 0 || host->ColumnIndex() < 0) continue;
+    if (rows.size() <= size_t(host->Row())) rows.resize(size_t(host->Row()) + 1);
+    auto& row = rows[size_t(host->Row())];
+    if (row.size() <= size_t(host->ColumnIndex())) row.resize(size_t(host->ColumnIndex()) + 1);
+    row[size_t(host->ColumnIndex())] = VisibleText(host->CellView());
+  }
+  return rows;
+}
+
+class InspectorShownTextsTest : public testing::TestWithParam<InspectedClip> {
  protected:
   void SetUp() override {
     tavrel::test::InspectorApplication();
     // The product's formatters, as the application registers them at launch.
-    for (const auto& [name, creator] : SAppController::ProductFormatters())
-      Zell::DFormatters()->Register(name, creator);
+    for (const auto& [name, creator] : Tavrel::ProductFormatters()) Zell::DFormatters()->Register(name, creator);
   }
   void TearDown() override {
     if (inspector_) inspector_->TryToClose();
     tavrel::test::CloseAllDocuments();
   }
+  std::shared_ptr<Zell::DBaseView> View(const std::string& name) {
+    auto view = Zell::DCast<Zell::DBaseView>(inspector_->FindViewByName(name));
+    if (!view) ADD_FAILURE() << "no view " << name;
+    return view;
+  }
+  bool Visible(const std::string& name) {
+    auto view = View(name);
+    return view && view->visible_();
+  }
   // The shown text of the named view: a text's formatted text, a time code field's box.
   std::string Shown(const std::string& name) {
-    auto view = inspector_->FindViewByName(name);
+    auto view = View(name);
     if (auto text = Zell::DCast<Zell::DStaticTextXp>(view)) return text->FormattedText();
     if (auto field = Zell::DCast<Tavrel::TimeCodeField>(view)) return field->Widget()->text().toStdString();
-    ADD_FAILURE() << "no view " << name;
+    if (view) ADD_FAILURE() << name << " shows no text";
     return std::string();
   }
+  // A numeric field's text, which must read as plain text: no frame and no typing.
+  std::string ShownAsText(const std::string& name) {
+    auto field = Zell::DCast<Zell::DTextField>(View(name));
+    if (!field || !field->Widget()) {
+      ADD_FAILURE() << name << " is no text field";
+      return std::string();
+    }
+    EXPECT_FALSE(field->Widget()->isEnabled()) << name;
+    EXPECT_FALSE(field->Widget()->hasFrame()) << name;
+    return field->Widget()->text().toStdString();
+  }
+  void ExpectContainerTab(const std::string& path, const ProbedFile& probe);
+  void ExpectVideoTab(const ProbedFile& probe);
+  void ExpectAudioTab(const std::string& path, const ProbedFile& probe);
+  void ExpectSubtitleTab(const ProbedFile& probe);
+  // Each tag is a row of the table with its value, under a name a reader reads.
+  void ExpectTagRows(const std::string& table, const std::vector<std::pair<std::string, std::string>>& tags);
 
   std::shared_ptr<SInspectorController> inspector_;
 };
 
-TEST_P(InspectorShownTextsTest, EachTabShowsWhatFfprobeReports) {
-  const ShownFile file = GetParam();
-  const std::string path =
-      tavrel::test::GeneratedClip(tavrel::test::FixturePath("inspector"), file.name, file.arguments);
-  ASSERT_FALSE(path.empty()) << file.name;
-  tavrel::test::OpenShownDocument(std::string("inspector/") + file.name);
-  inspector_ = tavrel::test::ShownInspector();
-  auto presentation = inspector_->presentation_();
-  ASSERT_NE(presentation, nullptr);
-
-  EXPECT_EQ(Shown("FileSizeDisplay"), SizeOfFileText(path));
-  const double seconds = std::stod(tavrel::test::ProbeEntry(path, "", "format=duration"));
+void InspectorShownTextsTest::ExpectContainerTab(const std::string& path, const ProbedFile& probe) {
+  EXPECT_EQ(Shown("ContainerTypeDisplay"), ContainerText(probe));
+  EXPECT_EQ(Shown("FileSizeDisplay"),
+            ScaledText(std::stod(probe.Format("size")), " Bytes", {" KB", " MB", " GB", " TB"}));
+  const double seconds = std::stod(probe.Format("duration"));
   EXPECT_EQ(Shown("FileDurationDisplay"), std::to_string(static_cast<int>(seconds)) + " Seconds");
+  EXPECT_EQ(Shown("FileBitRateDisplay"), BitRateText(probe.Format("bit_rate")));
+  EXPECT_EQ(Shown("FileLocationDisplay"), std::filesystem::path(path).parent_path().string());
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const std::string modified = Shown("ModificationDateDisplay");
+  EXPECT_NE(modified.find(YearOf(status.st_mtime)), std::string::npos) << modified;
+  const std::string created = Shown("CreationDateDisplay");
+  EXPECT_NE(created.find(YearOf(status.st_mtime)), std::string::npos) << created;
 
-  const bool video = !tavrel::test::ProbeEntry(path, "v:0", "stream=codec_name").empty();
-  if (video) {
-    EXPECT_EQ(Shown("VideoEncodedSize"), SizeText(path));
-    EXPECT_EQ(Shown("VideoPixelAspectRatio"), PixelAspectText(path));
-    EXPECT_EQ(Shown("VideoSubsampling"), SubsamplingText(path));
-    EXPECT_EQ(Shown("VideoFramerate"), FramerateText(path));
-    const std::string timeCode = tavrel::test::ProbeEntry(path, "v:0", "stream_tags=timecode");
-    EXPECT_EQ(Shown("VideoStartTimeCode"), timeCode.empty() ? "00:00:00:00" : timeCode);
-    EXPECT_EQ(Shown("FileStartTimeCode"), Shown("VideoStartTimeCode"));
-    const std::string colorSpace = tavrel::test::ProbeEntry(path, "v:0", "stream=color_space");
-    if (colorSpace.rfind("bt2020", 0) == 0) EXPECT_EQ(Shown("ColorSpaceDisplayInspect"), "ITU-R BT.2020");
-  }
+  ExpectTagRows("FileTabMetadataTable", probe.FormatTags());
+}
 
-  const auto tracks = presentation->audioTracks();
-  const int audio = std::stoi("0" + tavrel::test::ProbeEntry(path, "", "format=nb_streams")) - (video ? 1 : 0);
-  ASSERT_EQ(tracks.size() > 0, audio > 0);
-  for (size_t index = 0; index < tracks.size(); ++index) {
-    const std::string stream = "a:" + std::to_string(index);
-    presentation->audioTrackController()->ClearSelection();
-    presentation->audioTrackController()->AddToSelection(tracks[index]);
-    EXPECT_EQ(Shown("SamplerateDisplayInspect"), SampleRateText(path)) << stream;
-    EXPECT_EQ(Shown("AudioChannelCount"), tavrel::test::ProbeEntry(path, stream, "stream=channels")) << stream;
-    // The language names of the two the files carry, as the language choices write them.
-    const std::string language = tavrel::test::ProbeEntry(path, stream, "stream_tags=language");
-    if (language == "eng") EXPECT_EQ(Shown("AudioTrackLanguageInspect"), "English (en)") << stream;
-    if (language == "fra") EXPECT_EQ(Shown("AudioTrackLanguageInspect"), "French (fr)") << stream;
+void InspectorShownTextsTest::ExpectTagRows(const std::string& table,
+                                            const std::vector<std::pair<std::string, std::string>>& tags) {
+  const auto rows = TableTexts(View(table));
+  for (const auto& [key, value] : tags) {
+    // The brands of a file remuxed from MP4 go under the names MP4 gives them; other keys may read
+    // as the asset names them ("encoder" as "Encoding software"), their values as the file has them.
+    const std::string name = ReadableKey(key);
+    const bool brand = name == "Major brand" || name == "Minor version" || name == "Compatible brands";
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& cells) {
+      return cells.size() == 2 && cells[1] == value && (!brand || cells[0] == name);
+    });
+    if (row == rows.end()) {
+      ADD_FAILURE() << table << " has no row for " << key << " = " << value;
+      continue;
+    }
+    EXPECT_TRUE(Readable((*row)[0])) << key << " reads " << (*row)[0];
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedFiles, InspectorShownTextsTest, testing::ValuesIn(kFiles),
-                         [](const testing::TestParamInfo<ShownFile>& info) {
+void InspectorShownTextsTest::ExpectVideoTab(const ProbedFile& probe) {
+  EXPECT_EQ(Shown("VideoPassthruFormat"), VideoCodecText(probe));
+  const int width = Whole(probe.Stream("video", 0, "width"));
+  const int height = Whole(probe.Stream("video", 0, "height"));
+  const auto [numerator, denominator] = SampleAspect(probe);
+  EXPECT_EQ(Shown("VideoEncodedSize"), SizeText(width, height));
+  EXPECT_EQ(Shown("VideoDisplaySize"),
+            SizeText(static_cast<int>(std::lround(double(width) * numerator / denominator)), height));
+  EXPECT_EQ(Shown("VideoPixelAspectRatio"), PixelAspectText(probe));
+  EXPECT_EQ(Shown("VideoSubsampling"), SubsamplingText(probe));
+  EXPECT_EQ(Shown("ColorSpaceDisplayInspect"), ColorSpaceText(probe));
+  EXPECT_EQ(Shown("VideoFramerate"), FramerateText(probe));
+  // Matroska keeps no bit rate for a stream; the file's then tells the picture's.
+  const std::string bitRate = probe.Stream("video", 0, "bit_rate");
+  if (!bitRate.empty()) EXPECT_EQ(Shown("VideoBitRate"), BitRateText(bitRate));
+  const std::string timeCode = probe.Stream("video", 0, "tags.timecode");
+  EXPECT_EQ(Shown("VideoStartTimeCode"), timeCode.empty() ? "00:00:00:00" : timeCode);
+  EXPECT_EQ(Shown("FileStartTimeCode"), Shown("VideoStartTimeCode"));
+  ExpectTagRows("VideoMetadataTable", probe.StreamTags("video", 0));
+
+  // Nothing cropped, resized or trimmed to an aperture: the file's picture, shown as plain text.
+  for (const char* edge :
+       {"CropLeft", "CropTop", "CropRight", "CropBottom", "ClapLeft", "ClapTop", "ClapRight", "ClapBottom"})
+    EXPECT_EQ(ShownAsText(edge), "0") << edge;
+  EXPECT_EQ(ShownAsText("CropSizeWidth"), std::to_string(width));
+  EXPECT_EQ(ShownAsText("CropSizeHeight"), std::to_string(height));
+  EXPECT_EQ(ShownAsText("ResizeWidth"), std::to_string(width));
+  EXPECT_EQ(ShownAsText("ResizeHeight"), std::to_string(height));
+  EXPECT_EQ(ShownAsText("ClapSizeWidth"), std::to_string(width));
+  EXPECT_EQ(ShownAsText("ClapSizeHeight"), std::to_string(height));
+}
+
+void InspectorShownTextsTest::ExpectAudioTab(const std::string& path, const ProbedFile& probe) {
+  auto presentation = inspector_->presentation_();
+  const auto tracks = presentation->audioTracks();
+  ASSERT_EQ(tracks.size(), probe.Count("audio"));
+  const auto rows = TableTexts(View("AudioTrackTable"));
+  ASSERT_EQ(rows.size(), tracks.size());
+  for (size_t index = 0; index < tracks.size(); ++index) {
+    const std::string stream = "a:" + std::to_string(index);
+    SCOPED_TRACE(stream);
+    const auto [shortFormat, fullFormat] = AudioFormatTexts(probe, index);
+    const auto [layout, labels] = ChannelLayoutTexts(probe, index);
+    const std::string language = LanguageText(probe.Stream("audio", index, "tags.language"));
+    ASSERT_EQ(rows[index].size(), 5u);
+    EXPECT_EQ(rows[index][1], layout);
+    EXPECT_EQ(rows[index][2], shortFormat);
+    EXPECT_EQ(rows[index][3], language.substr(0, language.find(" ("))) << "the list's short language";
+    EXPECT_EQ(rows[index][4], std::filesystem::path(path).filename().string());
+
+    presentation->audioTrackController()->ClearSelection();
+    presentation->audioTrackController()->AddToSelection(tracks[index]);
+    EXPECT_EQ(Shown("StaticProgramString"), layout) << "the details name the layout as the list does";
+    EXPECT_EQ(Shown("AudioFormatDisplay"), fullFormat);
+    EXPECT_EQ(Shown("SamplerateDisplayInspect"), SampleRateText(probe, index));
+    EXPECT_EQ(Shown("AudioChannelCount"), probe.Stream("audio", index, "channels"));
+    EXPECT_EQ(Shown("AudioTrackLanguageInspect"), language);
+    const std::string bitRate = probe.Stream("audio", index, "bit_rate");
+    if (!bitRate.empty()) EXPECT_EQ(Shown("AudioBitRate"), BitRateText(bitRate));
+    // The bit depth shows where the file tells it: a PCM sample's size or a lossless codec's.
+    int bits = Whole(probe.Stream("audio", index, "bits_per_sample"));
+    if (bits == 0) bits = Whole(probe.Stream("audio", index, "bits_per_raw_sample"));
+    EXPECT_EQ(Visible("AudioBitDepthInfo"), bits > 0);
+    if (bits > 0) EXPECT_EQ(Shown("AudioBitDepth"), std::to_string(bits));
+
+    // Each channel's position and the file's channel that feeds it.
+    const auto channels = TableTexts(View("SingleSourceChannelDisplay"));
+    ASSERT_EQ(channels.size(), labels.size());
+    for (size_t channel = 0; channel < channels.size(); ++channel) {
+      ASSERT_EQ(channels[channel].size(), 3u) << channel;
+      EXPECT_EQ(channels[channel][0], std::to_string(channel + 1));
+      EXPECT_EQ(channels[channel][1], labels[channel]);
+      EXPECT_EQ(channels[channel][2],
+                "Track " + tracks[index]->trackLabel() + " Channel " + std::to_string(channel + 1));
+    }
+  }
+}
+
+void InspectorShownTextsTest::ExpectSubtitleTab(const ProbedFile& probe) {
+  const size_t count = probe.Count("subtitle");
+  EXPECT_EQ(Visible("NoSubtitleArea"), count == 0);
+  EXPECT_EQ(Visible("SubtitleTable"), count > 0);
+  const auto rows = TableTexts(View("SubtitleLanguageInspect"));
+  ASSERT_EQ(rows.size(), count);
+  for (size_t index = 0; index < rows.size(); ++index) {
+    const std::string stream = "s:" + std::to_string(index);
+    ASSERT_EQ(rows[index].size(), 3u) << stream;
+    EXPECT_EQ(rows[index][1], SubtitleFormatText(probe.Stream("subtitle", index, "codec_name"))) << stream;
+    EXPECT_EQ(rows[index][2], LanguageText(probe.Stream("subtitle", index, "tags.language"))) << stream;
+  }
+}
+
+TEST_P(InspectorShownTextsTest, EachTabShowsWhatFfprobeReports) {
+  const InspectedClip clip = GetParam();
+  const std::string path = tavrel::test::MadeInspectedClip(tavrel::test::FixturePath("inspector"), clip);
+  ASSERT_FALSE(path.empty()) << clip.name;
+  auto document = tavrel::test::OpenShownDocument(std::string("inspector/") + clip.name);
+  // A track whose header gives no bit rate (PCM in a movie) has the one its index measures.
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return !document->IsIndexing(); })) << "the file's index";
+  inspector_ = tavrel::test::ShownInspector();
+  ASSERT_NE(inspector_->presentation_(), nullptr);
+  const ProbedFile probe(path);
+  ASSERT_FALSE(probe.Format("format_name").empty()) << "ffprobe read nothing of " << path;
+
+  {
+    SCOPED_TRACE("container");
+    ExpectContainerTab(path, probe);
+  }
+  EXPECT_EQ(Visible("NoVideoArea"), probe.Count("video") == 0);
+  EXPECT_EQ(Visible("VideoTabInfo"), probe.Count("video") > 0);
+  if (probe.Count("video") > 0) {
+    SCOPED_TRACE("video");
+    ExpectVideoTab(probe);
+  }
+  {
+    SCOPED_TRACE("audio");
+    ExpectAudioTab(path, probe);
+  }
+  {
+    SCOPED_TRACE("subtitles");
+    ExpectSubtitleTab(probe);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedFiles, InspectorShownTextsTest, testing::ValuesIn(tavrel::test::kInspectedClips),
+                         [](const testing::TestParamInfo<InspectedClip>& info) {
                            std::string name = info.param.name;
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -187,10 +457,10 @@ INSTANTIATE_TEST_SUITE_P(GeneratedFiles, InspectorShownTextsTest, testing::Value
 // In edit mode an audio track's language is chosen from the language list, as the subtitles' is.
 TEST(InspectorAudioLanguageTest, EditModeChoosesTheTracksLanguageFromTheList) {
   tavrel::test::InspectorApplication();
-  for (const auto& [name, creator] : SAppController::ProductFormatters()) Zell::DFormatters()->Register(name, creator);
-  const ShownFile file = kFiles[2];
-  ASSERT_FALSE(tavrel::test::GeneratedClip(tavrel::test::FixturePath("inspector"), file.name, file.arguments).empty());
-  auto document = tavrel::test::OpenShownDocument(std::string("inspector/") + file.name);
+  for (const auto& [name, creator] : Tavrel::ProductFormatters()) Zell::DFormatters()->Register(name, creator);
+  const InspectedClip clip = tavrel::test::kInspectedClips[2];
+  ASSERT_FALSE(tavrel::test::MadeInspectedClip(tavrel::test::FixturePath("inspector"), clip).empty());
+  auto document = tavrel::test::OpenShownDocument(std::string("inspector/") + clip.name);
   auto inspector = tavrel::test::ShownInspector();
   document->editMode = SInspectorController::kEditMode;
   auto presentation = inspector->presentation_();

@@ -21,7 +21,7 @@
 #include "document/document/SDocument.h"
 #include "inspector/controller/SInspectorController.h"
 #include "mox/MoxFixtures.h"
-#include "shell/timecode/TimeCodeField.h"
+#include "inspector/timecode/TimeCodeField.h"
 #include "video/view/VideoView.h"
 #include "views/QtApplication.h"
 #include "views/WindowStandIns.h"

@@ -143,6 +143,48 @@ TEST_F(InspectorVideoTabTest, CleanApertureFieldsMeasureAgainstTheResizedPicture
   EXPECT_EQ(track_->cleanAperture(), DThickness());
 }
 
+// A passed-through picture is written as the file holds it: the crop and resize fields show no crop
+// and the file's own size, whatever a transcode would do, and the track keeps its edits for one.
+TEST_F(InspectorVideoTabTest, PassedThroughTheFieldsShowTheFilesOwnPictureAndATranscodeItsEdits) {
+  document_->editMode = SInspectorController::kEditMode;
+  auto presentation = document_->presentation();
+  ASSERT_EQ(inspector_->presentation_(), presentation);
+  presentation->videoExportMode = SPresentation::ExportModes::Transcode;
+  auto track = inspector_->PresentationVideoTrack();
+  ASSERT_NE(track, nullptr);
+  track->videoSize = DSize(1920, 1080);
+  track->crop = DThickness(10, 20, 30, 40);
+  track->resizeTargetSize = DSize(1280, 720);
+  EXPECT_EQ(Text(inspector_->cropLeft_()), "10");
+  EXPECT_EQ(Text(inspector_->cropSizeWidth_()), "1880");
+  EXPECT_EQ(Text(inspector_->resizeWidth_()), "1280");
+
+  presentation->videoExportMode = SPresentation::ExportModes::Passthrough;
+  for (const auto& edge :
+       {inspector_->cropLeft_(), inspector_->cropTop_(), inspector_->cropRight_(), inspector_->cropBottom_()})
+    EXPECT_EQ(Text(edge), "0");
+  EXPECT_EQ(Text(inspector_->cropSizeWidth_()), "1920");
+  EXPECT_EQ(Text(inspector_->cropSizeHeight_()), "1080");
+  EXPECT_EQ(Text(inspector_->resizeWidth_()), "1920");
+  EXPECT_EQ(Text(inspector_->resizeHeight_()), "1080");
+  EXPECT_EQ(Text(inspector_->clapSizeWidth_()), "1920");
+  EXPECT_EQ(track->crop(), DThickness(10, 20, 30, 40)) << "showing the file's picture wrote nothing back";
+  EXPECT_EQ(track->resizeTargetSize(), DSize(1280, 720));
+
+  presentation->videoExportMode = SPresentation::ExportModes::Transcode;
+  EXPECT_EQ(Text(inspector_->cropLeft_()), "10");
+  EXPECT_EQ(Text(inspector_->cropSizeWidth_()), "1880");
+  EXPECT_EQ(Text(inspector_->resizeWidth_()), "1280");
+
+  // A frame size chosen for a transcode is no size of the passed-through file.
+  inspector_->resizeConstraint_ = Constraint::FrameSize;
+  EXPECT_TRUE(inspector_->resizeStaticSize_()->visible_());
+  presentation->videoExportMode = SPresentation::ExportModes::Passthrough;
+  EXPECT_FALSE(inspector_->resizeStaticSize_()->visible_());
+  EXPECT_FALSE(inspector_->resizeSecondConstraintPopup_()->visible_());
+  EXPECT_EQ(Text(inspector_->resizeWidth_()), "1920");
+}
+
 TEST_F(InspectorVideoTabTest, TheRatioConstraintKeepsTheChosenShape) {
   inspector_->resizeConstraint_ = Constraint::AspectRatio;
   auto popup = inspector_->resizeSecondConstraintPopup_();

@@ -114,6 +114,8 @@ TEST(MoxAssetTest, QuickTimeFileFillsTheContainerPropertiesAndTracks) {
   EXPECT_FALSE(asset.AsStringForKeyPath("CreationDate").empty());
   EXPECT_FALSE(asset.AsStringForKeyPath("ModificationDate").empty());
   EXPECT_NEAR(asset.AsDoubleForKeyPath("EstimatedDuration"), 2.0, 0.1);
+  EXPECT_GT(asset.AsInt64ForKeyPath("BitRate"), 0);
+  EXPECT_EQ(asset.AsInt64ForKeyPath("BitRate"), loaded.reader->GetBitRate());
   EXPECT_EQ(asset.ReaderPath(), path);
   EXPECT_EQ(asset.Reader().get(), loaded.reader.get());
   EXPECT_EQ(asset.ModelTypeName(), "Asset");

@@ -15,6 +15,7 @@
 #include "media/tracks/MoxAudioChannel.h"
 #include "media/tracks/MoxAudioTrack.h"
 #include "media/tracks/MoxChannelSource.h"
+#include "mox/format/AudioFormat.h"
 #include "support/LogCapture.h"
 
 using namespace Quillmarsh::Mox;
@@ -514,6 +515,25 @@ TEST(MoxAudioTrackTest, StereoTracksLoadTheirLanguagesAndFormat) {
   EXPECT_TRUE(first->IndexerAudioProperties());
 }
 
+// The bits of a sample where the file tells them: a PCM format's own, a lossless codec's; a lossy
+// codec's samples have none. A track given a PCM format to be written in has that format's.
+TEST(MoxAudioTrackTest, TheBitDepthIsThePcmFormatsOrTheLosslessCodecsAndNoneForAac) {
+  auto pcm = LoadFixture("prores.mov");
+  auto flac = LoadFixture("src-flac24.flac");
+  auto aac = LoadFixture("quicktime.mov");
+  ASSERT_TRUE(pcm.reader && flac.reader && aac.reader);
+  EXPECT_EQ(FirstAudio(pcm)->bitsPerSample(), 24);
+  EXPECT_EQ(FirstAudio(flac)->bitsPerSample(), 24);
+  auto track = FirstAudio(aac);
+  EXPECT_EQ(track->bitsPerSample(), 0);
+  track->format.DPropertyT<unsigned int>::Set(AudioFormat::Int16LE);
+  EXPECT_EQ(track->bitsPerSample(), 16);
+  tavrel::test::LogCapture log;
+  EXPECT_FALSE(track->SetInt32ForKeyPath("BitsPerSample", 8));
+  EXPECT_EQ(track->bitsPerSample(), 16);
+  EXPECT_TRUE(log.Contains("READ ONLY: Attempt to set BitsPerSample"));
+}
+
 TEST(MoxAudioTrackTest, UnlabelledSingleChannelsAreSingleChannelTracks) {
   // The movie stores no layout for its one-channel tracks: their channels read as unused.
   auto loaded = LoadFixture("media-audio28.mov");
@@ -541,6 +561,20 @@ TEST(MoxAudioTrackTest, ReloadRereadsTheChannelsAndProgram) {
   EXPECT_EQ(track->program(), MoxAudioProgram::Stereo);
   ASSERT_EQ(track->channels().size(), 2u);
   EXPECT_NE(track->channels()[0], before[0]);
+}
+
+// A movie's PCM stream states no bit rate in its header: once the index is complete the track has
+// the one the index measures, 48 kHz of six 24-bit channels, however early it was loaded.
+TEST(MoxAudioTrackTest, APcmTracksBitRateIsTheOneItsFinishedIndexMeasures) {
+  auto loaded = LoadFixture("prores.mov");
+  ASSERT_TRUE(loaded.reader);
+  auto track = FirstAudio(loaded);
+  ASSERT_TRUE(track);
+  track->bitRate = 0;  // as loaded before the index was complete
+  ASSERT_EQ(loaded.reader->WaitForIndexer(30000), kOK);
+  track->UpdateDuration();
+  EXPECT_EQ(track->bitRate(), track->AudioIndexer()->GetBitRate());
+  EXPECT_NEAR(double(track->bitRate()), 48000.0 * 24 * 6, 48000.0 * 24 * 6 / 100);
 }
 
 TEST(MoxAudioTrackTest, WithoutAReaderNothingLoads) {

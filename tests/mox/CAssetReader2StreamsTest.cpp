@@ -323,6 +323,19 @@ TEST(FragmentedMovie, LastsAsLongAsItsFragmentsSamples) {
   EXPECT_NEAR(Seconds(*sound), audio, 1024.0 / 48000);
 }
 
+// The whole file's bit rate is ffprobe's, its size over its duration, known as soon as the file is
+// open; a file without a duration has none.
+TEST(FileBitRate, IsTheFilesSizeOverItsDurationAsFfprobeSays) {
+  for (const char* file : {"quicktime.mov", "prores.mov", "layout-mono.m4a", "audio30.mka", "tone.wav"}) {
+    SCOPED_TRACE(file);
+    const double probed = std::stod(Probed(file, "a:0", "format=bit_rate"));
+    RObject<CAssetReader2> asset = OpenFixture(file);
+    ASSERT_TRUE(asset);
+    EXPECT_NEAR(double(asset->GetBitRate()), probed, probed / 1000.0);
+  }
+  EXPECT_EQ(RObject<CAssetReader2>(new CAssetReader2())->GetBitRate(), 0);
+}
+
 // A track whose last sample the sample table gives no duration ends where its media header says, not
 // a typical frame later (the second track of two: two stills 1.774 s apart).
 TEST(VideoDuration, ALastSampleWithoutDurationEndsWhereTheMediaHeaderSays) {

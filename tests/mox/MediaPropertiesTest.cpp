@@ -108,6 +108,29 @@ TEST(MetadataKeysTest, LocationIsTheIso6709Key) {
   EXPECT_STREQ(MetadataKeys::kStandardNames[12], "location.ISO6709");
 }
 
+// Matroska keeps the tags of a file remuxed from MP4 in capitals; they read as the same keys do,
+// and a tag the layer does not know reads as words. Keys of a namespace stand as they are.
+TEST(MetadataKeysTest, TagsInCapitalsReadAsWords) {
+  ASSERT_NE(MetadataKeys::Describe("MAJOR_BRAND"), nullptr);
+  EXPECT_STREQ(MetadataKeys::Describe("MAJOR_BRAND"), MetadataKeys::Describe("major_brand"));
+  EXPECT_STREQ(MetadataKeys::Describe("COMPATIBLE_BRANDS"), "Compatible brands");
+  EXPECT_STREQ(MetadataKeys::Describe("ENCODER"), "Encoding software");
+  EXPECT_EQ(MetadataKeys::Readable("RECORDING_LOCATION"), "Recording location");
+  EXPECT_EQ(MetadataKeys::Readable("DURATION"), "Duration");
+  EXPECT_EQ(MetadataKeys::Readable("ISRC"), "ISRC");
+  EXPECT_EQ(MetadataKeys::Readable("_LEADING__DOUBLE_"), "Leading double");
+  EXPECT_EQ(MetadataKeys::Readable("x.custom"), "x.custom");
+  EXPECT_EQ(MetadataKeys::Readable("com.apple.quicktime.NEW_KEY"), "com.apple.quicktime.NEW_KEY");
+  EXPECT_EQ(MetadataKeys::Readable("mixedCase"), "mixedCase");
+  EXPECT_EQ(MetadataKeys::Readable("___"), "___");
+  EXPECT_EQ(MetadataKeys::Readable(""), "");
+
+  CPropertySet set;
+  ASSERT_EQ(set.SetProperty("RECORDING_LOCATION", 4, "Oslo"), kOK);
+  EXPECT_STREQ(set.GetPropertyDescription("RECORDING_LOCATION"), "Recording location");
+  EXPECT_STREQ(set.GetPropertyDescription("MINOR_VERSION"), "Minor version");
+}
+
 TEST(CPropertySetTest, ValuesTypesAndSizes) {
   CPropertySet set;
   ASSERT_EQ(set.SetProperty("count", 4, "\x01\x00\x00\x00"), kOK);

@@ -15,7 +15,7 @@
 #include "core/xml/DObjectFactory.h"
 #include "core/xml/DXml.h"
 #include "shell/SAppController.h"
-#include "shell/timecode/TimeCodeField.h"
+#include "inspector/timecode/TimeCodeField.h"
 #include "video/view/VideoView.h"
 #include "views/QtApplication.h"
 #include "views/view/DView.h"

@@ -51,6 +51,19 @@ TEST_F(DDisclosureTest, AClickShowsTheTargetAndAnotherHidesIt) {
   EXPECT_FALSE(details->visible_());
 }
 
+TEST_F(DDisclosureTest, ADisclosureThatCannotBeUsedIgnoresClicks) {
+  auto window = Window(R"(TargetView="details" Enabled="false")");
+  auto disclosure = DCast<DDisclosure>(window->FindViewByName("d"));
+  ASSERT_NE(disclosure, nullptr);
+  EXPECT_FALSE(disclosure->Widget()->isEnabled());
+  QTest::mouseClick(disclosure->Widget(), Qt::LeftButton);
+  EXPECT_FALSE(disclosure->value_());
+  EXPECT_FALSE(window->FindViewByName("details")->visible_());
+  disclosure->enabled_ = true;
+  QTest::mouseClick(disclosure->Widget(), Qt::LeftButton);
+  EXPECT_TRUE(disclosure->value_());
+}
+
 TEST_F(DDisclosureTest, ABoundValueTurnsTheTriangleAndShowsTheTarget) {
   auto window = Window(R"(TargetView="details" Value="{Busy}")");
   auto disclosure = DCast<DDisclosure>(window->FindViewByName("d"));

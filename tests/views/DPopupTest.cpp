@@ -182,4 +182,13 @@ TEST(DPopupTest, AFlatLookIsAppliedAndTakenBack) {
   EXPECT_TRUE(popup->Widget()->hasFrame());
 }
 
+TEST(DPopupTest, APopupThatCannotBeChosenFromShowsItsChoiceAndStaysShut) {
+  ShownControl<DPopup> popup(
+      R"(<Popup Enabled="false" Value="1:1"><Menu><MenuItem Title="4:3"/><MenuItem Title="1:1"/></Menu></Popup>)");
+  EXPECT_FALSE(popup->Widget()->isEnabled());
+  EXPECT_EQ(popup->Widget()->currentText(), "1:1");
+  popup->enabled_ = true;
+  EXPECT_TRUE(popup->Widget()->isEnabled());
+}
+
 }  // namespace

@@ -226,4 +226,24 @@ TEST_F(BehaviorTest, TabBehaviourShowsTheChosenTabAndLaysOutItsParent) {
   EXPECT_GT(pages->layouts, layoutsBefore);
 }
 
+// Going back to an earlier tab hides the later one first: the two are never shown together.
+TEST_F(BehaviorTest, TheTabGoingAwayIsHiddenBeforeTheChosenOneShows) {
+  auto panel = Panel(kTabs);
+  auto a = panel->FindViewByName("A");
+  auto b = panel->FindViewByName("B");
+  Button(panel, "b")->value = 1;
+  ASSERT_TRUE(b->visible_());
+  std::vector<std::string> together;
+  auto observer = DCreate<DObject>();
+  const auto check = [&] {
+    if (a->visible_() && b->visible_()) together.push_back("A and B");
+  };
+  a->visible_.AddObserver(observer, check);
+  b->visible_.AddObserver(observer, check);
+  Button(panel, "a")->value = 1;
+  EXPECT_TRUE(a->visible_());
+  EXPECT_FALSE(b->visible_());
+  EXPECT_TRUE(together.empty()) << "shown together " << together.size() << " times";
+}
+
 }  // namespace

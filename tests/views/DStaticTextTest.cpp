@@ -143,4 +143,10 @@ TEST(DStaticTextTest, HandsItselfToItsControllerButNeverWritesItsText) {
   EXPECT_EQ(controller->name(), "shown");
 }
 
+TEST(DStaticTextTest, ATooWideFormattedValueIsItsToolTipAsShown) {
+  ShownControl<DStaticText> label(R"(<StaticText Text="2500000" Formatter="HumanReadableSize"/>)");
+  label->frame_ = DRect(10, 10, 4, label->frame_().size.height);
+  EXPECT_EQ(label->Widget()->toolTip(), "2.5 MB");
+}
+
 }  // namespace

@@ -177,4 +177,20 @@ TEST_F(DTextFieldTest, ATextWiderThanTheFieldIsItsToolTipAndTheFieldOneLineHigh)
   EXPECT_EQ(field->Widget()->toolTip(), "a text far wider than twenty units");
 }
 
+TEST_F(DTextFieldTest, AFieldThatCannotBeEditedReadsAsItsTextAndTakesNoTyping) {
+  ShownControl<DTextField> field(R"(<TextField Text="720" Enabled="false"/>)", 120.0);
+  EXPECT_FALSE(field->Widget()->isEnabled());
+  EXPECT_FALSE(field->Widget()->hasFrame());
+  EXPECT_EQ(field->Widget()->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(field->Widget()->palette().color(QPalette::Disabled, QPalette::Base).alpha(), 0);
+  QTest::keyClicks(field->Widget(), "5");
+  EXPECT_EQ(field->text_(), "720");
+  field->enabled_ = true;
+  EXPECT_TRUE(field->Widget()->isEnabled());
+  EXPECT_TRUE(field->Widget()->hasFrame());
+  EXPECT_EQ(field->Widget()->cursor().shape(), Qt::IBeamCursor);
+  field->enabled_ = false;
+  EXPECT_FALSE(field->Widget()->hasFrame());
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "core/util/DTemporaryFile.h"
+#include "core/util/DTime.h"
 #include "core/util/Log.h"
 #include "core/util/RetryOnInterrupt.h"
 
@@ -38,15 +39,16 @@ size_t ExtensionDot(const std::string& path) {
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string DateString(const std::string& path, bool modification) {
-  struct stat status {};
-  if (path.empty() || stat(path.c_str(), &status) != 0) return {};
-  const time_t time = modification ? status.st_mtime : status.st_ctime;
-  tm local{};
-  if (localtime_r(&time, &local) == nullptr) return {};
-  // An explicit format: "%c" differs between C libraries and locales.
-  char buffer[64];
-  const size_t length = strftime(buffer, sizeof buffer, "%m/%d/%y %H:%M:%S", &local);
-  return std::string(buffer, length);
+  struct statx status {};
+  if (path.empty() || statx(AT_FDCWD, path.c_str(), 0, STATX_MTIME | STATX_CTIME | STATX_BTIME, &status) != 0)
+    return {};
+  // The file's birth where its file system keeps one, else the last change of its status.
+  long long seconds = status.stx_ctime.tv_sec;
+  if (modification)
+    seconds = status.stx_mtime.tv_sec;
+  else if (status.stx_mask & STATX_BTIME)
+    seconds = status.stx_btime.tv_sec;
+  return DTime::AsFullDateAndTimeString(seconds);
 }
 
 std::string WithoutTrailingSeparators(std::string path) {

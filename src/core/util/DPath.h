@@ -58,8 +58,9 @@ class DPath {
   static bool IsProtectedFromRemoval(const std::string& path);
   static std::string AbsolutePath(const std::string& path);  // lexically normal; "" on failure
 
-  // Local time in the form "12/31/15 23:59:58"; "" when the file status cannot be read.
-  // The creation date is the status-change time, the nearest the file system offers.
+  // Local date and time in the user's regional form with a four-digit year and the seconds
+  // ("31.12.2015 23:59:58"); "" when the file status cannot be read. The creation date is the file's
+  // birth where the file system keeps it, else the status-change time.
   static std::string CreationDateString(const std::string& path);
   static std::string ModificationDateString(const std::string& path);
 

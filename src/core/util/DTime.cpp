@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "core/util/Localize.h"
 
@@ -81,6 +82,19 @@ std::string DTime::AsTimeString(long long seconds, int style) {
   const QDateTime local = LocalDateTime(seconds);
   if (!local.isValid()) return {};
   return QLocale().toString(local.time(), QLocale::ShortFormat).toStdString();
+}
+
+std::string DTime::AsFullDateAndTimeString(long long seconds) {
+  const QDateTime local = LocalDateTime(seconds);
+  if (!local.isValid()) return {};
+  const QLocale locale;
+  // A two-digit year leaves the century to guess; the long time form alone holds the seconds, and
+  // its zone ("t") is left out as the other local texts leave it.
+  QString date = locale.dateFormat(QLocale::ShortFormat);
+  if (!date.contains(QStringLiteral("yyyy"))) date.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+  QString time = locale.timeFormat(QLocale::LongFormat);
+  time.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+  return locale.toString(local, date + QLatin1Char(' ') + time.trimmed()).toStdString();
 }
 
 std::string DTime::AsStringRelativeToNow(long long seconds, int style) {

@@ -37,6 +37,9 @@ class DTime {
   static std::string AsTimeString(long long seconds, int style);
   // "Today at <time>", "Yesterday at <time>", "Tomorrow at <time>", else "<date>, <time>".
   static std::string AsStringRelativeToNow(long long seconds, int style);
+  // The local date and time in the user's regional settings with nothing left out: the short date
+  // with its year in four digits, then the time with its seconds (without the time zone).
+  static std::string AsFullDateAndTimeString(long long seconds);
 };
 
 }  // namespace Zell

@@ -192,6 +192,7 @@ class SInspectorController : public Zell::DWindowController {
   bool IsAudioPassthrough() const;
 
   // Applies the modes to the window's tab variants and to the read-only flags.
+  void ShowVideoMetadata(bool show);
   void UpdateEditModeControls();
   // The window's placement when it first loads: its top right corner at the top right of the usable
   // area of its screen, its size kept. Nothing without a screen.
@@ -461,6 +462,13 @@ class SInspectorController : public Zell::DWindowController {
   void CropWidthChanged();
   void CropHeightChanged();
   void UpdateCropFields();
+  // The fields as the export writes the picture: the file's own size and no crop while the video is
+  // passed through (the track's edits stay for a transcode); each leaves the chapters' pictures as
+  // they are.
+  bool ShowsFileGeometry() const;
+  void ShowCropFields();
+  void ShowResizeFields();
+  void ShowVideoGeometry();
   void ClapEdgeChanged(const std::shared_ptr<Zell::DTextField>& field, int edge);
   void ClapWidthChanged();
   void ClapHeightChanged();
@@ -492,8 +500,9 @@ class SInspectorController : public Zell::DWindowController {
   std::int32_t audioFormatUpdateDepth_ = 0;
   std::shared_ptr<Zell::DDialogController> addMetadataDialog_;
   std::shared_ptr<Tavrel::KeyTracker> keyTracker_;
-  // Set while the video tab rewrites its resize fields itself.
-  bool updatingResizeFields_ = false;
+  // Set while the video tab writes its numeric fields itself, so that their observers write nothing
+  // back.
+  bool fillingVideoFields_ = false;
   // The frame rate the deinterlacing pop-up was last filled for.
   double deinterlacingPopupRate_ = 0.0;
   // Set while the mix source display gets its new rows, whose fallback sources are no picks.

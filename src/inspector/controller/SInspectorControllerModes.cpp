@@ -23,13 +23,22 @@ void SInspectorController::ColorModeLabels(bool editMode) {
   if (auto label = switchButtonEditLabel_()) label->fontColor_ = editMode ? kHighlightColor : kDimColor;
 }
 
+void SInspectorController::ShowVideoMetadata(bool show) {
+  SetViewVisiblility("VideoMetaDataHeader", show);
+  SetViewVisiblility("VideoMetadataOwner", show);
+}
+
 void SInspectorController::UpdateEditModeControls() {
   const bool e = IsEditMode();
   const bool v = IsVideoPassthrough();
   const bool a = IsAudioPassthrough();
   const bool transcoded = e && !v;
   const bool mapped = e && !a;
+  const bool videoMetadata = v || !e;
 
+  // The video's metadata goes before a transcode's rows come (and comes after they go): the tab
+  // never holds both, whose heights together would grow the window.
+  if (!videoMetadata) ShowVideoMetadata(false);
   SetFlag(videoInspectActive_, !e);
   SetFlag(videoTranscodeActive_, transcoded);
   SetFlag(videoPassthruActive_, e && v);
@@ -47,6 +56,7 @@ void SInspectorController::UpdateEditModeControls() {
   show(programPopup_(), mapped);
 
   UpdateDeinterlaceDisclosure();
+  ShowVideoGeometry();
   CloseDisclosure(kVideoCompressorDisclosure, !e || v);
   CloseDisclosure(kAudioFormatDisclosureButton, !mapped);
 
@@ -57,8 +67,7 @@ void SInspectorController::UpdateEditModeControls() {
     track->compressor = compressor;
   }
 
-  SetViewVisiblility("VideoMetaDataHeader", v || !e);
-  SetViewVisiblility("VideoMetadataOwner", v || !e);
+  if (videoMetadata) ShowVideoMetadata(true);
   SetViewVisiblility("ColorSpaceDisplayInspect", !e);
   SetViewVisiblility("ColorSpacePopupEdit", e);
   // The variant going away is hidden first, so that the two are never shown together.

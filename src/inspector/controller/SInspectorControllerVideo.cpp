@@ -220,7 +220,7 @@ void SInspectorController::RefreshAfterEdit(void (SInspectorController::*refresh
 // --- Crop ---
 
 void SInspectorController::CropEdgeChanged(const std::shared_ptr<Zell::DTextField>& field, int edge) {
-  if (!field) return;
+  if (!field || fillingVideoFields_) return;
   DThickness crop = AsThicknessForKeyPath(kVideoTabCrop);
   InsetOf(crop, edge) = field->AsDoubleForKeyPath(Zell::DTextFieldXp::kText);
   SetThicknessForKeyPath(kVideoTabCrop, crop);
@@ -228,7 +228,7 @@ void SInspectorController::CropEdgeChanged(const std::shared_ptr<Zell::DTextFiel
 
 void SInspectorController::CropWidthChanged() {
   auto field = cropSizeWidth_();
-  if (!field) return;
+  if (!field || fillingVideoFields_) return;
   DThickness crop = AsThicknessForKeyPath(kVideoTabCrop);
   const DSize video = AsSizeForKeyPath(kVideoTabVideoSize);
   int wanted = FieldInt(field);
@@ -243,7 +243,7 @@ void SInspectorController::CropWidthChanged() {
 
 void SInspectorController::CropHeightChanged() {
   auto field = cropSizeHeight_();
-  if (!field) return;
+  if (!field || fillingVideoFields_) return;
   DThickness crop = AsThicknessForKeyPath(kVideoTabCrop);
   const DSize video = AsSizeForKeyPath(kVideoTabVideoSize);
   int wanted = FieldInt(field);
@@ -253,15 +253,24 @@ void SInspectorController::CropHeightChanged() {
   RefreshAfterEdit(&SInspectorController::UpdateCropFields);
 }
 
-void SInspectorController::UpdateCropFields() {
-  const DThickness crop = AsThicknessForKeyPath(kVideoTabCrop);
+bool SInspectorController::ShowsFileGeometry() const { return IsEditMode() && IsVideoPassthrough(); }
+
+void SInspectorController::ShowCropFields() {
+  // A passed-through picture is written as the file holds it, whatever crop a transcode would apply.
+  const DThickness crop = ShowsFileGeometry() ? DThickness() : AsThicknessForKeyPath(kVideoTabCrop);
   const DSize video = AsSizeForKeyPath(kVideoTabVideoSize);
+  fillingVideoFields_ = true;
   SetFieldInt(cropLeft_(), crop.left);
   SetFieldInt(cropTop_(), crop.top);
   SetFieldInt(cropRight_(), crop.right);
   SetFieldInt(cropBottom_(), crop.bottom);
   SetFieldInt(cropSizeWidth_(), video.width - crop.left - crop.right);
   SetFieldInt(cropSizeHeight_(), video.height - crop.top - crop.bottom);
+  fillingVideoFields_ = false;
+}
+
+void SInspectorController::UpdateCropFields() {
+  ShowCropFields();
   // The chapters' pictures show the cropped picture.
   if (auto document = CurrentDocument()) document->RequestChapterImages();
 }
@@ -269,7 +278,7 @@ void SInspectorController::UpdateCropFields() {
 // --- Clean aperture ---
 
 void SInspectorController::ClapEdgeChanged(const std::shared_ptr<Zell::DTextField>& field, int edge) {
-  if (!field) return;
+  if (!field || fillingVideoFields_) return;
   DThickness aperture = AsThicknessForKeyPath(kVideoTabCleanAperture);
   InsetOf(aperture, edge) = field->AsDoubleForKeyPath(Zell::DTextFieldXp::kText);
   SetThicknessForKeyPath(kVideoTabCleanAperture, aperture);
@@ -277,7 +286,7 @@ void SInspectorController::ClapEdgeChanged(const std::shared_ptr<Zell::DTextFiel
 
 void SInspectorController::ClapWidthChanged() {
   auto field = clapSizeWidth_();
-  if (!field) return;
+  if (!field || fillingVideoFields_) return;
   DThickness aperture = AsThicknessForKeyPath(kVideoTabCleanAperture);
   const DSize resized = AsSizeForKeyPath(kVideoTabResizedSize);
   int wanted = FieldInt(field);
@@ -292,7 +301,7 @@ void SInspectorController::ClapWidthChanged() {
 
 void SInspectorController::ClapHeightChanged() {
   auto field = clapSizeHeight_();
-  if (!field || !presentation_()) return;
+  if (!field || !presentation_() || fillingVideoFields_) return;
   DThickness aperture = AsThicknessForKeyPath(kVideoTabCleanAperture);
   const DSize resized = AsSizeForKeyPath(kVideoTabResizedSize);
   int wanted = FieldInt(field);
@@ -303,29 +312,47 @@ void SInspectorController::ClapHeightChanged() {
 }
 
 void SInspectorController::UpdateClapFields() {
+  // A passed-through file keeps its clean aperture, within its own picture.
   const DThickness aperture = AsThicknessForKeyPath(kVideoTabCleanAperture);
-  const DSize size = AsSizeForKeyPath(kVideoTabCleanApertureSize);
+  DSize size = AsSizeForKeyPath(kVideoTabCleanApertureSize);
+  if (ShowsFileGeometry()) {
+    const DSize video = AsSizeForKeyPath(kVideoTabVideoSize);
+    size = DSize(video.width - aperture.left - aperture.right, video.height - aperture.top - aperture.bottom);
+  }
+  fillingVideoFields_ = true;
   SetFieldInt(clapLeft_(), aperture.left);
   SetFieldInt(clapTop_(), aperture.top);
   SetFieldInt(clapRight_(), aperture.right);
   SetFieldInt(clapBottom_(), aperture.bottom);
   SetFieldInt(clapSizeWidth_(), size.width);
   SetFieldInt(clapSizeHeight_(), size.height);
+  fillingVideoFields_ = false;
 }
 
 // --- Resize ---
 
-void SInspectorController::UpdateResizeFields() {
-  const DSize resized = AsSizeForKeyPath(kVideoTabResizedSize);
-  updatingResizeFields_ = true;
+void SInspectorController::ShowResizeFields() {
+  const DSize resized = AsSizeForKeyPath(ShowsFileGeometry() ? kVideoTabVideoSize : kVideoTabResizedSize);
+  fillingVideoFields_ = true;
   SetFieldInt(resizeWidth_(), resized.width);
   SetFieldInt(resizeHeight_(), resized.height);
-  updatingResizeFields_ = false;
+  fillingVideoFields_ = false;
+}
+
+void SInspectorController::UpdateResizeFields() {
+  ShowResizeFields();
   if (auto document = CurrentDocument()) document->RequestChapterImages();
 }
 
+void SInspectorController::ShowVideoGeometry() {
+  ShowCropFields();
+  ShowResizeFields();
+  UpdateClapFields();
+  UpdateResizeDynamicSize();
+}
+
 void SInspectorController::ResizeFieldChanged(bool width) {
-  if (updatingResizeFields_) return;
+  if (fillingVideoFields_) return;
   auto field = width ? resizeWidth_() : resizeHeight_();
   if (!field) return;
   DSize size = AsSizeForKeyPath(kVideoTabResizedSize);
@@ -361,7 +388,8 @@ void SInspectorController::ResizeSecondConstraintChanged() {
 }
 
 void SInspectorController::UpdateResizeDynamicSize() {
-  const ResizeConstraints constraint = resizeConstraint_();
+  // A passed-through picture is not resized: the fields show its own size, whatever the constraint.
+  const ResizeConstraints constraint = ShowsFileGeometry() ? ResizeConstraints::Free : resizeConstraint_();
   const bool frameSize = constraint == ResizeConstraints::FrameSize;
   if (auto text = resizeStaticSize_()) text->visible_ = frameSize;
   if (auto view = Zell::DCast<Zell::DBaseView>(FindViewByName(kResizeDynamicSize))) view->visible_ = !frameSize;

@@ -175,6 +175,7 @@ Zell::DError MoxAsset::LoadTracks(CAssetReader2* reader) {
   WriteReadOnly(modificationDate, Zell::DPath::ModificationDateString(path()));
   LoadMetadata();
   WriteReadOnly(estimatedDuration, reader->GetEstimatedMaxDuration());
+  WriteReadOnly(bitRate, reader->GetBitRate());
   UpdateDurations();
   assetChanged.NotifyObservers();
   return result;

@@ -79,6 +79,8 @@ class MoxAsset : public Zell::DModelObject {
   Zell::DPropertyT<std::string> creationDate{this, Zell::DProperty::kReadOnly, "CreationDate"};
   Zell::DPropertyT<std::string> modificationDate{this, Zell::DProperty::kReadOnly, "ModificationDate"};
   Zell::DPropertyT<double> estimatedDuration{this, Zell::DProperty::kReadOnly, "EstimatedDuration"};
+  // The whole file's bits per second, as the reader works it out (0 when unknown).
+  Zell::DPropertyT<int64_t> bitRate{this, Zell::DProperty::kReadOnly, "BitRate"};
   Zell::DPropertyObjectT<Zell::DDataController> metadataController{this, "MetadataController"};
   Zell::DPropertyVectorT<Zell::DObject> metadata{this, "Metadata"};
   Zell::DPropertyObjectT<Zell::DDataController> availableMetadataController{this, "AvailableMetadataController"};

@@ -100,6 +100,8 @@ void MoxAudioTrack::LoadProperties() {
   duration = p.GetDuration();
   channelCount = p.GetChannels();
   format.DPropertyT<unsigned int>::Set(p.GetFormat());
+  const int32_t pcmBits = AudioFormat::GetPCMBits(p.GetFormat());
+  WriteDerived(bitsPerSample, pcmBits > 0 ? pcmBits : p.GetBitsPerSample());
   bitRate = p.GetBitRate();
   sampleRate = p.GetSampleRate();
 
@@ -143,7 +145,10 @@ void MoxAudioTrack::LoadChannels(CAudioProperties& properties) {
 
 void MoxAudioTrack::UpdateDuration() {
   MoxPtr<CAudioIndexer> indexer = AudioIndexer();
-  if (indexer) duration = indexer->GetDuration();
+  if (!indexer) return;
+  duration = indexer->GetDuration();
+  // A stream whose header gives no bit rate (PCM in a movie) has the one its finished index measures.
+  bitRate = indexer->GetBitRate();
 }
 
 void MoxAudioTrack::DidChangeProperty(const Zell::DProperty& property) {
@@ -184,6 +189,8 @@ void MoxAudioTrack::FormatChanged() {
   WriteDerived(categoricalFormat, categorical);
   WriteDerived(isFormatLPCM, canonical == static_cast<uint32_t>(MoxAudioFormat::LinearPCM));
   WriteDerived(formatName, std::string(name ? name : ""));
+  // A track given a PCM format (to be transcoded) has that format's samples.
+  if (const int32_t bits = AudioFormat::GetPCMBits(code); bits > 0) WriteDerived(bitsPerSample, bits);
 }
 
 void MoxAudioTrack::KeepOrMatchProgram() {

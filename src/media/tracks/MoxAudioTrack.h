@@ -114,6 +114,8 @@ class MoxAudioTrack : public MoxTrack {
   Zell::DPropertyT<std::string> programStringOrChannelLabel{this, "ProgramStringOrChannelLabel"};
   // The sources a downmix program mixes (filled by the inspector).
   Zell::DPropertyVectorT<MoxChannelSource> programMixSource{this, "ProgramMixSource"};
+  // Bits of each sample: a PCM format's own, else what the file says of its samples (0 unknown).
+  Zell::DPropertyT<int32_t> bitsPerSample{this, Zell::DProperty::kReadOnly, "BitsPerSample"};
 
  private:
   // The decoded reader with the tracks whose readers are being built, outermost first.

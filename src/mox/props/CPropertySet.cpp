@@ -139,11 +139,13 @@ uint32_t CPropertySet::GetPropertyType(const char* key) const noexcept {
 const char* CPropertySet::GetPropertyDescription(const char* key) const noexcept {
   if (!key) return nullptr;
   if (const char* known = MetadataKeys::Describe(key)) return known;
-  // Unknown keys describe themselves; the text is kept for the owner's lifetime.
+  // Unknown keys describe themselves, as words where they are a tag's name; the text is kept for the
+  // owner's lifetime.
   try {
+    const std::string text = MetadataKeys::Readable(SanitizeUtf8(key));
     std::lock_guard lock(mutex_);
-    auto it = described_.find(std::string_view(key));
-    if (it == described_.end()) it = described_.insert(SanitizeUtf8(key)).first;
+    auto it = described_.find(std::string_view(text));
+    if (it == described_.end()) it = described_.insert(text).first;
     return it->c_str();
   } catch (...) {
     return "";

@@ -1,5 +1,8 @@
 #include "mox/props/MetadataKeys.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "mox/props/ContainerProperty.h"
 
 namespace Quillmarsh::Mox::MetadataKeys {
@@ -58,12 +61,41 @@ constexpr Rename kRenames[] = {
     {"year", "year"},           {"information", "information"},
 };
 
+bool SameLetters(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 }  // namespace
 
 const char* Describe(std::string_view key) noexcept {
+  // Matroska files carry the same tags in capitals ("MAJOR_BRAND" of a file remuxed from MP4).
   for (const auto& d : kDescriptions)
-    if (key == d.key) return d.text;
+    if (SameLetters(key, d.key)) return d.text;
   return nullptr;
+}
+
+std::string Readable(std::string_view key) {
+  // Keys of a namespace ("x.custom") stand as they are; a tag with underscores or one word in
+  // capitals reads as words, though a short one may be an abbreviation ("ISRC", "BPS").
+  const bool capitals =
+      std::none_of(key.begin(), key.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+  const bool underscores = key.find('_') != std::string_view::npos;
+  const bool words = key.find('.') == std::string_view::npos && (underscores || (capitals && key.size() > 4));
+  if (!words) return std::string(key);
+  std::string text;
+  for (const char c : key) {
+    if (c == '_') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += text.empty() ? char(std::toupper(static_cast<unsigned char>(c)))
+                           : char(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? std::string(key) : text;
 }
 
 std::string FromQuickTimeGeneric(std::string_view key) {

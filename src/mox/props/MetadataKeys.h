@@ -13,8 +13,12 @@ inline constexpr const char* kStandardNames[17] = {
     "director",  "title",  "genre",          "information", "keywords",  "location.ISO6709", "producer",
     "publisher", "year",   "collection.user"};
 
-// A static English description of a known key, or null.
+// A static English description of a known key, whatever the case of its letters, or null.
 const char* Describe(std::string_view key) noexcept;
+// An unknown key as words: a tag with underscores ("RECORDING_LOCATION") or one word in capitals
+// longer than an abbreviation reads as words ("Recording location"); any other key is its own
+// description.
+std::string Readable(std::string_view key);
 
 // The prefixed key for one of FFmpeg's generic keys read from a QuickTime-family file, or the key
 // itself when it has no standard counterpart.

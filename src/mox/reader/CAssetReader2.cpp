@@ -267,6 +267,7 @@ struct CAssetReader2::State {
   std::vector<RObject<CSubtitleIndexer>> subtitles;  // guarded by mutex
   std::vector<Track> tracks;                         // set by Open before the indexing thread starts
   double estimatedDuration = 0;                      // guarded by mutex
+  int64_t bitRate = 0;                               // guarded by mutex
 
   // Progress: the registration and each call hold progressMutex, so removal is final. Recursive, so
   // that a progress function may remove itself or drop the last reference to the reader.
@@ -458,6 +459,16 @@ struct OpenedFile {
       }
     }
     return std::isfinite(estimate) ? estimate : 0.0;
+  }
+  // The whole file's bits per second as FFmpeg gives it (the container's figure, or the size over
+  // the duration it finds); else the size over the estimated duration.
+  int64_t BitRate() const {
+    if (ctx->bit_rate > 0) return ctx->bit_rate;
+    const int64_t size = ctx->pb ? avio_size(ctx->pb) : -1;
+    const double seconds = EstimatedDuration();
+    if (size <= 0 || seconds <= 0) return 0;
+    const double rate = double(size) * 8.0 / seconds;
+    return rate <= double(INT64_MAX) ? int64_t(rate) : 0;
   }
 };
 
@@ -802,6 +813,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
 
     s.path.SafeAcquire(path);
     s.estimatedDuration = file.EstimatedDuration();
+    s.bitRate = file.BitRate();
     s.container = std::move(file.container);
     s.video = std::move(file.video);
     s.audio = std::move(file.audio);
@@ -839,6 +851,12 @@ double CAssetReader2::GetEstimatedMaxDuration() const noexcept {
   if (!state_) return 0.0;
   std::lock_guard lock(state_->mutex);
   return state_->estimatedDuration;
+}
+
+int64_t CAssetReader2::GetBitRate() const noexcept {
+  if (!state_) return 0;
+  std::lock_guard lock(state_->mutex);
+  return state_->bitRate;
 }
 
 long CAssetReader2::GetVideoMediaCount() const noexcept {

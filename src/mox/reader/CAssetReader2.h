@@ -44,6 +44,9 @@ class CAssetReader2 : public CObject {
   CContainerReader* GetContainerReader() const noexcept;
   // Seconds, available at once (before indexing ends).
   double GetEstimatedMaxDuration() const noexcept;
+  // The whole file's bits per second (FFmpeg's figure for the file, else its size over its estimated
+  // duration), available at once; 0 when unknown.
+  int64_t GetBitRate() const noexcept;
 
   long GetVideoMediaCount() const noexcept;
   long GetAudioMediaCount() const noexcept;

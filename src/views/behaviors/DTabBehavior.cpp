@@ -12,12 +12,16 @@ void DTabBehavior::UpdateButtons(const std::vector<std::shared_ptr<DBaseView>>& 
   if (!parent) return;
   auto selected = selectedObject_.Get();
   std::shared_ptr<DBaseView> lastShown;
-  for (const auto& button : buttons) {
-    auto tab = parent->FindViewByName(button->AsStringForKeyPath(kViewName));
-    if (!tab) continue;
-    const bool chosen = selected && static_cast<DObject*>(button.get()) == selected.get();
-    tab->SetBoolForKeyPath(kVisible, chosen);
-    if (tab->visible_()) lastShown = tab;
+  // The tabs going away are hidden before the chosen one shows: never shown together, two tabs'
+  // sizes would add up and grow the window.
+  for (const bool show : {false, true}) {
+    for (const auto& button : buttons) {
+      auto tab = parent->FindViewByName(button->AsStringForKeyPath(kViewName));
+      const bool chosen = selected && static_cast<DObject*>(button.get()) == selected.get();
+      if (!tab || chosen != show) continue;
+      tab->SetBoolForKeyPath(kVisible, chosen);
+      if (tab->visible_()) lastShown = tab;
+    }
   }
   if (lastShown) {
     if (auto container = lastShown->ParentView()) container->LayoutIfNeeded();

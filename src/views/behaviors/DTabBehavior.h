@@ -1,6 +1,6 @@
 #pragma once
 // A radio behaviour whose buttons choose a tab: each button's "ViewName" names a view under the
-// behaviour's parent, which is shown for the chosen button and hidden for the others. Written to
+// behaviour's parent, which is shown for the chosen button once the others' are hidden. Written to
 // XML it keeps the radio behaviour's type name. UI thread only.
 
 #include <memory>

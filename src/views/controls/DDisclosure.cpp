@@ -20,6 +20,7 @@ void DDisclosure::Init() {
   box_ = new DOSDisclosure;
   box_->SetOwner(As<DDisclosure>());
   SetElement(box_);
+  box_->setEnabled(enabled_());
   RebuildWidget();
 }
 
@@ -45,6 +46,8 @@ void DDisclosure::DidChangeProperty(const DProperty& property) {
     RebuildWidget();
   } else if (&property == &value_) {
     box_->SetExpanded(value_());
+  } else if (&property == &enabled_) {
+    box_->setEnabled(enabled_());
   }
 }
 

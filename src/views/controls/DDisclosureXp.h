@@ -21,6 +21,7 @@ class DDisclosureXp : public DBaseView {
   static constexpr const char* kTargetView = "TargetView";
   static constexpr const char* kTargetViewAnimation = "TargetViewAnimation";
   static constexpr const char* kClick = "Click";
+  static constexpr const char* kEnabled = "Enabled";
 
   DDisclosureXp();
   ~DDisclosureXp() override;
@@ -40,6 +41,8 @@ class DDisclosureXp : public DBaseView {
   DPropertyT<double> targetViewAnimation_{this, kTargetViewAnimation};
   // Declared for observers; the disclosure does not fire it itself.
   DAction click_{this, kClick};
+  // False: the disclosure does not open or close on a click.
+  DPropertyT<bool> enabled_{this, kEnabled, true};
 
  private:
   void ShowTarget();

@@ -26,6 +26,7 @@ void DPopup::Init() {
   box_ = new DSysPopup;
   box_->SetOwner(As<DPopup>());
   SetElement(box_);
+  box_->setEnabled(enabled_());
   SetControlFont(ComboControlFont(controlSize_()));
 }
 
@@ -100,6 +101,8 @@ void DPopup::DidChangeProperty(const DProperty& property) {
     CalculateMinMax();
   } else if (&property == &selectedObject_) {
     ShowSelection();
+  } else if (&property == &enabled_) {
+    box_->setEnabled(enabled_());
   } else if (&property == &border_) {
     ApplyComboBorder(box_, border_());
   } else if (&property == &controlSize_) {

@@ -29,6 +29,7 @@ class DPopupXp : public DBaseView {
   static constexpr const char* kValueTag = "ValueTag";
   static constexpr const char* kBorder = "Border";
   static constexpr const char* kLook = "Look";
+  static constexpr const char* kEnabled = "Enabled";
   // The keys read from the items.
   static constexpr const char* kItemTitle = "Title";
   static constexpr const char* kItemEnabled = "Enabled";
@@ -73,6 +74,8 @@ class DPopupXp : public DBaseView {
   DPropertyT<std::string> valueTag_{this, kValueTag};
   DPropertyT<bool> border_{this, kBorder, true};
   DPropertyFourEnumT<LookType> look_{this, kLook, LookType::PopUp};
+  // False: the pop-up shows its choice and does not open.
+  DPropertyT<bool> enabled_{this, kEnabled, true};
 };
 
 }  // namespace Zell

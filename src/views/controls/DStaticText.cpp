@@ -60,7 +60,8 @@ void DStaticText::DidChangeProperty(const DProperty& property) {
 }
 
 void DStaticText::RebuildTooltip() {
-  label_->setToolTip(AutomaticTooltip(label_->font(), text_(), frame_().size.width, tooltip_()));
+  // The text as shown, through its formatter: a value too wide for the label shows whole on hover.
+  label_->setToolTip(AutomaticTooltip(label_->font(), FormattedText(), frame_().size.width, tooltip_()));
 }
 
 bool DStaticText::DoMinMaxCalculation() {

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -16,6 +17,23 @@ namespace Zell {
 
 DSysTextField::DSysTextField() {
   connect(this, &QLineEdit::textEdited, this, [this] { OnTextEdited(); });
+  // The text keeps its colour when the field cannot be edited (the view sets it for every state).
+  QPalette shown = palette();
+  shown.setColor(QPalette::Disabled, QPalette::Base, Qt::transparent);
+  setPalette(shown);
+}
+
+void DSysTextField::ShowEditable() {
+  setFrame(isEnabled());
+  if (isEnabled())
+    setCursor(Qt::IBeamCursor);
+  else
+    setCursor(Qt::ArrowCursor);
+}
+
+void DSysTextField::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) ShowEditable();
 }
 
 DSysTextField::~DSysTextField() = default;

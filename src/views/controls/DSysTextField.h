@@ -1,7 +1,8 @@
 #pragma once
 // The text field's widget: a Qt line edit that reports focus, edits, Return and Escape to the
 // DTextField through a weak link, and drops typed text its formatter refuses (the text it would
-// replace a selection with is what is vetted). UI thread only.
+// replace a selection with is what is vetted). A field that cannot be edited reads as its text, with
+// no box around it. UI thread only.
 
 #include <QLineEdit>
 
@@ -28,9 +29,12 @@ class DSysTextField : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void OnTextEdited();
+  // The box and the text cursor while the field can be edited, neither while it cannot.
+  void ShowEditable();
 
   DManagedWPtr<DTextField> owner_;
 };

@@ -16,6 +16,7 @@ void DTextField::Init() {
   box_->SetOwner(As<DTextField>());
   SetTextFont(box_, CreateFont());
   SetElement(box_);
+  box_->setEnabled(enabled_());
   CalculateMinMax();
 }
 
@@ -65,6 +66,8 @@ void DTextField::DidChangeProperty(const DProperty& property) {
     if (!text_.MultipleValues()) SetTextColor(box_, fontColor_());
   } else if (&property == &placeholder_) {
     box_->setPlaceholderText(ToQString(placeholder_()));
+  } else if (&property == &enabled_) {
+    box_->setEnabled(enabled_());
   }
   if (&property == &text_ || &property == &font_ || &property == &controlSize_ || &property == &frame_ ||
       &property == &tooltip_) {

@@ -26,6 +26,7 @@ class DTextFieldXp : public DBaseView {
   static constexpr const char* kKeystrokeUpdate = "KeystrokeUpdate";
   static constexpr const char* kBackgroundHighlightedFontColor = "BackgroundHighlightedFontColor";
   static constexpr const char* kPlaceholder = "Placeholder";
+  static constexpr const char* kEnabled = "Enabled";
 
   DTextFieldXp();
   ~DTextFieldXp() override;
@@ -65,6 +66,8 @@ class DTextFieldXp : public DBaseView {
   DPropertyT<DColor> backgroundHighlightedFontColor_{this, kBackgroundHighlightedFontColor, DColor::White};
   // The grey hint an empty field shows.
   DPropertyT<std::string> placeholder_{this, kPlaceholder};
+  // False: the field shows its text and takes no edit.
+  DPropertyT<bool> enabled_{this, kEnabled, true};
 
  private:
   // "Text" = the text, parsed by the formatter when there is one.

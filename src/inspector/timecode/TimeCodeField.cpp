@@ -1,9 +1,9 @@
-#include "shell/timecode/TimeCodeField.h"
+#include "inspector/timecode/TimeCodeField.h"
 
 #include <string>
 
 #include "core/values/Convert.h"
-#include "shell/timecode/DSysTimeCodeEntryField.h"
+#include "inspector/timecode/DSysTimeCodeEntryField.h"
 #include "views/controls/TextControlLook.h"
 #include "views/fonts/DFont.h"
 #include "views/fonts/DFontManager.h"

@@ -1,8 +1,8 @@
-#include "shell/timecode/DSysTimeCodeEntryField.h"
+#include "inspector/timecode/DSysTimeCodeEntryField.h"
 
 #include "core/object/DCreate.h"
 #include "media/time/MoxTimeCode.h"
-#include "shell/timecode/TimeCodeField.h"
+#include "inspector/timecode/TimeCodeField.h"
 
 namespace Tavrel {
 

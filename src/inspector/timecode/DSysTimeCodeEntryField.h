@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "shell/timecode/TimeCodeEntry.h"
+#include "inspector/timecode/TimeCodeEntry.h"
 #include "views/view/DManagedWPtr.h"
 
 namespace Tavrel {

@@ -1,4 +1,4 @@
-#include "shell/timecode/TimeCodeEntry.h"
+#include "inspector/timecode/TimeCodeEntry.h"
 
 #include <QKeyEvent>
 

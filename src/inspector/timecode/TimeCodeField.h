@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/timecode/TimeCodeFieldXp.h"
+#include "inspector/timecode/TimeCodeFieldXp.h"
 
 namespace Tavrel {
 

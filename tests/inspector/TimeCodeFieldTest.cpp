@@ -2,7 +2,7 @@
 // "TimeCode" and the entry widget (edits typed into the widget), its description and its size
 // calculation.
 
-#include "shell/timecode/TimeCodeField.h"
+#include "inspector/timecode/TimeCodeField.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "core/object/DCreate.h"
 #include "media/time/MoxTimeCode.h"
 #include "mox/time/CTimeCode.h"
-#include "shell/timecode/DSysTimeCodeEntryField.h"
+#include "inspector/timecode/DSysTimeCodeEntryField.h"
 #include "views/QtApplication.h"
 #include "views/fonts/DFont.h"
 #include "views/fonts/DFontManager.h"
