@@ -128,4 +128,17 @@ E2eTest::ShownFrame E2eTest::FrameShown(WindowId window, const std::string& clip
   return {match.index < 0 ? -1 : first + match.index, match.rmse, picture};
 }
 
+E2eTest::ShownFrame E2eTest::FrameShownOnceDrawn(WindowId window, const std::string& clip, const ClipSpec& spec,
+                                                 int first, int last, const std::string& name) {
+  ShownFrame shown;
+  X().WaitUntil(
+      [&] {
+        shown = FrameShown(window, clip, spec, first, last, "");
+        return shown.rmse < 0.05;
+      },
+      name + ": one of frames " + std::to_string(first) + " to " + std::to_string(last) + " shown");
+  if (!name.empty()) X().KeepScreenshot(name);
+  return shown;
+}
+
 }  // namespace tavrel::e2e

@@ -60,7 +60,7 @@ TEST_F(UndecodableTrackTest, PicturesBesideSoundWithoutADecoderPlay) {
   auto run = StartProgram({file});
   const WindowId window = WaitForPlayer(run->Pid(), file);
   ASSERT_NE(window, 0u);
-  const ShownFrame opened = FrameShown(window, file, spec_, 0, 2, "opened");
+  const ShownFrame opened = FrameShownOnceDrawn(window, file, spec_, 0, 2, "opened");
   EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
   EXPECT_LT(opened.rmse, 0.05);
 
