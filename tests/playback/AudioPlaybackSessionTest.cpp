@@ -688,10 +688,18 @@ TEST_F(AudioPlaybackSessionTest, ClockKeepsWithTheSinkFromTheStartThroughAStalle
   ASSERT_TRUE(source.WaitForSlowPull(kWaitLimit));
   source.SetPullDelay(0ms);
   const int64_t stalledAt = session_->CurrentPosition();
-  while (!source.lastPullFinished) check("while the source hangs");
+  // The clock as last read while the source still hung: once the pull has answered, the refill plays
+  // on at once, and a pause of this thread after the answer must not count as the clock running.
+  int64_t hungAt = stalledAt;
+  for (;;) {
+    const int64_t position = session_->CurrentPosition();
+    if (source.lastPullFinished) break;
+    hungAt = position;
+    check("while the source hangs");
+  }
   // What was queued (the stream's 85 ms and what the sink holds) played out, and then the clock
   // stood with the sound for the rest of the 300 ms.
-  EXPECT_LE(session_->CurrentPosition() - stalledAt, 2 * kTicks / 10);
+  EXPECT_LE(hungAt - stalledAt, 2 * kTicks / 10);
 
   // The stream is refilled and plays on at once.
   const int64_t resumedAt = session_->CurrentPosition();
