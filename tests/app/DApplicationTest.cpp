@@ -59,8 +59,8 @@ TEST_F(DApplicationTest, StartUpCallsTheProductInOrderThenRunsTheFirstTask) {
               "first task same=1 hooks=1\n");
 }
 
-// "At once" counts from the request: the start-up before it is no part of it, and on a busy machine
-// making the Qt application alone may take a second.
+// "At once" counts from the request: the start-up before it is no part of it, and a busy machine
+// spends a good part of the second there.
 TEST_F(DApplicationTest, ShutdownDuringInitMakesRunReturnAtOnceWithoutLaunching) {
   Scenario().shutdownInInit = true;
   EXPECT_EXIT(
