@@ -28,6 +28,10 @@ class PlayerKeysTest : public E2eTest {
 
   // Space plays until the picture has moved on, Space pauses; the frame it rests on.
   int PlayAndPause(const std::string& name) {
+    // The first frame whole before Space: a menu closed a moment ago may still lie over the picture,
+    // and its vanishing would pass for the play.
+    const ShownFrame start = FrameShownOnceDrawn(window_, clip_, spec_, 0, 0, name + "-before-space");
+    if (start.rmse >= 0.05) return -1;
     const QRect picture = Picture();
     const QImage before = X().GrabRegion(picture);
     X().Key("space");
