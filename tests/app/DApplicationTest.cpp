@@ -59,12 +59,14 @@ TEST_F(DApplicationTest, StartUpCallsTheProductInOrderThenRunsTheFirstTask) {
               "first task same=1 hooks=1\n");
 }
 
+// "At once" counts from the request: the start-up before it is no part of it, and a busy machine
+// spends a good part of the second there.
 TEST_F(DApplicationTest, ShutdownDuringInitMakesRunReturnAtOnceWithoutLaunching) {
   Scenario().shutdownInInit = true;
-  std::chrono::steady_clock::time_point started;
   EXPECT_EXIT(
       {
-        started = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point started;
+        Scenario().initialized = [&](Zell::DAppController&) { started = std::chrono::steady_clock::now(); };
         RunProduct(kNoProgramArguments, [&] {
           const auto elapsed = std::chrono::steady_clock::now() - started;
           return "log=" + JoinedCallLog() + " withinOneSecond=" + std::to_string(elapsed < std::chrono::seconds(1));

@@ -11,23 +11,31 @@
 namespace tavrel::e2e {
 namespace {
 
-// ffmpeg's frames by clip, number and size: each range is decoded once a test program, in one run.
+// ffmpeg's frames by clip, number and size: each decoded once a test program. A range is decoded in
+// runs of at most 50 frames, so that one run of ffmpeg stays well inside its time limit on a busy
+// machine, and a run that failed leaves its frames unknown (null) for the next look to decode again.
 std::vector<QImage> CachedFrames(const std::string& clip, const ClipSpec& spec, int first, int last, QSize size) {
+  constexpr int kRun = 50;
   static std::mutex mutex;
   static std::map<std::tuple<std::string, int, int, int>, QImage> frames;
   std::lock_guard lock(mutex);
-  int missing = -1;
-  for (int n = first; n <= last && missing < 0; ++n)
-    if (!frames.count(std::make_tuple(clip, n, size.width(), size.height()))) missing = n;
-  if (missing >= 0) {
+  const auto key = [&](int n) { return std::make_tuple(clip, n, size.width(), size.height()); };
+  for (int n = first; n <= last;) {
+    if (frames.count(key(n))) {
+      ++n;
+      continue;
+    }
+    const int count = std::min(kRun, last - n + 1);
     // Just before the frame's time, so that a time rounded in the container still names it.
-    const auto decoded =
-        FfmpegFrames(clip, std::max(0.0, FrameTime(missing, spec.fps) - 0.001), last - missing + 1, size);
-    for (size_t k = 0; k < decoded.size(); ++k)
-      frames[std::make_tuple(clip, missing + int(k), size.width(), size.height())] = decoded[k];
+    const auto decoded = FfmpegFrames(clip, std::max(0.0, FrameTime(n, spec.fps) - 0.001), count, size);
+    for (size_t k = 0; k < decoded.size(); ++k) frames.emplace(key(n + int(k)), decoded[k]);
+    n += count;
   }
   std::vector<QImage> result;
-  for (int n = first; n <= last; ++n) result.push_back(frames[std::make_tuple(clip, n, size.width(), size.height())]);
+  for (int n = first; n <= last; ++n) {
+    const auto found = frames.find(key(n));
+    result.push_back(found == frames.end() ? QImage() : found->second);
+  }
   return result;
 }
 
@@ -126,6 +134,19 @@ E2eTest::ShownFrame E2eTest::FrameShown(WindowId window, const std::string& clip
   for (QImage& candidate : candidates) candidate = candidate.copy(0, 0, size.width(), size.height() - cut);
   const Match match = BestMatch(shown, candidates);
   return {match.index < 0 ? -1 : first + match.index, match.rmse, picture};
+}
+
+E2eTest::ShownFrame E2eTest::FrameShownOnceDrawn(WindowId window, const std::string& clip, const ClipSpec& spec,
+                                                 int first, int last, const std::string& name) {
+  ShownFrame shown;
+  X().WaitUntil(
+      [&] {
+        shown = FrameShown(window, clip, spec, first, last, "");
+        return shown.rmse < 0.05;
+      },
+      name + ": one of frames " + std::to_string(first) + " to " + std::to_string(last) + " shown");
+  if (!name.empty()) X().KeepScreenshot(name);
+  return shown;
 }
 
 }  // namespace tavrel::e2e

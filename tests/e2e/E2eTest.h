@@ -116,6 +116,10 @@ class E2eTest : public testing::Test {
   };
   ShownFrame FrameShown(WindowId window, const std::string& clip, const ClipSpec& spec, int first, int last,
                         const std::string& name);
+  // FrameShown once the window shows one of those frames, waiting at most 10 s: a window may be on
+  // the screen before its first picture is drawn. The last look (with a failure) when none showed.
+  ShownFrame FrameShownOnceDrawn(WindowId window, const std::string& clip, const ClipSpec& spec, int first, int last,
+                                 const std::string& name);
 
  private:
   std::string folder_;

@@ -49,7 +49,7 @@ TEST_F(InProcessPlayerTest, TheCommandLinesClipOpensInAPlayerWindowOnTheScreen) 
     EXPECT_EQ(documents, 1u);
     EXPECT_EQ(title, PlayerTitle(clip));
     EXPECT_EQ(geometry, X().ClientGeometry(window));
-    const ShownFrame opened = FrameShown(window, clip, spec_, 0, 2, "opened");
+    const ShownFrame opened = FrameShownOnceDrawn(window, clip, spec_, 0, 2, "opened");
     EXPECT_EQ(opened.frame, 0);
     EXPECT_LT(opened.rmse, 0.05);
   }));

@@ -4,9 +4,8 @@
 // dialog and the save panel; ffprobe reads what was written.
 
 #include "e2e/E2eTest.h"
+#include "e2e/InProcessWidgets.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -202,17 +201,7 @@ TEST_F(InspectorTimeTabE2eTest, TheKeysMarksATrimTheInspectorShowsAndTheExportWr
         "the export details dialog"));
     X().KeepScreenshot("details");
     X().Click(exportButton);
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return InProcessApplication::OnMain([] {
-            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!panel)
-              for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) panel = dialog;
-            return panel && panel->isVisible();
-          });
-        },
-        "the save panel"));
+    ASSERT_TRUE(X().WaitUntil([] { return SavePanelHasFocus(); }, "the save panel with the focus"));
     X().Key("ctrl+a");
     EXPECT_TRUE(X().Run({"xdotool", "type", "--delay", "10", output}).Ok());
     X().KeepScreenshot("save panel");

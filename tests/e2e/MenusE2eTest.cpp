@@ -41,9 +41,22 @@ class MenusE2eTest : public E2eTest {
     X().KeepScreenshot(name);
     X().Key("Return");
   }
-  // The path typed into the save panel that has the keyboard focus.
-  void TypePath(const std::string& path) {
+  // Waits until the X server gives the keyboard focus to a window of the program titled `title`,
+  // then types the path over the name the panel proposes and saves. Keys sent before then would
+  // reach the window the panel came from.
+  void TypePathOnceFocused(const std::string& title, const std::string& path) {
+    ASSERT_TRUE(X().WaitUntil(
+        [&] {
+          const WindowId focused = X().FocusedWindow();
+          if (focused == 0 || X().Title(focused) != title) return false;
+          for (WindowId window : X().WindowsOfProcess(run_->Pid()))
+            if (window == focused) return true;
+          return false;
+        },
+        "the save panel \"" + title + "\" with the keyboard focus", std::chrono::seconds(20)));
+    X().Key("ctrl+a");
     X().Run({"xdotool", "type", "--delay", "20", path});
+    X().KeepScreenshot("typed-" + std::filesystem::path(path).stem().string());
     X().Key("Return");
   }
   // A new window of the program with this title, once shown.
@@ -117,9 +130,7 @@ TEST_F(MenusE2eTest, ShortcutsAndMenuEntriesReachTheWindowsExportsAboutAndQuit) 
   const std::string frameFile = folder + "/frame.png";
   ASSERT_TRUE(OpenFileMenu("frame"));
   Choose(7, "file-menu-frame");
-  const auto framePanel = WaitForWindow("Export single frame");
-  ASSERT_TRUE(framePanel.has_value()) << "no save panel for the frame";
-  TypePath(frameFile);
+  ASSERT_NO_FATAL_FAILURE(TypePathOnceFocused("Export single frame", frameFile));
   ASSERT_TRUE(X().WaitUntil([&] { return !QImage(QString::fromStdString(frameFile)).isNull(); }, "the frame written"));
   const QImage frame(QString::fromStdString(frameFile));
   EXPECT_EQ(frame.size(), QSize(640, 360));
@@ -138,10 +149,7 @@ TEST_F(MenusE2eTest, ShortcutsAndMenuEntriesReachTheWindowsExportsAboutAndQuit) 
   ASSERT_TRUE(details.has_value()) << "no export dialog";
   X().KeepScreenshot("export-details", X().GrabWindow(*details));
   X().Key("Return");
-  ASSERT_TRUE(
-      X().WaitUntil([&] { return X().FindWindows("Export Movie").size() >= 2 || X().FocusedWindow() != *details; },
-                    "the movie's save panel"));
-  TypePath(movieFile);
+  ASSERT_NO_FATAL_FAILURE(TypePathOnceFocused("Save As", movieFile));
   ASSERT_TRUE(X().WaitUntil(
       [&] { return std::filesystem::exists(movieFile) && !Probe(movieFile, {"format=duration"}, "").empty(); },
       "the movie written"));

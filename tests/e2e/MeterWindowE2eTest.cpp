@@ -33,8 +33,9 @@ double Decibels(double level) { return level > 0 ? 20.0 * std::log10(level) : -2
 
 class MeterWindowE2eTest : public E2eTest {
  protected:
+  // Long enough that a busy machine, slow with every step, still records both seconds while it plays.
   static ClipSpec Stereo() {
-    ClipSpec spec = SmallClip(6.0);
+    ClipSpec spec = SmallClip(20.0);
     spec.toneHz = 440;
     spec.rightToneHz = 880;
     return spec;
@@ -134,16 +135,22 @@ TEST_F(MeterWindowE2eTest, TheMetersShowThePlayingChannelsAndAMuteClickSilencesO
     const QRect client = X().ClientGeometry(player);
     X().Click(QPoint(client.left() + 20, client.bottom() - 36));
     ASSERT_TRUE(X().WaitUntil(BarsShown, "the meters showing the playing tones"));
-    // A few frames of drawing after the first levels.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const QImage shown = X().GrabWindow(*meters);
-    X().KeepScreenshot("meters", shown);
+    // Drawn a few frames after the first levels.
+    QImage shown;
     int green = 0;
-    for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x) {
-        const QRgb pixel = shown.pixel(x, y);
-        if (qGreen(pixel) > 200 && qRed(pixel) < 80 && qBlue(pixel) < 80) ++green;
-      }
+    X().WaitUntil(
+        [&] {
+          shown = X().GrabWindow(*meters);
+          green = 0;
+          for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+              const QRgb pixel = shown.pixel(x, y);
+              if (qGreen(pixel) > 200 && qRed(pixel) < 80 && qBlue(pixel) < 80) ++green;
+            }
+          return green > 2 * 50 * 10;
+        },
+        "two green bars drawn");
+    X().KeepScreenshot("meters", shown);
     EXPECT_GT(green, 2 * 50 * 10) << "two green bars";
 
     X().Click(LeftMuteButton());

@@ -116,7 +116,8 @@ TEST_F(PlaybackFixesTest, AFivePointOneToneFoldsDownWithoutClippingOnTheSink) {
   SinkRecorder ours(Pulse(), 2);
   ASSERT_TRUE(ours.Started());
   X().Key("l");
-  std::this_thread::sleep_for(2500ms);
+  // Recorded until most of the 2 s tone has reached the sink: a busy machine may start the play late.
+  X().WaitUntil([&] { return ours.SoFar().sounding >= 1.5; }, "the tone sounding on the sink");
   ours.Stop();
   const FoldMeasure played = MeasureFold(ours.Samples());
   ASSERT_GT(played.loud, size_t(48000)) << "the tone did not reach the sink";

@@ -1,12 +1,11 @@
 // The transport keys as a user presses them on the real program's player window: Space plays (the
 // picture moves on, the sink's monitor carries the tone) and pauses; Right and Left step one frame
-// each. The keys reach the player whatever was clicked before: the picture, the size button of the
-// menu strip, and in full screen, which covers the whole screen and gives the window its frame and
-// place back on Escape.
+// each, and Home goes back to the first. The keys reach the player whatever was clicked before: the
+// picture, the size button of the menu strip, and in full screen, which covers the whole screen and
+// gives the window its frame and place back on Escape. Each of those is a test of its own, so that
+// one alone stays well inside the time an e2e test may take on a busy machine.
 
 #include "e2e/E2eTest.h"
-
-#include <thread>
 
 namespace tavrel::e2e {
 namespace {
@@ -20,11 +19,19 @@ class PlayerKeysTest : public E2eTest {
     window_ = WaitForPlayer(run_->Pid(), clip_);
     ASSERT_NE(window_, 0u);
     ASSERT_TRUE(X().Activate(window_));
+    // Every frame a pause or a step is looked for among, decoded now: on a busy machine that takes
+    // seconds, which must not count against a wait for the picture.
+    FrameShown(window_, clip_, spec_, 0, LastFrame(), "");
   }
+  int LastFrame() const { return static_cast<int>(spec_.seconds * spec_.fps) - 1; }
   QRect Picture() { return PictureOnScreen(window_, QSize(spec_.width, spec_.height), X().GrabScreen()); }
 
   // Space plays until the picture has moved on, Space pauses; the frame it rests on.
   int PlayAndPause(const std::string& name) {
+    // The first frame whole before Space: a menu closed a moment ago may still lie over the picture,
+    // and its vanishing would pass for the play.
+    const ShownFrame start = FrameShownOnceDrawn(window_, clip_, spec_, 0, 0, name + "-before-space");
+    if (start.rmse >= 0.05) return -1;
     const QRect picture = Picture();
     const QImage before = X().GrabRegion(picture);
     X().Key("space");
@@ -40,9 +47,8 @@ class PlayerKeysTest : public E2eTest {
           return still;
         },
         name + ": Space pausing");
-    // Anywhere in the clip: under load each round plays on for longer before the pause lands.
-    const int lastFrame = static_cast<int>(spec_.seconds * spec_.fps) - 1;
-    const ShownFrame rest = FrameShown(window_, clip_, spec_, 1, lastFrame, name + "-paused");
+    // Anywhere in the clip: under load the play goes on for longer before the pause lands.
+    const ShownFrame rest = FrameShown(window_, clip_, spec_, 1, LastFrame(), name + "-paused");
     EXPECT_LT(rest.rmse, 0.05) << name << ": the paused picture is no frame of the clip";
     return rest.frame;
   }
@@ -58,14 +64,11 @@ class PlayerKeysTest : public E2eTest {
         name + ": " + key + " showing frame " + std::to_string(from + by));
     X().KeepScreenshot(name);
   }
-  // Each round plays on from where the last one rested and a busy machine pauses it late: the round
-  // ends back at the start (Home, while the keys are known to reach the player), so that every
-  // pause leaves the clip's whole length for a next frame.
+  // Plays, pauses, steps on and back from where the pause landed, and goes Home to the first frame.
   void PlayPauseAndStep(const std::string& name) {
     const int paused = PlayAndPause(name);
-    const int lastFrame = static_cast<int>(spec_.seconds * spec_.fps) - 1;
     ASSERT_GT(paused, 0) << name;
-    ASSERT_LT(paused, lastFrame) << name << ": the play reached the last frame before the pause";
+    ASSERT_LT(paused, LastFrame()) << name << ": the play reached the last frame before the pause";
     Step("Right", paused, 1, name + "-right");
     Step("Left", paused + 1, -1, name + "-left");
     X().Key("Home");
@@ -90,26 +93,36 @@ TEST_F(PlayerKeysTest, SpacePlaysWithItsToneAndPauses) {
   const QImage before = X().GrabRegion(picture);
   X().Key("space");
   ASSERT_TRUE(X().WaitUntil([&] { return Rmse(X().GrabRegion(picture), before) > 0.02; }, "Space playing"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Recorded until the tone has sounded a while: a busy machine may start the sound late.
+  X().WaitUntil([&] { return recorder.SoFar().sounding >= 0.4; }, "the tone on the sink's monitor");
   X().Key("space");
   const SoundMeasure sound = recorder.Stop();
   EXPECT_GT(sound.level, 0.05) << "the tone on the sink's monitor";
   EXPECT_NEAR(sound.frequency, 440.0, 10.0);
 }
 
-TEST_F(PlayerKeysTest, ArrowsStepAfterAClickOnThePictureOnTheSizeButtonAndInFullScreen) {
+TEST_F(PlayerKeysTest, ArrowsStepInTheOpenedWindow) {
   ASSERT_NO_FATAL_FAILURE(Open());
   PlayPauseAndStep("window");
+}
 
+TEST_F(PlayerKeysTest, ArrowsStepAfterAClickOnThePicture) {
+  ASSERT_NO_FATAL_FAILURE(Open());
   X().Click(Picture().center());
   PlayPauseAndStep("picture-clicked");
+}
 
-  // The size button at the strip's right end opens its menu; Escape closes it again.
+// The size button at the strip's right end opens its menu; Escape closes it again.
+TEST_F(PlayerKeysTest, ArrowsStepAfterTheSizeButtonsMenuClosed) {
+  ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_TRUE(OpenSizeMenu(window_, "size-button"));
   X().KeepScreenshot("size-menu");
   X().Key("Escape");
   PlayPauseAndStep("size-button-clicked");
+}
 
+TEST_F(PlayerKeysTest, ArrowsStepInFullScreenAndEscapeGivesTheWindowItsFrameAndPlaceBack) {
+  ASSERT_NO_FATAL_FAILURE(Open());
   const QRect framed = X().FrameGeometry(window_);
   X().Key("F11");
   ASSERT_TRUE(X().WaitUntil(
@@ -120,7 +133,6 @@ TEST_F(PlayerKeysTest, ArrowsStepAfterAClickOnThePictureOnTheSizeButtonAndInFull
       "the window covering the screen"));
   PlayPauseAndStep("full-screen");
 
-  // Escape gives the window its frame and its place back.
   X().Key("Escape");
   const bool back = X().WaitUntil(
       [&] {

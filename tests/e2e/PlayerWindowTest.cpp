@@ -35,7 +35,7 @@ TEST_F(PlayerWindowTest, OpensOnTheFirstFrameAndThePlayButtonPlaysAndPauses) {
   const WindowId window = WaitForPlayer(run->Pid(), clip);
   ASSERT_NE(window, 0u);
 
-  const ShownFrame opened = FrameShown(window, clip, spec_, 0, 2, "opened");
+  const ShownFrame opened = FrameShownOnceDrawn(window, clip, spec_, 0, 2, "opened");
   EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
   EXPECT_LT(opened.rmse, 0.05);
 
@@ -43,7 +43,8 @@ TEST_F(PlayerWindowTest, OpensOnTheFirstFrameAndThePlayButtonPlaysAndPauses) {
   ASSERT_FALSE(picture.isEmpty());
   SinkRecorder recorder(Pulse());
   ASSERT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Recorded until the tone has sounded a while: a busy machine may start the sound late.
+  X().WaitUntil([&] { return recorder.SoFar().sounding >= 0.5; }, "the tone on the sink's monitor");
   X().Click(PlayButton(window));
   const SoundMeasure sound = recorder.Stop();
   EXPECT_GT(sound.level, 0.05) << "the tone on the sink's monitor";

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace tavrel::e2e {
 namespace {
@@ -47,6 +51,10 @@ class ScrubberDragTest : public E2eTest {
     return QPoint(x, track_.top() + 6);
   }
   double LastSeekableSeconds() const { return spec_.seconds - 1.0 / spec_.fps; }
+
+  // Decodes the frames first..last that the waits below compare the picture with, before any of
+  // them: on a busy machine that takes seconds, which must not count against a wait.
+  void DecodeFrames(int first, int last) { FrameShown(window_, clip_, spec_, std::max(0, first), last, ""); }
 
   // The x of the playhead: the light column above the track's top edge. It is a pixel wide and may
   // lie between two, so its centre is the light's weighted mean.
@@ -111,17 +119,25 @@ class ScrubberDragTest : public E2eTest {
 
 TEST_F(ScrubberDragTest, TheFrameAndThePlayheadFollowADragAndTheReleaseShowsTheExactFrame) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  int frame = 0;
-  QPoint at = PointAt(0.1, &frame);
+  // The pointer's stops, 10 % to 60 % of the track, and the frames under them.
+  std::vector<std::pair<QPoint, int>> stops;
+  for (int percent = 10; percent <= 60; percent += 10) {
+    int under = 0;
+    const QPoint point = PointAt(percent / 100.0, &under);
+    stops.emplace_back(point, under);
+  }
+  DecodeFrames(stops.front().second - spec_.gop, stops.back().second + spec_.gop);
+  QPoint at = stops.front().first;
+  int frame = stops.front().second;
   X().MoveMouse(at);
   X().ButtonDown();
   ExpectFollowing(at, frame, "pressed-10");
-  for (int percent = 20; percent <= 60; percent += 10) {
+  for (size_t stop = 1; stop < stops.size(); ++stop) {
     // In small moves, as a hand drags.
     const QPoint from = at;
-    at = PointAt(percent / 100.0, &frame);
+    std::tie(at, frame) = stops[stop];
     for (int k = 1; k <= 4; ++k) X().MoveMouse(from + (at - from) * k / 4);
-    ExpectFollowing(at, frame, "dragged-" + std::to_string(percent));
+    ExpectFollowing(at, frame, "dragged-" + std::to_string(10 * (stop + 1)));
   }
   X().ButtonUp();
   ExpectExactFrame(frame, "released-60");
@@ -132,6 +148,7 @@ TEST_F(ScrubberDragTest, AClickTheMomentThePointerArrivesSeeksThere) {
   ASSERT_NO_FATAL_FAILURE(Open());
   int frame = 0;
   const QPoint at = PointAt(0.3, &frame);
+  DecodeFrames(frame - 3, frame + 3);
   // From over the picture straight to the track, and the button at once.
   X().MoveMouse(X().ClientGeometry(window_).center());
   X().Click(at);

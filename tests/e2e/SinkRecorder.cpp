@@ -106,15 +106,30 @@ SoundMeasure SinkRecorder::Measure(const std::vector<short>& samples) {
   double squares = 0;
   for (size_t n = first; n <= last; ++n) squares += double(samples[n]) * samples[n];
   measure.level = std::sqrt(squares / double(last - first + 1)) / 32768.0;
-  size_t crossings = 0, firstCrossing = 0, lastCrossing = 0;
-  for (size_t n = first + 1; n <= last; ++n) {
-    if (samples[n - 1] < 0 && samples[n] >= 0) {
-      if (crossings == 0) firstCrossing = n;
-      lastCrossing = n;
-      ++crossings;
+  // The rate of each 100 ms stretch of the loud part, and their median: a dropout on a busy machine
+  // (silence inside the tone) slows the one stretch it falls in, not the tone. A part shorter than
+  // a stretch is measured whole.
+  const auto rate = [&samples](size_t from, size_t to) {
+    size_t crossings = 0, firstCrossing = 0, lastCrossing = 0;
+    for (size_t n = from + 1; n <= to; ++n) {
+      if (samples[n - 1] < 0 && samples[n] >= 0) {
+        if (crossings == 0) firstCrossing = n;
+        lastCrossing = n;
+        ++crossings;
+      }
     }
+    return crossings >= 2 ? double(crossings - 1) * kRate / double(lastCrossing - firstCrossing) : 0.0;
+  };
+  constexpr size_t kStretch = kRate / 10;
+  std::vector<double> rates;
+  for (size_t from = first; from + kStretch <= last + 1; from += kStretch)
+    if (const double r = rate(from, from + kStretch - 1); r > 0) rates.push_back(r);
+  if (rates.empty()) {
+    measure.frequency = rate(first, last);
+  } else {
+    std::nth_element(rates.begin(), rates.begin() + long(rates.size() / 2), rates.end());
+    measure.frequency = rates[rates.size() / 2];
   }
-  if (crossings >= 2) measure.frequency = double(crossings - 1) * kRate / double(lastCrossing - firstCrossing);
   return measure;
 }
 

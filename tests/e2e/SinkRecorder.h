@@ -36,7 +36,8 @@ struct SoundMeasure {
   // silence around it does not dilute it) and the peak, 0..1 of full scale; 0 for silence.
   double level = 0.0;
   double peak = 0.0;
-  // The dominant frequency in Hz by zero crossings of the loud part; 0 for silence.
+  // The dominant frequency in Hz by zero crossings of the loud part, the median of its 100 ms
+  // stretches; 0 for silence.
   double frequency = 0.0;
   // How long the sounding part lasts, from its first loud sample to its last, in seconds.
   double sounding = 0.0;

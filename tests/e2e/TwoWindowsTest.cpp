@@ -3,6 +3,10 @@
 
 #include "e2e/E2eTest.h"
 
+#include <map>
+#include <string>
+#include <tuple>
+
 namespace tavrel::e2e {
 namespace {
 
@@ -18,10 +22,11 @@ class TwoWindowsTest : public E2eTest {
     return spec;
   }
 
-  // The part `visible` (screen coordinates) of the window's picture against the same part of
-  // ffmpeg's frame: its error.
-  double PartError(WindowId window, const std::string& clip, const ClipSpec& spec, int frame, const QRect& covered,
-                   const QImage& screen, const std::string& name) {
+  // The part of the window's picture that `covered` (screen coordinates) leaves in sight, against
+  // the same part of ffmpeg's first frame of the clip: its error. The frame is decoded once for each
+  // size the picture is looked at.
+  double PartError(WindowId window, const std::string& clip, const ClipSpec& spec, const QRect& covered,
+                   const QImage& screen, QImage* part) {
     const QRect picture = PictureOnScreen(window, QSize(spec.width, spec.height), screen);
     // The picture's columns left of the cover, or its rows above it.
     QRect visible = picture;
@@ -31,9 +36,10 @@ class TwoWindowsTest : public E2eTest {
       visible.setBottom(std::min(picture.bottom(), covered.top() - 1));
     else if (covered.intersects(picture))
       return 1.0;
-    const QImage reference = FfmpegFrame(clip, FrameTime(frame, spec.fps), picture.size());
-    X().KeepScreenshot(name, screen.copy(visible));
-    return Rmse(screen.copy(visible), reference.copy(visible.translated(-picture.topLeft())));
+    QImage& reference = references_[{clip, picture.width(), picture.height()}];
+    if (reference.isNull()) reference = FfmpegFrame(clip, FrameTime(0, spec.fps), picture.size());
+    *part = screen.copy(visible);
+    return Rmse(*part, reference.copy(visible.translated(-picture.topLeft())));
   }
 
   void ExpectBothShown(const std::string& first, const ClipSpec& firstSpec, const std::string& second,
@@ -58,13 +64,30 @@ class TwoWindowsTest : public E2eTest {
     ASSERT_TRUE(X().Move(upper, QPoint(700, 420)));
     ASSERT_TRUE(X().Activate(upper));
     const QRect cover = X().FrameGeometry(upper);
-    const QImage screen = X().GrabScreen();
+    // The windows repaint what the moves uncovered in their own time: the frames decoded first, then
+    // the screen looked at until both show theirs.
+    QImage screen = X().GrabScreen(), upperPart, lowerPart;
+    double upperError = PartError(upper, second, secondSpec, QRect(), screen, &upperPart);
+    double lowerError = PartError(lower, first, firstSpec, cover, screen, &lowerPart);
+    X().WaitUntil(
+        [&] {
+          screen = X().GrabScreen();
+          upperError = PartError(upper, second, secondSpec, QRect(), screen, &upperPart);
+          lowerError = PartError(lower, first, firstSpec, cover, screen, &lowerPart);
+          return upperError < 0.05 && lowerError < 0.05;
+        },
+        name + ": each window showing its own frame");
     X().KeepScreenshot(name, screen);
-    EXPECT_LT(PartError(upper, second, secondSpec, 0, QRect(), screen, name + "-upper"), 0.05) << name;
-    EXPECT_LT(PartError(lower, first, firstSpec, 0, cover, screen, name + "-lower"), 0.05) << name;
+    X().KeepScreenshot(name + "-upper", upperPart);
+    X().KeepScreenshot(name + "-lower", lowerPart);
+    EXPECT_LT(upperError, 0.05) << name;
+    EXPECT_LT(lowerError, 0.05) << name;
     // The upper window's picture is no plain black: it shows its own clip, not the other one.
     EXPECT_TRUE(NotBlank(screen.copy(PictureOnScreen(upper, QSize(secondSpec.width, secondSpec.height), screen))));
   }
+
+  // ffmpeg's first frames by clip and size.
+  std::map<std::tuple<std::string, int, int>, QImage> references_;
 };
 
 TEST_F(TwoWindowsTest, OverlappingWindowsOfTwoClipsEachShowTheirOwnFrames) {

@@ -60,7 +60,7 @@ TEST_F(UndecodableTrackTest, PicturesBesideSoundWithoutADecoderPlay) {
   auto run = StartProgram({file});
   const WindowId window = WaitForPlayer(run->Pid(), file);
   ASSERT_NE(window, 0u);
-  const ShownFrame opened = FrameShown(window, file, spec_, 0, 2, "opened");
+  const ShownFrame opened = FrameShownOnceDrawn(window, file, spec_, 0, 2, "opened");
   EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
   EXPECT_LT(opened.rmse, 0.05);
 
@@ -112,12 +112,16 @@ namespace {
 TEST_F(UndecodableTrackTest, ItsAlertOverAPlayingWindowShowsItsContent) {
   const std::string file = Renamed("avc1", "vvc1");
   ASSERT_FALSE(file.empty());
-  const std::string clip = Clip(ClipSpec());
+  // Long enough to play on under the alert however long a busy machine takes to start the second
+  // program and show it (half the default clip's 10 s at a load of 18 on 8 cores).
+  ClipSpec spec;
+  spec.seconds = 30.0;
+  const std::string clip = Clip(spec);
   ASSERT_FALSE(clip.empty());
   auto run = StartProgram({clip});
   const WindowId player = WaitForPlayer(run->Pid(), clip);
   ASSERT_NE(player, 0u);
-  const QRect picture = PictureOnScreen(player, QSize(1280, 720), X().GrabScreen());
+  const QRect picture = PictureOnScreen(player, QSize(spec.width, spec.height), X().GrabScreen());
   ASSERT_TRUE(PlayUntilThePictureMoves(player, picture, "play"));
 
   // A second start hands the file to the running program, which shows its alert over the player.

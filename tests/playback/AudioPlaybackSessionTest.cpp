@@ -3,11 +3,17 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +28,7 @@
 #include "mox/sample/CBufferDataReference.h"
 #include "playback/audio/AudioPlaybackSession.h"
 #include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 #include "support/WaitLimit.h"
 
 namespace {
@@ -271,6 +278,54 @@ TEST_F(AudioPlaybackSessionTest, PeriodsOfTheDeviceHoldTheMinimumFrames) {
   OpenFloat(*session_, source);
   // A 10 ms period at 48 kHz doubles to 1920 frames; four of them are queued.
   EXPECT_EQ(session_->BufferFrames(), 4u * 1920u);
+}
+
+// The scheduling class of each of this process's threads of that name (none when there is none).
+std::vector<int> SchedulersOfThreads(const std::string& name) {
+  std::vector<int> found;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string line;
+    if (!std::getline(comm, line) || line != name) continue;
+    const int policy = sched_getscheduler(std::stoi(entry.path().filename().string()));
+    found.push_back(policy < 0 ? policy : policy & ~SCHED_RESET_ON_FORK);
+  }
+  return found;
+}
+
+// Whether this process may put a thread in real time: a scratch thread tries.
+bool MayRunInRealTime() {
+  bool may = false;
+  std::thread([&may] {
+    sched_param parameters{};
+    parameters.sched_priority = sched_get_priority_min(SCHED_RR);
+    may = pthread_setschedparam(pthread_self(), SCHED_RR, &parameters) == 0;
+  }).join();
+  return may;
+}
+
+// The thread that fills the stream and the sound server's loop thread run in real time where the
+// process may: beside a machine busy with many threads of other work, the sink played gaps of
+// 50 ms in 3 plays of 40 while they ran at the normal rank. Where the process may not, they stay
+// at the normal rank.
+TEST_F(AudioPlaybackSessionTest, TheThreadsThatCarryTheSoundRunInRealTimeWhereTheProcessMay) {
+  PullSource source;
+  OpenFloat(*session_, source);
+  ASSERT_TRUE(session_->StartAt(1.0));
+  ASSERT_TRUE(source.WaitForThreadPulls(3, kWaitLimit));
+  const int wanted = MayRunInRealTime() ? SCHED_RR : SCHED_OTHER;
+  for (const std::string name : {"tavrel-audio", "tavrel-pulse"}) {
+    std::vector<int> schedulers;
+    EXPECT_TRUE(tavrel::test::WaitUntil([&] {
+      schedulers = SchedulersOfThreads(name);
+      return !schedulers.empty() &&
+             std::all_of(schedulers.begin(), schedulers.end(), [&](int s) { return s == wanted; });
+    })) << name
+        << ": " << schedulers.size() << " threads, the first in class " << (schedulers.empty() ? -1 : schedulers[0])
+        << " where " << wanted << " was wanted";
+  }
+  session_->StopIfRunning();
 }
 
 TEST_F(AudioPlaybackSessionTest, ToneReachesTheSinkAndTheEndIsReportedOnce) {
@@ -688,10 +743,18 @@ TEST_F(AudioPlaybackSessionTest, ClockKeepsWithTheSinkFromTheStartThroughAStalle
   ASSERT_TRUE(source.WaitForSlowPull(kWaitLimit));
   source.SetPullDelay(0ms);
   const int64_t stalledAt = session_->CurrentPosition();
-  while (!source.lastPullFinished) check("while the source hangs");
+  // The clock as last read while the source still hung: once the pull has answered, the refill plays
+  // on at once, and a pause of this thread after the answer must not count as the clock running.
+  int64_t hungAt = stalledAt;
+  for (;;) {
+    const int64_t position = session_->CurrentPosition();
+    if (source.lastPullFinished) break;
+    hungAt = position;
+    check("while the source hangs");
+  }
   // What was queued (the stream's 85 ms and what the sink holds) played out, and then the clock
   // stood with the sound for the rest of the 300 ms.
-  EXPECT_LE(session_->CurrentPosition() - stalledAt, 2 * kTicks / 10);
+  EXPECT_LE(hungAt - stalledAt, 2 * kTicks / 10);
 
   // The stream is refilled and plays on at once.
   const int64_t resumedAt = session_->CurrentPosition();

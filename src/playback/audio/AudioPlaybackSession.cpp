@@ -15,6 +15,7 @@
 #include "media/tables/AudioChannelLabels.h"
 #include "mox/base/FourCC.h"
 #include "mox/sample/CLockedDataReference.h"
+#include "playback/audio/AudioThreadPriority.h"
 #include "playback/audio/PackAc3ForSpdif.h"
 #include "playback/audio/PulseServer.h"
 
@@ -581,6 +582,7 @@ void AudioPlaybackSession::StartPlaybackThread() {
 void AudioPlaybackSession::PlaybackThread() {
   Pulse& pulse = *pulse_;
   pthread_setname_np(pthread_self(), "tavrel-audio");
+  RaiseThreadToAudioPriority();
   const int32_t rate = output_ ? output_->GetSampleRate() : 0;
   const int64_t period = rate > 0 ? int64_t(bufferFrames_ / 4) * kTicksPerSecond / rate : kDefaultPeriod;
   uint64_t lastTime = StreamTime();

@@ -1,5 +1,7 @@
 #include "playback/audio/PulseServer.h"
 
+#include "playback/audio/AudioThreadPriority.h"
+
 namespace Tavrel {
 namespace {
 
@@ -44,6 +46,9 @@ bool PulseServer::Connect() {
       loop_ = nullptr;
       return false;
     }
+    // The loop thread carries the stream's data and its requests for more.
+    pa_threaded_mainloop_once_unlocked(
+        loop_, [](pa_threaded_mainloop*, void*) { RaiseThreadToAudioPriority(); }, nullptr);
   }
   ScopedLock lock(*this);
   if (context_ != nullptr && IsGone(pa_context_get_state(context_))) {
