@@ -4,6 +4,7 @@
 
 #include "core/util/DFormatter.h"
 #include "core/util/DPath.h"
+#include "document/package/SFormatterPackageCode.h"
 #include "inspector/formats/SClapBottomFormat.h"
 #include "inspector/formats/SClapLeftFormat.h"
 #include "inspector/formats/SClapRightFormat.h"
@@ -92,6 +93,7 @@ const std::vector<std::pair<std::string, Zell::DFormatterFactory::Creator>>& SAp
       {"AudioChannelLabel", Creator<Zell::SFormatterAudioChannelLabel>()},
       {"Label", Creator<Zell::SFormatterLabel>()},
       {"PathFileName", Creator<PathFileNameFormatter>()},
+      {"PackageCode", Creator<Tavrel::SFormatterPackageCode>()},
   };
   return formatters;
 }
