@@ -1,18 +1,19 @@
 // Edits made as a user makes them, in the real application on a real X server, reach the files the
 // exports write. On the inspector's fixture (frame numbers burned in, key frames at 0 and 10 s, an
 // English stereo track of 440 Hz left and 880 Hz right, a French mono one, chapters at 0, 7 and 14 s)
-// the user marks a trim with the player's keys away from the key frames and adds the trim row;
-// transcodes the sound, feeds the English track's first channel from its second and makes the French
-// track German; adds a title to the container's metadata through its dialog and types its value; and
-// exports the movie, which ffprobe and ffmpeg then read: picture and sound start at the in frame and
-// last as long as the trim, the time code is the in frame's, the last frame is whole, both English
-// channels sound 880 Hz, the languages and the title are the user's. Then the user exports a store
-// package through its warning, details and settings dialogs (the settings' pop-ups closed with Escape
-// leave the dialog open, the provider remembered from the dialog cancelled before is replaced by
-// what is typed over it): its movie is trimmed alike, its metadata names the provider, the movie's
-// checksum and the chapters, whose images are the frames at the chapters' times. Last the user crops
-// and resizes the transcoded picture in the video tab and exports a frame, which is ffmpeg's crop
-// and scale of the same frame.
+// the user marks a trim with the player's keys away from the key frames and adds the trim row.
+// In the first test the user then transcodes the sound, feeds the English track's first channel from
+// its second, makes the French track German, adds a title to the container's metadata through its
+// dialog and exports the movie, which ffprobe and ffmpeg read: picture and sound start at the in
+// frame and last as long as the trim, the time code is the in frame's, the last frame is whole, both
+// English channels sound 880 Hz, the languages and the title are the user's; last the user crops and
+// resizes the transcoded picture and exports a frame, which is ffmpeg's crop and scale of the same
+// frame. In the second the user makes the French track German with the sound passed through and
+// exports a store package through its warning, details and settings dialogs (the settings' pop-ups
+// closed with Escape leave the dialog open, the provider remembered from the dialog cancelled before
+// is replaced by what is typed over it): its movie is trimmed alike and German, its metadata names
+// the provider, the languages, the movie's checksum and the chapters, whose images are the frames at
+// the chapters' times.
 
 #include "e2e/E2eTest.h"
 #include "e2e/InProcessWidgets.h"
@@ -152,17 +153,26 @@ double ToneOf(const std::string& movie, int track, int channel) {
   return SinkRecorder::Measure(samples).frequency;
 }
 
-// Frame n of the file (counted from its first shown frame), decoded by ffmpeg, at the size given.
-QImage NthFrame(const std::string& file, int n, const std::string& filter, QSize size) {
-  const CommandResult decoded = RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:v:0", "-vf",
-                                            "select=eq(n\\," + std::to_string(n) + ")," + filter, "-frames:v", "1",
-                                            "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
-                                           {}, std::chrono::seconds(60));
+// Frame n of the file (counted from its first shown frame, or from the first at or after `from`
+// seconds), decoded by ffmpeg, at the size given.
+QImage NthFrame(const std::string& file, int n, const std::string& filter, QSize size, double from = 0.0) {
+  std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v", "error"};
+  if (from > 0.0) command.insert(command.end(), {"-ss", std::to_string(from)});
+  command.insert(command.end(),
+                 {"-i", file, "-map", "0:v:0", "-vf", "select=eq(n\\," + std::to_string(n) + ")," + filter, "-frames:v",
+                  "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  const CommandResult decoded = RunCommand(command, {}, std::chrono::seconds(60));
   const size_t bytes = size_t(size.width()) * size_t(size.height()) * 3;
   if (!decoded.Ok() || decoded.out.size() < bytes) return QImage();
   return QImage(reinterpret_cast<const uchar*>(decoded.out.data()), size.width(), size.height(), size.width() * 3,
                 QImage::Format_RGB888)
       .copy();
+}
+
+// Frame n of the 25 fps source: sought to half a frame before it, so that ffmpeg decodes from the key
+// frame before it rather than from the start.
+QImage SourceFrame(const std::string& clip, int n, const std::string& filter, QSize size) {
+  return NthFrame(clip, 0, filter, size, n > 0 ? (n - 0.5) / 25.0 : 0.0);
 }
 
 std::string Read(const std::string& path) {
@@ -212,14 +222,6 @@ class EditAndExportE2eTest : public E2eTest {
   }
   void TypeInto(const std::string& field, const std::string& text) {
     TypeOver(InspectorViewOnScreen(field), text, field);
-  }
-  // The Right key `count` times, each once the player has taken the one before.
-  void StepRight(int count, int64_t& frame) {
-    for (int n = 0; n < count; ++n) {
-      X().Key("Right");
-      ++frame;
-      ASSERT_TRUE(X().WaitUntil([&] { return Position() == frame * kFrameTicks; }, "the player one frame on"));
-    }
   }
   // Types the path into the save panel that is up and saves.
   void SaveAs(const std::string& path) {
@@ -278,35 +280,39 @@ class EditAndExportE2eTest : public E2eTest {
     ASSERT_TRUE(X().WaitUntil([] { return !PopupOpen(); }, popup + "'s list closed by Escape"));
     EXPECT_TRUE(WindowShown(kSettingsTitle)) << "Escape on " << popup << "'s list closed the settings dialog";
   }
-};
-
-TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade) {
-  const std::string clip = InspectClip();
-  ASSERT_FALSE(clip.empty());
-  const tavrel::test::TemporaryFolder folder("tavrel-e2e-edit-export");
-  ASSERT_FALSE(folder.Path().empty());
-  const std::string movie = folder.At("trimmed.mov");
-  const std::string frameFile = folder.At("frame.png");
-  const std::string package = folder.At("Edited_Package.itmsp");
-  int64_t in = 0, out = 0, shownFrame = -1;
-  ASSERT_TRUE(RunInProcess({clip}, [&] {
+  // The player's and the inspector's windows, the inspector's time tab in edit mode; 0 with a failure.
+  WindowId OpenForEditing(const std::string& clip) {
     const WindowId player = WaitForPlayer(getpid(), clip);
-    ASSERT_NE(player, 0u);
+    EXPECT_NE(player, 0u);
+    if (player == 0) return 0;
     PerformLater("cmd_show_inspector_time");
-    const auto inspector = X().WaitForWindow(std::filesystem::path(clip).filename().string());
-    ASSERT_TRUE(inspector);
+    EXPECT_TRUE(X().WaitForWindow(std::filesystem::path(clip).filename().string()));
     const QPoint toggle = InspectorViewOnScreen("EditModeToggle");
-    ASSERT_FALSE(toggle.isNull());
-    ASSERT_TRUE(ClickIntoEditMode(X(), toggle));
-
-    // In at frame 30 (no key frame: they are 0 and 250), out after frame 80, with the player's keys.
+    EXPECT_FALSE(toggle.isNull());
+    if (toggle.isNull() || !ClickIntoEditMode(X(), toggle)) return 0;
+    return player;
+  }
+  // Steps the player with Shift+period (ten frames) and Right (one) to the frame, each key once the
+  // player has taken the one before.
+  void StepTo(int64_t target, int64_t& frame) {
+    while (frame < target) {
+      const bool ten = target - frame >= 10;
+      X().Key(ten ? "shift+period" : "Right");
+      frame += ten ? 10 : 1;
+      ASSERT_TRUE(X().WaitUntil([&] { return Position() == frame * kFrameTicks; },
+                                "the player at frame " + std::to_string(frame)));
+    }
+  }
+  // In at frame 30 (no key frame: they are 0 and 250), out after frame 80, with the player's keys;
+  // then the trim row's "+".
+  void MarkTrim(WindowId player, int64_t& in, int64_t& out) {
     ASSERT_TRUE(X().Activate(player));
     X().Key("Home");
     ASSERT_TRUE(X().WaitUntil([] { return Position() == 0; }, "the player at the start"));
     int64_t frame = 0;
-    StepRight(30, frame);
+    StepTo(30, frame);
     X().Key("i");
-    StepRight(50, frame);
+    StepTo(80, frame);
     X().Key("o");
     ASSERT_TRUE(X().WaitUntil(
         [&] {
@@ -321,10 +327,75 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade
     const QPoint plus = InspectorViewOnScreen("TrimPlusButton");
     ASSERT_FALSE(plus.isNull());
     X().Click(plus);
-
-    // The sound transcoded in the audio tab.
+  }
+  void ShowAudioTab() {
     X().Click(InspectorViewOnScreen("AudioTabButton"));
     ASSERT_TRUE(X().WaitUntil([] { return !InspectorViewOnScreen("AudioModePopup").isNull(); }, "the audio tab"));
+  }
+  // The French track German, typed into its language field.
+  void MakeTrackBGerman() {
+    X().Click(InspectorCellOnScreen("AudioTrackTable", 1));
+    TypeInto("AudioTrackLanguageEdit", "German (de)");
+    ASSERT_TRUE(X().WaitUntil(
+        [] {
+          return PresentationIs([](SPresentation& p) {
+            const auto tracks = p.audioTracks();
+            return tracks.size() == 2 && tracks[1]->language() == "de";
+          });
+        },
+        "track B in German"));
+  }
+};
+
+// The source's frames a trimmed export starts and ends with, and its first.
+struct TrimFrames {
+  QImage in, last, first;
+};
+
+// A movie the trim exported: picture and both sounds as long as the trim, within a frame; the in
+// frame first, the frame before the out point last, whole; the in frame's time code; the languages.
+void ExpectTrimmedMovie(const std::string& written, const TrimFrames& source, int64_t in, int64_t out) {
+  SCOPED_TRACE(written);
+  const double seconds = double(out - in) / 25.0;
+  const QSize small(320, 180);
+  const std::string scale = "scale=320:180";
+  EXPECT_NEAR(std::atof(Probe(written, "v:0", "stream=duration").c_str()), seconds, 0.04 + 1e-6);
+  EXPECT_NEAR(std::atof(Probe(written, "a:0", "stream=duration").c_str()), seconds, 0.04 + 1e-6);
+  EXPECT_NEAR(std::atof(Probe(written, "a:1", "stream=duration").c_str()), seconds, 0.04 + 1e-6);
+  EXPECT_EQ(Probe(written, "v:0", "stream_tags=timecode"), "01:00:01:05") << "the in frame's";
+  const QImage first = NthFrame(written, 0, scale, small);
+  const QImage last = NthFrame(written, int(out - in - 1), scale, small);
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(last.isNull());
+  EXPECT_LT(Rmse(first, source.in), 0.02) << "the in frame first";
+  EXPECT_GT(Rmse(first, source.first), 0.05) << "not the source's first frame";
+  EXPECT_LT(Rmse(last, source.last), 0.02) << "the last frame whole";
+  EXPECT_EQ(Probe(written, "a:0", "stream_tags=language"), "eng");
+  EXPECT_EQ(Probe(written, "a:1", "stream_tags=language"), "deu") << "the language the user gave";
+}
+
+TrimFrames SourceTrimFrames(const std::string& clip, int64_t in, int64_t out) {
+  const QSize small(320, 180);
+  const std::string scale = "scale=320:180";
+  return {SourceFrame(clip, int(in), scale, small), SourceFrame(clip, int(out - 1), scale, small),
+          SourceFrame(clip, 0, scale, small)};
+}
+
+TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade) {
+  const std::string clip = InspectClip();
+  ASSERT_FALSE(clip.empty());
+  const tavrel::test::TemporaryFolder folder("tavrel-e2e-edit-export");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string movie = folder.At("trimmed.mov");
+  const std::string frameFile = folder.At("frame.png");
+  int64_t in = 0, out = 0, shownFrame = -1;
+  ASSERT_TRUE(RunInProcess({clip}, [&] {
+    const WindowId player = OpenForEditing(clip);
+    ASSERT_NE(player, 0u);
+    MarkTrim(player, in, out);
+
+    // The sound transcoded in the audio tab.
+    ShowAudioTab();
     ChooseNextItem("AudioModePopup");
     ASSERT_TRUE(X().WaitUntil(
         [] { return PresentationIs([](SPresentation& p) { return p.audioExportMode() == Mode::Transcode; }); },
@@ -346,17 +417,7 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade
         "channel 1 of track A from its channel 2"));
     X().KeepScreenshot("channel mapped");
 
-    // The French track German, typed into its language field.
-    X().Click(InspectorCellOnScreen("AudioTrackTable", 1));
-    TypeInto("AudioTrackLanguageEdit", "German (de)");
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return PresentationIs([](SPresentation& p) {
-            const auto tracks = p.audioTracks();
-            return tracks.size() == 2 && tracks[1]->language() == "de";
-          });
-        },
-        "track B in German"));
+    MakeTrackBGerman();
     X().KeepScreenshot("audio tab");
 
     // A title in the container's metadata: its dialog's entry added, its value typed in the table.
@@ -457,6 +518,97 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade
     SaveAs(movie);
     EXPECT_TRUE(X().WaitUntil([] { return ExportsEnded(1); }, "the movie export ended", std::chrono::seconds(90)));
 
+    // The picture transcoded, cropped to 1080 x 600 and resized to 540 x 300 in the video tab.
+    X().Click(InspectorViewOnScreen("VideoTabButton"));
+    ASSERT_TRUE(X().WaitUntil([] { return !InspectorViewOnScreen("VideoModePopup").isNull(); }, "the video tab"));
+    ChooseNextItem("VideoModePopup");
+    ASSERT_TRUE(X().WaitUntil(
+        [] { return PresentationIs([](SPresentation& p) { return p.videoExportMode() == Mode::Transcode; }); },
+        "the video transcoded"));
+    TypeInto("CropLeft", "100");
+    TypeInto("CropTop", "60");
+    TypeInto("CropRight", "100");
+    TypeInto("CropBottom", "60");
+    TypeInto("ResizeWidth", "540");
+    TypeInto("ResizeHeight", "300");
+    ASSERT_TRUE(X().WaitUntil(
+        [] {
+          return PresentationIs([](SPresentation& p) {
+            auto track = p.VideoTrack();
+            return track && track->croppedSize() == Zell::DSize(1080, 600) &&
+                   track->resizedSize() == Zell::DSize(540, 300);
+          });
+        },
+        "the picture cropped to 1080 x 600 and resized to 540 x 300"));
+    X().KeepScreenshot("video tab");
+    // The player reloads the changed picture, and a key while it does is dropped: End once it rests.
+    ASSERT_TRUE(X().WaitUntil(
+        [] {
+          return InProcessApplication::OnMain([] {
+            auto shown = ShownInspector();
+            auto player = shown ? shown->player_() : nullptr;
+            return player && player->CurrentPlayState() == Tavrel::PlayState::Paused && player->HasShownFrame() &&
+                   player->TransportModel()->PendingActionCount() == 0;
+          });
+        },
+        "the player at rest with the changed picture"));
+    // At the end (no subtitle there), the last frame shown.
+    ASSERT_TRUE(X().Activate(player));
+    X().Key("End");
+    ASSERT_TRUE(X().WaitUntil(
+        [] {
+          return InProcessApplication::OnMain([] {
+            auto shown = ShownInspector();
+            auto player = shown ? shown->player_() : nullptr;
+            return player && player->CurrentPlayState() == Tavrel::PlayState::Finished && player->HasShownFrame();
+          });
+        },
+        "the player at the end with a frame shown"));
+    const QImage atEnd = X().GrabWindow(player);
+    X().KeepScreenshot("player resized at the end", atEnd);
+    EXPECT_TRUE(NotBlank(atEnd));
+    shownFrame = 499;
+
+    // Export Frame from its keys and the save panel.
+    X().Key("ctrl+shift+e");
+    SaveAs(frameFile);
+    EXPECT_TRUE(X().WaitUntil([&] { return std::filesystem::exists(frameFile); }, "the frame written"));
+  }));
+
+  const TrimFrames source = SourceTrimFrames(clip, in, out);
+  ExpectTrimmedMovie(movie, source, in, out);
+  // The English track's two channels both the right one's 880 Hz; the French track's 660 Hz.
+  EXPECT_NEAR(ToneOf(movie, 0, 0), 880.0, 10.0) << "channel 1 from channel 2";
+  EXPECT_NEAR(ToneOf(movie, 0, 1), 880.0, 10.0);
+  EXPECT_NEAR(ToneOf(movie, 1, 0), 660.0, 10.0);
+  EXPECT_EQ(Probe(movie, "", "format_tags=com.apple.quicktime.title"), kTitleValue) << Probe(movie, "", "format_tags");
+  X().KeepScreenshot("movie first frame", NthFrame(movie, 0, "scale=320:180", QSize(320, 180)));
+
+  // The frame: the crop, then the scale, of the frame shown.
+  ASSERT_GE(shownFrame, 0);
+  const QImage written(QString::fromStdString(frameFile));
+  ASSERT_FALSE(written.isNull());
+  EXPECT_EQ(written.size(), QSize(540, 300));
+  const QImage expected = SourceFrame(clip, int(shownFrame), "crop=1080:600:100:60,scale=540:300", QSize(540, 300));
+  EXPECT_LE(Rmse(written, expected, 540), 0.02);
+  X().KeepScreenshot("exported frame", written);
+}
+
+TEST_F(EditAndExportE2eTest, TheStorePackageHoldsTheTrimmedMovieItsMetadataAndTheChapterImages) {
+  const std::string clip = InspectClip();
+  ASSERT_FALSE(clip.empty());
+  const tavrel::test::TemporaryFolder folder("tavrel-e2e-edit-package");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string package = folder.At("Edited_Package.itmsp");
+  int64_t in = 0, out = 0;
+  ASSERT_TRUE(RunInProcess({clip}, [&] {
+    const WindowId player = OpenForEditing(clip);
+    ASSERT_NE(player, 0u);
+    MarkTrim(player, in, out);
+    // The sound passed through, its French track German.
+    ShowAudioTab();
+    MakeTrackBGerman();
+
     // The store package: the settings' pop-ups closed with Escape, a provider typed, then cancelled.
     OpenPackageSettings(player, "first");
     EscapeFromPopup([] { return DialogViewOnScreen(kSettings, "PackageType"); }, "Package type");
@@ -514,83 +666,12 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade
     X().KeepScreenshot("second settings");
     Press(kSettings, "Continue_Button", "the settings' Continue");
     SaveAs(package);
-    EXPECT_TRUE(X().WaitUntil([] { return ExportsEnded(2); }, "the package export ended", std::chrono::seconds(90)));
-
-    // The picture transcoded, cropped to 1080 x 600 and resized to 540 x 300 in the video tab.
-    X().Click(InspectorViewOnScreen("VideoTabButton"));
-    ASSERT_TRUE(X().WaitUntil([] { return !InspectorViewOnScreen("VideoModePopup").isNull(); }, "the video tab"));
-    ChooseNextItem("VideoModePopup");
-    ASSERT_TRUE(X().WaitUntil(
-        [] { return PresentationIs([](SPresentation& p) { return p.videoExportMode() == Mode::Transcode; }); },
-        "the video transcoded"));
-    TypeInto("CropLeft", "100");
-    TypeInto("CropTop", "60");
-    TypeInto("CropRight", "100");
-    TypeInto("CropBottom", "60");
-    TypeInto("ResizeWidth", "540");
-    TypeInto("ResizeHeight", "300");
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return PresentationIs([](SPresentation& p) {
-            auto track = p.VideoTrack();
-            return track && track->croppedSize() == Zell::DSize(1080, 600) &&
-                   track->resizedSize() == Zell::DSize(540, 300);
-          });
-        },
-        "the picture cropped to 1080 x 600 and resized to 540 x 300"));
-    X().KeepScreenshot("video tab");
-    // At the end (no subtitle there), the last frame shown.
-    ASSERT_TRUE(X().Activate(player));
-    X().Key("End");
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return InProcessApplication::OnMain([] {
-            auto shown = ShownInspector();
-            auto player = shown ? shown->player_() : nullptr;
-            return player && player->CurrentPlayState() == Tavrel::PlayState::Finished && player->HasShownFrame();
-          });
-        },
-        "the player at the end with a frame shown"));
-    const QImage atEnd = X().GrabWindow(player);
-    X().KeepScreenshot("player resized at the end", atEnd);
-    EXPECT_TRUE(NotBlank(atEnd));
-    shownFrame = 499;
-
-    // Export Frame from its keys and the save panel.
-    X().Key("ctrl+shift+e");
-    SaveAs(frameFile);
-    EXPECT_TRUE(X().WaitUntil([&] { return std::filesystem::exists(frameFile); }, "the frame written"));
+    EXPECT_TRUE(X().WaitUntil([] { return ExportsEnded(1); }, "the package export ended", std::chrono::seconds(90)));
   }));
 
-  // The movie, and the package's: picture and both sounds as long as the trim, within a frame; the
-  // in frame first, the frame before the out point last, whole; the in frame's time code.
-  const double seconds = double(out - in) / 25.0;
-  const QSize small(320, 180);
-  const std::string scale = "scale=320:180";
+  // The package's movie trimmed as the user marked, the track German.
   const std::string packageMovie = package + "/inspect.mov";
-  for (const std::string& written : {movie, packageMovie}) {
-    SCOPED_TRACE(written);
-    EXPECT_NEAR(std::atof(Probe(written, "v:0", "stream=duration").c_str()), seconds, 0.04 + 1e-6);
-    EXPECT_NEAR(std::atof(Probe(written, "a:0", "stream=duration").c_str()), seconds, 0.04 + 1e-6);
-    EXPECT_NEAR(std::atof(Probe(written, "a:1", "stream=duration").c_str()), seconds, 0.04 + 1e-6);
-    EXPECT_EQ(Probe(written, "v:0", "stream_tags=timecode"), "01:00:01:05") << "the in frame's";
-    const QImage first = NthFrame(written, 0, scale, small);
-    const QImage last = NthFrame(written, int(out - in - 1), scale, small);
-    ASSERT_FALSE(first.isNull());
-    ASSERT_FALSE(last.isNull());
-    EXPECT_LT(Rmse(first, NthFrame(clip, int(in), scale, small)), 0.02) << "the in frame first";
-    EXPECT_GT(Rmse(first, NthFrame(clip, 0, scale, small)), 0.05) << "not the source's first frame";
-    EXPECT_LT(Rmse(last, NthFrame(clip, int(out - 1), scale, small)), 0.02) << "the last frame whole";
-    // The English track's two channels both the right one's 880 Hz; the French track's 660 Hz.
-    EXPECT_NEAR(ToneOf(written, 0, 0), 880.0, 10.0) << "channel 1 from channel 2";
-    EXPECT_NEAR(ToneOf(written, 0, 1), 880.0, 10.0);
-    EXPECT_NEAR(ToneOf(written, 1, 0), 660.0, 10.0);
-    EXPECT_EQ(Probe(written, "a:0", "stream_tags=language"), "eng");
-    EXPECT_EQ(Probe(written, "a:1", "stream_tags=language"), "deu") << "the language the user gave";
-    EXPECT_EQ(Probe(written, "", "format_tags=com.apple.quicktime.title"), kTitleValue)
-        << Probe(written, "", "format_tags");
-  }
-  X().KeepScreenshot("movie first frame", NthFrame(movie, 0, scale, small));
+  ExpectTrimmedMovie(packageMovie, SourceTrimFrames(clip, in, out), in, out);
 
   // The package: its metadata names the provider, the language, the movie with its checksum, and the
   // three chapters at their time codes, each with its image: the frame at the chapter's time.
@@ -630,15 +711,6 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade
     EXPECT_EQ(first + match.index, chapters[n].frame) << "rmse " << match.rmse;
     EXPECT_LT(match.rmse, 0.03);
   }
-
-  // The frame: the crop, then the scale, of the frame shown.
-  ASSERT_GE(shownFrame, 0);
-  const QImage written(QString::fromStdString(frameFile));
-  ASSERT_FALSE(written.isNull());
-  EXPECT_EQ(written.size(), QSize(540, 300));
-  const QImage expected = NthFrame(clip, int(shownFrame), "crop=1080:600:100:60,scale=540:300", QSize(540, 300));
-  EXPECT_LE(Rmse(written, expected, 540), 0.02);
-  X().KeepScreenshot("exported frame", written);
 }
 
 }  // namespace
