@@ -1,19 +1,20 @@
 // Edits made as a user makes them, in the real application on a real X server, reach the files the
 // exports write. On the inspector's fixture (frame numbers burned in, key frames at 0 and 10 s, an
-// English stereo track of 440 Hz left and 880 Hz right, a French mono one, chapters at 0, 7 and 14 s)
-// the user marks a trim with the player's keys away from the key frames and adds the trim row.
-// In the first test the user then transcodes the sound, feeds the English track's first channel from
-// its second, makes the French track German, adds a title to the container's metadata through its
-// dialog and exports the movie, which ffprobe and ffmpeg read: picture and sound start at the in
-// frame and last as long as the trim, the time code is the in frame's, the last frame is whole, both
-// English channels sound 880 Hz, the languages and the title are the user's; last the user crops and
-// resizes the transcoded picture and exports a frame, which is ffmpeg's crop and scale of the same
-// frame. In the second the user makes the French track German with the sound passed through and
-// exports a store package through its warning, details and settings dialogs (the settings' pop-ups
-// closed with Escape leave the dialog open, the provider remembered from the dialog cancelled before
-// is replaced by what is typed over it): its movie is trimmed alike and German, its metadata names
-// the provider, the languages, the movie's checksum and the chapters, whose images are the frames at
-// the chapters' times.
+// English stereo track of 440 Hz left and 880 Hz right, a French mono one, chapters at 0, 7 and 14 s):
+// - the user marks a trim with the player's keys away from the key frames and adds the trim row,
+//   transcodes the sound, feeds the English track's first channel from its second, makes the French
+//   track German, adds a title to the container's metadata through its dialog and exports the movie,
+//   which ffprobe and ffmpeg read: picture and sound start at the in frame and last as long as the
+//   trim, the time code is the in frame's, the last frame is whole, both English channels sound
+//   880 Hz, the languages and the title are the user's;
+// - the user marks the trim alike, makes the French track German with the sound passed through and
+//   exports a store package through its warning, details and settings dialogs (the settings' pop-ups
+//   closed with Escape leave the dialog open, the provider remembered from the dialog cancelled
+//   before is replaced by what is typed over it): its movie is trimmed alike and German, its metadata
+//   names the provider, the languages, the movie's checksum and the chapters, whose images are the
+//   frames at the chapters' times;
+// - the user crops and resizes the transcoded picture, goes to the end and exports the frame there,
+//   which is ffmpeg's crop and scale of the same frame.
 
 #include "e2e/E2eTest.h"
 #include "e2e/InProcessWidgets.h"
@@ -381,14 +382,13 @@ TrimFrames SourceTrimFrames(const std::string& clip, int64_t in, int64_t out) {
           SourceFrame(clip, 0, scale, small)};
 }
 
-TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade) {
+TEST_F(EditAndExportE2eTest, TheTrimmedMovieIsWhatTheUserMade) {
   const std::string clip = InspectClip();
   ASSERT_FALSE(clip.empty());
   const tavrel::test::TemporaryFolder folder("tavrel-e2e-edit-export");
   ASSERT_FALSE(folder.Path().empty());
   const std::string movie = folder.At("trimmed.mov");
-  const std::string frameFile = folder.At("frame.png");
-  int64_t in = 0, out = 0, shownFrame = -1;
+  int64_t in = 0, out = 0;
   ASSERT_TRUE(RunInProcess({clip}, [&] {
     const WindowId player = OpenForEditing(clip);
     ASSERT_NE(player, 0u);
@@ -517,62 +517,6 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade
     Press(kDetails, SExportDetailsController::kExportButton, "the details' Export");
     SaveAs(movie);
     EXPECT_TRUE(X().WaitUntil([] { return ExportsEnded(1); }, "the movie export ended", std::chrono::seconds(90)));
-
-    // The picture transcoded, cropped to 1080 x 600 and resized to 540 x 300 in the video tab.
-    X().Click(InspectorViewOnScreen("VideoTabButton"));
-    ASSERT_TRUE(X().WaitUntil([] { return !InspectorViewOnScreen("VideoModePopup").isNull(); }, "the video tab"));
-    ChooseNextItem("VideoModePopup");
-    ASSERT_TRUE(X().WaitUntil(
-        [] { return PresentationIs([](SPresentation& p) { return p.videoExportMode() == Mode::Transcode; }); },
-        "the video transcoded"));
-    TypeInto("CropLeft", "100");
-    TypeInto("CropTop", "60");
-    TypeInto("CropRight", "100");
-    TypeInto("CropBottom", "60");
-    TypeInto("ResizeWidth", "540");
-    TypeInto("ResizeHeight", "300");
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return PresentationIs([](SPresentation& p) {
-            auto track = p.VideoTrack();
-            return track && track->croppedSize() == Zell::DSize(1080, 600) &&
-                   track->resizedSize() == Zell::DSize(540, 300);
-          });
-        },
-        "the picture cropped to 1080 x 600 and resized to 540 x 300"));
-    X().KeepScreenshot("video tab");
-    // The player reloads the changed picture, and a key while it does is dropped: End once it rests.
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return InProcessApplication::OnMain([] {
-            auto shown = ShownInspector();
-            auto player = shown ? shown->player_() : nullptr;
-            return player && player->CurrentPlayState() == Tavrel::PlayState::Paused && player->HasShownFrame() &&
-                   player->TransportModel()->PendingActionCount() == 0;
-          });
-        },
-        "the player at rest with the changed picture"));
-    // At the end (no subtitle there), the last frame shown.
-    ASSERT_TRUE(X().Activate(player));
-    X().Key("End");
-    ASSERT_TRUE(X().WaitUntil(
-        [] {
-          return InProcessApplication::OnMain([] {
-            auto shown = ShownInspector();
-            auto player = shown ? shown->player_() : nullptr;
-            return player && player->CurrentPlayState() == Tavrel::PlayState::Finished && player->HasShownFrame();
-          });
-        },
-        "the player at the end with a frame shown"));
-    const QImage atEnd = X().GrabWindow(player);
-    X().KeepScreenshot("player resized at the end", atEnd);
-    EXPECT_TRUE(NotBlank(atEnd));
-    shownFrame = 499;
-
-    // Export Frame from its keys and the save panel.
-    X().Key("ctrl+shift+e");
-    SaveAs(frameFile);
-    EXPECT_TRUE(X().WaitUntil([&] { return std::filesystem::exists(frameFile); }, "the frame written"));
   }));
 
   const TrimFrames source = SourceTrimFrames(clip, in, out);
@@ -583,15 +527,6 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieAndTheResizedFrameAreWhatTheUserMade
   EXPECT_NEAR(ToneOf(movie, 1, 0), 660.0, 10.0);
   EXPECT_EQ(Probe(movie, "", "format_tags=com.apple.quicktime.title"), kTitleValue) << Probe(movie, "", "format_tags");
   X().KeepScreenshot("movie first frame", NthFrame(movie, 0, "scale=320:180", QSize(320, 180)));
-
-  // The frame: the crop, then the scale, of the frame shown.
-  ASSERT_GE(shownFrame, 0);
-  const QImage written(QString::fromStdString(frameFile));
-  ASSERT_FALSE(written.isNull());
-  EXPECT_EQ(written.size(), QSize(540, 300));
-  const QImage expected = SourceFrame(clip, int(shownFrame), "crop=1080:600:100:60,scale=540:300", QSize(540, 300));
-  EXPECT_LE(Rmse(written, expected, 540), 0.02);
-  X().KeepScreenshot("exported frame", written);
 }
 
 TEST_F(EditAndExportE2eTest, TheStorePackageHoldsTheTrimmedMovieItsMetadataAndTheChapterImages) {
@@ -711,6 +646,88 @@ TEST_F(EditAndExportE2eTest, TheStorePackageHoldsTheTrimmedMovieItsMetadataAndTh
     EXPECT_EQ(first + match.index, chapters[n].frame) << "rmse " << match.rmse;
     EXPECT_LT(match.rmse, 0.03);
   }
+}
+
+TEST_F(EditAndExportE2eTest, TheExportedFrameIsTheCroppedAndResizedPictureAtTheEnd) {
+  const std::string clip = InspectClip();
+  ASSERT_FALSE(clip.empty());
+  const tavrel::test::TemporaryFolder folder("tavrel-e2e-edit-frame");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string frameFile = folder.At("frame.png");
+  int64_t shownFrame = -1;
+  ASSERT_TRUE(RunInProcess({clip}, [&] {
+    const WindowId player = OpenForEditing(clip);
+    ASSERT_NE(player, 0u);
+    // The picture transcoded, cropped to 1080 x 600 and resized to 540 x 300 in the video tab.
+    X().Click(InspectorViewOnScreen("VideoTabButton"));
+    ASSERT_TRUE(X().WaitUntil([] { return !InspectorViewOnScreen("VideoModePopup").isNull(); }, "the video tab"));
+    ChooseNextItem("VideoModePopup");
+    ASSERT_TRUE(X().WaitUntil(
+        [] { return PresentationIs([](SPresentation& p) { return p.videoExportMode() == Mode::Transcode; }); },
+        "the video transcoded"));
+    TypeInto("CropLeft", "100");
+    TypeInto("CropTop", "60");
+    TypeInto("CropRight", "100");
+    TypeInto("CropBottom", "60");
+    TypeInto("ResizeWidth", "540");
+    TypeInto("ResizeHeight", "300");
+    ASSERT_TRUE(X().WaitUntil(
+        [] {
+          return PresentationIs([](SPresentation& p) {
+            auto track = p.VideoTrack();
+            return track && track->croppedSize() == Zell::DSize(1080, 600) &&
+                   track->resizedSize() == Zell::DSize(540, 300);
+          });
+        },
+        "the picture cropped to 1080 x 600 and resized to 540 x 300"));
+    X().KeepScreenshot("video tab");
+    // The player reloads the changed picture, and a key while it does is dropped: End once it rests.
+    ASSERT_TRUE(X().WaitUntil(
+        [] {
+          return InProcessApplication::OnMain([] {
+            auto shown = ShownInspector();
+            auto player = shown ? shown->player_() : nullptr;
+            return player && player->CurrentPlayState() == Tavrel::PlayState::Paused && player->HasShownFrame() &&
+                   player->TransportModel()->PendingActionCount() == 0;
+          });
+        },
+        "the player at rest with the changed picture"));
+    // At the end (no subtitle there), the last frame shown. The seek there decodes from the key frame
+    // at 10 s, which may hold the application's loop for seconds on a busy machine: its picture is
+    // waited for on the screen first.
+    ASSERT_TRUE(X().Activate(player));
+    const QImage before = X().GrabWindow(player);
+    X().Key("End");
+    ASSERT_TRUE(X().WaitUntil([&] { return Rmse(X().GrabWindow(player), before) > 0.05; }, "the picture at the end",
+                              std::chrono::seconds(60)));
+    ASSERT_TRUE(X().WaitUntil(
+        [] {
+          return InProcessApplication::OnMain([] {
+            auto shown = ShownInspector();
+            auto player = shown ? shown->player_() : nullptr;
+            return player && player->CurrentPlayState() == Tavrel::PlayState::Finished && player->HasShownFrame();
+          });
+        },
+        "the player at the end with a frame shown"));
+    const QImage atEnd = X().GrabWindow(player);
+    X().KeepScreenshot("player resized at the end", atEnd);
+    EXPECT_TRUE(NotBlank(atEnd));
+    shownFrame = 499;
+
+    // Export Frame from its keys and the save panel.
+    X().Key("ctrl+shift+e");
+    SaveAs(frameFile);
+    EXPECT_TRUE(X().WaitUntil([&] { return std::filesystem::exists(frameFile); }, "the frame written"));
+  }));
+
+  // The frame: the crop, then the scale, of the frame shown.
+  ASSERT_GE(shownFrame, 0);
+  const QImage written(QString::fromStdString(frameFile));
+  ASSERT_FALSE(written.isNull());
+  EXPECT_EQ(written.size(), QSize(540, 300));
+  const QImage expected = SourceFrame(clip, int(shownFrame), "crop=1080:600:100:60,scale=540:300", QSize(540, 300));
+  EXPECT_LE(Rmse(written, expected, 540), 0.02);
+  X().KeepScreenshot("exported frame", written);
 }
 
 }  // namespace
