@@ -29,10 +29,10 @@ class MovieMuxer {
 
   // A stream slot per track writer, in call order.
   int AddSlot(bool video);
-  // The stream's codec and time base, from an encoder or a pass-through source.
+  // The stream's codec and time base, from an encoder or a pass-through source. The language (three
+  // letters) goes into the track's media header whatever FFmpeg makes of it.
   Status Configure(int slot, const AVCodecParameters* par, AVRational timeBase, AVRational frameRate,
                    const char* language);
-  // The language (three letters) goes into the track's media header whatever FFmpeg makes of it.
   // Written by the post-pass at Finish, which FFmpeg's muxer cannot express: a video slot's clean
   // aperture (unless the container's clean-aperture mode is 0) and an audio slot's channel labels.
   void SetCleanAperture(int slot, Rectangle32 insets);
