@@ -19,10 +19,21 @@ bool STransportModel::PerformWhenReady(std::function<void()> action) {
 }
 
 void STransportModel::RunPendingAction() {
-  if (actions_.empty() || IsTransientState(playerState())) return;
-  std::function<void()> action = std::move(actions_.front());
-  actions_.pop_front();
-  if (action) action();
+  // Asked while an action runs (its own pause before a seek changes the state): the next action
+  // waits until this one has returned, else it would start from where this one has not gone yet.
+  if (runningAction_) {
+    nextAsked_ = true;
+    return;
+  }
+  while (!actions_.empty() && !IsTransientState(playerState())) {
+    std::function<void()> action = std::move(actions_.front());
+    actions_.pop_front();
+    runningAction_ = true;
+    nextAsked_ = false;
+    if (action) action();
+    runningAction_ = false;
+    if (!nextAsked_) break;
+  }
 }
 
 void STransportModel::ClearActions() {

@@ -34,7 +34,8 @@ class STransportModel : public Zell::DObject {
   // Queues the action while the state is transient (true); otherwise runs it before returning (false).
   bool PerformWhenReady(std::function<void()> action);
   // Runs the front action when there is one and the state is not transient; one action per call. The
-  // action is taken out of the queue first, so it may queue or clear further actions.
+  // action is taken out of the queue first, so it may queue or clear further actions. Called while an
+  // action runs, it runs the next one only once the running one has returned (and the state allows).
   void RunPendingAction();
   // Drops every queued action without running it, then announces "ActionsCleared" (also when empty).
   void ClearActions();
@@ -68,4 +69,6 @@ class STransportModel : public Zell::DObject {
  private:
   std::deque<std::function<void()>> actions_;
   bool busyBefore_ = false;
+  bool runningAction_ = false;
+  bool nextAsked_ = false;  // by a call while the action ran
 };

@@ -4,7 +4,6 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
-#include "app/workspace/DKeyboard.h"
 #include "playback/IPlayerTransport.h"
 #include "views/trackers/KeyTracker.h"
 #include "views/trackers/VirtualKey.h"
@@ -19,8 +18,6 @@ void Bind(Zell::DAction& action, const std::shared_ptr<Zell::DWindowController>&
     if (auto player = SAppController::FrontmostPlayerController()) act(*player);
   });
 }
-
-bool ShiftHeld() { return (Zell::DKeyboard::CurrentModifierKeys() & Zell::DKeyboard::kShift) != 0; }
 
 // J and L: half speed while K is held on the same tracker, otherwise a shuttle step.
 PlayerAction ShuttleOrHalfSpeed(const std::shared_ptr<Tavrel::KeyTracker>& tracker, int direction) {
@@ -46,15 +43,22 @@ void BindArrow(Tavrel::KeyTracker& tracker, const std::shared_ptr<Zell::DWindowC
 }
 
 // Comma and period, with or without Shift: step on the press (ten with Shift), play while held
-// (four times faster with Shift), pause on the release.
-void BindStepper(Tavrel::KeyTracker& tracker, const std::shared_ptr<Zell::DWindowController>& owner, std::uint8_t key,
-                 int direction) {
-  auto machine = tracker.MachineForKey(key);
+// (four times faster with Shift), pause on the release. Shift counts as held with the key's event, not
+// as the window system has it when the program gets to the key: by then a quick Shift+period's
+// Shift may be up.
+void BindStepper(const std::shared_ptr<Tavrel::KeyTracker>& tracker,
+                 const std::shared_ptr<Zell::DWindowController>& owner, std::uint8_t key, int direction) {
+  auto machine = tracker->MachineForKey(key);
   machine->ModifierMask = ~Tavrel::KeyImpulse::kShift;
+  std::weak_ptr<Tavrel::KeyTracker> weakTracker = tracker;
+  auto shifted = [weakTracker] {
+    auto tracker = weakTracker.lock();
+    return tracker && (tracker->EventModifiers() & Tavrel::KeyImpulse::kShift) != 0;
+  };
   Bind(machine->upToDown_, owner,
-       [direction](Tavrel::IPlayerTransport& p) { p.StepFrames((ShiftHeld() ? 10 : 1) * direction); });
+       [direction, shifted](Tavrel::IPlayerTransport& p) { p.StepFrames((shifted() ? 10 : 1) * direction); });
   Bind(machine->downToHeld_, owner,
-       [direction](Tavrel::IPlayerTransport& p) { p.PlayAtSpeed((ShiftHeld() ? 4.0 : 1.0) * direction); });
+       [direction, shifted](Tavrel::IPlayerTransport& p) { p.PlayAtSpeed((shifted() ? 4.0 : 1.0) * direction); });
   Bind(machine->heldToUp_, owner, [](Tavrel::IPlayerTransport& p) { p.Shuttle(0); });
 }
 
@@ -90,8 +94,8 @@ void SAppController::InstallTransportKeys(std::shared_ptr<Tavrel::KeyTracker> tr
   Bind(tracker->MachineForKey(Tavrel::VirtualKey::ForCharacter('L'))->upToDown_, owner, ShuttleOrHalfSpeed(tracker, 1));
   BindArrow(*tracker, owner, Tavrel::VirtualKey::kRight, 1);
   BindArrow(*tracker, owner, Tavrel::VirtualKey::kLeft, -1);
-  BindStepper(*tracker, owner, Tavrel::VirtualKey::kComma, -1);
-  BindStepper(*tracker, owner, Tavrel::VirtualKey::kPeriod, 1);
+  BindStepper(tracker, owner, Tavrel::VirtualKey::kComma, -1);
+  BindStepper(tracker, owner, Tavrel::VirtualKey::kPeriod, 1);
   BindCommand(*tracker, owner, Tavrel::VirtualKey::ForCharacter('I'), kMarkInCommand);
   BindCommand(*tracker, owner, Tavrel::VirtualKey::ForCharacter('O'), kMarkOutCommand);
   Bind(tracker->MachineForKey(Tavrel::VirtualKey::kRightBracket)->upToDown_, owner,

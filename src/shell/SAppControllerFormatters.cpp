@@ -5,6 +5,7 @@
 #include "core/object/DCreate.h"
 #include "core/util/DFormatter.h"
 #include "core/util/DPath.h"
+#include "document/package/SFormatterPackageCode.h"
 #include "inspector/formatters/ProductFormatters.h"
 
 namespace {
@@ -20,11 +21,13 @@ class PathFileNameFormatter : public Zell::DFormatter {
 }  // namespace
 
 const std::vector<std::pair<std::string, Zell::DFormatterFactory::Creator>>& SAppController::ProductFormatters() {
-  // The inspector's formatters, then the export progress row's file name.
+  // The inspector's formatters, then the export progress row's file name and the store package's code.
   static const std::vector<std::pair<std::string, Zell::DFormatterFactory::Creator>> formatters = [] {
     auto all = Tavrel::ProductFormatters();
     all.emplace_back("PathFileName",
                      [] { return std::shared_ptr<Zell::DFormatter>(Zell::DCreate<PathFileNameFormatter>()); });
+    all.emplace_back("PackageCode",
+                     [] { return std::shared_ptr<Zell::DFormatter>(Zell::DCreate<Tavrel::SFormatterPackageCode>()); });
     return all;
   }();
   return formatters;

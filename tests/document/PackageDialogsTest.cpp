@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,16 +13,21 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include "DocumentTestSupport.h"
 #include "PackageTestSupport.h"
 #include "app/application/DApp.h"
 #include "app/resources/DAppResources.h"
+#include "core/util/DFormatter.h"
+#include "core/util/DLocale.h"
 #include "core/xml/DObjectFactory.h"
+#include "document/package/SFormatterPackageCode.h"
 #include "document/package/SiTunesStorePackageSettingsController.h"
 #include "document/package/SiTunesStorePackageValidationController.h"
 #include "media/MediaFixtures.h"
+#include "media/tables/CountryNames.h"
 #include "support/LogCapture.h"
 #include "media/tracks/MoxAudioTrack.h"
 #include "views/controls/DButton.h"
@@ -44,6 +51,8 @@ void LoadPackageTemplates() {
   static const bool loaded = [] {
     Zell::DStandardViewTypes::Install();
     Zell::DObjectFactory::RegisterStandardTypes();
+    // The application's formatter that the territory and language fields name.
+    Zell::DFormatters()->Register("PackageCode", [] { return Zell::DCreate<Tavrel::SFormatterPackageCode>(); });
     // The files the application loads them from.
     Zell::DAppRes()->LoadViewTemplates("itunespackages.xml");
     Zell::DAppRes()->LoadViewTemplates("itunesvalidation.xml");
@@ -140,6 +149,67 @@ TEST_F(PackageDialogsTest, ContinueFollowsTheTypingInTheLanguageFields) {
   EXPECT_EQ(dialog->settings()->locale(), "en_US");
   EXPECT_EQ(dialog->settings()->titleLocale(), "en_US");
   EXPECT_TRUE(proceed->enabled_());
+}
+
+// The territory and language fields list their choices; one chosen from the open list is stored as
+// its code, which the package names, and text typed without one as it is typed.
+TEST_F(PackageDialogsTest, TheTerritoryAndLanguageFieldsListTheirChoicesAndKeepTheCode) {
+  auto dialog = Zell::DCreate<SiTunesStorePackageSettingsController>();
+  ASSERT_TRUE(dialog->View());
+  auto settings = dialog->settings();
+  const auto locales = Zell::DLocale::AvailableLocales();
+  ASSERT_FALSE(locales.empty());
+  struct Case {
+    const char* name;
+    size_t count;
+    std::string chosen;
+    std::string code;
+    std::function<std::string()> stored;
+  };
+  const std::string english = "English (United States) (en-US)";
+  ASSERT_NE(std::find(locales.begin(), locales.end(), english), locales.end());
+  for (const Case& c :
+       {Case{"Territory", CountryNames.size(), "Andorra (AD)", "AD", [&] { return settings->territory(); }},
+        Case{"Locale", locales.size(), english, "en-US", [&] { return settings->locale(); }},
+        Case{"OriginalSpokenLocale", locales.size(), english, "en-US",
+             [&] { return settings->originalSpokenLocale(); }},
+        Case{"TitleLocale", locales.size(), english, "en-US", [&] { return settings->titleLocale(); }}}) {
+    SCOPED_TRACE(c.name);
+    auto box = Zell::DCast<Zell::DComboBox>(dialog->View()->FindViewByName(c.name));
+    ASSERT_TRUE(box && box->Widget());
+    Zell::DSysComboBox* widget = box->Widget();
+    ASSERT_EQ(size_t(widget->count()), c.count);
+    const int row = widget->findText(QString::fromStdString(c.chosen));
+    ASSERT_GE(row, 0);
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(widget, &in);
+    widget->hidePopup();  // as the open list closes on the choice
+    emit widget->activated(row);
+    EXPECT_EQ(c.stored(), c.code);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(widget, &out);
+    EXPECT_EQ(c.stored(), c.code);
+    EXPECT_EQ(widget->currentText().toStdString(), c.code);
+
+    // Typed by name, the code once the name is complete; the field keeps what was typed.
+    QCoreApplication::sendEvent(widget, &in);
+    widget->lineEdit()->selectAll();
+    for (const QChar ch : QString::fromStdString(c.chosen)) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(widget->lineEdit(), &press);
+    }
+    EXPECT_EQ(widget->currentText().toStdString(), c.chosen);
+    EXPECT_EQ(c.stored(), c.code);
+    widget->lineEdit()->selectAll();
+    for (const QChar ch : QString("fr_FR")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(widget->lineEdit(), &press);
+    }
+    EXPECT_EQ(widget->currentText(), "fr_FR");
+    EXPECT_EQ(c.stored(), "fr_FR");
+    QCoreApplication::sendEvent(widget, &out);
+    EXPECT_EQ(c.stored(), "fr_FR");
+  }
 }
 
 // Each problem is a row of the list under the summary that counts them.

@@ -10,7 +10,12 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "SAppController.h"
 #include "e2e/InProcessApplication.h"
+#include "inspector/controller/SInspectorController.h"
+#include "views/controls/DSysListView.h"
+#include "views/controls/DTableView.h"
+#include "views/view/DBaseView.h"
 
 namespace tavrel::e2e {
 namespace {
@@ -22,6 +27,13 @@ QWidget* ShownWindow(const std::string& title, bool suffix) {
     if (suffix ? widget->windowTitle().endsWith(wanted) : widget->windowTitle() == wanted) return widget;
   }
   return nullptr;
+}
+
+std::shared_ptr<Zell::DBaseView> InspectorView(const std::string& name) {
+  auto controller = SAppController::Instance();
+  auto inspector =
+      std::dynamic_pointer_cast<SInspectorController>(controller ? controller->InspectorController() : nullptr);
+  return inspector ? Zell::DCast<Zell::DBaseView>(inspector->FindViewByName(name)) : nullptr;
 }
 
 QAction* StripAction(QMenuBar* strip, const std::string& title) {
@@ -103,6 +115,40 @@ std::vector<std::string> MenuEntries(const std::string& title) {
       for (QAction* entry : action->menu()->actions())
         if (!entry->isSeparator()) texts.push_back(entry->text().toStdString());
     return texts;
+  });
+}
+
+QPoint CentreOnScreen(const std::shared_ptr<Zell::DBaseView>& view) {
+  QWidget* widget = view ? view->Element() : nullptr;
+  return widget && widget->isVisible() ? widget->mapToGlobal(widget->rect().center()) : QPoint();
+}
+
+QPoint CellOnScreen(const std::shared_ptr<Zell::DBaseView>& table, int row, int column) {
+  auto view = Zell::DCast<Zell::DTableView>(table);
+  QTableView* list = view ? view->Widget() : nullptr;
+  if (!list || !list->isVisible() || !list->model() || row < 0 || row >= list->model()->rowCount()) return QPoint();
+  const QRect cell = list->visualRect(list->model()->index(row, column));
+  // A row scrolled out of sight is not on the screen.
+  if (cell.isEmpty() || !list->viewport()->rect().contains(cell.center())) return QPoint();
+  return list->viewport()->mapToGlobal(cell.center());
+}
+
+QPoint InspectorViewOnScreen(const std::string& name) {
+  return InProcessApplication::OnMain([name] { return CentreOnScreen(InspectorView(name)); });
+}
+
+QPoint InspectorCellOnScreen(const std::string& table, int row, int column) {
+  return InProcessApplication::OnMain([table, row, column] { return CellOnScreen(InspectorView(table), row, column); });
+}
+
+QPoint OpenMenuEntryOnScreen(const std::string& text) {
+  return InProcessApplication::OnMain([text] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return QPoint();
+    for (QAction* action : menu->actions())
+      if (action->text().section('\t', 0, 0).toStdString() == text)
+        return menu->mapToGlobal(menu->actionGeometry(action).center());
+    return QPoint();
   });
 }
 

@@ -7,8 +7,13 @@
 #include <QPoint>
 #include <QRect>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Zell {
+class DBaseView;
+}
 
 namespace tavrel::e2e {
 
@@ -37,6 +42,20 @@ ShownAlert AlertOnScreen();
 
 // The texts of the entries of the menu `title` of a player's menu strip ("Play\tSpace").
 std::vector<std::string> MenuEntries(const std::string& title);
+
+// The centre of the view's widget on the screen; null without it or while it is hidden. Unlike the
+// others, this one is for the application's thread (inside OnMain).
+QPoint CentreOnScreen(const std::shared_ptr<Zell::DBaseView>& view);
+// The centre of a cell of a table view on the screen; null without the table or the row, while the
+// table is hidden or the row scrolled out of sight. Also for the application's thread.
+QPoint CellOnScreen(const std::shared_ptr<Zell::DBaseView>& table, int row, int column = 0);
+// The centre of the inspector's named view on the screen; null without it or while it is hidden.
+QPoint InspectorViewOnScreen(const std::string& name);
+// The centre of a cell of the inspector's named table; null without the table or the row.
+QPoint InspectorCellOnScreen(const std::string& table, int row, int column = 0);
+// The centre of the entry with this text (its shortcut left out) in the pop-up menu that is open;
+// null when there is none.
+QPoint OpenMenuEntryOnScreen(const std::string& text);
 
 // Whether a shown save or open panel holds the keyboard focus, so that typed keys reach its name
 // field rather than the window it came from.

@@ -6,11 +6,9 @@
 // the back channels a quarter turn each way.
 
 #include "e2e/E2eTest.h"
+#include "e2e/InProcessWidgets.h"
 
-#include <QAbstractItemView>
-#include <QTableView>
 #include <QTimer>
-#include <QWidget>
 
 #include <unistd.h>
 
@@ -29,13 +27,9 @@
 #include "e2e/ClickIntoEditMode.h"
 #include "document/export/SExportSession.h"
 #include "e2e/Process.h"
-#include "inspector/controller/SInspectorController.h"
 #include "media/asset/MoxAsset.h"
 #include "media/tracks/MoxAudioTrack.h"
 #include "media/tracks/MoxVideoTrack.h"
-#include "views/controls/DSysListView.h"
-#include "views/controls/DTableView.h"
-#include "views/view/DBaseView.h"
 
 namespace tavrel::e2e {
 namespace {
@@ -90,33 +84,6 @@ std::string SurroundClip() {
   return path;
 }
 
-std::shared_ptr<SInspectorController> Inspector() {
-  auto controller = SAppController::Instance();
-  return std::dynamic_pointer_cast<SInspectorController>(controller ? controller->InspectorController() : nullptr);
-}
-
-// The centre of the inspector's named view on the screen; a null point without it or while hidden.
-QPoint CentreOf(const std::string& name) {
-  return InProcessApplication::OnMain([name] {
-    auto inspector = Inspector();
-    auto view = inspector ? Zell::DCast<Zell::DBaseView>(inspector->FindViewByName(name)) : nullptr;
-    QWidget* widget = view ? view->Element() : nullptr;
-    return widget && widget->isVisible() ? widget->mapToGlobal(widget->rect().center()) : QPoint();
-  });
-}
-
-// The centre of the first row of the inspector's named table.
-QPoint FirstRowOf(const std::string& name) {
-  return InProcessApplication::OnMain([name] {
-    auto inspector = Inspector();
-    auto table = inspector ? Zell::DCast<Zell::DTableView>(inspector->FindViewByName(name)) : nullptr;
-    QTableView* list = table ? table->Widget() : nullptr;
-    if (!list || !list->model() || list->model()->rowCount() == 0) return QPoint();
-    const QRect row = list->visualRect(list->model()->index(0, 0));
-    return list->viewport()->mapToGlobal(row.center());
-  });
-}
-
 std::shared_ptr<SPresentation> Presentation() {
   auto document = SAppController::FrontmostDocument();
   return document ? document->presentation() : nullptr;
@@ -157,7 +124,7 @@ class InspectorMatrixExportTest : public E2eTest {
  protected:
   // Clicks the pop-up and takes the item after the current one with the keyboard.
   void ChooseNextItem(const std::string& popup) {
-    const QPoint at = CentreOf(popup);
+    const QPoint at = InspectorViewOnScreen(popup);
     ASSERT_FALSE(at.isNull()) << popup;
     X().Click(at);
     X().Key("Down");
@@ -165,7 +132,7 @@ class InspectorMatrixExportTest : public E2eTest {
   }
   // Types the number into the field and commits it with Return.
   void TypeInto(const std::string& field, const std::string& number) {
-    const QPoint at = CentreOf(field);
+    const QPoint at = InspectorViewOnScreen(field);
     ASSERT_FALSE(at.isNull()) << field;
     X().Click(at);
     X().Key("ctrl+a");
@@ -192,7 +159,7 @@ TEST_F(InspectorMatrixExportTest, ACroppedMovieWithTheSurroundMixExportsTheMatri
     ASSERT_TRUE(window);
     ASSERT_TRUE(X().Activate(*window));
 
-    const QPoint toggle = CentreOf("EditModeToggle");
+    const QPoint toggle = InspectorViewOnScreen("EditModeToggle");
     ASSERT_FALSE(toggle.isNull());
     ASSERT_TRUE(ClickIntoEditMode(X(), toggle));
 
@@ -218,10 +185,10 @@ TEST_F(InspectorMatrixExportTest, ACroppedMovieWithTheSurroundMixExportsTheMatri
         "the picture cropped to 560 x 360"));
     X().KeepScreenshot("video tab");
 
-    const QPoint audioTab = CentreOf("AudioTabButton");
+    const QPoint audioTab = InspectorViewOnScreen("AudioTabButton");
     ASSERT_FALSE(audioTab.isNull());
     X().Click(audioTab);
-    ASSERT_TRUE(X().WaitUntil([] { return !CentreOf("AudioModePopup").isNull(); }, "the audio tab"));
+    ASSERT_TRUE(X().WaitUntil([] { return !InspectorViewOnScreen("AudioModePopup").isNull(); }, "the audio tab"));
     ChooseNextItem("AudioModePopup");
     ASSERT_TRUE(X().WaitUntil(
         [] {
@@ -231,11 +198,11 @@ TEST_F(InspectorMatrixExportTest, ACroppedMovieWithTheSurroundMixExportsTheMatri
           });
         },
         "the audio transcoded"));
-    const QPoint row = FirstRowOf("AudioTrackTable");
+    const QPoint row = InspectorCellOnScreen("AudioTrackTable", 0);
     ASSERT_FALSE(row.isNull());
     X().Click(row);
-    ASSERT_TRUE(X().WaitUntil([] { return !CentreOf("ProgramPopup").isNull(); }, "the layout pop-up"));
-    X().Click(CentreOf("ProgramPopup"));
+    ASSERT_TRUE(X().WaitUntil([] { return !InspectorViewOnScreen("ProgramPopup").isNull(); }, "the layout pop-up"));
+    X().Click(InspectorViewOnScreen("ProgramPopup"));
     X().Run({"xdotool", "type", "--delay", "40", "5.1 Surround to"});
     X().Key("Return");
     ASSERT_TRUE(X().WaitUntil(

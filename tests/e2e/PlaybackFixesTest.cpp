@@ -1,6 +1,6 @@
 // The real program with the playback fixes a user meets: a 5.1 fold-down that never clips on the
 // sink, the chapter keys, the last frame held while the audio plays on, and the frame steps right
-// after a pause.
+// after a pause, and quick Shift+period taps that each step ten frames.
 
 #include "e2e/E2eTest.h"
 #include "e2e/SinkRecorder.h"
@@ -238,6 +238,34 @@ TEST_F(PlaybackFixesTest, TheStepsRightAfterAPauseShowTheNeighbouringFrames) {
     EXPECT_TRUE(WaitForFrame(window, clip, spec, expected, expected - 2, expected + 2, "the step"));
     resting = expected;
   }
+}
+
+// Shift held and period tapped three times as fast as XTest gives them: the server stamps a tap's
+// release and the next tap's press with the same millisecond, which Qt takes for a key repeat, and
+// the program gets to the taps after Shift has come up. Each tap steps ten frames all the same, and
+// the picture rests at the thirtieth.
+TEST_F(PlaybackFixesTest, QuickShiftPeriodTapsEachStepTenFrames) {
+  const ClipSpec spec = SmallClip(6.0);
+  const std::string clip = Clip(spec);
+  ASSERT_FALSE(clip.empty());
+  const WindowId window = Open(clip);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(WaitForFrame(window, clip, spec, 0, 0, 2, "opened"));
+  ASSERT_TRUE(
+      X().Run({"xdotool", "keydown", "shift", "key", "--delay", "0", "period", "period", "period", "keyup", "shift"})
+          .Ok());
+  const int last = int(spec.seconds * spec.fps) - 1;
+  EXPECT_TRUE(WaitForFrame(window, clip, spec, 30, 0, last, "three steps of ten frames"));
+  ShownFrame shown;
+  EXPECT_TRUE(X().WaitUntil(
+      [&] {
+        const ShownFrame now = FrameShown(window, clip, spec, 0, last, "resting");
+        const bool still = now.frame == 30 && shown.frame == 30 && now.rmse < 0.05;
+        shown = now;
+        return still;
+      },
+      "the picture resting at frame 30"))
+      << "frame " << shown.frame;
 }
 
 }  // namespace

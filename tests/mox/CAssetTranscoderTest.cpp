@@ -154,6 +154,26 @@ RObject<CAssetReader2> Indexed(const char* fixture) {
   return asset;
 }
 
+// Exports the reader's sound alone, written with these properties, and opens the movie: the
+// properties of its audio track, or none with a failure added.
+RObject<CAudioProperties> ExportedAudio(Export& e, CAssetAudioReader* audio, CAudioProperties* out,
+                                        RObject<CAssetReader2>& movie) {
+  RObject<CAssetAudioWriter> w(new CAssetAudioWriter(out));
+  EXPECT_EQ(e.writer->AddAudioWriter(w.get()), kOK);
+  EXPECT_EQ(e.transcoder->AddAudio(audio, w.get()), kOK);
+  if (e.Run() != kOK) {
+    ADD_FAILURE() << "the export of " << e.path << " failed";
+    return {};
+  }
+  movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  RObject<CAudioIndexer> indexer(movie ? movie->GetAudioIndexer(0) : nullptr);
+  if (!indexer) {
+    ADD_FAILURE() << "no audio track in " << e.path;
+    return {};
+  }
+  return RObject<CAudioProperties>(indexer->GetProperties());
+}
+
 struct FlavourCase {
   const char* name;
   uint32_t flavour;
@@ -504,15 +524,9 @@ TEST_P(ChannelLabelExport, ReadsBackTheWritersLabels) {
   RObject<CAudioProperties> out(new CAudioProperties(in.get()));
   out->SetFormat(c.code);
   for (size_t ch = 0; ch < c.labels.size(); ++ch) out->SetChannelLabel(int32_t(ch), c.labels[ch]);
-  RObject<CAssetAudioWriter> w(new CAssetAudioWriter(out.get()));
-  ASSERT_EQ(e.writer->AddAudioWriter(w.get()), kOK);
-  ASSERT_EQ(e.transcoder->AddAudio(audio.get(), w.get()), kOK);
-  ASSERT_EQ(e.Run(), kOK);
-  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
-  ASSERT_TRUE(movie);
-  RObject<CAudioIndexer> ai(movie->GetAudioIndexer(0));
-  ASSERT_TRUE(ai);
-  RObject<CAudioProperties> ap(ai->GetProperties());
+  RObject<CAssetReader2> movie;
+  RObject<CAudioProperties> ap = ExportedAudio(e, audio.get(), out.get(), movie);
+  ASSERT_TRUE(ap);
   std::vector<int32_t> labels;
   for (int32_t ch = 0; ch < ap->GetChannels(); ++ch) {
     int32_t label = -1;
@@ -538,6 +552,47 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"SideSurround", "prores.mov", FourCC("fl32"), {1, 2, 3, 4, 10, 11}},
                       LabelCase{"TopAndCenters", "prores.mov", FourCC("twos"), {7, 8, 9, 12, 13, 18}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LanguageCase {
+  const char* name;
+  bool pass;             // the compressed track as it is, or decoded and written as PCM
+  const char* given;     // the writer's language
+  const char* expected;  // what the movie says, ISO 639-2/T
+};
+
+class LanguageExport : public ::testing::TestWithParam<LanguageCase> {};
+
+// The writer's language is the movie's, also where the old Macintosh codes have none (German as
+// "deu", Swedish, Dutch) and where it comes in its bibliographic form.
+TEST_P(LanguageExport, ReadsBackTheWritersLanguage) {
+  const LanguageCase& c = GetParam();
+  RObject<CAssetReader2> source = Indexed("decode-h264.mov");
+  ASSERT_TRUE(source);
+  Export e(c.name);
+  RObject<CAssetAudioReader> audio;
+  if (c.pass)
+    audio.Adopt(source->CreateCompressedAudioReader(0));
+  else
+    audio.Adopt(source->CreateDecompressedAudioReader(0, FourCC("twos"), 48000));
+  ASSERT_TRUE(audio);
+  RObject<CAudioProperties> in(audio->GetProperties());
+  RObject<CAudioProperties> out(new CAudioProperties(in.get()));
+  out->SetLanguage(c.given[0], c.given[1], c.given[2]);
+  RObject<CAssetReader2> movie;
+  RObject<CAudioProperties> written = ExportedAudio(e, audio.get(), out.get(), movie);
+  ASSERT_TRUE(written);
+  char language[3] = {};
+  written->GetLanguage(language[0], language[1], language[2]);
+  EXPECT_EQ(std::string(language, 3), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageExport,
+                         ::testing::Values(LanguageCase{"English", false, "eng", "eng"},
+                                           LanguageCase{"German", false, "deu", "deu"},
+                                           LanguageCase{"GermanBibliographic", false, "ger", "deu"},
+                                           LanguageCase{"Swedish", false, "swe", "swe"},
+                                           LanguageCase{"DutchPassedThrough", true, "nld", "nld"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An endless source: the export runs until it is cancelled.
 class EndlessTone : public CAssetAudioReader {

@@ -60,6 +60,39 @@ TEST_F(TransportModelTest, ActionsWhileSeekingRunInOrderAndWaitAgainBehindANewSe
   EXPECT_EQ(order, std::vector<int>({1, 2, 3}));
 }
 
+// An action's own state changes (a step pauses, then seeks) run the next action only once it has
+// returned: steps queued behind a seek each start where the one before has gone.
+TEST_F(TransportModelTest, TheNextActionRunsOnlyOnceTheRunningOneHasReturned) {
+  std::vector<std::string> order;
+  const auto action = [&](const std::string& name, bool seeks) {
+    return [&, name, seeks] {
+      order.push_back(name + " begins");
+      model->playerState = PlayState::Paused;  // as the player's pause does, which asks for the next
+      model->RunPendingAction();
+      if (seeks) model->playerState = PlayState::Seeking;
+      order.push_back(name + " ends");
+    };
+  };
+  model->playerState = PlayState::Seeking;
+  model->PerformWhenReady(action("first step", true));
+  model->PerformWhenReady(action("second step", true));
+  model->PerformWhenReady(action("pause", false));
+  model->PerformWhenReady(action("third step", true));
+  model->playerState = PlayState::Paused;
+  model->RunPendingAction();
+  EXPECT_EQ(order, (std::vector<std::string>{"first step begins", "first step ends"}));
+  order.clear();
+  model->playerState = PlayState::Paused;  // the first step's seek has ended
+  model->RunPendingAction();
+  EXPECT_EQ(order, (std::vector<std::string>{"second step begins", "second step ends"}));
+  order.clear();
+  // An action that leaves no transient state lets the next one run as soon as it returns.
+  model->playerState = PlayState::Paused;
+  model->RunPendingAction();
+  EXPECT_EQ(order, (std::vector<std::string>{"pause begins", "pause ends", "third step begins", "third step ends"}));
+  EXPECT_EQ(model->PendingActionCount(), 0u);
+}
+
 TEST_F(TransportModelTest, RunningPendingActionsWhileStartingLeavesTheQueue) {
   model->playerState = PlayState::Starting;
   bool ran = false;

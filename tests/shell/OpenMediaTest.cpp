@@ -396,7 +396,8 @@ TEST_F(LaunchTest, TheProductsFormattersAreRegisteredInTheirOrder) {
                                           "ChannelSingleSource",
                                           "AudioChannelLabel",
                                           "Label",
-                                          "PathFileName"};
+                                          "PathFileName",
+                                          "PackageCode"};
   std::vector<std::string> registered;
   for (const auto& entry : SAppController::ProductFormatters()) registered.push_back(entry.first);
   EXPECT_EQ(registered, names);

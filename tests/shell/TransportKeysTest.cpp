@@ -151,6 +151,18 @@ TEST_F(TransportKeysTest, CommaAndPeriodStepOnThePressTenAndFourTimesWithShift) 
                             "StepFrames(10)", "PlayAtSpeed(4)", "Shuttle(0)"}));
 }
 
+// Shift counts as held with the key's event: a busy program may get to a quick Shift+period after the
+// window system has seen Shift come up, or down again.
+TEST_F(TransportKeysTest, ShiftCountsAsHeldWithTheKeyNotAsTheSystemHasItLater) {
+  modifierKeys_ = 0;
+  Tap(Qt::Key_Greater, Qt::ShiftModifier);
+  Hold(Qt::Key_Less, Qt::ShiftModifier);
+  Release(Qt::Key_Less);
+  modifierKeys_ = Zell::DKeyboard::kShift;
+  Tap(Qt::Key_Period);
+  EXPECT_EQ(calls(), (Calls{"StepFrames(10)", "StepFrames(-10)", "PlayAtSpeed(-4)", "Shuttle(0)", "StepFrames(1)"}));
+}
+
 TEST_F(TransportKeysTest, ModifiedKeysDoNothing) {
   Tap(Qt::Key_Space, Qt::ControlModifier);
   Tap(Qt::Key_J, Qt::AltModifier);

@@ -80,6 +80,24 @@ TEST_F(DComboBoxTest, EscapeRestoresTheRawTextAndReturnCommitsTheTyping) {
   EXPECT_EQ(box->currentText(), "[other]");
 }
 
+// With "KeystrokeUpdate" every keystroke is committed, parsed by the formatter, and the box keeps
+// what was typed: the formatted value shows once the editing ends.
+TEST_F(DComboBoxTest, KeystrokeCommitsLeaveTheTypingAsItIs) {
+  auto combo = Bound("", R"(Formatter="TestComboBrackets" KeystrokeUpdate="true")");
+  DSysComboBox* box = (*combo)->Widget();
+  Focus(box, QEvent::FocusIn);
+  box->lineEdit()->selectAll();
+  for (const QString typed : {"c", "cl", "cli", "clip"}) {
+    QTest::keyClick(box, typed.back().toLatin1());
+    EXPECT_EQ(box->currentText().toStdString(), typed.toStdString());
+    EXPECT_EQ(source_->name(), typed.toStdString());
+  }
+  EXPECT_EQ(box->lineEdit()->cursorPosition(), 4);
+  Focus(box, QEvent::FocusOut);
+  EXPECT_EQ(source_->name(), "clip");
+  EXPECT_EQ(box->currentText().toStdString(), "[clip]");
+}
+
 TEST_F(DComboBoxTest, ChoosingASuggestionWritesTextAndNewSuggestionsLeaveItAlone) {
   auto combo = Bound("beta");
   DSysComboBox* box = (*combo)->Widget();

@@ -17,6 +17,7 @@
 #include "QtApplication.h"
 #include "ViewStandIns.h"
 #include "core/xml/DXml.h"
+#include "views/trackers/KeyRepeat.h"
 #include "views/trackers/KeyResponder.h"
 #include "views/window/DWindow.h"
 
@@ -49,6 +50,13 @@ class KeyTrackerTest : public testing::Test {
     // Printable keys carry their text, as the platform sends them: a text field types only text.
     const QString text = key >= 0x20 && key < 0x7F ? QString(QChar(key)).toLower() : QString();
     QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+  }
+  // At a server time, in milliseconds.
+  static bool SendAt(QWidget* target, QEvent::Type type, int key, bool autoRepeat, ulong time) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    event.setTimestamp(time);
     QApplication::sendEvent(target, &event);
     return event.isAccepted();
   }
@@ -88,6 +96,45 @@ TEST_F(KeyTrackerTest, AutoRepeatHoldsTheKeyOnceAndItsReleasesChangeNothing) {
   EXPECT_TRUE(Release(Qt::Key_J));
   EXPECT_EQ(log_, (Log{"J:UpToDown", "J:DownToHeld", "J:HeldToUp", "J:AnyToUp"}));
   EXPECT_FALSE(tracker_->IsKeyDown(kJ));
+}
+
+// Qt takes a release for a repeat's when the next press of the key comes in the same millisecond.
+// Sooner after the press than the repeat delay, or after a repeat than the repeat interval, such a
+// pair is a release and a new tap; a real repeat comes no sooner.
+TEST_F(KeyTrackerTest, ARepeatSoonerThanTheSystemRepeatsIsANewTap) {
+  const Tavrel::KeyRepeat::Script before = Tavrel::KeyRepeat::SetScript([] { return Tavrel::KeyRepeat{500, 40}; });
+  Watch(tracker_->MachineForKey(kJ), "J");
+  auto at = [this](QEvent::Type type, bool autoRepeat, ulong time) {
+    return SendAt(&window_, type, Qt::Key_J, autoRepeat, time);
+  };
+  // Two taps, the second pressed in the millisecond of the first one's release.
+  EXPECT_TRUE(at(QEvent::KeyPress, false, 1000));
+  at(QEvent::KeyRelease, true, 1010);
+  EXPECT_TRUE(at(QEvent::KeyPress, true, 1010));
+  EXPECT_TRUE(at(QEvent::KeyRelease, false, 1020));
+  EXPECT_EQ(log_, (Log{"J:UpToDown", "J:DownToUp", "J:AnyToUp", "J:UpToDown", "J:DownToUp", "J:AnyToUp"}));
+  log_.clear();
+  // A hold: the first repeat after the delay, the next ones at the interval; then, sooner than the
+  // interval, the release and a new tap.
+  at(QEvent::KeyPress, false, 2000);
+  at(QEvent::KeyRelease, true, 2500);
+  at(QEvent::KeyPress, true, 2500);
+  at(QEvent::KeyRelease, true, 2540);
+  at(QEvent::KeyPress, true, 2540);
+  at(QEvent::KeyRelease, true, 2550);
+  at(QEvent::KeyPress, true, 2550);
+  at(QEvent::KeyRelease, false, 2600);
+  EXPECT_EQ(log_,
+            (Log{"J:UpToDown", "J:DownToHeld", "J:HeldToUp", "J:AnyToUp", "J:UpToDown", "J:DownToUp", "J:AnyToUp"}));
+  log_.clear();
+  // Where the system tells no repeat times, Qt's word stands.
+  Tavrel::KeyRepeat::SetScript([] { return std::optional<Tavrel::KeyRepeat>(); });
+  at(QEvent::KeyPress, false, 3000);
+  at(QEvent::KeyRelease, true, 3010);
+  at(QEvent::KeyPress, true, 3010);
+  at(QEvent::KeyRelease, false, 3020);
+  EXPECT_EQ(log_, (Log{"J:UpToDown", "J:DownToHeld", "J:HeldToUp", "J:AnyToUp"}));
+  Tavrel::KeyRepeat::SetScript(before);
 }
 
 TEST_F(KeyTrackerTest, RepeatsWithOtherModifiersAreNotHandledButTheReleaseStillCounts) {

@@ -262,3 +262,34 @@ Status WriteEditEnds(const char* path, const std::vector<TrackEditEndEdit>& edit
 }
 
 }  // namespace Quillmarsh::Mox::Av
+
+namespace Quillmarsh::Mox::Av {
+
+Status WriteLanguages(const char* path, const std::vector<TrackLanguageEdit>& edits) noexcept {
+  if (edits.empty()) return kOK;
+  return EditMovieBox(path, [&](std::string& b) -> Status {
+    const qt::Buffer movie(b);
+    size_t done = 0;
+    qt::ForEachTrack(movie, [&](const qt::Box& trak, uint32_t id, uint32_t) {
+      for (const TrackLanguageEdit& e : edits) {
+        qt::Box mdhd;
+        if (e.trackId != id || !qt::FindPath(movie, trak, {Type("mdia"), Type("mdhd")}, mdhd)) continue;
+        // Version, flags, the two dates, the time scale and the duration come first (the dates and
+        // the duration are 64 bits wide in version 1).
+        if (mdhd.content + 4 > mdhd.end) continue;
+        auto* p = reinterpret_cast<uint8_t*>(b.data());
+        const uint64_t at = mdhd.content + (p[mdhd.content] == 1 ? 32 : 20);
+        if (at + 2 > mdhd.end) continue;
+        // Five bits a letter, each less 0x60; the top bit stays clear.
+        const unsigned packed =
+            unsigned(e.code[0] - 0x60) << 10 | unsigned(e.code[1] - 0x60) << 5 | unsigned(e.code[2] - 0x60);
+        p[at] = uint8_t(packed >> 8);
+        p[at + 1] = uint8_t(packed);
+        ++done;
+      }
+    });
+    return done == edits.size() ? kOK : kErrFailed;
+  });
+}
+
+}  // namespace Quillmarsh::Mox::Av

@@ -1,7 +1,7 @@
 // Internal to the media layer, not part of its interface.
 // Edits of a finished QuickTime movie that FFmpeg's muxer cannot make: a clean-aperture ('clap') box
-// in a video track's sample description, a channel-layout ('chan') box in an audio track's, and the
-// end of a track's edit list. The
+// in a video track's sample description, a channel-layout ('chan') box in an audio track's, the
+// end of a track's edit list and a language beyond the old Macintosh codes. The
 // movie box must be the file's last top-level box (the muxer writes it after the media data), so that
 // growing it moves no chunk offset.
 #pragma once
@@ -42,5 +42,15 @@ struct TrackEditEndEdit {
 // samples beyond it that only serve as references of earlier pictures; the movie header's duration
 // follows its longest track. Only shortens: a track shorter than the duration keeps its own.
 Status WriteEditEnds(const char* path, const std::vector<TrackEditEndEdit>& edits) noexcept;
+
+struct TrackLanguageEdit {
+  uint32_t trackId = 0;
+  char code[3] = {};  // ISO 639-2/T: three letters a to z
+};
+
+// Writes each named track's language into its media header as QuickTime's packed ISO 639-2/T code:
+// FFmpeg writes a movie's language only where the old Macintosh language codes name it (not German
+// as "deu", Swedish, Dutch ...) and leaves the others unspecified.
+Status WriteLanguages(const char* path, const std::vector<TrackLanguageEdit>& edits) noexcept;
 
 }  // namespace Quillmarsh::Mox::Av

@@ -1,5 +1,6 @@
 #include "mox/internal/MovieMuxer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "mox/internal/AvStatus.h"
 #include "mox/internal/MovieAtoms.h"
 #include "mox/internal/QuickTimeBoxes.h"
+#include "mox/props/CMediaProperties.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/writer/ContainerWriterProperty.h"
 
@@ -25,6 +27,10 @@ std::string NormalisedTimeCode(std::string text, AVRational rate) {
     for (char& c : text)
       if (c == ';') c = ':';
   return text;
+}
+
+bool IsLanguageCode(const std::string& code) {
+  return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 }  // namespace
@@ -85,7 +91,15 @@ Status MovieMuxer::Configure(int slot, const AVCodecParameters* par, AVRational 
   s.stream->time_base = timeBase;
   s.timeBase = timeBase;
   if (frameRate.num > 0 && frameRate.den > 0) s.stream->avg_frame_rate = frameRate;
-  if (language && *language) av_dict_set(&s.stream->metadata, "language", language, 0);
+  s.language.clear();
+  if (language && *language) {
+    av_dict_set(&s.stream->metadata, "language", language, 0);
+    if (std::strlen(language) == 3) {
+      char code[3] = {language[0], language[1], language[2]};
+      CMediaProperties::ConvertToTerminologyCodeIfBibliographicCode(code[0], code[1], code[2]);
+      s.language.assign(code, sizeof code);
+    }
+  }
   s.configured = true;
   return kOK;
 }
@@ -121,6 +135,7 @@ std::function<Status()> MovieMuxer::PostPass() {
   std::vector<TrackCleanApertureEdit> apertures;
   std::vector<TrackChannelLabelEdit> labels;
   std::vector<TrackEditEndEdit> ends;
+  std::vector<TrackLanguageEdit> languages;
   const bool clap = container_->GetInt(ContainerWriterProperty::MovClapMode, 1) != 0;
   for (const Slot& s : slots_) {
     const uint32_t track = uint32_t(s.stream->index + 1);
@@ -130,11 +145,19 @@ std::function<Status()> MovieMuxer::PostPass() {
     // A video's time code track ends with it.
     if (s.shown > 0 && s.timeBase.num > 0)
       ends.push_back({track, s.video ? qt::Type("tmcd") : 0u, s.shown * s.timeBase.num, s.timeBase.den});
+    if (IsLanguageCode(s.language)) {
+      TrackLanguageEdit edit;
+      edit.trackId = track;
+      std::memcpy(edit.code, s.language.data(), sizeof edit.code);
+      languages.push_back(edit);
+    }
   }
-  return [path = temp_, apertures = std::move(apertures), labels = std::move(labels), ends = std::move(ends)] {
+  return [path = temp_, apertures = std::move(apertures), labels = std::move(labels), ends = std::move(ends),
+          languages = std::move(languages)] {
     Status st = WriteCleanApertures(path.c_str(), apertures);
     if (st == kOK) st = WriteChannelLabels(path.c_str(), labels);
-    return st != kOK ? st : WriteEditEnds(path.c_str(), ends);
+    if (st == kOK) st = WriteEditEnds(path.c_str(), ends);
+    return st != kOK ? st : WriteLanguages(path.c_str(), languages);
   };
 }
 

@@ -29,7 +29,8 @@ class MovieMuxer {
 
   // A stream slot per track writer, in call order.
   int AddSlot(bool video);
-  // The stream's codec and time base, from an encoder or a pass-through source.
+  // The stream's codec and time base, from an encoder or a pass-through source. The language (three
+  // letters) goes into the track's media header whatever FFmpeg makes of it.
   Status Configure(int slot, const AVCodecParameters* par, AVRational timeBase, AVRational frameRate,
                    const char* language);
   // Written by the post-pass at Finish, which FFmpeg's muxer cannot express: a video slot's clean
@@ -71,7 +72,8 @@ class MovieMuxer {
     bool configured = false;
     Rectangle32 aperture;
     std::vector<int32_t> labels;
-    int64_t shown = 0;  // 0: as long as its samples
+    int64_t shown = 0;     // 0: as long as its samples
+    std::string language;  // ISO 639-2/T; empty: none given
   };
   std::function<Status()> PostPass();
   // Logs the failed call with its reason and keeps the first reason; the error's status, or the

@@ -39,9 +39,13 @@ void DComboBox::SetControlFont(const std::shared_ptr<DFont>& font) {
 void DComboBox::ShowText() {
   if (!box_) return;
   const bool multiple = text_.MultipleValues();
-  const QString shown = ToQString(multiple ? multipleValuesText_() : FormattedText());
-  // Unchanged text stays untouched, so that a committed keystroke keeps the caret where it is.
-  if (box_->currentText() != shown) box_->setEditText(shown);
+  // A keystroke's commit leaves the typing as it is: the formatted value would replace the text under
+  // the caret, and the next keystroke would go into it.
+  if (multiple || !committingKeystroke_) {
+    const QString shown = ToQString(multiple ? multipleValuesText_() : FormattedText());
+    // Unchanged text stays untouched, and the caret where it is.
+    if (box_->currentText() != shown) box_->setEditText(shown);
+  }
   SetTextColor(box_->lineEdit(), multiple ? kMultipleValuesColor : DColor());
 }
 
@@ -81,7 +85,10 @@ void DComboBox::CommitTyped(const std::string& typed) {
 
 void DComboBox::TextTyped(const std::string& typed) {
   if (!keystrokeUpdate_() || (text_.MultipleValues() && typed == multipleValuesText_())) return;
+  auto self = Sharable();
+  committingKeystroke_ = true;
   CommitAsNotEditing(typed);
+  committingKeystroke_ = false;
 }
 
 void DComboBox::RevertToRawText() {

@@ -34,7 +34,7 @@ class DComboBox : public DComboBoxXp {
   // Return: commits the typed text as if the user were not editing.
   void CommitTyped(const std::string& typed);
   // The user changed the text by a keystroke: committed with "KeystrokeUpdate", else left to the end
-  // of the editing.
+  // of the editing. The box keeps the typed text; it shows the formatted value once editing ends.
   void TextTyped(const std::string& typed);
   // Escape: the box shows the raw "Text" again.
   void RevertToRawText();
@@ -59,6 +59,7 @@ class DComboBox : public DComboBoxXp {
   DSysComboBox* box_ = nullptr;
   std::shared_ptr<DImageSet> imageSet_;
   double fontSize_ = 0.0;
+  bool committingKeystroke_ = false;
 };
 
 }  // namespace Zell

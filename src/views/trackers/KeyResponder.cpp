@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "views/trackers/KeyRepeat.h"
 #include "views/trackers/KeyTracker.h"
 #include "views/trackers/VirtualKey.h"
 
@@ -35,9 +36,30 @@ bool KeyResponder::Handle(QKeyEvent& key, bool press) {
   auto owner = owner_.Lock();
   KeyImpulse impulse;
   if (!owner || !ImpulseFromEvent(impulse, key)) return false;
+  // X11's times are 32-bit milliseconds.
+  const auto time = static_cast<std::uint32_t>(key.timestamp());
+  if (!press) {
+    lastPress_.erase(impulse.Key);
+  } else if (!key.isAutoRepeat() || IsTapTakenForRepeat(impulse.Key, time)) {
+    // A new tap: the tracker gets the release that Qt withheld as a repeat's first.
+    if (key.isAutoRepeat()) owner->OnKeyUp(impulse);
+    lastPress_[impulse.Key] = LastPress{time, false};
+  } else {
+    lastPress_[impulse.Key] = LastPress{time, true};
+  }
   if (!(press ? owner->OnKeyDown(impulse) : owner->OnKeyUp(impulse))) return false;
   key.accept();
   return true;
+}
+
+bool KeyResponder::IsTapTakenForRepeat(std::int32_t key, std::uint32_t time) const {
+  const auto last = lastPress_.find(key);
+  if (last == lastPress_.end()) return false;
+  const std::optional<KeyRepeat> repeat = KeyRepeat::Current();
+  if (!repeat) return false;
+  const std::uint32_t least = last->second.repeat ? repeat->interval : repeat->delay;
+  // A millisecond's rounding of the server's clock aside, no repeat comes sooner.
+  return std::uint32_t(time - last->second.time) + 1 < least;
 }
 
 int KeyResponder::VirtualKeyFromQtKey(int key) {

@@ -6,13 +6,19 @@
 // only when they come up to the widget unaccepted. A handled event is accepted and goes no further. Qt reports
 // auto-repeat as release and press pairs: the repeated press is the tracker's next key-down and the
 // repeated release is left alone, else a held key would count as released at its first repeat.
+// Qt takes a release for a repeat's when the next press of the key has the same time: a tap
+// followed at once by the next one (as a remote desktop delivers them, or XTest under load) would
+// look like a hold. A "repeat" sooner after the key's press than the system's repeat delay (or after
+// the previous repeat than its interval) is therefore a new tap, and its release before it counts.
 // The tracker is held weakly. UI thread only.
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "views/trackers/KeyImpulse.h"
 #include "views/view/DManagedWPtr.h"
@@ -49,9 +55,18 @@ class KeyResponder : public QObject {
   static bool TakesText(const QWidget& widget);
   // The tracker's answer to the key; true (and the event accepted) when it handled it.
   bool Handle(QKeyEvent& key, bool press);
+  // Whether a press that Qt calls a repeat comes too soon for one: the release before it was real.
+  bool IsTapTakenForRepeat(std::int32_t key, std::uint32_t time) const;
+
+  // The last press of each key down now (the event's server time) and whether it was a repeat.
+  struct LastPress {
+    std::uint32_t time = 0;
+    bool repeat = false;
+  };
 
   Zell::DManagedWPtr<KeyTracker> owner_;
   QPointer<QWidget> element_;
+  std::unordered_map<std::int32_t, LastPress> lastPress_;
 };
 
 }  // namespace Tavrel

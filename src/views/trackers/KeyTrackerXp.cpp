@@ -23,11 +23,11 @@ bool KeyTrackerXp::OnKeyDown(const KeyImpulse& impulse) {
     case KeyStateMachine::Up:
       pressed_[key] = machine;
       machine->state = KeyStateMachine::Down;
-      machine->upToDown_.NotifyObservers();
+      Notify(machine->upToDown_, impulse);
       break;
     case KeyStateMachine::Down:
       machine->state = KeyStateMachine::Held;
-      machine->downToHeld_.NotifyObservers();
+      Notify(machine->downToHeld_, impulse);
       break;
     case KeyStateMachine::Held: break;  // further repeats are swallowed
   }
@@ -43,12 +43,20 @@ bool KeyTrackerXp::OnKeyUp(const KeyImpulse& impulse) {
   auto machine = found->second;
   pressed_.erase(found);
   if (machine->state == KeyStateMachine::Held)
-    machine->heldToUp_.NotifyObservers();
+    Notify(machine->heldToUp_, impulse);
   else
-    machine->downToUp_.NotifyObservers();
-  machine->anyToUp_.NotifyObservers();
+    Notify(machine->downToUp_, impulse);
+  Notify(machine->anyToUp_, impulse);
   machine->state = KeyStateMachine::Up;
   return true;
+}
+
+void KeyTrackerXp::Notify(Zell::DAction& action, const KeyImpulse& impulse) {
+  // An observer may take the next key event (a nested event loop): its own modifiers hold inside.
+  const std::int32_t outer = eventModifiers_;
+  eventModifiers_ = impulse.Modifiers;
+  action.NotifyObservers();
+  eventModifiers_ = outer;
 }
 
 }  // namespace Tavrel

@@ -35,10 +35,18 @@ class KeyTrackerXp : public Zell::DObject {
   // True when the event was handled: a machine matched, or a pressed machine was released.
   bool OnKeyDown(const KeyImpulse& impulse);
   bool OnKeyUp(const KeyImpulse& impulse);
+  // While a transition's observers run, the modifiers held with its key event; 0 otherwise. The
+  // window system's modifiers now may already differ: a busy program gets to a key late, after its
+  // Shift has come up.
+  std::int32_t EventModifiers() const { return eventModifiers_; }
 
  private:
+  // Runs the transition's observers with the impulse's modifiers as "EventModifiers".
+  void Notify(Zell::DAction& action, const KeyImpulse& impulse);
+
   MachineMap registered_;
   MachineMap pressed_;
+  std::int32_t eventModifiers_ = 0;
 };
 
 }  // namespace Tavrel
