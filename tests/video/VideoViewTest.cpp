@@ -221,4 +221,29 @@ TEST_F(VideoViewTest, AResetSurfaceDropsThePictureAndItsPixels) {
   EXPECT_EQ(Grab(*view).pixel(400, 200), qRgb(0, 0, 0));
 }
 
+// The view has the surface convert its frames at the size the picture is painted at, and follows a
+// new size of the view; the painted picture is the frame, copied as it is.
+TEST_F(VideoViewTest, TheFrameIsConvertedAtTheSizeThePictureIsShownAt) {
+  auto view = MakeView(32, 18);
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(videotest::Properties(FourCC("NV12"), 64, 36, FourCC("r709")).get(), nullptr));
+  ShowWhole(*view, surface);
+  Tavrel::VideoSampleSet set;
+  set.videoSample = videotest::Halves(FourCC("NV12"), 64, 36, 16, 235);
+  surface->DrawSampleSet(set);
+  ASSERT_NE(surface->Backing(), nullptr);
+  EXPECT_EQ(surface->Backing()->size(), QSize(32, 18));
+  QImage shown = Grab(*view);
+  EXPECT_EQ(shown.size(), QSize(32, 18));
+  EXPECT_NEAR(qGreen(shown.pixel(4, 9)), 0, 2);
+  EXPECT_NEAR(qGreen(shown.pixel(27, 9)), 255, 2);
+  // Wider than tall: the picture is fitted to the height.
+  view->frame_ = DRect(0, 0, 200, 27);
+  EXPECT_EQ(surface->Backing()->size(), QSize(48, 27));
+  shown = Grab(*view);
+  EXPECT_EQ(shown.pixel(10, 13), qRgb(0, 0, 0));
+  EXPECT_NEAR(qGreen(shown.pixel(100 - 14, 13)), 0, 2);
+  EXPECT_NEAR(qGreen(shown.pixel(100 + 14, 13)), 255, 2);
+}
+
 }  // namespace
