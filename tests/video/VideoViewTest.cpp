@@ -246,4 +246,22 @@ TEST_F(VideoViewTest, TheFrameIsConvertedAtTheSizeThePictureIsShownAt) {
   EXPECT_NEAR(qGreen(shown.pixel(100 + 14, 13)), 255, 2);
 }
 
+// The strip's blur: a flat picture stays flat up to its edges (they are continued, not faded), and a
+// hard edge becomes a ramp as wide as the radius each way.
+TEST(FlairBlur, FlatStaysFlatAndAnEdgeBecomesARamp) {
+  QImage flat(24, 6, QImage::Format_ARGB32_Premultiplied);
+  flat.fill(qRgb(200, 100, 50));
+  Tavrel::FlairElement::Blur(flat, 5);
+  for (int x : {0, 11, 23}) EXPECT_EQ(flat.pixel(x, 0), qRgb(200, 100, 50)) << x;
+  QImage edge(40, 4, QImage::Format_ARGB32_Premultiplied);
+  for (int x = 0; x < 40; ++x)
+    for (int y = 0; y < 4; ++y) edge.setPixel(x, y, x < 20 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+  Tavrel::FlairElement::Blur(edge, 6);
+  EXPECT_EQ(qGreen(edge.pixel(5, 2)), 0);
+  EXPECT_EQ(qGreen(edge.pixel(34, 2)), 255);
+  EXPECT_GT(qGreen(edge.pixel(18, 2)), 10);
+  EXPECT_LT(qGreen(edge.pixel(21, 2)), 245);
+  for (int x = 1; x < 40; ++x) EXPECT_GE(qGreen(edge.pixel(x, 2)), qGreen(edge.pixel(x - 1, 2))) << x;
+}
+
 }  // namespace
