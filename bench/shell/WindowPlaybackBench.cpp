@@ -6,9 +6,10 @@
 // The X server is an Xvfb of 2400x1500x24 with openbox. Each side is started paused on the file with a home of its own,
 // its window sized so that the picture shows at the scale (TAVREL_WINDOW_SCALES, percents, "90,50" unless given: ours
 // as wide as the picture, and as tall as its menu strip, the picture and the 56-pixel row; mpv's window the same size,
-// the picture fitted in it), and focused. Then Space is sent through XTest and the time to the first grab whose picture
-// differs from the paused one is the start latency; from 2 s after that the process's CPU time (user and system, all
-// threads) is read over 15 s of playing and given as a share of one core; the peak resident size is read at the end.
+// the picture fitted in it), and focused. Once the paused picture has stayed the same for 0.5 s, Space is sent through
+// XTest (xdotool, whose start counts on both sides) and the time to the first grab whose picture differs from the
+// paused one is the start latency; from 2 s after that the process's CPU time (user and system, all threads) is read
+// over 15 s of playing and given as a share of one core; the peak resident size is read at the end.
 // Ours: `tavrel FILE`. mpv: `mpv --no-config --vo=x11 --ao=pulse --pause --geometry=WxH FILE`
 // (software conversion and scaling, an XShm put).
 //
@@ -50,6 +51,8 @@ constexpr int kRowHeight = 56;
 constexpr auto kWarmUp = std::chrono::seconds(2);
 constexpr auto kMeasured = std::chrono::seconds(15);
 constexpr auto kWait = std::chrono::seconds(20);
+// How long the paused picture must stay the same before Space.
+constexpr auto kSettled = std::chrono::milliseconds(500);
 
 std::string Uptime() {
   std::string text = e2e::RunCommand({"uptime"}).out;
@@ -176,9 +179,18 @@ class Bench {
     round.window = client.size();
     round.picture = picture.size();
     if (!shown) return void(Failed(round, "the window did not show the picture at its size"));
-    // The whole picture: parts of the pattern stand still.
+    // The whole picture: parts of the pattern stand still. Space waits until the paused picture
+    // rests: a frame drawn again for the window's new size would otherwise count as moving.
     const QRect probe = picture;
-    const QImage before = x_.GrabRegion(probe);
+    QImage before = x_.GrabRegion(probe);
+    const auto settling = Clock::now();
+    for (auto steady = settling; Clock::now() - steady < kSettled;) {
+      if (Clock::now() - settling > kWait) return void(Failed(round, "the paused picture did not come to rest"));
+      if (QImage now = x_.GrabRegion(probe); now != before) {
+        before = std::move(now);
+        steady = Clock::now();
+      }
+    }
     const auto pressed = Clock::now();
     x_.Key("space");
     bool moved = false;
