@@ -246,6 +246,33 @@ TEST_F(VideoViewTest, TheFrameIsConvertedAtTheSizeThePictureIsShownAt) {
   EXPECT_NEAR(qGreen(shown.pixel(100 + 14, 13)), 255, 2);
 }
 
+// The strip under a picture that fills the view's width: the picture's bottom rows, blurred, across
+// the whole strip. A hard edge in them becomes a soft ramp there, about the blur's reach wide,
+// whatever size the frame was converted to.
+TEST_F(VideoViewTest, TheStripUnderThePictureIsItsBottomRowsBlurredAcrossTheWholeStrip) {
+  auto view = MakeView(320, 220);
+  view->flairHeight_ = 40;
+  view->flairPadding_ = 0;
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(videotest::Properties(FourCC("NV12"), 640, 360, FourCC("r709")).get(), nullptr));
+  ShowWhole(*view, surface);
+  Tavrel::VideoSampleSet set;
+  set.videoSample = videotest::Halves(FourCC("NV12"), 640, 360, 16, 235);
+  surface->DrawSampleSet(set);
+  ASSERT_TRUE(view->flairValid_());
+  ASSERT_EQ(view->Flair()->geometry(), QRect(0, 180, 320, 40));
+  const QImage shown = Grab(*view);
+  for (int y : {181, 200, 219}) {
+    EXPECT_LE(qGreen(shown.pixel(0, y)), 2) << y;
+    EXPECT_LE(qGreen(shown.pixel(100, y)), 2) << y;
+    EXPECT_GE(qGreen(shown.pixel(220, y)), 253) << y;
+    EXPECT_GE(qGreen(shown.pixel(319, y)), 253) << y;
+    EXPECT_GT(qGreen(shown.pixel(150, y)), 10) << y;
+    EXPECT_LT(qGreen(shown.pixel(170, y)), 245) << y;
+    for (int x = 91; x < 230; ++x) ASSERT_GE(qGreen(shown.pixel(x, y)), qGreen(shown.pixel(x - 1, y))) << x << "," << y;
+  }
+}
+
 // The strip's blur: a flat picture stays flat up to its edges (they are continued, not faded), and a
 // hard edge becomes a ramp as wide as the radius each way.
 TEST(FlairBlur, FlatStaysFlatAndAnEdgeBecomesARamp) {
