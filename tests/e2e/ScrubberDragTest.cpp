@@ -48,25 +48,9 @@ class ScrubberDragTest : public E2eTest {
   }
   double LastSeekableSeconds() const { return spec_.seconds - 1.0 / spec_.fps; }
 
-  // The x of the playhead: the light column above the track's top edge. It is a pixel wide and may
-  // lie between two, so its centre is the light's weighted mean.
-  double PlayheadX() {
-    const QImage above = X().GrabRegion(QRect(track_.left() - 4, track_.top() - 3, track_.width() + 8, 1));
-    double sum = 0, weight = 0;
-    for (int x = 0; x < above.width(); ++x) {
-      const int light = qGray(above.pixel(x, 0)) - 64;
-      if (light <= 0) continue;
-      sum += light * (track_.left() - 4 + x);
-      weight += light;
-    }
-    return weight > 0 ? sum / weight : -1.0;
-  }
-
-  // Whether the playhead is under the pointer: it marks the start of the frame shown, which lies up
-  // to a frame's width left of the pointer.
+  double PlayheadX() { return e2e::PlayheadX(X().GrabRegion(PlayheadRow(track_)), track_); }
   bool UnderThePointer(double playhead, QPoint at) const {
-    const double frameWidth = (track_.width() - 1.0) / (LastSeekableSeconds() * spec_.fps);
-    return playhead >= at.x() - frameWidth - 1.0 && playhead <= at.x() + 1.0;
+    return PlayheadAtPointer(playhead, at.x(), (track_.width() - 1.0) / (LastSeekableSeconds() * spec_.fps));
   }
 
   // Waits until the playhead lies under the pointer at `at` and the picture shows a frame less than a

@@ -109,22 +109,9 @@ class ScrubberFollowsE2eTest : public E2eTest {
     return QPoint(x, track_.top() + 6);
   }
 
-  // The x of the playhead: the light column just above the track's top edge (its weighted centre).
-  double PlayheadX() {
-    const QImage above = X().GrabRegion(QRect(track_.left() - 4, track_.top() - 3, track_.width() + 8, 1));
-    double sum = 0, weight = 0;
-    for (int x = 0; x < above.width(); ++x) {
-      const int light = qGray(above.pixel(x, 0)) - 64;
-      if (light <= 0) continue;
-      sum += light * (track_.left() - 4 + x);
-      weight += light;
-    }
-    return weight > 0 ? sum / weight : -1.0;
-  }
-  // The playhead marks the start of the frame at the pointer: up to a frame's width left of it.
+  double PlayheadX() { return e2e::PlayheadX(X().GrabRegion(PlayheadRow(track_)), track_); }
   bool UnderThePointer(double playhead, QPoint at) const {
-    const double frameWidth = (track_.width() - 1.0) / (LastSeekableSeconds() * spec_.fps);
-    return playhead >= at.x() - frameWidth - 1.0 && playhead <= at.x() + 1.0;
+    return PlayheadAtPointer(playhead, at.x(), (track_.width() - 1.0) / (LastSeekableSeconds() * spec_.fps));
   }
 
   // Once the application has handled the pointer's move or press at `at` (whatever it runs next comes
