@@ -116,6 +116,10 @@ class E2eTest : public testing::Test {
   };
   ShownFrame FrameShown(WindowId window, const std::string& clip, const ClipSpec& spec, int first, int last,
                         const std::string& name);
+  // Waits until the window shows the clip's frame `frame` (told from the three on either side), keeps
+  // a screenshot named `name` and fails naming the frame shown when it never came.
+  bool ExpectExactFrame(WindowId window, const std::string& clip, const ClipSpec& spec, int frame,
+                        const std::string& name);
 
  private:
   std::string folder_;

@@ -71,15 +71,7 @@ class ScrubberDragTest : public E2eTest {
                           << shown.rmse << ")";
   }
   void ExpectExactFrame(int frame, const std::string& name) {
-    ShownFrame shown;
-    const bool exact = X().WaitUntil(
-        [&] {
-          shown = FrameShown(window_, clip_, spec_, std::max(0, frame - 3), frame + 3, "");
-          return shown.frame == frame && shown.rmse < 0.05;
-        },
-        name + ": frame " + std::to_string(frame));
-    X().KeepScreenshot(name);
-    EXPECT_TRUE(exact) << name << ": frame " << shown.frame << " (rmse " << shown.rmse << ")";
+    E2eTest::ExpectExactFrame(window_, clip_, spec_, frame, name);
   }
 
   ClipSpec spec_ = [] {

@@ -151,15 +151,7 @@ class ScrubberFollowsE2eTest : public E2eTest {
   }
 
   void ExpectExactFrame(QPoint at, int frame, const std::string& name) {
-    ShownFrame shown;
-    const bool exact = X().WaitUntil(
-        [&] {
-          shown = FrameShown(window_, clip_, spec_, std::max(0, frame - 3), frame + 3, "");
-          return shown.frame == frame && shown.rmse < 0.05;
-        },
-        name + ": frame " + std::to_string(frame));
-    X().KeepScreenshot(name);
-    EXPECT_TRUE(exact) << name << ": frame " << shown.frame << " (rmse " << shown.rmse << ")";
+    E2eTest::ExpectExactFrame(window_, clip_, spec_, frame, name);
     EXPECT_TRUE(UnderThePointer(PlayheadX(), at)) << name << ": the playhead is not at the pointer";
     const double readout = InProcessApplication::OnMain([] { return ElapsedReadout(); });
     EXPECT_NEAR(readout, SecondsAt(at.x()), 1.0 / spec_.fps + 0.011) << name << ": the read-out";
