@@ -177,7 +177,7 @@ void PlayerControllerXp::Run(double speed) {
     // After the direction: the frames cached on the way are those in the direction of play.
     video_.SetFrameCaching(videoReader_, false);
     if (reposition_ && CurrentFrameTime() >= 0) start = std::clamp(VideoToTicks(CurrentFrameTime()), s, e);
-    if (PrerollVideo(start, speed)) StartDecoder();
+    if (PrerollVideo(start)) StartDecoder();
     if (CurrentPlayState() != PlayState::Starting) {
       Zell::Log("error during video preroll.");
       FlushVideoQueue();

@@ -224,7 +224,7 @@ class PlayerControllerXp : public Zell::DWindowController,
   void HandlePlaybackEnd();
   // The outcome of a seek: the position from the drawn frame, else from the clock.
   void FinishSeek(bool drawn);
-  bool PrerollVideo(int64_t startTicks, double speed);
+  bool PrerollVideo(int64_t startTicks);
   void FlushVideoQueue();
   bool SeekTick();
   // The subtitle of the frame shown at rest, once the scan of its track has reached it; true when

@@ -51,9 +51,9 @@ VideoReadRequest PlayerControllerXp::MakeReadRequest(int64_t target) const {
 
 bool PlayerControllerXp::IsEndMarker(const VideoSampleSet& set) const { return video_.IsEndMarker(set); }
 
-bool PlayerControllerXp::PrerollVideo(int64_t startTicks, double speed) {
+bool PlayerControllerXp::PrerollVideo(int64_t startTicks) {
   bool any = false;
-  const Status status = video_.Preroll(MakeReadRequest(0), TicksToVideo(startTicks), speed, CurrentFrameTime(), any);
+  const Status status = video_.Preroll(MakeReadRequest(0), TicksToVideo(startTicks), CurrentFrameTime(), any);
   if (IsFailure(status)) {
     Zell::Log("unexpected error during video preroll.");
     Stop(kStopPlayback, PlayState::Paused);

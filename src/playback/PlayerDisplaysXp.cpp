@@ -110,7 +110,10 @@ void PlayerDisplaysXp::UpdateTimeDisplay() {
   const MoxPtr<Quillmarsh::Mox::CVideoProperties> properties = Player().CurrentVideoProperties();
   const int64_t start = Player().StartTicks();
   const int64_t range = Player().EndTicks() - start;
-  const int64_t position = Player().TransportModel()->positionTicks();
+  // While scrubbing the read-outs tell the time under the pointer, as the playhead shows it, not the
+  // time of the nearby frame the picture has caught up to.
+  const std::optional<int64_t> scrub = Player().ScrubTarget();
+  const int64_t position = scrub.value_or(Player().TransportModel()->positionTicks());
 
   Tavrel::TimeReadouts readouts;
   if (format == kTimeFormatHmsf) {
@@ -121,12 +124,12 @@ void PlayerDisplaysXp::UpdateTimeDisplay() {
     in.range = Player().TicksToVideo(range);
     in.position = Player().TicksToVideo(position);
     in.frameDuration = properties ? properties->GetFrameDuration() : 0;
-    if (Player().FrameOnScreen().number >= 0) in.lastDrawnFrame = Player().FrameOnScreen().number;
+    if (!scrub && Player().FrameOnScreen().number >= 0) in.lastDrawnFrame = Player().FrameOnScreen().number;
     in.remaining = remaining;
     readouts = Tavrel::FrameReadouts(in);
   } else if (format == kTimeFormatTimeCode) {
     std::optional<Quillmarsh::Mox::CTimeCode> drawn;
-    if (Player().FrameOnScreen().timeCodeStatus == 0) drawn = Player().FrameOnScreen().timeCode;
+    if (!scrub && Player().FrameOnScreen().timeCodeStatus == 0) drawn = Player().FrameOnScreen().timeCode;
     std::optional<double> fps;
     int64_t index = 0;
     if (properties) {

@@ -91,15 +91,15 @@ bool VideoChain::IsEndMarker(const VideoSampleSet& set) const {
   return endMarker_ && set.videoSample.get() == endMarker_.get();
 }
 
-int VideoChain::Preroll(const VideoReadRequest& range, int64_t startTarget, double speed, int64_t shownTime,
-                        bool& any) {
+int VideoChain::Preroll(const VideoReadRequest& range, int64_t startTarget, int64_t shownTime, bool& any) {
   std::deque<VideoSampleSet> reuse;
   for (VideoSampleSet& set : queue_.TakeAll()) {
     if (set.videoSample && set.videoSample->GetTime() >= 0 && set.videoSample->GetDuration() >= 0)
       reuse.push_back(std::move(set));
   }
   const size_t capacity = size_t(capacity_);
-  const size_t count = speed == 1.0 ? capacity : std::min<size_t>(capacity, 2);
+  // Frames decoded here delay the start: the decoder task fills the rest of the queue while playing.
+  const size_t count = std::min<size_t>(capacity, kPrerollReads);
   VideoReadRequest request = range;
   const int64_t frameDuration = request.properties ? request.properties->GetFrameDuration() : 0;
   int64_t t = startTarget;

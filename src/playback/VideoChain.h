@@ -75,10 +75,14 @@ class VideoChain {
   int64_t Capacity() const { return capacity_; }
   void SetFrameStep(int64_t step) { frameStep_ = step; }
   int64_t FrameStep() const { return frameStep_; }
-  // Queues the frames from startTicks' frame on (reusing the queued ones that fit): the whole
-  // capacity at speed 1, else two; `shownTime` is the frame on screen, which is not queued again.
-  // The status of the last read: kOK when the decoder has more to read.
-  int Preroll(const VideoReadRequest& range, int64_t startTarget, double speed, int64_t shownTime, bool& any);
+  // Queues the frames from startTicks' frame on: every queued one that fits (up to the capacity),
+  // and at most kPrerollReads read anew; `shownTime` is the frame on screen, which is not queued
+  // again. The status of the last read: kOK when the decoder has more to read.
+  int Preroll(const VideoReadRequest& range, int64_t startTarget, int64_t shownTime, bool& any);
+  // Playing waits for the frames the preroll reads. One: a software decoder takes tens of
+  // milliseconds for a large frame (more on a busy machine, with fresh buffers), and a queue's worth
+  // before the clock starts made Space take half a second on a frame just sought to.
+  static constexpr size_t kPrerollReads = 1;
   // Starts the decoder task after the preroll; without a thread the stream ends after the frames queued.
   void StartDecoder(const VideoReadRequest& range);
   bool HasDecoderTask() const { return decoderTask_.valid(); }

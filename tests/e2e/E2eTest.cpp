@@ -149,4 +149,18 @@ E2eTest::ShownFrame E2eTest::FrameShownOnceDrawn(WindowId window, const std::str
   return shown;
 }
 
+bool E2eTest::ExpectExactFrame(WindowId window, const std::string& clip, const ClipSpec& spec, int frame,
+                               const std::string& name) {
+  ShownFrame shown;
+  const bool exact = X().WaitUntil(
+      [&] {
+        shown = FrameShown(window, clip, spec, std::max(0, frame - 3), frame + 3, "");
+        return shown.frame == frame && shown.rmse < 0.05;
+      },
+      name + ": frame " + std::to_string(frame));
+  X().KeepScreenshot(name);
+  EXPECT_TRUE(exact) << name << ": frame " << shown.frame << " (rmse " << shown.rmse << ")";
+  return exact;
+}
+
 }  // namespace tavrel::e2e

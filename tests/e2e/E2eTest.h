@@ -120,6 +120,10 @@ class E2eTest : public testing::Test {
   // the screen before its first picture is drawn. The last look (with a failure) when none showed.
   ShownFrame FrameShownOnceDrawn(WindowId window, const std::string& clip, const ClipSpec& spec, int first, int last,
                                  const std::string& name);
+  // Waits until the window shows the clip's frame `frame` (told from the three on either side), keeps
+  // a screenshot named `name` and fails naming the frame shown when it never came.
+  bool ExpectExactFrame(WindowId window, const std::string& clip, const ClipSpec& spec, int frame,
+                        const std::string& name);
 
  private:
   std::string folder_;

@@ -218,4 +218,21 @@ QRect ScrubberTrack(const QImage& screen, const QRect& client, int rowHeight) {
   return track;
 }
 
+QRect PlayheadRow(const QRect& track) { return QRect(track.left() - 4, track.top() - 3, track.width() + 8, 1); }
+
+double PlayheadX(const QImage& row, const QRect& track) {
+  double sum = 0, weight = 0;
+  for (int x = 0; x < row.width(); ++x) {
+    const int light = qGray(row.pixel(x, 0)) - 64;
+    if (light <= 0) continue;
+    sum += light * (track.left() - 4 + x);
+    weight += light;
+  }
+  return weight > 0 ? sum / weight : -1.0;
+}
+
+bool PlayheadAtPointer(double playhead, int pointerX, double frameWidth) {
+  return playhead >= pointerX - frameWidth - 1.0 && playhead <= pointerX + 1.0;
+}
+
 }  // namespace tavrel::e2e

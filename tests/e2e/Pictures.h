@@ -55,5 +55,13 @@ int MenuStripHeight(const QImage& client);
 // window's client area, the first row with a long white run (the track's top edge), as wide as the
 // track, which leaves room for the buttons and read-outs at its ends; empty when there is none.
 QRect ScrubberTrack(const QImage& screen, const QRect& client, int rowHeight);
+// The row just above a scrubber track, where its playhead shows as a light column a pixel wide.
+QRect PlayheadRow(const QRect& track);
+// The playhead's x on the screen in a grab of PlayheadRow(track): the light's weighted centre, as the
+// column may lie between two pixels; -1 when none shows.
+double PlayheadX(const QImage& row, const QRect& track);
+// Whether a playhead at `playhead` stands for the pointer at `pointerX`: it marks the start of the
+// frame shown, which lies up to a frame's width (`frameWidth` pixels) left of the pointer.
+bool PlayheadAtPointer(double playhead, int pointerX, double frameWidth);
 
 }  // namespace tavrel::e2e

@@ -56,25 +56,9 @@ class ScrubberDragTest : public E2eTest {
   // them: on a busy machine that takes seconds, which must not count against a wait.
   void DecodeFrames(int first, int last) { FrameShown(window_, clip_, spec_, std::max(0, first), last, ""); }
 
-  // The x of the playhead: the light column above the track's top edge. It is a pixel wide and may
-  // lie between two, so its centre is the light's weighted mean.
-  double PlayheadX() {
-    const QImage above = X().GrabRegion(QRect(track_.left() - 4, track_.top() - 3, track_.width() + 8, 1));
-    double sum = 0, weight = 0;
-    for (int x = 0; x < above.width(); ++x) {
-      const int light = qGray(above.pixel(x, 0)) - 64;
-      if (light <= 0) continue;
-      sum += light * (track_.left() - 4 + x);
-      weight += light;
-    }
-    return weight > 0 ? sum / weight : -1.0;
-  }
-
-  // Whether the playhead is under the pointer: it marks the start of the frame shown, which lies up
-  // to a frame's width left of the pointer.
+  double PlayheadX() { return e2e::PlayheadX(X().GrabRegion(PlayheadRow(track_)), track_); }
   bool UnderThePointer(double playhead, QPoint at) const {
-    const double frameWidth = (track_.width() - 1.0) / (LastSeekableSeconds() * spec_.fps);
-    return playhead >= at.x() - frameWidth - 1.0 && playhead <= at.x() + 1.0;
+    return PlayheadAtPointer(playhead, at.x(), (track_.width() - 1.0) / (LastSeekableSeconds() * spec_.fps));
   }
 
   // Waits until the playhead lies under the pointer at `at` and the picture shows a frame less than a
@@ -95,15 +79,7 @@ class ScrubberDragTest : public E2eTest {
                           << shown.rmse << ")";
   }
   void ExpectExactFrame(int frame, const std::string& name) {
-    ShownFrame shown;
-    const bool exact = X().WaitUntil(
-        [&] {
-          shown = FrameShown(window_, clip_, spec_, std::max(0, frame - 3), frame + 3, "");
-          return shown.frame == frame && shown.rmse < 0.05;
-        },
-        name + ": frame " + std::to_string(frame));
-    X().KeepScreenshot(name);
-    EXPECT_TRUE(exact) << name << ": frame " << shown.frame << " (rmse " << shown.rmse << ")";
+    E2eTest::ExpectExactFrame(window_, clip_, spec_, frame, name);
   }
 
   ClipSpec spec_ = [] {

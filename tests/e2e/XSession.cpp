@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -281,6 +283,60 @@ void XSession::Click(QPoint point, int button) {
 
 void XSession::ButtonDown(int button) { Xdotool({"mousedown", std::to_string(button)}); }
 void XSession::ButtonUp(int button) { Xdotool({"mouseup", std::to_string(button)}); }
+
+namespace {
+
+// XTest's FakeInput request, sent raw: the machine has the extension but not its client library.
+xcb_extension_t xtestExtension = {"XTEST", 0};
+constexpr uint8_t kFakeInput = 2;
+constexpr uint8_t kButtonPress = 4, kButtonRelease = 5, kMotionNotify = 6;
+
+struct FakeInputRequest {
+  uint8_t major = 0, minor = 0;
+  uint16_t length = 0;  // filled in by xcb
+  uint8_t type = 0, detail = 0;
+  uint8_t pad0[2] = {};
+  uint32_t time = 0;  // CurrentTime
+  uint32_t root = 0;
+  uint8_t pad1[8] = {};
+  int16_t rootX = 0, rootY = 0;
+  uint8_t pad2[7] = {};
+  uint8_t deviceId = 0;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
+
+void FakeInput(xcb_connection_t* connection, uint32_t root, uint8_t type, uint8_t detail, QPoint at = {}) {
+  FakeInputRequest request;
+  request.type = type;
+  request.detail = detail;
+  request.root = root;
+  request.rootX = int16_t(at.x());
+  request.rootY = int16_t(at.y());
+  static const xcb_protocol_request_t kind = {1, &xtestExtension, kFakeInput, 1};
+  iovec parts[3];
+  parts[2].iov_base = &request;
+  parts[2].iov_len = sizeof request;
+  xcb_send_request(connection, 0, parts + 2, &kind);
+}
+
+}  // namespace
+
+bool XSession::ClickOnArrival(QPoint point, int button) {
+  xcb_connection_t* connection = Connection();
+  const xcb_query_extension_reply_t* xtest = connection ? xcb_get_extension_data(connection, &xtestExtension) : nullptr;
+  if (!xtest || !xtest->present) {
+    ADD_FAILURE() << "no XTest on " << display_;
+    return false;
+  }
+  const uint32_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  FakeInput(connection, root, kMotionNotify, 0, point);
+  FakeInput(connection, root, kButtonPress, uint8_t(button));
+  xcb_flush(connection);
+  FakeInput(connection, root, kButtonRelease, uint8_t(button));
+  // A round trip: the server has taken all three when the answer comes.
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  return true;
+}
 
 QPoint XSession::MousePosition() {
   // "x:12 y:34 screen:0 window:567"

@@ -96,6 +96,10 @@ class XSession {
   void Click(QPoint point, int button = 1);
   void ButtonDown(int button = 1);
   void ButtonUp(int button = 1);
+  // The pointer's move to the point and the button's press in one write to the server, so that the
+  // press comes in the same instant as the pointer arrives (as `xdotool mousemove X Y click 1` does
+  // without waiting for the move), then the release; false (with a failure) without XTest.
+  bool ClickOnArrival(QPoint point, int button = 1);
   QPoint MousePosition();
 
   // --- Pictures ---

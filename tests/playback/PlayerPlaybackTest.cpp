@@ -83,8 +83,9 @@ TEST_F(PlayerPlayback, LoopPlaybackSeeksToTheStartAndPlaysAgain) {
   SetUpPlayer(10);
   player->TransportModel()->loopPlayback = true;
   player->Run(1.0);
-  // The preroll has read all ten frames; the loop's seek stays in its read until let go, so that the
-  // tick that ends the stream cannot also finish the seek.
+  // Once the ten frames and the end are queued, the loop's seek stays in its read until let go, so
+  // that the tick that ends the stream cannot also finish the seek.
+  ASSERT_TRUE(WaitQueued(11)) << "the preroll and the decoder queued " << player->QueuedSampleSets() << " sets";
   reader->HoldReads();
   ASSERT_NO_FATAL_FAILURE(PlayThrough(100));
   // The end seeks to 0 and the run waits behind the seek.

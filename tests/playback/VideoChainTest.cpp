@@ -59,35 +59,49 @@ class VideoChainTest : public ::testing::Test {
   std::atomic<bool> playing{true};
 };
 
-TEST_F(VideoChainTest, PrerollQueuesTheFramesInOrderFromTheStartsFrame) {
+// Playing waits for the preroll's reads: it reads the start's frame alone and leaves the rest of the
+// queue to the decoder task; frames still queued from before (a pause keeps them) are all taken
+// again without a read.
+TEST_F(VideoChainTest, PrerollReadsTheStartsFrameAloneAndTakesEveryQueuedFrameAgain) {
   chain.SetCapacity(6);
   bool any = false;
   // Inside frame 3: the preroll starts on that frame's start.
-  const int status = chain.Preroll(range, 3 * kChainFrame + 400, 1.0, -1, any);
-  EXPECT_EQ(status, kOK);
+  EXPECT_EQ(chain.Preroll(range, 3 * kChainFrame + 400, -1, any), kOK);
   EXPECT_TRUE(any);
-  EXPECT_EQ(chain.Queued(), 6u);
-  EXPECT_EQ(PopAll(), (std::vector<int64_t>{3000, 4000, 5000, 6000, 7000, 8000}));
-  EXPECT_EQ(chain.ReadPosition(), 9 * kChainFrame) << "the decoder goes on after the last frame queued";
+  EXPECT_EQ(reader->reads.load(), 1);
+  EXPECT_EQ(chain.Queued(), 1u);
+  EXPECT_EQ(chain.ReadPosition(), 4 * kChainFrame) << "the decoder goes on after the frame queued";
 
-  // The frame on screen is not queued again; at another speed than 1 only two frames are.
-  EXPECT_EQ(chain.Preroll(range, 20 * kChainFrame, 2.0, 20 * kChainFrame, any), kOK);
-  EXPECT_EQ(PopAll(), (std::vector<int64_t>{21000, 22000}));
+  // The decoder task fills the queue; a pause ends it and keeps what it queued.
+  chain.StartDecoder(range);
+  ASSERT_TRUE(WaitUntil([&] { return chain.Queued() == 6u; })) << chain.Queued() << " frames queued";
+  chain.CollectDecoder();
+  const int reads = reader->reads.load();
+  EXPECT_EQ(reads, 6);
+  // Frame 2 on screen: the next preroll takes the six queued frames again and reads none.
+  EXPECT_EQ(chain.Preroll(range, 2 * kChainFrame, 2 * kChainFrame, any), kOK);
+  EXPECT_EQ(reader->reads.load(), reads);
+  EXPECT_EQ(PopAll(), (std::vector<int64_t>{3000, 4000, 5000, 6000, 7000, 8000}));
+  EXPECT_EQ(chain.ReadPosition(), 9 * kChainFrame);
+
+  // The frame on screen is not queued again.
+  EXPECT_EQ(chain.Preroll(range, 20 * kChainFrame, 20 * kChainFrame, any), kOK);
+  EXPECT_EQ(PopAll(), (std::vector<int64_t>{21000}));
 }
 
 TEST_F(VideoChainTest, PrerollAtTheRangesEndQueuesTheEndMarkerLast) {
   chain.SetCapacity(8);
   bool any = false;
-  const int status = chain.Preroll(range, 97 * kChainFrame, 1.0, -1, any);
+  const int status = chain.Preroll(range, 99 * kChainFrame, -1, any);
   EXPECT_TRUE(IsDataState(status)) << status;
   EXPECT_TRUE(any);
-  EXPECT_EQ(PopAll(), (std::vector<int64_t>{97000, 98000, 99000, -2}));
+  EXPECT_EQ(PopAll(), (std::vector<int64_t>{99000, -2}));
 }
 
 TEST_F(VideoChainTest, TheDecoderTaskQueuesEveryFrameInOrderAndAStopEndsItAtOnce) {
   chain.SetCapacity(4);
   bool any = false;
-  ASSERT_EQ(chain.Preroll(range, 0, 1.0, -1, any), kOK);
+  ASSERT_EQ(chain.Preroll(range, 0, -1, any), kOK);
   chain.StartDecoder(range);
   ASSERT_TRUE(chain.HasDecoderTask());
 
@@ -113,7 +127,7 @@ TEST_F(VideoChainTest, TheDecoderTaskQueuesEveryFrameInOrderAndAStopEndsItAtOnce
 TEST_F(VideoChainTest, ADecoderThatReachesTheEndQueuesTheEndMarkerAndReturns) {
   chain.SetCapacity(200);
   bool any = false;
-  ASSERT_EQ(chain.Preroll(range, 90 * kChainFrame, 2.0, -1, any), kOK);
+  ASSERT_EQ(chain.Preroll(range, 90 * kChainFrame, -1, any), kOK);
   chain.StartDecoder(range);
   ASSERT_TRUE(WaitUntil([&] { return chain.DecoderDone(); }));
   std::vector<int64_t> expected;
@@ -125,8 +139,8 @@ TEST_F(VideoChainTest, ADecoderThatReachesTheEndQueuesTheEndMarkerAndReturns) {
 TEST_F(VideoChainTest, ASeekDropsTheQueuedFramesAndItsReadLandsOnTheExactFrame) {
   chain.SetCapacity(8);
   bool any = false;
-  ASSERT_EQ(chain.Preroll(range, 0, 1.0, -1, any), kOK);
-  ASSERT_EQ(chain.Queued(), 8u);
+  ASSERT_EQ(chain.Preroll(range, 0, -1, any), kOK);
+  ASSERT_EQ(chain.Queued(), 1u);
 
   // As the player seeks: the queue is dropped, the reader positioned, the frame read on the task.
   chain.Flush();

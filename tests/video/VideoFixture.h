@@ -67,4 +67,14 @@ inline MoxPtr<CVideoSample> Flat(uint32_t format, int width, int height, uint8_t
   return sample;
 }
 
+// A planar or semi-planar picture whose left half has luma `left` and its right half `right`, with
+// neutral chroma.
+inline MoxPtr<CVideoSample> Halves(uint32_t format, int width, int height, uint8_t left, uint8_t right) {
+  auto sample = Flat(format, width, height, left);
+  auto ref = MoxPtr<CMediaSampleDataReference>::FromReturned(sample->GetDataReference());
+  auto* pixels = static_cast<CPixelDataReference*>(ref.get());
+  for (int row = 0; row < height; ++row) std::memset(pixels->Plane(0) + row * width + width / 2, right, width / 2);
+  return sample;
+}
+
 }  // namespace videotest

@@ -321,4 +321,48 @@ TEST(VideoSurfaceDrawing, FailingDeinterlacerFailsTheDrawWithoutFallback) {
   EXPECT_FALSE(surface->CurrentSet() == frame);
 }
 
+// A frame converted at the size it is shown at: the picture is that size, the frame on show is drawn
+// again at once, and the frame's own size comes back with 0 by 0. A renderer that only copies keeps
+// the frame's size and draws nothing again.
+TEST(VideoSurfaceDrawing, AShownSizeConvertsTheFrameToItAndRedrawsTheFrameOnShow) {
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(Properties(FourCC("NV12"), 64, 36, FourCC("r709")).get(), nullptr));
+  int received = 0;
+  surface->sampleReceived.AddObserver(surface, [&] { ++received; });
+  Tavrel::VideoSampleSet set;
+  set.videoSample = Halves(FourCC("NV12"), 64, 36, 16, 235);
+  surface->DrawSampleSet(set);
+  ASSERT_NE(surface->Backing(), nullptr);
+  EXPECT_EQ(surface->Backing()->size(), QSize(64, 36));
+  received = 0;
+  surface->SetShownSize(32, 18);
+  ASSERT_NE(surface->Backing(), nullptr);
+  EXPECT_EQ(surface->Backing()->size(), QSize(32, 18));
+  EXPECT_EQ(received, 1);
+  EXPECT_NEAR(qGreen(surface->Backing()->pixel(4, 9)), 0, 2);
+  EXPECT_NEAR(qGreen(surface->Backing()->pixel(27, 9)), 255, 2);
+  surface->SetShownSize(32, 18);  // no change: nothing drawn
+  EXPECT_EQ(received, 1);
+  // The next frame comes at the shown size too.
+  Tavrel::VideoSampleSet next;
+  next.videoSample = Halves(FourCC("NV12"), 64, 36, 235, 16);
+  surface->DrawSampleSet(next);
+  EXPECT_EQ(surface->Backing()->size(), QSize(32, 18));
+  EXPECT_NEAR(qGreen(surface->Backing()->pixel(4, 9)), 255, 2);
+  surface->SetShownSize(0, 0);
+  EXPECT_EQ(surface->Backing()->size(), QSize(64, 36));
+  EXPECT_EQ(received, 3);
+
+  auto copying = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(copying->SetFormat(Properties(FourCC("BGRA"), 8, 8).get(), nullptr));
+  Tavrel::VideoSampleSet bgra;
+  bgra.videoSample = Sample(FourCC("BGRA"), 8, 8, 32, 8);
+  copying->DrawSampleSet(bgra);
+  int copied = 0;
+  copying->sampleReceived.AddObserver(copying, [&] { ++copied; });
+  copying->SetShownSize(4, 4);
+  EXPECT_EQ(copying->Backing()->size(), QSize(8, 8));
+  EXPECT_EQ(copied, 0);
+}
+
 }  // namespace

@@ -221,4 +221,74 @@ TEST_F(VideoViewTest, AResetSurfaceDropsThePictureAndItsPixels) {
   EXPECT_EQ(Grab(*view).pixel(400, 200), qRgb(0, 0, 0));
 }
 
+// The view has the surface convert its frames at the size the picture is painted at, and follows a
+// new size of the view; the painted picture is the frame, copied as it is.
+TEST_F(VideoViewTest, TheFrameIsConvertedAtTheSizeThePictureIsShownAt) {
+  auto view = MakeView(32, 18);
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(videotest::Properties(FourCC("NV12"), 64, 36, FourCC("r709")).get(), nullptr));
+  ShowWhole(*view, surface);
+  Tavrel::VideoSampleSet set;
+  set.videoSample = videotest::Halves(FourCC("NV12"), 64, 36, 16, 235);
+  surface->DrawSampleSet(set);
+  ASSERT_NE(surface->Backing(), nullptr);
+  EXPECT_EQ(surface->Backing()->size(), QSize(32, 18));
+  QImage shown = Grab(*view);
+  EXPECT_EQ(shown.size(), QSize(32, 18));
+  EXPECT_NEAR(qGreen(shown.pixel(4, 9)), 0, 2);
+  EXPECT_NEAR(qGreen(shown.pixel(27, 9)), 255, 2);
+  // Wider than tall: the picture is fitted to the height.
+  view->frame_ = DRect(0, 0, 200, 27);
+  EXPECT_EQ(surface->Backing()->size(), QSize(48, 27));
+  shown = Grab(*view);
+  EXPECT_EQ(shown.pixel(10, 13), qRgb(0, 0, 0));
+  EXPECT_NEAR(qGreen(shown.pixel(100 - 14, 13)), 0, 2);
+  EXPECT_NEAR(qGreen(shown.pixel(100 + 14, 13)), 255, 2);
+}
+
+// The strip under a picture that fills the view's width: the picture's bottom rows, blurred, across
+// the whole strip. A hard edge in them becomes a soft ramp there, about the blur's reach wide,
+// whatever size the frame was converted to.
+TEST_F(VideoViewTest, TheStripUnderThePictureIsItsBottomRowsBlurredAcrossTheWholeStrip) {
+  auto view = MakeView(320, 220);
+  view->flairHeight_ = 40;
+  view->flairPadding_ = 0;
+  auto surface = Zell::DCreate<VideoSurface>();
+  ASSERT_TRUE(surface->SetFormat(videotest::Properties(FourCC("NV12"), 640, 360, FourCC("r709")).get(), nullptr));
+  ShowWhole(*view, surface);
+  Tavrel::VideoSampleSet set;
+  set.videoSample = videotest::Halves(FourCC("NV12"), 640, 360, 16, 235);
+  surface->DrawSampleSet(set);
+  ASSERT_TRUE(view->flairValid_());
+  ASSERT_EQ(view->Flair()->geometry(), QRect(0, 180, 320, 40));
+  const QImage shown = Grab(*view);
+  for (int y : {181, 200, 219}) {
+    EXPECT_LE(qGreen(shown.pixel(0, y)), 2) << y;
+    EXPECT_LE(qGreen(shown.pixel(100, y)), 2) << y;
+    EXPECT_GE(qGreen(shown.pixel(220, y)), 253) << y;
+    EXPECT_GE(qGreen(shown.pixel(319, y)), 253) << y;
+    EXPECT_GT(qGreen(shown.pixel(150, y)), 10) << y;
+    EXPECT_LT(qGreen(shown.pixel(170, y)), 245) << y;
+    for (int x = 91; x < 230; ++x) ASSERT_GE(qGreen(shown.pixel(x, y)), qGreen(shown.pixel(x - 1, y))) << x << "," << y;
+  }
+}
+
+// The strip's blur: a flat picture stays flat up to its edges (they are continued, not faded), and a
+// hard edge becomes a ramp as wide as the radius each way.
+TEST(FlairBlur, FlatStaysFlatAndAnEdgeBecomesARamp) {
+  QImage flat(24, 6, QImage::Format_ARGB32_Premultiplied);
+  flat.fill(qRgb(200, 100, 50));
+  Tavrel::FlairElement::Blur(flat, 5);
+  for (int x : {0, 11, 23}) EXPECT_EQ(flat.pixel(x, 0), qRgb(200, 100, 50)) << x;
+  QImage edge(40, 4, QImage::Format_ARGB32_Premultiplied);
+  for (int x = 0; x < 40; ++x)
+    for (int y = 0; y < 4; ++y) edge.setPixel(x, y, x < 20 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+  Tavrel::FlairElement::Blur(edge, 6);
+  EXPECT_EQ(qGreen(edge.pixel(5, 2)), 0);
+  EXPECT_EQ(qGreen(edge.pixel(34, 2)), 255);
+  EXPECT_GT(qGreen(edge.pixel(18, 2)), 10);
+  EXPECT_LT(qGreen(edge.pixel(21, 2)), 245);
+  for (int x = 1; x < 40; ++x) EXPECT_GE(qGreen(edge.pixel(x, 2)), qGreen(edge.pixel(x - 1, 2))) << x;
+}
+
 }  // namespace

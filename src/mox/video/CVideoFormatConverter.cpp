@@ -11,6 +11,7 @@ struct CVideoFormatConverter::Impl {
   Av::PictureConverter converter;
   RObject<CVideoProperties> input;
   uint32_t format = FourCC("BGRA");
+  int32_t width = 0, height = 0;  // 0: the input's
   bool begun = false;
 };
 
@@ -43,6 +44,14 @@ Status CVideoFormatConverter::SetOutputFormat(uint32_t fourcc) {
   return kOK;
 }
 
+Status CVideoFormatConverter::SetOutputSize(int32_t width, int32_t height) {
+  if (!impl_) return kErrNotInitialized;
+  if (width < 0 || height < 0 || (width == 0) != (height == 0)) return kErrInvalidArg;
+  impl_->width = width;
+  impl_->height = height;
+  return kOK;
+}
+
 Status CVideoFormatConverter::SetChromaSiting(int horizontal, int vertical) {
   if (!impl_) return kErrNotInitialized;
   if (horizontal < -1 || horizontal > 512 || vertical < -1 || vertical > 512) return kErrInvalidArg;
@@ -70,11 +79,13 @@ Status CVideoFormatConverter::Convert(CVideoSample* in, uint32_t, CVideoSample*&
   Status st = Av::PictureConverter::WrapSample(in, pixels, frame);
   if (st != kOK) return st;
   RObject<CMediaSampleDataReference> result;
+  const int32_t width = impl_->width > 0 ? impl_->width : pixels->GetWidth();
+  const int32_t height = impl_->height > 0 ? impl_->height : pixels->GetHeight();
   if (CGraphicsContext* ctx = Context()) {
     RObject<CVideoProperties> props(new CVideoProperties(impl_->input.get()));
     if (!props) return kErrOutOfMemory;
-    props->SetWidth(pixels->GetWidth());
-    props->SetHeight(pixels->GetHeight());
+    props->SetWidth(width);
+    props->SetHeight(height);
     props->SetFormat(impl_->format);
     RObject<CGraphicsSurface> surface;
     st = ctx->CreateSurface(props.get(), *&surface);
@@ -82,8 +93,8 @@ Status CVideoFormatConverter::Convert(CVideoSample* in, uint32_t, CVideoSample*&
     if (!surface) return kErrFailed;
     st = surface->Lock();
     if (st != kOK) return st;
-    if (!surface->data || surface->stride <= 0 ||
-        surface->length < size_t(surface->stride) * size_t(pixels->GetHeight())) {
+    if (!surface->data || surface->stride <= 0 || surface->width < width || surface->height < height ||
+        surface->length < size_t(surface->stride) * size_t(height)) {
       surface->Unlock();
       return kErrInvalidArg;
     }
@@ -91,7 +102,7 @@ Status CVideoFormatConverter::Convert(CVideoSample* in, uint32_t, CVideoSample*&
     uint8_t* planes[4] = {surface->data, nullptr, nullptr, nullptr};
     int strides[4] = {surface->stride, 0, 0, 0};
     st = Av::ContiguousLayout(impl_->format, 1, 1).planes == 1
-             ? impl_->converter.ToMemory(frame.get(), impl_->format, 0, 0, planes, strides)
+             ? impl_->converter.ToMemory(frame.get(), impl_->format, width, height, planes, strides)
              : kErrUnsupported;
     surface->Unlock();
     if (st != kOK) return st;
@@ -100,7 +111,7 @@ Status CVideoFormatConverter::Convert(CVideoSample* in, uint32_t, CVideoSample*&
   } else {
     CPixelDataReference* ref = nullptr;
     impl_->converter.SetSurfacePool(SurfacePool());
-    st = impl_->converter.ToReference(frame.get(), impl_->format, 0, 0, ref);
+    st = impl_->converter.ToReference(frame.get(), impl_->format, impl_->width, impl_->height, ref);
     if (st != kOK) return st;
     result.Adopt(ref);
   }

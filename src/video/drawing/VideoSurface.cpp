@@ -108,6 +108,13 @@ bool VideoSurface::DrawVideoSample(Mox::CVideoSample* sample) {
   return true;
 }
 
+void VideoSurface::SetShownSize(int32_t width, int32_t height) {
+  if (!renda_ || !renda_->SetOutputSize(width, height)) return;
+  // The deinterlacer draws at the frame's size; the plain renderer's frame on show is redrawn.
+  const MoxPtr<Mox::CVideoSample> shown = CurrentSet().videoSample;
+  if (shown && !deinterlace.AsBool() && DrawVideoSample(shown.get())) sampleReceived.NotifyObservers();
+}
+
 bool VideoSurface::DrawSubtitleSample(Mox::CGraphicsSurfaceDataReference* renderedSubtitle) {
   std::shared_ptr<CommonSurface> result;
   if (renderedSubtitle) {

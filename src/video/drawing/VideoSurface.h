@@ -25,6 +25,11 @@ class VideoSurface : public VideoSurfaceXp {
   bool DrawVideoSample(Quillmarsh::Mox::CVideoSample* sample) override;
   bool DrawSubtitleSample(Quillmarsh::Mox::CGraphicsSurfaceDataReference* renderedSubtitle) override;
 
+  // The size in pixels the whole frame is shown at (0 by 0: its own). Frames are then converted
+  // straight to that size, so that painting them scales nothing; the frame on show is drawn again
+  // at once. A renderer that cannot scale keeps the frame's size.
+  void SetShownSize(int32_t width, int32_t height);
+
   // The frame and the subtitle to paint, null when none.
   const QImage* Backing() const;
   const QImage* SubtitleBacking() const;

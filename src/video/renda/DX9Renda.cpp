@@ -16,13 +16,35 @@ DX9Renda::~DX9Renda() {
 }
 
 bool DX9Renda::CreateRenderTarget(const Mox::CVideoProperties* properties) {
+  return CreateRenderTarget(properties->GetWidth(), properties->GetHeight());
+}
+
+bool DX9Renda::CreateRenderTarget(int32_t width, int32_t height) {
   target_ = std::make_shared<CommonSurface>();
   if (!device_ ||
-      FAILED(device_->CreateRenderTarget(uint32_t(properties->GetWidth()), uint32_t(properties->GetHeight()),
-                                         kD3DFmtX8R8G8B8, &target_->surface9))) {
+      FAILED(device_->CreateRenderTarget(uint32_t(width), uint32_t(height), kD3DFmtX8R8G8B8, &target_->surface9))) {
     Zell::Log("failed to create dx9 target surface");
     return false;
   }
+  return true;
+}
+
+bool DX9Renda::SetOutputSize(int32_t width, int32_t height) {
+  if (!converter_ || !properties_ || width < 0 || height < 0 || width > 16384 || height > 16384) return false;
+  // The frame's own size needs no scaler.
+  if (width == properties_->GetWidth() && height == properties_->GetHeight()) width = height = 0;
+  if (width == 0 || height == 0) width = height = 0;
+  if (width == outputWidth_ && height == outputHeight_) return false;
+  const std::shared_ptr<CommonSurface> previous = target_;
+  const bool own = width == 0;
+  if (!CreateRenderTarget(own ? properties_->GetWidth() : width, own ? properties_->GetHeight() : height) ||
+      converter_->SetOutputSize(width, height) != Mox::kOK) {
+    target_ = previous;
+    converter_->SetOutputSize(outputWidth_, outputHeight_);
+    return false;
+  }
+  outputWidth_ = width;
+  outputHeight_ = height;
   return true;
 }
 

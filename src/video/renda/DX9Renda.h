@@ -16,12 +16,16 @@ class DX9Renda : public Renda {
   bool Init(Quillmarsh::DXTools::IDisplayDevice* device, uint32_t format,
             const Quillmarsh::Mox::CVideoProperties* properties) override;
 
+  // Only through the converter: a plane copy keeps the frame's size.
+  bool SetOutputSize(int32_t width, int32_t height) override;
+
   bool HasConverter() const { return converter_.get() != nullptr; }
   std::shared_ptr<CommonSurface> Target() const { return target_; }
 
  protected:
   // Makes target_ a new surface over a BGRA render target of the properties' size.
   bool CreateRenderTarget(const Quillmarsh::Mox::CVideoProperties* properties);
+  bool CreateRenderTarget(int32_t width, int32_t height);
   // A converter from the properties given (the held ones when null) to BGRA into the target.
   bool InitFormatConverter(const Quillmarsh::Mox::CVideoProperties* converterInput = nullptr);
   // The frame into destination: through the converter when there is one, else a plane copy.
@@ -33,6 +37,8 @@ class DX9Renda : public Renda {
   int chromaH_ = -1;
   int chromaV_ = -1;
   std::shared_ptr<CommonSurface> target_;
+  // The size asked of the converter; 0 by 0 for the frame's own.
+  int32_t outputWidth_ = 0, outputHeight_ = 0;
   MoxPtr<Quillmarsh::Mox::CVideoFormatConverter> converter_;
   MoxPtr<RendaGraphicsContext> context_;
   MoxPtr<DX9GraphicsSurface> converterTarget_;

@@ -1,6 +1,6 @@
 #pragma once
 // A renderer puts one decoded frame into its own BGRA target on the display device. Used as: create,
-// Init once, Draw once a frame; the target never changes after Init. UI thread only.
+// Init once, Draw once a frame; the target changes only with the output size. UI thread only.
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +20,9 @@ class Renda {
                     const Quillmarsh::Mox::CVideoProperties* properties) = 0;
   // On success target is the renderer's target, holding the frame.
   virtual bool Draw(Quillmarsh::Mox::CVideoSample* sample, std::shared_ptr<CommonSurface>& target) = 0;
+  // Draws the following frames at this size in pixels (0 by 0: the frame's own), scaled as they are
+  // converted, into a new target. False when the size stays as it was or the renderer cannot scale.
+  virtual bool SetOutputSize(int32_t /*width*/, int32_t /*height*/) { return false; }
 
   bool InitCheck() const { return format_ != 0 && properties_; }
   uint32_t Format() const { return format_; }

@@ -1,7 +1,9 @@
 #pragma once
 // The strip below the video picture: the picture's bottom rows stretched over it and blurred with a
 // radius of 40, so the picture seems to run softly on under its edge. A child of the video element at
-// its bottom-left, as wide as the view and "FlairHeight" tall; shown while "FlairValid". UI thread only.
+// its bottom-left, as wide as the view and "FlairHeight" tall; shown while "FlairValid". The blur is
+// made at an eighth of the strip's size and stretched back, which keeps everything a blur of that
+// radius keeps, at a small part of the cost of blurring every frame at full size. UI thread only.
 #include <QImage>
 #include <QWidget>
 
@@ -16,6 +18,8 @@ class VideoViewXp;
 class FlairElement : public QWidget {
  public:
   static constexpr double kBlurRadius = 40.0;
+  // How much smaller than the strip the blur is made.
+  static constexpr int kBlurShrink = 8;
 
   FlairElement();
 
@@ -25,6 +29,10 @@ class FlairElement : public QWidget {
   bool SetImageSource(const QImage& image, std::shared_ptr<CommonSurface> owner = nullptr);
   const QImage& ImageSource() const { return image_; }
 
+  // The picture blurred in place with a radius of `radius` pixels (three box passes each way, the
+  // edges continued).
+  static void Blur(QImage& image, int radius);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -32,6 +40,7 @@ class FlairElement : public QWidget {
   std::weak_ptr<VideoViewXp> view_;
   QImage image_;
   std::shared_ptr<CommonSurface> owner_;
+  QImage small_;  // the strip at the blur's size, kept across frames
 };
 
 }  // namespace Tavrel

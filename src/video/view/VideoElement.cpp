@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "core/util/Log.h"
 #include "video/view/VideoViewXp.h"
@@ -73,7 +74,17 @@ void VideoElement::paintEvent(QPaintEvent*) {
   const QRectF source = ImageRect(view->videoSrcRect_(), view->videoSurfaceSize_(), image_);
   const QRectF target = ToQRectF(view->videoDstRect_());
   if (Drawable(source) && Drawable(target)) {
-    painter.drawImage(target, image_, source);
+    // A frame converted at the size it is shown at is copied as it is: no scaling, no blending (a
+    // frame is opaque). Otherwise it is scaled smoothly here.
+    const double pixels = devicePixelRatioF();
+    if (pixels == 1.0 && std::abs(source.width() - target.width()) < 1.0 &&
+        std::abs(source.height() - target.height()) < 1.0) {
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.drawImage(QPoint(int(std::lround(target.x())), int(std::lround(target.y()))), image_, source.toRect());
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+      painter.drawImage(target, image_, source);
+    }
     if (source3D_ && !frameLogged_) {
       frameLogged_ = true;
       // The launch's time to its first picture is measured from this line, on the system's monotonic clock.

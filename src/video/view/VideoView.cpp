@@ -58,6 +58,9 @@ void VideoView::UpdateVideo() {
     return;
   }
   if (surface) {
+    // Converted at the size it is painted at, so that painting copies pixels and scales none.
+    const QSize shown = ShownSurfaceSize(*surface);
+    surface->SetShownSize(shown.width(), shown.height());
     std::shared_ptr<CommonSurface> backing = surface->BackingSurface();
     const QImage* image = backing ? backing->Image() : nullptr;
     video_->SetImageSource3D(backing);
@@ -72,6 +75,17 @@ void VideoView::UpdateVideo() {
   video_->SetTitleSource(nullptr);
 }
 
+QSize VideoView::ShownSurfaceSize(const VideoSurface& surface) const {
+  const Zell::DSize size = videoSurfaceSize_();
+  const Zell::DRect source = videoSrcRect_(), target = videoDstRect_();
+  if (!videoValid_() || size.width != surface.Width() || size.height != surface.Height() || source.size.width <= 0 ||
+      source.size.height <= 0 || target.size.width <= 0 || target.size.height <= 0)
+    return QSize();
+  const double pixels = video_->devicePixelRatioF();
+  return QSize(int(std::lround(size.width * target.size.width / source.size.width * pixels)),
+               int(std::lround(size.height * target.size.height / source.size.height * pixels)));
+}
+
 void VideoView::RepaintIfDrawn(const std::shared_ptr<CommonSurface>& backing) {
   if (!backing || backing->DirtyCount() == paintedDirtyCount_) return;
   paintedDirtyCount_ = backing->DirtyCount();
@@ -80,6 +94,12 @@ void VideoView::RepaintIfDrawn(const std::shared_ptr<CommonSurface>& backing) {
 }
 
 void VideoView::MeasurementsUpdated() {
+  // A new size for the picture: the frame on show is converted again to it.
+  if (attached_)
+    if (const auto surface = std::dynamic_pointer_cast<VideoSurface>(surface_())) {
+      const QSize shown = ShownSurfaceSize(*surface);
+      surface->SetShownSize(shown.width(), shown.height());
+    }
   video_->update();
   flair_->update();
 }

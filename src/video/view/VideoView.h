@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <memory>
 
+#include <QSize>
+
 #include "video/view/FlairElement.h"
 #include "video/view/VideoElement.h"
 #include "video/view/VideoViewXp.h"
 
 namespace Tavrel {
+
+class VideoSurface;
 
 class VideoView : public VideoViewXp {
  public:
@@ -29,6 +33,9 @@ class VideoView : public VideoViewXp {
 
  private:
   void PlaceFlair();
+  // The size in device pixels the whole surface is shown at by the layout; empty while there is no
+  // picture or the layout is not the surface's own.
+  QSize ShownSurfaceSize(const VideoSurface& surface) const;
   // New pixels in the surface shown: repaint, as the surface changed in place.
   void RepaintIfDrawn(const std::shared_ptr<CommonSurface>& backing);
 
