@@ -103,7 +103,7 @@ void PlayerMediaXp::ApplySessionMute(bool muted) {
   if (!audio_.Session()) return;
   if (Player().IsBusy()) {
     // The run mutes by the rules again and decides from that whether audio plays.
-    Player().Stop(PlayerControllerXp::kStopPlayback, PlayState::Restarting);
+    Player().Stop(PlayerControllerXp::kStopPlayback, Tavrel::PlayState::Restarting);
     Player().Run(0.0);
     return;
   }
