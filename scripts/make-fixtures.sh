@@ -271,6 +271,11 @@ make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
 make seek-ibb-open-gop.mp4 -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 \
   -c:v libx264 -preset ultrafast -g 3 -bf 2 -x264-params open-gop=1:b-adapt=0:scenecut=0:b-pyramid=0 \
   -pix_fmt yuv420p -f mp4
+# The same in twelve frames, video only: I I B B I B B I B B P B in decoding order, each I after the first
+# an open GOP's, and the edit list of the B-frames' delay.
+make seek-iibbibb-edit.mp4 -f lavfi -i testsrc2=size=160x120:rate=25 -frames:v 12 \
+  -c:v libx264 -preset ultrafast -g 3 -bf 2 -x264-params open-gop=1:b-adapt=0:scenecut=0:b-pyramid=0 \
+  -pix_fmt yuv420p -f mp4
 # MPEG-TS whose packets' key flags cannot be trusted for seeking: HEVC with open GOPs (leading
 # pictures after each recovery point) and MPEG-4 part 2 with B-frames.
 # HEVC with B-frames and open GOPs in MP4, twice (the second track a copy of the first).
