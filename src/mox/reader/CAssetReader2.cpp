@@ -25,6 +25,7 @@ extern "C" {
 #include "mox/internal/CleanAperture.h"
 #include "mox/internal/FrameTimeCode.h"
 #include "mox/internal/HeaderIndex.h"
+#include "mox/internal/LastSampleDurations.h"
 #include "mox/internal/QuickTimeBoxes.h"
 #include "mox/internal/SafeInput.h"
 #include "mox/internal/StreamCodes.h"
@@ -51,6 +52,10 @@ struct Track {
   long long scale = 0;        // the track's units per second
   int64_t frameDuration = 0;  // video: the duration of a packet that carries none
   int64_t declaredEnd = -1;   // video in MP4/QuickTime: the media header's length, in track units
+  // Video in MP4/QuickTime: the decoding time of the stream's last sample and the duration its sample
+  // table gives it (0: none), in the stream's time base.
+  int64_t lastDts = AV_NOPTS_VALUE;
+  int64_t lastDuration = 0;
   std::shared_ptr<MediaIndex> index;
 };
 
@@ -327,7 +332,11 @@ void CAssetReader2::State::AppendPacket(const Track& t, const PacketInfo& packet
   if (entry.pts == AV_NOPTS_VALUE) entry.pts = entry.dts;
   if (entry.dts == AV_NOPTS_VALUE) entry.dts = entry.pts;
   if (entry.pts == AV_NOPTS_VALUE) return;
-  const int64_t d = ToTrackDuration(t, packet.duration);
+  int64_t duration = packet.duration;
+  // FFmpeg makes the last sample of a track without composition offsets last to the end of its edit,
+  // also where the edit runs past the media: the sample table says how long it lasts.
+  if (t.lastDuration > 0 && packet.dts == t.lastDts && duration > t.lastDuration) duration = t.lastDuration;
+  const int64_t d = ToTrackDuration(t, duration);
   entry.duration = static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
   if (entry.duration == 0 && t.frameDuration > 0) entry.duration = static_cast<int32_t>(t.frameDuration);
   entry.size = packet.size;
@@ -422,6 +431,7 @@ struct OpenedFile {
   std::vector<Av::TrackCleanAperture> apertures;
   std::vector<Av::TimeCodeTrack> timeCodeTracks;
   std::vector<Av::TrackChannelLabels> channelLabels;
+  std::vector<Av::TrackLastSampleDuration> lastDurations;
   std::vector<Av::VideoTiming> timing;            // by stream number: of the first packets the open read
   const Av::AudioLayoutProbe* layouts = nullptr;  // the sound streams' first decoded frames
   RObject<CContainerReader> container;
@@ -479,6 +489,12 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   t.scale = timing.scale;
   t.frameDuration = timing.frameDuration;
   if (quickTime && st->duration != AV_NOPTS_VALUE && st->duration > 0) t.declaredEnd = ToTrackDuration(t, st->duration);
+  if (const int entries = avformat_index_get_entries_count(st); quickTime && entries > 0) {
+    for (const Av::TrackLastSampleDuration& l : lastDurations)
+      if (l.trackId == uint32_t(st->id)) t.lastDuration = l.duration;
+    if (const AVIndexEntry* last = avformat_index_get_entry(const_cast<AVStream*>(st), entries - 1))
+      t.lastDts = last->timestamp;
+  }
   const int64_t frameDuration = timing.frameDuration;
   RObject<CVideoProperties> p(new CVideoProperties);
   if (!p) return kErrOutOfMemory;
@@ -733,6 +749,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
       file.apertures = Av::ReadCleanApertures(file.path);
       file.timeCodeTracks = Av::ReadTimeCodeTracks(file.path);
       file.channelLabels = Av::ReadChannelLabels(file.path);
+      file.lastDurations = Av::ReadLastSampleDurations(file.path);
     }
     // The streams that may become tracks. Their index comes from the header where it holds the whole
     // sample table; else the file is read through (in large blocks).
