@@ -15,6 +15,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -56,6 +57,9 @@ struct Track {
   // table gives it (0: none), in the stream's time base.
   int64_t lastDts = AV_NOPTS_VALUE;
   int64_t lastDuration = 0;
+  // Sound: the samples its decoder drops from the first packet, as the packet says (an edit list that
+  // starts inside it), when the open read it.
+  int64_t leadingSkip = 0;
   std::shared_ptr<MediaIndex> index;
 };
 
@@ -65,10 +69,15 @@ struct PacketInfo {
   int64_t pts = AV_NOPTS_VALUE, dts = AV_NOPTS_VALUE, duration = 0, position = -1;
   int size = 0;
   int flags = 0;
+  int64_t skip = 0;  // sound: samples the decoder drops from its start
 };
 
 PacketInfo InfoOf(const AVPacket& p) {
-  return PacketInfo{p.stream_index, p.pts, p.dts, p.duration, p.pos, p.size, p.flags};
+  PacketInfo info{p.stream_index, p.pts, p.dts, p.duration, p.pos, p.size, p.flags};
+  size_t size = 0;
+  if (const uint8_t* skip = av_packet_get_side_data(&p, AV_PKT_DATA_SKIP_SAMPLES, &size); skip && size >= 4)
+    info.skip = int64_t(AV_RL32(skip));
+  return info;
 }
 
 // The first packets of the file, until every video stream has given the packets its timing is taken
@@ -97,6 +106,13 @@ FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& vide
     wanted[size_t(i)] = Av::kTimingPackets;
     ++streams;
   }
+  // And the first packet of each sound stream, which says what its decoder drops from its start.
+  for (unsigned i = 0; i < ctx->nb_streams; ++i)
+    if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && ctx->streams[i]->discard != AVDISCARD_ALL &&
+        wanted[i] == 0) {
+      wanted[i] = 1;
+      ++streams;
+    }
   Av::PacketPtr packet(av_packet_alloc());
   if (!packet) return out;
   std::unique_ptr<Av::qt::File> file;
@@ -639,6 +655,8 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   }
   indexer->SetDecoderStatus(decoder);
   indexer->SetStreamStart(t.start);
+  if (t.leadingSkip > 0 && par->sample_rate > 0)
+    indexer->SetLeadingSkip(av_rescale(t.leadingSkip, t.scale, par->sample_rate));
   audio.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
   return kOK;
@@ -805,6 +823,12 @@ Status CAssetReader2::Open(CString* path) noexcept {
       t.timeBase = st->time_base;
       if (t.timeBase.num <= 0 || t.timeBase.den <= 0) continue;
       t.start = starts[i] != AV_NOPTS_VALUE ? starts[i] : 0;
+      // A first packet the index keeps (a discarded one, wholly before the edit, takes its skip with it).
+      for (const PacketInfo& p : first.packets)
+        if (p.stream == int(i)) {
+          if (!(p.flags & AV_PKT_FLAG_DISCARD)) t.leadingSkip = p.skip;
+          break;
+        }
       // Data, time-code and attachment streams are no media.
       Status added = kOK;
       const AVMediaType type = st->codecpar->codec_type;
