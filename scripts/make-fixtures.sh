@@ -271,6 +271,11 @@ make seek-edit-before-key.mp4 -i seek-h264.mp4 -ss 0.3 -c copy -copyinkf -f mp4
 make seek-ibb-open-gop.mp4 -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 \
   -c:v libx264 -preset ultrafast -g 3 -bf 2 -x264-params open-gop=1:b-adapt=0:scenecut=0:b-pyramid=0 \
   -pix_fmt yuv420p -f mp4
+# The same in twelve frames, video only: I I B B I B B I B B P B in decoding order, each I after the first
+# an open GOP's, and the edit list of the B-frames' delay.
+make seek-iibbibb-edit.mp4 -f lavfi -i testsrc2=size=160x120:rate=25 -frames:v 12 \
+  -c:v libx264 -preset ultrafast -g 3 -bf 2 -x264-params open-gop=1:b-adapt=0:scenecut=0:b-pyramid=0 \
+  -pix_fmt yuv420p -f mp4
 # MPEG-TS whose packets' key flags cannot be trusted for seeking: HEVC with open GOPs (leading
 # pictures after each recovery point) and MPEG-4 part 2 with B-frames.
 # HEVC with B-frames and open GOPs in MP4, twice (the second track a copy of the first).
@@ -393,6 +398,13 @@ make src-two-video-tracks.mp4 -f lavfi -i testsrc=size=160x120:rate=30:duration=
   -f lavfi -i testsrc2=size=320x240:rate=1000/887:duration=1.774 -map 0 -map 1 -c:v libx264 -preset ultrafast \
   -pix_fmt yuv420p -bf 0 -video_track_timescale 1000 -use_editlist 0 -f mp4
 patched two-video-tracks.mp4 src-two-video-tracks.mp4 stts-durations 2 1774 0
+# An edit that starts ten frames into the media, after frames none of which is a sync frame (the first
+# one follows the edit's start), and keeps the media's length, so that it runs past the media's end: 70
+# frames at 29.97 fps (2.336 s) shown from frame 10 on, which end 2.002 s into the movie.
+make src-edit-no-sync.mp4 -f lavfi -i testsrc2=size=160x120:rate=30000/1001 -frames:v 70 -c:v libx264 \
+  -preset ultrafast -g 30 -bf 0 -pix_fmt yuv420p -use_editlist 1 -video_track_timescale 30000 -f mp4
+patched src-edit-no-sync-cut.mp4 src-edit-no-sync.mp4 no-sync-before 1 31
+patched edit-no-sync-before.mp4 src-edit-no-sync-cut.mp4 edit-media-time 1 10010
 # Timed text inside MP4 beside H.264, "Hello" and "World" as in subtitles.srt: TTML ('stpp', a
 # document a sample) and WebVTT ('wvtt', the ffmpeg command's 3GPP text track made into cue boxes).
 make timed-text-ttml.mp4 -f lavfi -i testsrc=size=64x48:rate=25:duration=2 -i subtitles.srt -map 0 -map 1 \

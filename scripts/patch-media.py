@@ -23,6 +23,11 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
                        chunks and times stay: a track whose sample table is empty.
   edit-length T        MP4: the first edit of every track lasts T movie time units (version 0 edit lists),
                        as a writer that wrote the movie box before its last fragments left it.
+  edit-media-time K T  MP4: the first edit of the K-th track (from 1) starts at media time T (version 0
+                       edit lists), its length kept: an edit that starts into the media and runs past its
+                       end, as a writer that cut the start off and kept the movie's length left it.
+  no-sync-before K N   MP4: the sync sample table of the K-th track (from 1) lists no sample before sample N
+                       (from 1): the first samples are no sync frames, as in a stream cut before a key frame.
   aac-parametric-stereo
                        MP4: the AAC configuration of the first 'mp4a' description (mono AAC-LC at 24 kHz)
                        signals SBR and parametric stereo explicitly (object type 29, 48 kHz), as HE-AAC v2
@@ -198,6 +203,29 @@ def edit_length(top, length):
         e.head = e.head[:8] + struct.pack('>I', length) + e.head[12:]
 
 
+def track_box(top, track, kind):
+    traks = [b for b in walk(top) if b.kind == b'trak']
+    found = [b for b in walk([traks[track - 1]]) if b.kind == kind]
+    if not found:
+        raise SystemExit('no %s box in track %d' % (kind.decode(), track))
+    return found[0]
+
+
+def edit_media_time(top, track, time):
+    elst = track_box(top, track, b'elst')
+    if elst.head[0] != 0 or len(elst.head) < 20:
+        raise SystemExit('not a version 0 edit list with an edit')
+    elst.head = elst.head[:12] + struct.pack('>i', time) + elst.head[16:]
+
+
+def no_sync_before(top, track, first):
+    stss = track_box(top, track, b'stss')
+    count = struct.unpack('>I', stss.head[4:8])[0]
+    samples = [s for s in struct.unpack('>%dI' % count, stss.head[8:8 + 4 * count]) if s >= first]
+    # The box shrinks, which moves no chunk the movie box follows.
+    stss.head = stss.head[:4] + struct.pack('>I%dI' % len(samples), len(samples), *samples)
+
+
 def descriptor(tag, body):
     return bytes([tag, 0x80, 0x80, 0x80, len(body)]) + body
 
@@ -326,7 +354,7 @@ def main():
     data = bytearray(open(source, 'rb').read())
     if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov', 'mvex-after-moov', 'empty-sample-sizes',
                 'edit-length', 'aac-parametric-stereo', 'sound-channels', 'no-sample-descriptions',
-                'stts-durations', 'tx3g-to-wvtt'):
+                'stts-durations', 'tx3g-to-wvtt', 'edit-media-time', 'no-sync-before'):
         top = parse(bytes(data))
         if edit == 'entry-type':
             entry_type(top, *[a.encode() for a in args[:4]])
@@ -338,6 +366,10 @@ def main():
             aac_parametric_stereo(top)
         elif edit == 'edit-length':
             edit_length(top, int(args[0]))
+        elif edit == 'edit-media-time':
+            edit_media_time(top, int(args[0]), int(args[1]))
+        elif edit == 'no-sync-before':
+            no_sync_before(top, int(args[0]), int(args[1]))
         elif edit == 'tx3g-to-wvtt':
             tx3g_to_wvtt(top, data)
         elif edit == 'stts-durations':

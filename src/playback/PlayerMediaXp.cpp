@@ -14,11 +14,14 @@
 
 #include "app/application/DApp.h"
 #include "core/util/Log.h"
+#include "media/asset/MoxAsset.h"
 #include "media/tables/AudioChannelLabels.h"
 #include "mox/base/FourCC.h"
+#include "mox/format/AudioFormat.h"
 #include "mox/props/CodeBookProperty.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
+#include "mox/reader/CAudioIndexer.h"
 #include "mox/reader/CVideoIndexer.h"
 #include "playback/CachingVideoReader.h"
 #include "playback/IPlayerDocument.h"
@@ -82,7 +85,8 @@ std::shared_ptr<Tavrel::IPlayerDocument> PlayerMediaXp::PlayerDocument() const {
 void PlayerMediaXp::LoadMedia() {
   Player().Stop(PlayerControllerXp::kStopClosing, PlayState::Paused);
   if (!presentation_) return;
-  if (OpenAudioSession()) LoadAudio();
+  OpenAudioPath();
+  AnnounceSoundWithoutDecoder();
   ResetMeterLevels();
   if (HasVideoTrack()) {
     LoadVideo();
@@ -222,6 +226,12 @@ bool PlayerMediaXp::OpenAudioSession() {
     return false;
   }
   return true;
+}
+
+void PlayerMediaXp::OpenAudioPath() {
+  // Sound that cannot be read (no decoder for a track) leaves the pictures on the clock alone, as a
+  // movie without sound tracks plays: a device stream nothing feeds would never start.
+  if (OpenAudioSession() && !LoadAudio()) audio_.Session()->Close();
 }
 
 bool PlayerMediaXp::LoadAudio() {
@@ -632,7 +642,7 @@ void PlayerMediaXp::CacheReaderExtents() {
 void PlayerMediaXp::ReloadAudioPath() {
   if (audio_.Session()) audio_.Session()->Shutdown();
   CloseAudioReaders();
-  if (OpenAudioSession()) LoadAudio();
+  OpenAudioPath();
   ResetMeterLevels();
   reposition_ = true;
 }
@@ -684,6 +694,35 @@ void PlayerMediaXp::ForgetNoSoundOutputAnnounced() { noSoundOutputAnnounced = fa
 void PlayerMediaXp::AnnounceNoSoundOutput() {
   if (std::exchange(noSoundOutputAnnounced, true)) return;
   ShowWarningAlert(kNoSoundOutputMessage, kNoSoundOutputInformative);
+}
+
+void PlayerMediaXp::AnnounceSoundWithoutDecoder() {
+  if (!presentation_) return;
+  std::vector<std::string> named;
+  for (const auto& track : presentation_->audioTracks()) {
+    if (!track) continue;
+    const MoxPtr<CAudioIndexer> indexer = track->AudioIndexer();
+    if (!indexer || indexer->GetDecoderStatus() == kOK) continue;
+    const std::shared_ptr<MoxAsset> asset = track->Asset();
+    if (!undecodableAnnounced_.emplace(asset ? asset->ReaderPath() : std::string(), track->TrackIndex()).second)
+      continue;
+    const MoxPtr<CAudioProperties> properties = MoxPtr<CAudioProperties>::FromReturned(indexer->GetProperties());
+    const uint32_t code = properties ? properties->GetFormat() : 0;
+    const char* name = code != 0 ? AudioFormat::GetName(code) : nullptr;
+    const std::string format = code == 0 ? "no format described"
+                               : name    ? std::string(name) + " - '" + FourCCToString(code) + "'"
+                                         : "'" + FourCCToString(code) + "'";
+    const std::string label = track->trackLabel();
+    named.push_back((label.empty() ? std::string() : label + " ") + "(" + format + ")");
+  }
+  if (named.empty()) return;
+  std::string list = named.front();
+  for (size_t i = 1; i < named.size(); ++i) list += (i + 1 == named.size() ? " and " : ", ") + named[i];
+  const bool one = named.size() == 1;
+  // The flat mix needs every track: none of the sound plays.
+  ShowWarningAlert((one ? "The audio track " : "The audio tracks ") + list + " cannot be played.",
+                   one ? "No decoder reads its format. The movie plays without sound."
+                       : "No decoder reads their formats. The movie plays without sound.");
 }
 
 void PlayerMediaXp::ShowErrorMessage(const std::string& message) {

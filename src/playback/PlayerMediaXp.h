@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,8 @@ class PlayerMediaXp {
   static int32_t LookAheadThreadsFor(unsigned cores);
 
   bool LoadSubtitles();
+  // The session and the audio reader; the session closed when no reader could be made.
+  void OpenAudioPath();
   bool HasAudioTracks() const;
   bool HasVideoTrack() const;
   bool HasSubtitleTrack() const;
@@ -184,6 +187,9 @@ class PlayerMediaXp {
   virtual void ShowErrorMessage(const std::string& message);
   // The warning that no sound output is available, the first time a player of this run finds none.
   void AnnounceNoSoundOutput();
+  // The warning that sound tracks have no decoder (the movie then plays without sound), naming them
+  // with their formats; once a player for each track.
+  void AnnounceSoundWithoutDecoder();
   // The window's height that is not video (controls, read-outs); 0 here.
   virtual double NonVideoHeight() const { return 0.0; }
   virtual bool IsFrontmostDocument() const;
@@ -219,4 +225,6 @@ class PlayerMediaXp {
   int64_t videoExtent_ = 0;
   int32_t subtitleBitmapWidth_ = 0;
   int32_t subtitleBitmapHeight_ = 0;
+  // The sound tracks (file and medium) the player has said it has no decoder for.
+  std::set<std::pair<std::string, int32_t>> undecodableAnnounced_;
 };

@@ -354,4 +354,76 @@ TEST_F(ExportTrimTest, OneSegmentCutsPictureSoundAndTimeCodeAtTheFrames) {
   EXPECT_EQ(ReadMovie(transcoded).firstTimeCodeFrames, 10 * 3600 * 25 + 30);
 }
 
+// A trimmed pass-through export starts at the key frame before its in point and runs on to the
+// picture decoded after its out point, its edit list hiding what lies outside the trim. Opened
+// again, the movie is the trim alone: its decoded pictures and sound start at the in point and end
+// at the out point, and a pass-through export of it carries those 40 frames and 1.6 s of sound only.
+TEST_F(ExportTrimTest, ATrimmedExportShowsAndPassesOnOnlyItsEditedFrames) {
+  presentation->trimIn = 1200 * kMs;
+  presentation->trimOut = 2800 * kMs;
+  const std::string passed = folder.At("trim-passed.mov");
+  ASSERT_TRUE(Export(passed)->exportSuccessful());
+  ASSERT_GT(std::atoi(Output("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                             "stream=nb_read_packets -of csv=p=0 '" +
+                             passed + "'")
+                          .c_str()),
+            40)
+      << "the movie holds no hidden samples: nothing to test";
+  // Its sound ends at the out point too, inside the packet that crosses it.
+  EXPECT_NEAR(Seconds(passed, "a:0"), 1.6, 0.5 / 48000);
+
+  RObject<CString> name(new CString(passed.c_str()));
+  RObject<CAssetReader2> reader(CAssetReader2::Create(name.get()));
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->WaitForIndexer(20000), kOK);
+  auto asset = Zell::DCreate<MoxAsset>();
+  ASSERT_EQ(asset->LoadTracks(reader.get()).Type(), Zell::DError::kNoError);
+  auto trimmed = Zell::DCreate<SPresentation>();
+  trimmed->asset = asset;
+  trimmed->SecondaryAudioChanged({}, false);
+  trimmed->UpdateDuration(false);
+  EXPECT_NEAR(trimmed->durationSeconds(), 1.6, 1e-4);
+
+  // The frames read: 40, from 0 on, one frame apart.
+  MoxPtr<CAssetVideoDecompressor> pictures = trimmed->CreateDecompressedVideoReader();
+  ASSERT_TRUE(pictures);
+  ASSERT_EQ(pictures->Begin(), kOK);
+  RObject<CVideoProperties> properties(pictures->GetProperties());
+  ASSERT_TRUE(properties);
+  const int64_t fd = properties->GetFrameDuration();
+  std::vector<int64_t> times;
+  for (CVideoSample* sample = nullptr; times.size() < 200 && pictures->ReadSample(sample) == kOK && sample;
+       sample = nullptr) {
+    times.push_back(sample->GetTime());
+    sample->Release();
+  }
+  ASSERT_EQ(times.size(), 40u);
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], int64_t(i) * fd) << i;
+  EXPECT_EQ(pictures->GetEndTime(), 40 * fd);
+
+  // The sound played: 1.6 s from 0.
+  MoxPtr<CAssetAudioReader> sound = trimmed->audioTracks().front()->CreateDecompressedAudioReader(FourCC("fl32"), 0);
+  ASSERT_TRUE(sound);
+  ASSERT_EQ(sound->Begin(), kOK);
+  int64_t first = -1, frames = 0;
+  for (CAudioSample* sample = nullptr; sound->ReadSample(sample) == kOK && sample; sample = nullptr) {
+    if (first < 0) first = sample->GetTime();
+    frames += sample->GetPackets();
+    sample->Release();
+  }
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(frames, 76800);
+
+  // Passed through again, whole.
+  presentation = trimmed;
+  document = Zell::DCreate<SDocument>();
+  document->presentation = trimmed;
+  const std::string again = folder.At("trim-passed-again.mov");
+  ASSERT_TRUE(Export(again)->exportSuccessful());
+  ExpectFrames(again, 30, 40);
+  EXPECT_NEAR(Seconds(again, "v:0"), 1.6, kFrame / 2);
+  EXPECT_NEAR(Seconds(again, "a:0"), 1.6, 0.5 / 48000);
+  EXPECT_EQ(ReadMovie(again).firstTimeCodeFrames, 10 * 3600 * 25 + 30) << "10:00:01:05";
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Files with a track the media library has no decoder for, in the real program: the player plays
 // the rest. The files are a clip whose picture or sound description is renamed to a codec FFmpeg 5.1
-// does not know (VVC pictures, AC-4 sound), as scripts/patch-media.py writes them.
+// does not know (VVC pictures, AC-4 sound), or whose sound description counts no channels (MPEG-H,
+// IAMF) or is missing, as scripts/patch-media.py writes them. Sound without a decoder is named in a
+// warning, after which the pictures play.
 
 #include <unistd.h>
 
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "e2e/E2eTest.h"
+#include "e2e/InProcessWidgets.h"
 #include "e2e/Process.h"
+#include "support/WaitLimit.h"
 
 namespace tavrel::e2e {
 namespace {
@@ -32,22 +36,79 @@ class UndecodableTrackTest : public E2eTest {
  protected:
   // The clip with its first sample description of type `from` renamed `to`; "" (and a failure) when
   // the patch failed.
-  std::string Renamed(const char* from, const char* to) {
+  std::string Renamed(const char* from, const char* to) { return Patched(to, {{"entry-type", from, to}}); }
+
+  // The clip as scripts/patch-media.py's edits (each its name and arguments) leave it, one after the
+  // other, as undecodable-<name>.mov; "" (and a failure) when an edit failed.
+  std::string Patched(const std::string& name, const std::vector<std::vector<std::string>>& edits) {
     const std::string clip = Clip(spec_);
     if (clip.empty()) return {};
-    const std::string path = std::string(TAVREL_E2E_CLIP_DIR) + "/undecodable-" + to + ".mov";
+    const std::string path = std::string(TAVREL_E2E_CLIP_DIR) + "/undecodable-" + name + ".mov";
     std::error_code ignored;
     if (std::filesystem::is_regular_file(path, ignored)) return path;
-    const std::string temporary = path + ".part-" + std::to_string(getpid()) + ".mov";
-    const CommandResult made = RunCommand({"python3", std::string(TAVREL_SOURCE_DIR) + "/scripts/patch-media.py",
-                                           "entry-type", clip, temporary, from, to},
-                                          {}, std::chrono::seconds(60));
-    if (!made.Ok()) {
-      ADD_FAILURE() << "patch-media.py could not rename " << from << ": " << made.err;
-      return {};
+    std::string from = clip;
+    for (size_t i = 0; i < edits.size(); ++i) {
+      const std::string temporary = path + ".part" + std::to_string(i) + "-" + std::to_string(getpid()) + ".mov";
+      std::vector<std::string> command = {"python3", std::string(TAVREL_SOURCE_DIR) + "/scripts/patch-media.py",
+                                          edits[i].front(), from, temporary};
+      command.insert(command.end(), edits[i].begin() + 1, edits[i].end());
+      const CommandResult made = RunCommand(command, {}, std::chrono::seconds(60));
+      if (from != clip) std::filesystem::remove(from, ignored);
+      if (!made.Ok()) {
+        ADD_FAILURE() << "patch-media.py could not make " << name << " (" << edits[i].front() << "): " << made.err;
+        return {};
+      }
+      from = temporary;
     }
-    std::filesystem::rename(temporary, path, ignored);
+    std::filesystem::rename(from, path, ignored);
     return path;
+  }
+
+  // In process: the file opens with a warning that gives `message`; once it is dismissed, the player
+  // shows the first picture and its play button moves it on.
+  void ExpectWarningThenPictures(const std::string& file, const std::string& message) {
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(RunInProcess({file}, [&] {
+      const ShownAlert alert = WaitForAlert("warning");
+      EXPECT_EQ(alert.title, "Warning");
+      EXPECT_EQ(alert.message, message);
+      EXPECT_EQ(alert.informative, "No decoder reads its format. The movie plays without sound.");
+      EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+      X().Key("Return");
+      ASSERT_TRUE(X().WaitUntil([] { return AlertOnScreen().title.empty(); }, "the warning gone"));
+      const WindowId window = X().WaitForWindow(PlayerTitle(file), tavrel::test::kWaitLimit).value_or(0);
+      ASSERT_NE(window, 0u);
+      // The window paints once the warning has gone from over it.
+      ShownFrame opened;
+      X().WaitUntil(
+          [&] {
+            opened = FrameShown(window, file, spec_, 0, 2, "");
+            return opened.frame == 0 && opened.rmse < 0.05;
+          },
+          "the first picture shown");
+      X().KeepScreenshot("opened");
+      EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
+      EXPECT_LT(opened.rmse, 0.05);
+      const QRect picture = PictureOnScreen(window, QSize(spec_.width, spec_.height), X().GrabScreen());
+      ASSERT_FALSE(picture.isEmpty());
+      EXPECT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
+      X().KeepScreenshot("playing");
+    }));
+  }
+
+  // In process: the alert that comes up, once drawn, its screen kept as `name`.
+  ShownAlert WaitForAlert(const std::string& name) {
+    ShownAlert alert;
+    X().WaitUntil(
+        [&] {
+          alert = AlertOnScreen();
+          return !alert.title.empty();
+        },
+        name + ": an alert", tavrel::test::kWaitLimit);
+    if (const auto window = X().WaitForWindow(alert.title))
+      X().WaitUntil([&] { return NotBlank(X().GrabWindow(*window)); }, name + ": the alert drawn");
+    X().KeepScreenshot(name);
+    return alert;
   }
 
   ClipSpec spec_ = SmallClip(4.0);
@@ -68,6 +129,24 @@ TEST_F(UndecodableTrackTest, PicturesBesideSoundWithoutADecoderPlay) {
   ASSERT_FALSE(picture.isEmpty());
   EXPECT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
   X().KeepScreenshot("playing");
+}
+
+// Sound tracks FFmpeg lists with no channels or none at all, beside H.264, in the application run in
+// this process: its warning names the track and its format, and once that is dismissed the pictures
+// show from the first and play.
+TEST_F(UndecodableTrackTest, MpegHSoundIsNamedInAWarningAndThePicturesPlay) {
+  ExpectWarningThenPictures(Patched("mhm1", {{"entry-type", "mp4a", "mhm1", "esds", "mhaC"}, {"sound-channels", "0"}}),
+                            "The audio track A (MPEG-H 3D Audio - 'mhm1') cannot be played.");
+}
+
+TEST_F(UndecodableTrackTest, IamfSoundIsNamedInAWarningAndThePicturesPlay) {
+  ExpectWarningThenPictures(Patched("iamf", {{"entry-type", "mp4a", "iamf", "esds", "iacb"}, {"sound-channels", "0"}}),
+                            "The audio track A ('iamf') cannot be played.");
+}
+
+TEST_F(UndecodableTrackTest, SoundWithoutADescriptionIsNamedInAWarningAndThePicturesPlay) {
+  ExpectWarningThenPictures(Patched("no-stsd", {{"no-sample-descriptions", "2"}}),
+                            "The audio track A (no format described) cannot be played.");
 }
 
 // VVC pictures beside AAC: the player says it cannot read the pictures, and once that is dismissed

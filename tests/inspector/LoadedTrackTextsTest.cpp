@@ -16,14 +16,17 @@
 #include "inspector/formatters/SFormatterSubtitleFormat.h"
 #include "inspector/formatters/SFormatterVideoFormat.h"
 #include "media/MediaFixtures.h"
+#include "media/presentation/SPresentation.h"
 #include "media/tracks/MoxAudioTrack.h"
 #include "media/tracks/MoxSubtitleTrack.h"
 #include "media/tracks/MoxVideoTrack.h"
+#include "mox/base/FourCC.h"
 #include "mox/format/VideoFormat.h"
 
 namespace {
 
 using namespace Zell;
+using Quillmarsh::Mox::FourCC;
 using tavrel::test::Format;
 using tavrel::test::LoadFixture;
 
@@ -54,6 +57,28 @@ TEST(LoadedTrackTextsTest, VideoAudioAndSubtitleTracksOfAQuickTimeFile) {
   std::shared_ptr<DObject> subtitles = asset->subtitleTracks().front();
   EXPECT_EQ(Format<SFormatterSubtitleFormat>(subtitles, "Format"), "3GPP Timed Text");
   EXPECT_EQ(Format<SFormatterShortSubtitleFormat>(subtitles, "Format"), "tx3g");
+}
+
+// ISO PCM names its sample size only in its configuration: the track's format name and the audio tab's
+// "Format" field, reached through the selection as the window binds it, give the size the file holds.
+TEST(LoadedTrackTextsTest, IsoPcmIsShownWithItsSampleSize) {
+  for (const auto& [file, name] : {std::pair<const char*, const char*>{"iso-pcm-s24le.mp4", "24-bit Signed Integer"},
+                                   {"iso-pcm-f64be.mp4", "64-bit Floating Point"}}) {
+    SCOPED_TRACE(file);
+    auto loaded = LoadFixture(file);
+    ASSERT_TRUE(loaded.reader);
+    std::shared_ptr<MoxAudioTrack> audio = loaded.asset->AudioTrackAtIndex(0);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->formatName(), name);
+    auto presentation = Zell::DCreate<SPresentation>();
+    presentation->asset = loaded.asset;
+    presentation->SecondaryAudioChanged({}, false);
+    ASSERT_TRUE(presentation->audioTrackController());
+    presentation->audioTrackController()->AddToSelection(presentation->audioTracks().front());
+    const std::string code = static_cast<uint32_t>(audio->format()) == FourCC("ipcm") ? "'ipcm'" : "'fpcm'";
+    EXPECT_EQ(Format<SFormatterAudioFormat>(presentation, "AudioTrackController.Selection.Format"),
+              std::string(name) + " - " + code);
+  }
 }
 
 }  // namespace

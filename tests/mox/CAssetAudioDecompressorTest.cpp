@@ -63,8 +63,9 @@ struct SeekCase {
 };
 
 // Decoded floats from a position on: at most `frames` audio frames, each sample's time checked to
-// follow the one before.
-std::vector<float> ReadFrom(CAssetAudioDecompressor& reader, int64_t from, int64_t frames, int channels) {
+// follow the one before; `starts` (when given) gets the time each sample starts at.
+std::vector<float> ReadFrom(CAssetAudioDecompressor& reader, int64_t from, int64_t frames, int channels,
+                            std::vector<int64_t>* starts = nullptr) {
   std::vector<float> out;
   int64_t next = from;
   while (int64_t(out.size()) < frames * channels) {
@@ -72,6 +73,7 @@ std::vector<float> ReadFrom(CAssetAudioDecompressor& reader, int64_t from, int64
     if (reader.ReadSample(*&sample) != kOK) break;
     EXPECT_EQ(sample->GetTime(), next) << "a gap or an overlap in the decoded samples";
     if (sample->GetTime() != next) break;
+    if (starts) starts->push_back(next);
     next += sample->GetPackets();
     RObject<CMediaSampleDataReference> data(sample->GetDataReference());
     CLockedDataReference lock(data.get());
@@ -101,7 +103,8 @@ float Difference(const std::vector<float>& run, const std::vector<float>& straig
 class SampleExactSeek : public testing::TestWithParam<SeekCase> {};
 
 // A straight decode gives the ffmpeg command's samples, and a seek to any sample gives the straight
-// decode's samples from that sample on.
+// decode's samples from that sample on: at a few hand-picked samples, and at a few hundred around the
+// frames' starts and spread over the whole track.
 TEST_P(SampleExactSeek, SeekGivesTheStraightDecodesSamples) {
   const SeekCase& c = GetParam();
   RObject<CAssetReader2> asset = tavrel::test::OpenFixture(c.file);
@@ -112,7 +115,8 @@ TEST_P(SampleExactSeek, SeekGivesTheStraightDecodesSamples) {
   RObject<CAudioProperties> props(reader->GetProperties());
   const int channels = props->GetChannels();
   ASSERT_EQ(reader->Begin(), kOK);
-  const std::vector<float> straight = ReadFrom(*reader, 0, INT32_MAX, channels);
+  std::vector<int64_t> starts;
+  const std::vector<float> straight = ReadFrom(*reader, 0, INT32_MAX, channels, &starts);
   const std::vector<float> reference = ReadReference(tavrel::test::FixturePath(std::string(c.file) + ".f32"));
   // The ffmpeg command keeps what follows the end of an edit list (the encoder's padding) in the last
   // frame; the track ends where its edit ends.
@@ -126,10 +130,24 @@ TEST_P(SampleExactSeek, SeekGivesTheStraightDecodesSamples) {
   const int64_t length = int64_t(straight.size()) / channels;
   std::vector<int64_t> targets = {1, 479, 1023, 1024, 1025, 1151, 1152, 4096, 12345, 47999, 48000, length - 700};
   uint64_t state = 21;
-  for (int i = 0; i < 12; ++i) {
+  const auto random = [&state](uint64_t below) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
-    targets.push_back(int64_t((state >> 33) % uint64_t(length - 1)));
+    return int64_t((state >> 33) % below);
+  };
+  for (int i = 0; i < 12; ++i) targets.push_back(random(uint64_t(length - 1)));
+  // Many more: around the start of each decoded frame (one sample before, on it, one after, in turn),
+  // and one sample at random in each 128th of the track, visited in a shuffled order so that seeks go
+  // back as often as forward.
+  std::vector<int64_t> many;
+  for (size_t k = 1; k < starts.size(); ++k) many.push_back(starts[k] + int64_t(k % 3) - 1);
+  constexpr int kStrata = 128;
+  for (int i = 0; i < kStrata; ++i) {
+    const int64_t from = length * i / kStrata, to = length * (i + 1) / kStrata;
+    if (to > from) many.push_back(from + random(uint64_t(to - from)));
   }
+  for (size_t i = many.size(); i > 1; --i) std::swap(many[i - 1], many[size_t(random(i))]);
+  ASSERT_GE(many.size(), size_t(kStrata + 20)) << "the decode's frames: " << starts.size();
+  targets.insert(targets.end(), many.begin(), many.end());
   targets.push_back(0);  // back to the start after seeks
   targets.erase(std::remove_if(targets.begin(), targets.end(), [&](int64_t t) { return t >= length; }), targets.end());
   std::string missed;

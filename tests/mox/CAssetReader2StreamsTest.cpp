@@ -358,6 +358,26 @@ TEST(VideoDuration, ALastSampleWithoutDurationEndsWhereTheMediaHeaderSays) {
   EXPECT_EQ(times, (std::vector<int64_t>{0, 1774}));
 }
 
+// An edit that starts into the media after frames none of which is a sync frame, and keeps the media's
+// length, runs past the media's end (ffprobe: 2.336 s): the track ends where its last frame does as the
+// sample table dates it, 2.002 s into the movie, and so do its decoded frames.
+TEST(VideoDuration, AnEditPastTheMediaEndsWhereItsLastFrameDoes) {
+  ASSERT_NEAR(std::stod(Probed("edit-no-sync-before.mp4", "v:0", "stream=duration")), 2.336, 0.001);
+  RObject<CAssetReader2> asset = OpenFixture("edit-no-sync-before.mp4");
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  RObject<CVideoIndexer> video(asset->GetVideoIndexer(0));
+  ASSERT_TRUE(video);
+  EXPECT_NEAR(Seconds(*video), 60 * 1001 / 30000.0, 0.0001);
+  RObject<CAssetVideoDecompressor> pictures(asset->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(pictures);
+  ASSERT_EQ(pictures->Begin(), kOK);
+  int64_t end = 0;
+  for (RObject<CVideoSample> s; pictures->ReadSample(*&s) == kOK; s.SafeRelease())
+    end = s->GetTime() + s->GetDuration();
+  EXPECT_EQ(end, video->GetDuration());
+}
+
 // A fragmented Opus movie keeps its track's language as the plain one does (ffprobe's).
 TEST(FragmentedMovie, KeepsTheTracksLanguage) {
   for (const char* file : {"opus-language.mp4", "opus-language-frag.mp4"}) {

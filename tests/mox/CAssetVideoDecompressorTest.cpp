@@ -58,6 +58,23 @@ std::map<int64_t, uint64_t> StraightDecode(CAssetVideoDecompressor* reader) {
   return sums;
 }
 
+// Reads on from the frame just read: the next `count` frames of the straight decode (all that are left
+// when fewer are), each with its picture, then the end.
+void ExpectReadingOn(CAssetVideoDecompressor* reader, const std::map<int64_t, uint64_t>& sums, int64_t read,
+                     size_t count, const char* how) {
+  auto next = sums.upper_bound(read);
+  for (size_t i = 0; i < count && next != sums.end(); ++i, ++next) {
+    RObject<CVideoSample> s;
+    ASSERT_EQ(reader->ReadSample(*&s), kOK) << how << ": frame " << next->first << " after " << read;
+    ASSERT_EQ(s->GetTime(), next->first) << how << ": after " << read;
+    RObject<CMediaSampleDataReference> data(s->GetDataReference());
+    EXPECT_EQ(MoxTest::PictureChecksum(data.get()), next->second) << how << ": frame " << next->first;
+  }
+  if (next != sums.end()) return;
+  RObject<CVideoSample> s;
+  EXPECT_EQ(reader->ReadSample(*&s), kEndOfData) << how << ": after the last frame";
+}
+
 // The frame holding a time: the last one that starts at or before it (the first before that).
 std::map<int64_t, uint64_t>::const_iterator FrameAt(const std::map<int64_t, uint64_t>& sums, int64_t t) {
   auto it = sums.upper_bound(t);
@@ -243,18 +260,19 @@ struct EveryFrameCase {
   const char* name;
   const char* fixture;
   std::vector<size_t> named;  // frames (by number in the straight decode) sought first
+  size_t minFrames = 41;      // the straight decode gives at least this many frames
 };
 
 class EveryFrameSeek : public ::testing::TestWithParam<EveryFrameCase> {};
 
 // The start and the middle of every frame, the named ones first and then all in a scrambled order, each
 // reached from the other half of the file: the frame holding the target, with the straight decode's
-// picture.
+// picture, and the frames after it read on.
 TEST_P(EveryFrameSeek, ShowsTheFrameHoldingEachTarget) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun({"", GetParam().fixture, 0});
   ASSERT_TRUE(reader);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
-  ASSERT_GT(sums.size(), 40u);
+  ASSERT_GE(sums.size(), GetParam().minFrames);
   std::vector<int64_t> starts;
   for (const auto& [time, sum] : sums) starts.push_back(time);
   std::vector<size_t> order = GetParam().named;
@@ -269,6 +287,7 @@ TEST_P(EveryFrameSeek, ShowsTheFrameHoldingEachTarget) {
     ExpectFrameAt(reader.get(), sums, starts[(k + starts.size() / 2) % starts.size()], "away");
     ExpectFrameAt(reader.get(), sums, starts[k], ("start of frame " + std::to_string(k)).c_str());
     ExpectFrameAt(reader.get(), sums, (starts[k] + end) / 2, ("middle of frame " + std::to_string(k)).c_str());
+    ExpectReadingOn(reader.get(), sums, starts[k], 4, ("on from frame " + std::to_string(k)).c_str());
     if (HasFailure()) return;
   }
 }
@@ -283,6 +302,33 @@ INSTANTIATE_TEST_SUITE_P(
                       EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}},
                       EveryFrameCase{"Mp4UnannouncedFragments", "seek-frag-unannounced.mp4", {11, 12, 74}},
                       EveryFrameCase{"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", {0, 1, 59}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class LastGroupSeek : public ::testing::TestWithParam<EveryFrameCase> {};
+
+// Back from the end (as after playing to it) to each of the last frames, then reading on: every frame
+// to the end comes with the straight decode's picture, also those the decoder gives only when it starts
+// before the last group's key frame.
+TEST_P(LastGroupSeek, ReadsOnToTheEnd) {
+  RObject<CAssetVideoDecompressor> reader = OpenBegun({"", GetParam().fixture, 0});
+  ASSERT_TRUE(reader);
+  const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
+  ASSERT_GE(sums.size(), GetParam().minFrames);
+  for (size_t back = 1; back <= 6; ++back) {
+    const int64_t start = std::prev(sums.end(), long(back))->first;
+    const std::string how = "back to frame " + std::to_string(sums.size() - back);
+    ExpectFrameAt(reader.get(), sums, start, how.c_str());
+    ExpectReadingOn(reader.get(), sums, start, sums.size(), how.c_str());
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LastGroupSeek,
+    ::testing::Values(EveryFrameCase{"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", {}},
+                      EveryFrameCase{"Mp4TwelveFramesInOpenGopsWithAnEditList", "seek-iibbibb-edit.mp4", {}, 12},
+                      EveryFrameCase{"TransportStreamHevcOpenGop", "seek-hevc.ts", {}},
+                      EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The reader decodes on frame threads with non-reference frames before a target skipped: its straight

@@ -260,6 +260,72 @@ TEST_F(PulseLoading, UnreadableVideoAlertsAndTheAudioPlaysToTheEnd) {
   EXPECT_EQ(finished, 1);
 }
 
+// A sound track without a decoder beside H.264: one warning names it with its format, the pictures
+// load, a reload (an edit-mode change) does not warn again, and the pictures play.
+struct SoundWithoutDecoderRow {
+  const char* name;
+  const char* file;
+  const char* message;
+};
+
+class SoundWithoutDecoder : public PulseLoading, public ::testing::WithParamInterface<SoundWithoutDecoderRow> {};
+
+TEST_P(SoundWithoutDecoder, IsNamedOnceAndThePicturesLoad) {
+  ShownFile file(GetParam().file);
+  ASSERT_TRUE(file.Opened());
+  ASSERT_EQ(file.presentation->audioTracks().size(), 1u);
+  LoadingRig rig;
+  rig.Load(file.presentation);
+  ASSERT_EQ(rig.player->alerts.size(), 1u);
+  EXPECT_EQ(rig.player->alerts[0].kind, "warning");
+  EXPECT_EQ(rig.player->alerts[0].message, GetParam().message);
+  EXPECT_EQ(rig.player->alerts[0].informative, "No decoder reads its format. The movie plays without sound.");
+  EXPECT_TRUE(rig.player->CurrentVideoReader());
+  EXPECT_FALSE(rig.player->CurrentAudioReader());
+  rig.Load(file.presentation);
+  EXPECT_EQ(rig.player->alerts.size(), 1u);
+  ASSERT_TRUE(rig.player->CurrentVideoReader());
+
+  // The pictures play on the clock.
+  rig.player->TransportModel()->durationTicks = file.presentation->durationTicks();
+  rig.player->Run(1.0);
+  ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (rig.player->tracker->tracking) rig.player->tracker->InvokeCallbacks();
+        return rig.player->TransportModel()->positionTicks() >= 5'000'000;
+      },
+      kWaitLimit))
+      << "the pictures did not move on with the clock";
+  EXPECT_GT(rig.surface->drawn.size(), 1u);
+}
+
+// Two such tracks, of two files: one warning names both.
+TEST_F(PulseLoading, TwoSoundTracksWithoutADecoderAreNamedInOneWarning) {
+  ShownFile file("undecodable-mhm1.mp4");
+  const LoadedAsset second = LoadFixture("undecodable-iamf.mp4");
+  ASSERT_TRUE(file.Opened() && second.reader);
+  file.presentation->SecondaryAudioChanged({second.asset}, false);
+  ASSERT_EQ(file.presentation->audioTracks().size(), 2u);
+  LoadingRig rig;
+  rig.Load(file.presentation);
+  ASSERT_EQ(rig.player->alerts.size(), 1u);
+  EXPECT_EQ(rig.player->alerts[0].message,
+            "The audio tracks A (MPEG-H 3D Audio - 'mhm1') and B ('iamf') cannot be played.");
+  EXPECT_EQ(rig.player->alerts[0].informative, "No decoder reads their formats. The movie plays without sound.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SoundWithoutDecoder,
+    ::testing::Values(
+        SoundWithoutDecoderRow{"MpegH", "undecodable-mhm1.mp4",
+                               "The audio track A (MPEG-H 3D Audio - 'mhm1') cannot be played."},
+        SoundWithoutDecoderRow{"Iamf", "undecodable-iamf.mp4", "The audio track A ('iamf') cannot be played."},
+        SoundWithoutDecoderRow{"NoDescription", "undecodable-no-stsd.mp4",
+                               "The audio track A (no format described) cannot be played."},
+        SoundWithoutDecoderRow{"Ac4", "undecodable-ac4.mp4", "The audio track A ('ac-4') cannot be played."}),
+    [](const ::testing::TestParamInfo<SoundWithoutDecoderRow>& info) { return std::string(info.param.name); });
+
 // ---- Playing to the end on a sink that runs like a sound card ----
 
 class PulsePlaying : public PulseLoading {

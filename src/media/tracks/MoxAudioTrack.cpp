@@ -184,7 +184,10 @@ void MoxAudioTrack::FormatChanged() {
   const uint32_t code = static_cast<uint32_t>(format());
   const uint32_t canonical = AudioFormat::GetCanonicalFormat(code);
   const uint32_t categorical = AudioFormat::GetCategoricalFormat(code);
-  const char* name = code != 0 ? AudioFormat::GetName(code) : nullptr;
+  // A code that names no sample size of its own (ISO PCM's 'ipcm' and 'fpcm') is named with the size the
+  // track's description gives.
+  const MoxPtr<CAudioProperties> described = code != 0 ? IndexerAudioProperties() : MoxPtr<CAudioProperties>();
+  const char* name = code != 0 ? AudioFormat::GetName(code, described ? described->GetBitsPerSample() : 0) : nullptr;
   WriteDerived(canonicalFormat, canonical);
   WriteDerived(categoricalFormat, categorical);
   WriteDerived(isFormatLPCM, canonical == static_cast<uint32_t>(MoxAudioFormat::LinearPCM));

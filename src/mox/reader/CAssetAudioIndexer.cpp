@@ -157,6 +157,8 @@ CAudioProperties* CAssetAudioIndexer::GetProperties() const { return AddRef(impl
 
 const AVCodecParameters* CAssetAudioIndexer::GetCodecParameters() const { return impl_->demuxer.Stream()->codecpar; }
 
+bool CAssetAudioIndexer::IsIndexFinished() const { return impl_->source.IndexingFinished(); }
+
 bool CAssetAudioIndexer::IsType(uint32_t type) const noexcept {
   return type == kType || CAssetAudioReader::IsType(type);
 }

@@ -15,6 +15,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -25,6 +26,7 @@ extern "C" {
 #include "mox/internal/CleanAperture.h"
 #include "mox/internal/FrameTimeCode.h"
 #include "mox/internal/HeaderIndex.h"
+#include "mox/internal/LastSampleDurations.h"
 #include "mox/internal/QuickTimeBoxes.h"
 #include "mox/internal/SafeInput.h"
 #include "mox/internal/StreamCodes.h"
@@ -51,6 +53,13 @@ struct Track {
   long long scale = 0;        // the track's units per second
   int64_t frameDuration = 0;  // video: the duration of a packet that carries none
   int64_t declaredEnd = -1;   // video in MP4/QuickTime: the media header's length, in track units
+  // Video in MP4/QuickTime: the decoding time of the stream's last sample and the duration its sample
+  // table gives it (0: none), in the stream's time base.
+  int64_t lastDts = AV_NOPTS_VALUE;
+  int64_t lastDuration = 0;
+  // Sound: the samples its decoder drops from the first packet, as the packet says (an edit list that
+  // starts inside it), when the open read it.
+  int64_t leadingSkip = 0;
   std::shared_ptr<MediaIndex> index;
 };
 
@@ -60,10 +69,15 @@ struct PacketInfo {
   int64_t pts = AV_NOPTS_VALUE, dts = AV_NOPTS_VALUE, duration = 0, position = -1;
   int size = 0;
   int flags = 0;
+  int64_t skip = 0;  // sound: samples the decoder drops from its start
 };
 
 PacketInfo InfoOf(const AVPacket& p) {
-  return PacketInfo{p.stream_index, p.pts, p.dts, p.duration, p.pos, p.size, p.flags};
+  PacketInfo info{p.stream_index, p.pts, p.dts, p.duration, p.pos, p.size, p.flags};
+  size_t size = 0;
+  if (const uint8_t* skip = av_packet_get_side_data(&p, AV_PKT_DATA_SKIP_SAMPLES, &size); skip && size >= 4)
+    info.skip = int64_t(AV_RL32(skip));
+  return info;
 }
 
 // The first packets of the file, until every video stream has given the packets its timing is taken
@@ -92,6 +106,13 @@ FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& vide
     wanted[size_t(i)] = Av::kTimingPackets;
     ++streams;
   }
+  // And the first packet of each sound stream, which says what its decoder drops from its start.
+  for (unsigned i = 0; i < ctx->nb_streams; ++i)
+    if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && ctx->streams[i]->discard != AVDISCARD_ALL &&
+        wanted[i] == 0) {
+      wanted[i] = 1;
+      ++streams;
+    }
   Av::PacketPtr packet(av_packet_alloc());
   if (!packet) return out;
   std::unique_ptr<Av::qt::File> file;
@@ -328,7 +349,11 @@ void CAssetReader2::State::AppendPacket(const Track& t, const PacketInfo& packet
   if (entry.pts == AV_NOPTS_VALUE) entry.pts = entry.dts;
   if (entry.dts == AV_NOPTS_VALUE) entry.dts = entry.pts;
   if (entry.pts == AV_NOPTS_VALUE) return;
-  const int64_t d = ToTrackDuration(t, packet.duration);
+  int64_t duration = packet.duration;
+  // FFmpeg makes the last sample of a track without composition offsets last to the end of its edit,
+  // also where the edit runs past the media: the sample table says how long it lasts.
+  if (t.lastDuration > 0 && packet.dts == t.lastDts && duration > t.lastDuration) duration = t.lastDuration;
+  const int64_t d = ToTrackDuration(t, duration);
   entry.duration = static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
   if (entry.duration == 0 && t.frameDuration > 0) entry.duration = static_cast<int32_t>(t.frameDuration);
   entry.size = packet.size;
@@ -423,6 +448,7 @@ struct OpenedFile {
   std::vector<Av::TrackCleanAperture> apertures;
   std::vector<Av::TimeCodeTrack> timeCodeTracks;
   std::vector<Av::TrackChannelLabels> channelLabels;
+  std::vector<Av::TrackLastSampleDuration> lastDurations;
   std::vector<Av::VideoTiming> timing;            // by stream number: of the first packets the open read
   const Av::AudioLayoutProbe* layouts = nullptr;  // the sound streams' first decoded frames
   RObject<CContainerReader> container;
@@ -490,6 +516,12 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   t.scale = timing.scale;
   t.frameDuration = timing.frameDuration;
   if (quickTime && st->duration != AV_NOPTS_VALUE && st->duration > 0) t.declaredEnd = ToTrackDuration(t, st->duration);
+  if (const int entries = avformat_index_get_entries_count(st); quickTime && entries > 0) {
+    for (const Av::TrackLastSampleDuration& l : lastDurations)
+      if (l.trackId == uint32_t(st->id)) t.lastDuration = l.duration;
+    if (const AVIndexEntry* last = avformat_index_get_entry(const_cast<AVStream*>(st), entries - 1))
+      t.lastDts = last->timestamp;
+  }
   const int64_t frameDuration = timing.frameDuration;
   RObject<CVideoProperties> p(new CVideoProperties);
   if (!p) return kErrOutOfMemory;
@@ -634,6 +666,8 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   }
   indexer->SetDecoderStatus(decoder);
   indexer->SetStreamStart(t.start);
+  if (t.leadingSkip > 0 && par->sample_rate > 0)
+    indexer->SetLeadingSkip(av_rescale(t.leadingSkip, t.scale, par->sample_rate));
   audio.push_back(std::move(indexer));
   tracks.push_back(std::move(t));
   return kOK;
@@ -744,6 +778,7 @@ Status CAssetReader2::Open(CString* path) noexcept {
       file.apertures = Av::ReadCleanApertures(file.path);
       file.timeCodeTracks = Av::ReadTimeCodeTracks(file.path);
       file.channelLabels = Av::ReadChannelLabels(file.path);
+      file.lastDurations = Av::ReadLastSampleDurations(file.path);
     }
     // The streams that may become tracks. Their index comes from the header where it holds the whole
     // sample table; else the file is read through (in large blocks).
@@ -799,6 +834,12 @@ Status CAssetReader2::Open(CString* path) noexcept {
       t.timeBase = st->time_base;
       if (t.timeBase.num <= 0 || t.timeBase.den <= 0) continue;
       t.start = starts[i] != AV_NOPTS_VALUE ? starts[i] : 0;
+      // A first packet the index keeps (a discarded one, wholly before the edit, takes its skip with it).
+      for (const PacketInfo& p : first.packets)
+        if (p.stream == int(i)) {
+          if (!(p.flags & AV_PKT_FLAG_DISCARD)) t.leadingSkip = p.skip;
+          break;
+        }
       // Data, time-code and attachment streams are no media.
       Status added = kOK;
       const AVMediaType type = st->codecpar->codec_type;

@@ -67,6 +67,8 @@ struct CAssetVideoDecompressor::Impl {
   bool timeCodes = false;                            // samples carry their time code (ReadMetadata)
   bool resync = false;        // turned forward after reading backwards: the decoder stands elsewhere
   bool matrixApplied = true;  // pictures come turned as the track's display matrix shows them
+  bool seekedRun = false;     // the decoder started at a key frame a seek found, not at the start
+  int64_t recovered = -1;     // the lost picture decoded again since the last seek (RecoverLostEnd)
 
   // How the pictures handed out are turned from the stored ones.
   DisplayOrientation Turn() const {
@@ -255,7 +257,39 @@ struct CAssetVideoDecompressor::Impl {
     return false;
   }
 
-  Status SeekExact(int64_t t) {
+  // The earliest picture the index lists after `after` among the stream's last ones: where a drain
+  // ends before it.
+  bool LostAfter(int64_t after, int64_t& lost) const {
+    const MediaIndex* index = source.index.get();
+    if (!index || decoder.DecodeTimesOnly()) return false;
+    lost = INT64_MAX;
+    MediaIndexEntry e;
+    for (size_t i = index->GetCount(), n = 0; i-- > 0 && n < kLastEntries && index->GetEntry(i, e); ++n)
+      if (e.pts > after) lost = std::min(lost, e.pts);
+    return lost != INT64_MAX;
+  }
+
+  // Started at an open GOP's key frame, FFmpeg's H.264 decoder drops at the end of the stream the
+  // pictures it decoded after that key frame but before it gave it out (it never counts them as
+  // recovered), which a decode from further back gives. A forward decode that drained short of the
+  // last pictures the index lists seeks to the first one missing, which lands on the same key frame
+  // and then starts further back once; true when a picture after the last one read is queued.
+  bool RecoverLostEnd() {
+    int64_t lost = 0;
+    const int64_t last = where.lastDecoded;
+    if (!seekedRun || direction < 0 || !where.atEnd || !LostAfter(last, lost) || lost == recovered) return false;
+    recovered = lost;
+    // A seek from a key frame: not a decode on, nor the frame read last again.
+    Decoded read = std::move(shown);
+    resync = true;
+    const Status st = SeekExact(lost, 2);
+    resync = false;
+    shown = std::move(read);
+    while (!queue.empty() && queue.front().time <= last) queue.pop_front();
+    return st == kOK && !queue.empty();
+  }
+
+  Status SeekExact(int64_t t, int attempts = kSeekAttempts) {
     const int64_t fd = FrameDuration();
     // Reading on inside what is decoded: queued frames that end before t go.
     if (!resync) {
@@ -269,7 +303,7 @@ struct CAssetVideoDecompressor::Impl {
     if (direction < 0 && (TakeBehind(t) || TakePrefetched(t))) return kOK;
     // Reading on: decode forward from where the decoder stands (the last queued frame is the earliest
     // that may hold t).
-    if (!resync && !where.atEnd && where.lastDecoded >= 0 && t > where.lastDecoded &&
+    if (!resync && !where.atEnd && where.lastDecoded >= 0 && t >= where.lastDecoded &&
         t < where.lastDecoded + kShortHopFrames * fd) {
       Decoded from;
       if (!queue.empty()) from = std::move(queue.back());
@@ -282,13 +316,14 @@ struct CAssetVideoDecompressor::Impl {
     int64_t backoff = 0;
     Status st = kOK;
     bool dropping = true;
-    for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
       const int64_t from = t - backoff > 0 ? t - backoff : 0;
       queue.clear();
       ClearBehind();
       where.lastDecoded = -1;
       where.atEnd = false;
       st = decoder.SeekTo(clock.ToPts(from), from == 0);
+      seekedRun = from != 0;
       if (st != kOK) break;  // decoding on from where the demuxer stands would give the wrong frames
       // Backwards, the frames just before the target are wanted too (they are read next).
       const int64_t wanted = direction < 0 ? t - int64_t(kBehindFrames) * fd : t;
@@ -463,6 +498,7 @@ Status CAssetVideoDecompressor::SetDecoderThreads(int32_t threads) {
   // decoded for its format is then the first) and the next read seeks to its position.
   if (st == kOK) st = m.decoder.SeekTo(m.clock.ToPts(0), true);
   m.where = {};
+  m.seekedRun = false;
   m.resync = true;
   return st;
 }
@@ -498,6 +534,7 @@ Status CAssetVideoDecompressor::OnEnd() {
 Status CAssetVideoDecompressor::OnSeek(int64_t time, bool) {
   Impl& m = *impl_;
   m.resync = false;
+  m.recovered = -1;
   m.sequentialReads = 0;
   m.ahead.Drop();
   const int64_t end = m.EndTime();
@@ -521,8 +558,10 @@ Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
   if (m.queue.empty()) {
     Decoded d;
     Status st = m.DecodeOne(d);
-    if (st != kOK) return st;
-    m.queue.push_back(std::move(d));
+    if (st == kOK)
+      m.queue.push_back(std::move(d));
+    else if (st != kEndOfData || !m.RecoverLostEnd())
+      return st;
   }
   Decoded& d = m.queue.front();
   if (!m.IndexingFinished() && d.time >= m.EndTime()) return kNotYetAvailable;
@@ -554,6 +593,7 @@ Status CAssetVideoDecompressor::OnReadSample(CVideoSample*& out) {
   int64_t next = time + fd;
   if (m.direction > 0) {
     if (m.queue.empty()) m.DecodeNextAfter(time);
+    if (m.queue.empty()) m.RecoverLostEnd();
     if (!m.queue.empty() && m.queue.front().time > time) next = m.queue.front().time;
   }
   sample->SetTime(time);

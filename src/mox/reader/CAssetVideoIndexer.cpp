@@ -126,6 +126,8 @@ Status CAssetVideoIndexer::SetDirection(int32_t direction) { return direction ==
 
 const AVCodecParameters* CAssetVideoIndexer::GetCodecParameters() const { return impl_->demuxer.Stream()->codecpar; }
 
+bool CAssetVideoIndexer::IsIndexFinished() const { return impl_->source.IndexingFinished(); }
+
 bool CAssetVideoIndexer::IsType(uint32_t type) const noexcept {
   return type == kType || CAssetVideoReader::IsType(type);
 }

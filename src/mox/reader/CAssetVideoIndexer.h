@@ -44,6 +44,8 @@ class CAssetVideoIndexer : public CAssetVideoReader {
 
   // The stream's codec parameters, for a writer that copies the data (borrowed; the reader's lifetime).
   const AVCodecParameters* GetCodecParameters() const;
+  // Whether the asset reader has indexed the whole track, so that GetEndTime is the track's end.
+  bool IsIndexFinished() const;
 
   struct Impl;
 

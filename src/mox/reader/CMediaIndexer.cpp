@@ -13,7 +13,7 @@ CMediaIndexer::CMediaIndexer(uint32_t type, CMediaProperties* properties, std::s
 int64_t CMediaIndexer::GetDuration() const noexcept {
   if (index_ && index_->GetCount() > 0) {
     const int64_t start = index_->GetStartTime();
-    const int64_t indexed = index_->GetEndTime() - (sparse_ ? std::min<int64_t>(start, 0) : start);
+    const int64_t indexed = index_->GetEndTime() - (sparse_ ? std::min<int64_t>(start, 0) : start + leadingSkip_);
     // While indexing runs the container's figure is the better estimate.
     if (index_->IsFinished() || !properties_ || indexed > properties_->GetDuration()) return indexed;
   } else if (index_ && index_->IsFinished()) {
@@ -26,7 +26,7 @@ int64_t CMediaIndexer::GetEndTime() const noexcept {
   const int64_t duration = GetDuration();
   // A sparse track's duration already counts from its time 0.
   if (!index_ || index_->GetCount() == 0 || sparse_) return duration;
-  const int64_t start = index_->GetStartTime();
+  const int64_t start = index_->GetStartTime() + leadingSkip_;
   return start > 0 && duration <= INT64_MAX - start ? start + duration : duration;
 }
 

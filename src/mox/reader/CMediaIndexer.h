@@ -38,6 +38,9 @@ class CMediaIndexer : public CObject {
   int64_t GetStreamStart() const noexcept { return streamStart_; }
   // Set once by the asset reader before the indexer is handed out.
   void SetStreamStart(int64_t start) noexcept { streamStart_ = start; }
+  // Sound: the track units its decoder drops from the start of the first sample (an edit list that
+  // starts inside it). The track lasts from the first sample decoded; set once, like the start.
+  void SetLeadingSkip(int64_t skip) noexcept { leadingSkip_ = skip > 0 ? skip : 0; }
   int64_t GetIndexedSampleCount() const noexcept { return index_ ? int64_t(index_->GetCount()) : 0; }
   // kOK when the track's codec can be decoded; kErrUnsupported for a track that is listed, described
   // and passed through, but for whose codec there is no decoder (its decoding readers are not made).
@@ -61,6 +64,7 @@ class CMediaIndexer : public CObject {
   int32_t streamIndex_;
   Status decoderStatus_ = kOK;  // set by the asset reader before the indexer is handed out
   int64_t streamStart_ = 0;
+  int64_t leadingSkip_ = 0;
   bool sparse_ = false;  // samples only where there is something to show (subtitles)
 };
 

@@ -65,6 +65,8 @@ struct Segment {
 };
 
 struct TranscodedTrack {
+  // No source start yet (a source's times may lie before 0: samples its edit list hides).
+  static constexpr int64_t kNotStarted = INT64_MIN;
   bool video = false;
   bool pass = false;  // compressed data copied unchanged
   RObject<CAssetVideoReader> videoReader;
@@ -80,13 +82,14 @@ struct TranscodedTrack {
   long long scale = 0;
   int64_t frameDuration = 0;  // video: the source's frame grid (segments snap to it)
   std::vector<Segment> segments;
-  size_t segment = 0;           // the one being copied
-  int64_t base = 0;             // movie time where the current segment starts
-  int64_t sourceStart = -1;     // pass-through: source time the current segment starts at (its key frame)
-  int64_t position = 0;         // movie time written so far (end of the last sample)
-  int64_t lastDts = INT64_MIN;  // pass-through: keeps decoding times increasing across segments
+  size_t segment = 0;                 // the one being copied
+  int64_t base = 0;                   // movie time where the current segment starts
+  int64_t sourceStart = kNotStarted;  // pass-through: source time the current segment starts at (its key frame)
+  int64_t position = 0;               // movie time written so far (end of the last sample)
+  int64_t lastDts = INT64_MIN;        // pass-through: keeps decoding times increasing across segments
   uint32_t inCode = 0;
-  bool seekPending = false;  // the reader still has to reach the current segment's start
+  RObject<CMediaSample> held;  // read, waiting for the reader's index to reach it
+  bool seekPending = false;    // the reader still has to reach the current segment's start
   bool done = false;
 
   CMediaReader* Reader() const {
@@ -168,9 +171,25 @@ struct CAssetTranscoder::Impl {
   // One segment of compressed data: cut at its frames through the movie's edit list.
   static bool Exact(const TranscodedTrack& t) { return t.pass && t.segments.size() == 1; }
 
+  // A whole track copied ends where the reader's index does: for a source whose edit list ends before
+  // its samples do, that hides the samples after it. The end is known once the index has passed the
+  // sample at `at` or is complete; until then the sample waits.
+  static bool OpenEnded(const TranscodedTrack& t) { return Exact(t) && t.segments.front().end == INT64_MAX; }
+  static Status EndOfIndex(TranscodedTrack& t, int64_t at) {
+    const CMediaReader* reader = t.Reader();
+    const int64_t end = reader->GetEndTime();
+    if (at < end) return kOK;
+    const bool finished = t.video ? static_cast<const CAssetVideoIndexer*>(reader)->IsIndexFinished()
+                                  : static_cast<const CAssetAudioIndexer*>(reader)->IsIndexFinished();
+    if (!finished) return kNotYetAvailable;
+    if (end > 0 && end < INT64_MAX / 2) t.segments.front().end = end;
+    return kOK;
+  }
+
   Status Finish(TranscodedTrack& t) {
     t.done = true;
-    if (Exact(t) && t.video && t.segments.front().end != INT64_MAX)
+    // Cut exactly, sound too ends where the segment does, inside the packet that crosses its end.
+    if (Exact(t) && t.segments.front().end != INT64_MAX)
       t.muxer->SetShownDuration(t.slot, t.segments.front().end - t.segments.front().start);
     return t.pass ? kOK : Encode(t, nullptr);
   }
@@ -340,7 +359,7 @@ struct CAssetTranscoder::Impl {
   // The current segment begins here: its movie time, and the reader's way to its start.
   void StartSegment(TranscodedTrack& t) {
     t.base = t.position;
-    t.sourceStart = -1;
+    t.sourceStart = TranscodedTrack::kNotStarted;
     t.seekPending = !(t.segment == 0 && t.Current().start == 0);
   }
 
@@ -363,7 +382,7 @@ struct CAssetTranscoder::Impl {
     const bool exact = Exact(t);
     // Reordered frames after the end that no earlier picture needs stop here.
     if (exact && t.video ? s->GetDecodeTime() >= seg.end : time >= seg.end) return kOK;
-    if (t.sourceStart < 0) {
+    if (t.sourceStart == TranscodedTrack::kNotStarted) {
       if (t.video && !s->IsKeyFrame()) return kOK;
       if (!t.video && time + s->GetDuration() <= seg.start) return kOK;
       t.sourceStart = time;
@@ -466,19 +485,28 @@ struct CAssetTranscoder::Impl {
       if (st != kOK) return st;
       return kOK;
     }
-    RObject<CMediaSample> sample;
-    Status st;
-    if (t.video) {
-      CVideoSample* v = nullptr;
-      st = t.videoReader->ReadSample(v);
-      sample.Adopt(v);
-    } else {
-      CAudioSample* a = nullptr;
-      st = t.audioReader->ReadSample(a);
-      sample.Adopt(a);
+    RObject<CMediaSample> sample = std::move(t.held);
+    Status st = kOK;
+    if (!sample) {
+      if (t.video) {
+        CVideoSample* v = nullptr;
+        st = t.videoReader->ReadSample(v);
+        sample.Adopt(v);
+      } else {
+        CAudioSample* a = nullptr;
+        st = t.audioReader->ReadSample(a);
+        sample.Adopt(a);
+      }
     }
-    if (st == kEndOfData || (st == kOK && !sample)) return NextSegment(t);
+    if (st == kEndOfData || (st == kOK && !sample)) {
+      if (OpenEnded(t) && EndOfIndex(t, INT64_MAX / 2) == kNotYetAvailable) return kNotYetAvailable;
+      return NextSegment(t);
+    }
     if (st != kOK) return st;
+    if (OpenEnded(t) && EndOfIndex(t, t.video ? sample->GetDecodeTime() : sample->GetTime()) == kNotYetAvailable) {
+      t.held = std::move(sample);
+      return kNotYetAvailable;
+    }
     const Segment& seg = t.Current();
     // Compressed video comes in decoding order: only a key frame past the end closes the segment, or,
     // cut exactly, the first sample decoded after it (every picture shown before the end is decoded
