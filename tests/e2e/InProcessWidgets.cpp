@@ -53,17 +53,6 @@ QPoint MenuTitleOnScreen(const std::string& title, const std::string& windowSuff
   });
 }
 
-QPoint OpenMenuEntryOnScreen(const std::string& entry) {
-  return InProcessApplication::OnMain([entry] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return QPoint();
-    for (QAction* action : menu->actions())
-      if (!action->isSeparator() && action->text().toStdString() == entry)
-        return menu->mapToGlobal(menu->actionGeometry(action).center());
-    return QPoint();
-  });
-}
-
 QRect ButtonOnScreen(const std::string& windowTitle, const std::string& text, int* hint) {
   const auto [rect, width] = InProcessApplication::OnMain([windowTitle, text] {
     QWidget* window = ShownWindow(windowTitle, false);
@@ -146,7 +135,7 @@ QPoint OpenMenuEntryOnScreen(const std::string& text) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu || !menu->isVisible()) return QPoint();
     for (QAction* action : menu->actions())
-      if (action->text().section('\t', 0, 0).toStdString() == text)
+      if (!action->isSeparator() && action->text().section('\t', 0, 0).toStdString() == text)
         return menu->mapToGlobal(menu->actionGeometry(action).center());
     return QPoint();
   });

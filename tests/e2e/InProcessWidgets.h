@@ -21,10 +21,6 @@ namespace tavrel::e2e {
 // `windowSuffix` (" - Tavrel" for the players); null when there is none.
 QPoint MenuTitleOnScreen(const std::string& title, const std::string& windowSuffix = " - Tavrel");
 
-// The centre of the entry titled `entry` of the menu that is open now (a menu of a strip or a
-// pop-up); null while none is open or it has no such entry.
-QPoint OpenMenuEntryOnScreen(const std::string& entry);
-
 // The screen rectangle of the shown push button with this text in the shown window of this title;
 // empty when there is none. `hint` gets the width the button's text needs.
 QRect ButtonOnScreen(const std::string& windowTitle, const std::string& text, int* hint = nullptr);
@@ -53,8 +49,8 @@ QPoint CellOnScreen(const std::shared_ptr<Zell::DBaseView>& table, int row, int 
 QPoint InspectorViewOnScreen(const std::string& name);
 // The centre of a cell of the inspector's named table; null without the table or the row.
 QPoint InspectorCellOnScreen(const std::string& table, int row, int column = 0);
-// The centre of the entry with this text (its shortcut left out) in the pop-up menu that is open;
-// null when there is none.
+// The centre of the entry with this text (its shortcut left out) in the menu that is open now (a
+// menu of a strip or a pop-up); null while none is open or it has no such entry.
 QPoint OpenMenuEntryOnScreen(const std::string& text);
 
 // Whether a shown save or open panel holds the keyboard focus, so that typed keys reach its name
