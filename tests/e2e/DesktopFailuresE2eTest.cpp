@@ -46,8 +46,7 @@ class DesktopFailuresE2eTest : public E2eTest {
           return !alert.title.empty();
         },
         name + ": an alert", tavrel::test::kWaitLimit);
-    if (const auto window = X().WaitForWindow(alert.title))
-      X().WaitUntil([&] { return NotBlank(X().GrabWindow(*window)); }, name + ": the alert drawn");
+    if (!alert.title.empty()) DrawnWindow(alert.title, name);
     X().KeepScreenshot(name);
     return alert;
   }
@@ -81,9 +80,8 @@ TEST_F(DesktopFailuresE2eTest, PagesWithoutABrowserAndTheSupportDocumentsWithout
 
     // Help > Gather Support Documents..., then the window's default button, "Put on Desktop".
     ASSERT_TRUE(ChooseInHelp(4, "support-documents"));
-    const auto documents = X().WaitForWindow("Support Documents", tavrel::test::kWaitLimit);
+    const auto documents = DrawnWindow("Support Documents", "support-documents", tavrel::test::kWaitLimit);
     ASSERT_TRUE(documents);
-    ASSERT_TRUE(X().WaitUntil([&] { return NotBlank(X().GrabWindow(*documents)); }, "the window drawn"));
     ASSERT_TRUE(X().Activate(*documents));
     X().Key("Return");
     const ShownAlert alert = WaitForAlert("support-documents-alert");

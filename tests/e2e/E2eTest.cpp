@@ -163,4 +163,31 @@ bool E2eTest::ExpectExactFrame(WindowId window, const std::string& clip, const C
   return exact;
 }
 
+std::optional<WindowId> E2eTest::DrawnWindow(const std::string& title, const std::string& name,
+                                             std::chrono::milliseconds timeout) {
+  std::optional<WindowId> drawn;
+  std::vector<WindowId> seen;
+  const bool found = X().WaitUntil(
+      [&] {
+        seen = X().FindWindows(title);
+        for (auto window = seen.rbegin(); window != seen.rend(); ++window)
+          if (NotBlank(X().GrabWindow(*window))) {
+            drawn = *window;
+            return true;
+          }
+        return false;
+      },
+      name + ": the window \"" + title + "\" drawn", timeout);
+  if (!found) {
+    std::string windows;
+    for (WindowId window : seen) {
+      const QRect frame = X().ClientGeometry(window);
+      windows += " " + std::to_string(window) + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
+                 " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+    }
+    ADD_FAILURE() << name << ": shown windows titled \"" << title << "\":" << (windows.empty() ? " none" : windows);
+  }
+  return drawn;
+}
+
 }  // namespace tavrel::e2e

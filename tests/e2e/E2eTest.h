@@ -97,6 +97,12 @@ class E2eTest : public testing::Test {
   // drop below it; false (with a failure) when it did not.
   bool OpenSizeMenu(WindowId window, const std::string& name);
 
+  // The shown window titled `title` once its pixels are drawn, looked for afresh in every round: Qt
+  // may replace a just-shown window's platform window, and the first one found then never draws.
+  // Nothing (with a failure naming `name` and the windows of that title) when none is drawn in time.
+  std::optional<WindowId> DrawnWindow(const std::string& title, const std::string& name,
+                                      std::chrono::milliseconds timeout = XSession::kWait);
+
   // The play button at the left end of the transport row, along the player window's bottom.
   QPoint PlayButton(WindowId window);
   // Clicks the window's play button and waits until the region of the screen differs from what it

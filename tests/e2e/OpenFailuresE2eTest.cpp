@@ -50,8 +50,7 @@ class OpenFailuresE2eTest : public E2eTest {
           return !alert.title.empty();
         },
         name + ": an alert", tavrel::test::kWaitLimit);
-    if (const auto window = X().WaitForWindow("Error"))
-      X().WaitUntil([&] { return NotBlank(X().GrabWindow(*window)); }, name + ": the alert drawn");
+    DrawnWindow("Error", name);
     X().KeepScreenshot(name);
     return alert;
   }

@@ -78,9 +78,8 @@ TEST_F(SupportDocumentsE2eTest, TheArchivesScreenshotIsTheScreenAsFfmpegGrabsIt)
       application->ShowSupportDocuments();
       return application->SupportDocumentsController() != nullptr;
     }));
-    const auto window = X().WaitForWindow("Support Documents");
+    const auto window = DrawnWindow("Support Documents", "support-documents");
     ASSERT_TRUE(window);
-    ASSERT_TRUE(X().WaitUntil([&] { return NotBlank(X().GrabWindow(*window)); }, "the window drawn"));
     // The screen settled: two grabs a moment apart alike.
     ASSERT_TRUE(X().WaitUntil(
         [&] {

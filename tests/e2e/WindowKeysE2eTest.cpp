@@ -39,9 +39,8 @@ class WindowKeysE2eTest : public E2eTest {
   }
   // The window of this title once shown and drawn, with the focus; 0 (with a failure) when not.
   WindowId Shown(const std::string& title, const std::string& name) {
-    const auto window = X().WaitForWindow(title, tavrel::test::kWaitLimit);
+    const auto window = DrawnWindow(title, name, tavrel::test::kWaitLimit);
     if (!window) return 0;
-    X().WaitUntil([&] { return NotBlank(X().GrabWindow(*window)); }, name + ": drawn");
     if (!X().Activate(*window)) return 0;
     X().KeepScreenshot(name);
     return *window;
