@@ -491,9 +491,20 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieIsWhatTheUserMade) {
                 return int(row);
             return -1;
           });
-          return titleIndex >= 0 && !InspectorCellOnScreen("FileTabMetadataTable", titleIndex, 1).isNull();
+          return titleIndex >= 0;
         },
         "the title in the metadata table"));
+    // The table shows a few rows of the file's own tags: the wheel brings the added one into sight.
+    const QPoint table = InspectorCellOnScreen("FileTabMetadataTable", 0, 1);
+    ASSERT_FALSE(table.isNull()) << "the metadata table";
+    for (int wheel = 0; wheel < 20 && InspectorCellOnScreen("FileTabMetadataTable", titleIndex, 1).isNull(); ++wheel) {
+      const int top = InspectorTableTopRow("FileTabMetadataTable");
+      X().Click(table, 5);
+      // One notch at a time: a wheel not yet taken would scroll on past the row.
+      ASSERT_TRUE(X().WaitUntil([&] { return InspectorTableTopRow("FileTabMetadataTable") != top; },
+                                "the metadata table scrolled"));
+    }
+    ASSERT_FALSE(InspectorCellOnScreen("FileTabMetadataTable", titleIndex, 1).isNull()) << "the title's row in sight";
     TypeOver(InspectorCellOnScreen("FileTabMetadataTable", titleIndex, 1), kTitleValue, "the title's value");
     ASSERT_TRUE(X().WaitUntil(
         [&] {

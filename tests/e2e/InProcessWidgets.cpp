@@ -126,6 +126,14 @@ QPoint InspectorViewOnScreen(const std::string& name) {
   return InProcessApplication::OnMain([name] { return CentreOnScreen(InspectorView(name)); });
 }
 
+int InspectorTableTopRow(const std::string& table) {
+  return InProcessApplication::OnMain([table] {
+    auto view = Zell::DCast<Zell::DTableView>(InspectorView(table));
+    QTableView* list = view ? view->Widget() : nullptr;
+    return list && list->isVisible() ? list->rowAt(0) : -1;
+  });
+}
+
 QPoint InspectorCellOnScreen(const std::string& table, int row, int column) {
   return InProcessApplication::OnMain([table, row, column] { return CellOnScreen(InspectorView(table), row, column); });
 }

@@ -47,6 +47,8 @@ QPoint CentreOnScreen(const std::shared_ptr<Zell::DBaseView>& view);
 QPoint CellOnScreen(const std::shared_ptr<Zell::DBaseView>& table, int row, int column = 0);
 // The centre of the inspector's named view on the screen; null without it or while it is hidden.
 QPoint InspectorViewOnScreen(const std::string& name);
+// The row at the top of the shown inspector table's visible rows; -1 when it shows none.
+int InspectorTableTopRow(const std::string& table);
 // The centre of a cell of the inspector's named table; null without the table or the row.
 QPoint InspectorCellOnScreen(const std::string& table, int row, int column = 0);
 // The centre of the entry with this text (its shortcut left out) in the menu that is open now (a
