@@ -34,7 +34,7 @@
 //   Player    PlayButton(window) is where the transport row's play button is; PlayUntilThePictureMoves
 //             clicks it and waits for the picture to move on; PictureOnScreen and FrameShown (below)
 //             say where the picture is and which frame it shows.
-//   Pictures  X().GrabScreen() (GetImage on the root), X().GrabWindow(w) (xwd -id: the window's own pixels, what
+//   Pictures  X().GrabScreen() (GetImage on the root), X().GrabWindow(w) (GetImage on the window: its own pixels, what
 //             covers it left out), X().GrabRegion(rect), each as a QImage; FfmpegFrame(clip, seconds,
 //             size) is ffmpeg's frame of that time; Rmse(a, b) compares (0 equal .. 1), BestMatch
 //             picks the nearest of candidate frames, NotBlank / LumaSpread / Mean check content.

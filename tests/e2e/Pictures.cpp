@@ -1,7 +1,5 @@
 #include "e2e/Pictures.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,62 +11,12 @@
 namespace tavrel::e2e {
 namespace {
 
-uint32_t BigEndian32(const std::string& bytes, size_t offset) {
-  return qFromBigEndian<uint32_t>(reinterpret_cast<const uchar*>(bytes.data()) + offset);
-}
-
-// The shift that brings a mask's lowest bit to bit 0.
-int Shift(uint32_t mask) {
-  int shift = 0;
-  while (mask && !(mask & 1u)) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
 bool NearColour(QRgb a, QRgb b, int tolerance) {
   return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 }  // namespace
-
-QImage ReadXwd(const std::string& bytes) {
-  // The header: 25 big-endian 32-bit fields, then the window's name up to header_size.
-  constexpr size_t kFields = 25;
-  if (bytes.size() < kFields * 4) return {};
-  uint32_t field[kFields];
-  for (size_t n = 0; n < kFields; ++n) field[n] = BigEndian32(bytes, n * 4);
-  const uint32_t headerSize = field[0], version = field[1], format = field[2];
-  const uint32_t width = field[4], height = field[5], byteOrder = field[7];
-  const uint32_t bitsPerPixel = field[11], bytesPerLine = field[12];
-  const uint32_t redMask = field[14], greenMask = field[15], blueMask = field[16];
-  const uint32_t colours = field[19];
-  constexpr uint32_t kZPixmap = 2;
-  if (version != 7 || format != kZPixmap || (bitsPerPixel != 32 && bitsPerPixel != 24)) return {};
-  const size_t pixels = size_t(headerSize) + size_t(colours) * 12;
-  if (width == 0 || height == 0 || bytes.size() < pixels + size_t(bytesPerLine) * height) return {};
-
-  QImage image(int(width), int(height), QImage::Format_RGB32);
-  const int rs = Shift(redMask), gs = Shift(greenMask), bs = Shift(blueMask);
-  const size_t step = bitsPerPixel / 8;
-  for (uint32_t y = 0; y < height; ++y) {
-    const auto* line = reinterpret_cast<const uchar*>(bytes.data()) + pixels + size_t(y) * bytesPerLine;
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-    for (uint32_t x = 0; x < width; ++x) {
-      const uchar* p = line + x * step;
-      uint32_t value = 0;
-      if (byteOrder == 0) {  // LSBFirst
-        for (size_t b = 0; b < step; ++b) value |= uint32_t(p[b]) << (8 * b);
-      } else {
-        for (size_t b = 0; b < step; ++b) value = (value << 8) | p[b];
-      }
-      out[x] = qRgb(int((value & redMask) >> rs), int((value & greenMask) >> gs), int((value & blueMask) >> bs));
-    }
-  }
-  return image;
-}
 
 QImage FfmpegFrame(const std::string& clip, double seconds, QSize size) {
   const std::vector<QImage> frames = FfmpegFrames(clip, seconds, 1, size);

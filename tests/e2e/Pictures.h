@@ -1,7 +1,6 @@
 #pragma once
-// Pictures of the end-to-end tests: X window dumps (xwd) read into QImage, ffmpeg's own frame of a
-// clip at a time, and the comparisons (root-mean-square error, blank checks). Pure functions; any
-// thread.
+// Pictures of the end-to-end tests: ffmpeg's own frame of a clip at a time, and the comparisons
+// (root-mean-square error, blank checks). Pure functions; any thread.
 
 #include <QImage>
 #include <QRect>
@@ -11,9 +10,6 @@
 #include <vector>
 
 namespace tavrel::e2e {
-
-// An XWD dump (xwd -root or -id, 24 or 32 bits a pixel) as an RGB32 image; null when unreadable.
-QImage ReadXwd(const std::string& bytes);
 
 // ffmpeg's frame at `seconds` into the clip (an exact seek: the first frame whose time is not before
 // it), scaled bilinearly to `size` (the clip's own size when empty), its colours by the matrix the

@@ -359,22 +359,37 @@ xcb_connection_t* XSession::Connection() {
 
 QImage XSession::GrabScreen() { return GrabRegion(QRect(QPoint(0, 0), screen_)); }
 
-QImage XSession::GrabWindow(WindowId window) { return ReadXwd(Run({"xwd", "-id", Hex(window), "-silent"}).out); }
+QImage XSession::GrabWindow(WindowId window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return {};
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xcb_window_t(window)), nullptr);
+  if (!geometry) return {};
+  const QSize size(geometry->width, geometry->height);
+  std::free(geometry);
+  return GetImage(xcb_window_t(window), QRect(QPoint(0, 0), size));
+}
 
 QImage XSession::GrabRegion(const QRect& region) {
   const QRect area = region.intersected(QRect(QPoint(0, 0), screen_));
   xcb_connection_t* connection = Connection();
   if (area.isEmpty() || !connection) return {};
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  xcb_get_image_reply_t* reply =
-      xcb_get_image_reply(connection,
-                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(area.x()),
-                                        int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
-                          nullptr);
+  return GetImage(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root, area);
+}
+
+QImage XSession::GetImage(uint32_t drawable, const QRect& area) {
+  xcb_connection_t* connection = Connection();
+  if (area.isEmpty() || !connection) return {};
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      connection,
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(drawable), int16_t(area.x()),
+                    int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
+      nullptr);
   QImage image;
-  // The server's depth of 24 comes as 32 bits a pixel, blue in the lowest byte of each.
+  // The server's depth of 24 (and a window's of 32) comes as 32 bits a pixel, blue in the lowest byte of each.
   const bool bgrx = xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-  if (reply && bgrx && reply->depth == 24 && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4) {
+  if (reply && bgrx && (reply->depth == 24 || reply->depth == 32) &&
+      xcb_get_image_data_length(reply) >= area.width() * area.height() * 4) {
     image = QImage(area.size(), QImage::Format_RGB32);
     const uint8_t* data = xcb_get_image_data(reply);
     for (int y = 0; y < area.height(); ++y) {

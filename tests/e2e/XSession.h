@@ -2,7 +2,7 @@
 // One test's X server: an Xvfb of its own (-displayfd, 1920x1080x24 unless given a size, -nolisten
 // tcp) with openbox as its window manager, and what a test does with it: find windows by title or
 // process (waiting at most 10 s), read their geometry and frame extents, send keys and pointer input
-// through XTest (xdotool), grab the screen or a window (xwd) into a QImage, and keep screenshots. A
+// through XTest (xdotool), grab the screen or a window (GetImage) into a QImage, and keep screenshots. A
 // failed wait keeps a screenshot and says where. Any one thread at a time.
 
 #include <QImage>
@@ -107,7 +107,9 @@ class XSession {
   // session's own: quicker than a command, and it reads every window whatever its visual), at the
   // screen's size; null on failure.
   QImage GrabScreen();
-  // What the X server holds for the window itself (xwd -id), without what covers it.
+  // What the X server holds for the window itself (GetImage on the window over the session's own
+  // connection), without what covers it. Not xwd -id: where windows of other visuals are about, xwd
+  // reads a window it can see drawn as black.
   QImage GrabWindow(WindowId window);
   // The part of the screen that the rectangle covers (clipped to the screen), grabbed alone.
   QImage GrabRegion(const QRect& region);
@@ -126,6 +128,8 @@ class XSession {
 
   // The session's own connection, opened on the first grab; null when it cannot be had.
   xcb_connection_t* Connection();
+  // The area of the drawable (a window, or the root) as an image; null on failure.
+  QImage GetImage(uint32_t drawable, const QRect& area);
 
   std::string screenshotFolder_;
   QSize screen_;
