@@ -37,19 +37,6 @@ class DesktopFailuresE2eTest : public E2eTest {
     X().Key("Return");
     return true;
   }
-  // The alert that comes up, once drawn; kept as a screenshot.
-  ShownAlert WaitForAlert(const std::string& name) {
-    ShownAlert alert;
-    X().WaitUntil(
-        [&] {
-          alert = AlertOnScreen();
-          return !alert.title.empty();
-        },
-        name + ": an alert", tavrel::test::kWaitLimit);
-    if (!alert.title.empty()) DrawnWindow(alert.title, name);
-    X().KeepScreenshot(name);
-    return alert;
-  }
   void Dismiss(const std::string& name) {
     X().Key("Return");
     X().WaitUntil([&] { return AlertOnScreen().title.empty(); }, name + ": the alert gone");

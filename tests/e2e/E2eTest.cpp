@@ -8,6 +8,9 @@
 #include <mutex>
 #include <tuple>
 
+#include "e2e/InProcessWidgets.h"
+#include "support/WaitLimit.h"
+
 namespace tavrel::e2e {
 namespace {
 
@@ -161,6 +164,19 @@ bool E2eTest::ExpectExactFrame(WindowId window, const std::string& clip, const C
   X().KeepScreenshot(name);
   EXPECT_TRUE(exact) << name << ": frame " << shown.frame << " (rmse " << shown.rmse << ")";
   return exact;
+}
+
+ShownAlert E2eTest::WaitForAlert(const std::string& name) {
+  ShownAlert alert;
+  X().WaitUntil(
+      [&] {
+        alert = AlertOnScreen();
+        return !alert.title.empty();
+      },
+      name + ": an alert", tavrel::test::kWaitLimit);
+  if (!alert.title.empty()) DrawnWindow(alert.title, name);
+  X().KeepScreenshot(name);
+  return alert;
 }
 
 std::optional<WindowId> E2eTest::DrawnWindow(const std::string& title, const std::string& name,

@@ -71,6 +71,8 @@
 
 namespace tavrel::e2e {
 
+struct ShownAlert;
+
 class E2eTest : public testing::Test {
  public:
   // The band under the picture in a window: the transport row's height.
@@ -97,6 +99,9 @@ class E2eTest : public testing::Test {
   // drop below it; false (with a failure) when it did not.
   bool OpenSizeMenu(WindowId window, const std::string& name);
 
+  // In process: the alert that comes up (at most the shared wait limit), once its window is drawn,
+  // its screen kept as `name`; an empty title when none came.
+  ShownAlert WaitForAlert(const std::string& name);
   // The shown window titled `title` once its pixels are drawn, looked for afresh in every round: Qt
   // may replace a just-shown window's platform window, and the first one found then never draws.
   // Nothing (with a failure naming `name` and the windows of that title) when none is drawn in time.

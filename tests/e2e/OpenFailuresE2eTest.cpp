@@ -41,19 +41,6 @@ class OpenFailuresE2eTest : public E2eTest {
   }
   std::string At(const std::string& name) const { return (folder_ / name).string(); }
 
-  // The alert that comes up, once drawn, its screen kept as `name`.
-  ShownAlert WaitForAlert(const std::string& name) {
-    ShownAlert alert;
-    X().WaitUntil(
-        [&] {
-          alert = AlertOnScreen();
-          return !alert.title.empty();
-        },
-        name + ": an alert", tavrel::test::kWaitLimit);
-    DrawnWindow("Error", name);
-    X().KeepScreenshot(name);
-    return alert;
-  }
   // Presses the key in the alert, which has the focus; then the alert is gone.
   bool Answer(const std::string& key, const std::string& name) {
     X().Key(key);

@@ -96,21 +96,6 @@ class UndecodableTrackTest : public E2eTest {
     }));
   }
 
-  // In process: the alert that comes up, once drawn, its screen kept as `name`.
-  ShownAlert WaitForAlert(const std::string& name) {
-    ShownAlert alert;
-    X().WaitUntil(
-        [&] {
-          alert = AlertOnScreen();
-          return !alert.title.empty();
-        },
-        name + ": an alert", tavrel::test::kWaitLimit);
-    if (const auto window = X().WaitForWindow(alert.title))
-      X().WaitUntil([&] { return NotBlank(X().GrabWindow(*window)); }, name + ": the alert drawn");
-    X().KeepScreenshot(name);
-    return alert;
-  }
-
   ClipSpec spec_ = SmallClip(4.0);
 };
 
