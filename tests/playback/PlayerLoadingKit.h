@@ -122,6 +122,18 @@ struct LoadingRig {
     player->SetPresentation(presentation, 0);
     player->LoadMedia();
   }
+  // Plays the loaded presentation: its position passes half a second on the clock and frames are
+  // drawn, with a failure otherwise.
+  void ExpectThePicturesPlayOnTheClock(const std::shared_ptr<SPresentation>& presentation) {
+    player->TransportModel()->durationTicks = presentation->durationTicks();
+    player->Run(1.0);
+    ASSERT_EQ(player->CurrentPlayState(), Tavrel::PlayState::Playing);
+    ASSERT_TRUE(WaitUntil([&] {
+      if (player->tracker->tracking) player->tracker->InvokeCallbacks();
+      return player->TransportModel()->positionTicks() >= 5'000'000;
+    })) << "the pictures did not move on with the clock";
+    EXPECT_GT(surface->drawn.size(), 1u);
+  }
 };
 
 // Records what the player sets on it.

@@ -287,17 +287,7 @@ TEST_P(SoundWithoutDecoder, IsNamedOnceAndThePicturesLoad) {
   ASSERT_TRUE(rig.player->CurrentVideoReader());
 
   // The pictures play on the clock.
-  rig.player->TransportModel()->durationTicks = file.presentation->durationTicks();
-  rig.player->Run(1.0);
-  ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        if (rig.player->tracker->tracking) rig.player->tracker->InvokeCallbacks();
-        return rig.player->TransportModel()->positionTicks() >= 5'000'000;
-      },
-      kWaitLimit))
-      << "the pictures did not move on with the clock";
-  EXPECT_GT(rig.surface->drawn.size(), 1u);
+  rig.ExpectThePicturesPlayOnTheClock(file.presentation);
 }
 
 // Two such tracks, of two files: one warning names both.

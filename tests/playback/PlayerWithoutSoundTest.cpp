@@ -80,17 +80,7 @@ TEST_F(NoSoundServer, AFileWithPictureAndSoundShowsItsFramesAsItPlays) {
   rig.Load(file.presentation);
   ASSERT_TRUE(rig.player->CurrentVideoReader());
   ASSERT_TRUE(rig.player->CurrentAudioReader()) << "the sound is read for the clock and the meters' tracks";
-  rig.player->TransportModel()->durationTicks = file.presentation->durationTicks();
-  rig.player->Run(1.0);
-  ASSERT_EQ(rig.player->CurrentPlayState(), PlayState::Playing);
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        if (rig.player->tracker->tracking) rig.player->tracker->InvokeCallbacks();
-        return rig.player->TransportModel()->positionTicks() >= 5'000'000;
-      },
-      kWaitLimit))
-      << "the pictures did not move on with the clock";
-  EXPECT_GT(rig.surface->drawn.size(), 1u);
+  rig.ExpectThePicturesPlayOnTheClock(file.presentation);
 }
 
 }  // namespace
