@@ -79,21 +79,19 @@ class UndecodableTrackTest : public E2eTest {
       const WindowId window = X().WaitForWindow(PlayerTitle(file), tavrel::test::kWaitLimit).value_or(0);
       ASSERT_NE(window, 0u);
       // The window paints once the warning has gone from over it.
-      ShownFrame opened;
-      X().WaitUntil(
-          [&] {
-            opened = FrameShown(window, file, spec_, 0, 2, "");
-            return opened.frame == 0 && opened.rmse < 0.05;
-          },
-          "the first picture shown");
-      X().KeepScreenshot("opened");
-      EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
-      EXPECT_LT(opened.rmse, 0.05);
-      const QRect picture = PictureOnScreen(window, QSize(spec_.width, spec_.height), X().GrabScreen());
-      ASSERT_FALSE(picture.isEmpty());
-      EXPECT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
-      X().KeepScreenshot("playing");
+      ExpectFirstPictureThenPlay(window, file);
     }));
+  }
+
+  // The player shows the clip's first frame and its play button moves the picture on.
+  void ExpectFirstPictureThenPlay(WindowId window, const std::string& file) {
+    const ShownFrame opened = FrameShownOnceDrawn(window, file, spec_, 0, 2, "opened");
+    EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
+    EXPECT_LT(opened.rmse, 0.05);
+    const QRect picture = PictureOnScreen(window, QSize(spec_.width, spec_.height), X().GrabScreen());
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
+    X().KeepScreenshot("playing");
   }
 
   ClipSpec spec_ = SmallClip(4.0);
@@ -106,14 +104,7 @@ TEST_F(UndecodableTrackTest, PicturesBesideSoundWithoutADecoderPlay) {
   auto run = StartProgram({file});
   const WindowId window = WaitForPlayer(run->Pid(), file);
   ASSERT_NE(window, 0u);
-  const ShownFrame opened = FrameShownOnceDrawn(window, file, spec_, 0, 2, "opened");
-  EXPECT_EQ(opened.frame, 0) << "rmse " << opened.rmse;
-  EXPECT_LT(opened.rmse, 0.05);
-
-  const QRect picture = PictureOnScreen(window, QSize(spec_.width, spec_.height), X().GrabScreen());
-  ASSERT_FALSE(picture.isEmpty());
-  EXPECT_TRUE(PlayUntilThePictureMoves(window, picture, "play"));
-  X().KeepScreenshot("playing");
+  ExpectFirstPictureThenPlay(window, file);
 }
 
 // Sound tracks FFmpeg lists with no channels or none at all, beside H.264, in the application run in
