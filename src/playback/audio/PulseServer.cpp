@@ -37,6 +37,7 @@ struct SinkQuery {
 PulseServer::~PulseServer() { Disconnect(); }
 
 bool PulseServer::Connect() {
+  bool started = false;
   if (loop_ == nullptr) {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr) return false;
@@ -46,11 +47,14 @@ bool PulseServer::Connect() {
       loop_ = nullptr;
       return false;
     }
-    // The loop thread carries the stream's data and its requests for more.
-    pa_threaded_mainloop_once_unlocked(
-        loop_, [](pa_threaded_mainloop*, void*) { RaiseThreadToAudioPriority(); }, nullptr);
+    started = true;
   }
   ScopedLock lock(*this);
+  // The loop thread carries the stream's data and its requests for more. The request is queued under
+  // the loop's lock: the running loop may otherwise take and free it while it is being queued.
+  if (started)
+    pa_threaded_mainloop_once_unlocked(
+        loop_, [](pa_threaded_mainloop*, void*) { RaiseThreadToAudioPriority(); }, nullptr);
   if (context_ != nullptr && IsGone(pa_context_get_state(context_))) {
     pa_context_disconnect(context_);
     pa_context_unref(context_);
