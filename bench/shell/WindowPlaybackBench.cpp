@@ -10,6 +10,9 @@
 // XTest (xdotool, whose start counts on both sides) and the time to the first grab whose picture differs from the
 // paused one is the start latency; from 2 s after that the process's CPU time (user and system, all threads) is read
 // over 15 s of playing and given as a share of one core; the peak resident size is read at the end.
+// The sink runs at a desktop sink's latency throughout: a recording of its monitor asks for 20 ms, and the
+// rounds begin once the sink reports it. Idle, the null sink renders two seconds ahead, and a stream
+// that starts then is not played until that block has run out, which the start latency would count.
 // Ours: `tavrel FILE`. mpv: `mpv --no-config --vo=x11 --ao=pulse --pause --geometry=WxH FILE`
 // (software conversion and scaling, an XShm put).
 //
@@ -75,6 +78,13 @@ double CpuSeconds(pid_t pid) {
     if (n == 15) stime = std::atof(field.c_str());
   }
   return utime < 0 || stime < 0 ? -1 : (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The default sink's present latency as the server reports it, -1 if unknown.
+long SinkLatencyUs(const e2e::PulseServer& pulse) {
+  const std::string text = e2e::RunCommand({"pactl", "list", "sinks"}, pulse.ClientEnvironment()).out;
+  const auto at = text.find("Latency: ");
+  return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 9, nullptr, 10);
 }
 
 long PeakKiB(pid_t pid) {
@@ -271,7 +281,22 @@ int main() {
     } else if (!x.Ready() || !pulse.Ready()) {
       std::printf("no display or no PulseAudio server: %s\n", x.Error().c_str());
       status = 1;
-    } else {
+    }
+    std::optional<e2e::SinkRecorder> monitor;
+    if (status == 0) {
+      monitor.emplace(pulse);
+      const auto asked = Clock::now();
+      long latency = -1;
+      while ((latency = SinkLatencyUs(pulse)) < 0 || latency > 100000) {
+        if (Clock::now() - asked > kWait || !monitor->Started()) {
+          std::printf("the sink did not come to a 20 ms latency (at %ld us)\n", latency);
+          status = 1;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    if (status == 0) {
       for (const int scale : Scales()) {
         std::printf("Playing 1080p29.97 H.264 in a window with the picture at %d %%, %d rounds each, on %s\n", scale,
                     rounds, x.Display().c_str());
