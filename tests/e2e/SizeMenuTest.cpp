@@ -67,13 +67,17 @@ TEST_F(SizeMenuTest, EachEntryResizesTheWindowBeforeAndAfterFullScreen) {
       },
       "the window filling the screen"));
   X().Key("Escape");
+  // The window found first may be the full-screen one on its way out, already at its old size: the
+  // player's window is found afresh and asked for the focus in each round, until the one found has it.
   ASSERT_TRUE(X().WaitUntil(
       [&] {
         window_ = WaitForPlayer(run_->Pid(), clip_);
-        return X().ClientGeometry(window_).width() < XSession::kWidth;
+        if (window_ == 0 || X().ClientGeometry(window_).width() >= XSession::kWidth) return false;
+        if (X().FocusedWindow() == window_) return true;
+        X().Run({"xdotool", "windowactivate", std::to_string(window_)});
+        return false;
       },
-      "the window leaving full screen"));
-  ASSERT_TRUE(X().Activate(window_));
+      "the window leaving full screen, with the focus"));
   ASSERT_NO_FATAL_FAILURE(ExpectEntriesWork("after"));
 }
 
