@@ -1,6 +1,8 @@
 #pragma once
 // Captures log lines for the life of the object and raises the log level so that they are written.
+// Any thread may log meanwhile (a network or worker thread): the lines are kept and read under a lock.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,10 @@ class LogCapture {
  public:
   LogCapture() : previousLevel_(Zell::LogLevel()) {
     Zell::SetLogLevel(1);
-    previousSink_ = Zell::SetLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+    previousSink_ = Zell::SetLogSink([this](std::string_view line) {
+      std::lock_guard lock(mutex_);
+      lines_.emplace_back(line);
+    });
   }
   ~LogCapture() {
     Zell::SetLogSink(std::move(previousSink_));
@@ -21,20 +26,28 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  // Every line as written, each ending in its line feed.
-  const std::vector<std::string>& Lines() const { return lines_; }
+  // Every line written so far, each ending in its line feed.
+  std::vector<std::string> Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
   // All lines joined, as they would appear on standard error.
   std::string Text() const {
+    std::lock_guard lock(mutex_);
     std::string text;
     for (const auto& line : lines_) text += line;
     return text;
   }
   bool Contains(const std::string& fragment) const { return Text().find(fragment) != std::string::npos; }
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
 
  private:
   int previousLevel_;
   Zell::LogSink previousSink_;
+  mutable std::mutex mutex_;
   std::vector<std::string> lines_;
 };
 
