@@ -26,6 +26,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -82,8 +83,12 @@ double CpuSeconds(pid_t pid) {
 
 // The default sink's present latency as the server reports it, -1 if unknown.
 long SinkLatencyUs(const e2e::PulseServer& pulse) {
+  std::string sink = e2e::RunCommand({"pactl", "get-default-sink"}, pulse.ClientEnvironment()).out;
+  while (!sink.empty() && std::isspace(static_cast<unsigned char>(sink.back()))) sink.pop_back();
+  if (sink.empty()) return -1;
   const std::string text = e2e::RunCommand({"pactl", "list", "sinks"}, pulse.ClientEnvironment()).out;
-  const auto at = text.find("Latency: ");
+  const auto named = text.find("Name: " + sink + "\n");
+  const auto at = named == std::string::npos ? named : text.find("Latency: ", named);
   return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 9, nullptr, 10);
 }
 
