@@ -26,7 +26,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,11 +57,14 @@ constexpr auto kWait = std::chrono::seconds(20);
 // How long the paused picture must stay the same before Space.
 constexpr auto kSettled = std::chrono::milliseconds(500);
 
-std::string Uptime() {
-  std::string text = e2e::RunCommand({"uptime"}).out;
+// A command's output without its closing line feeds.
+std::string Output(const std::vector<std::string>& argv, const e2e::Environment& environment = {}) {
+  std::string text = e2e::RunCommand(argv, environment).out;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
+
+std::string Uptime() { return Output({"uptime"}); }
 
 // User and system CPU seconds of the process, all its threads.
 double CpuSeconds(pid_t pid) {
@@ -83,8 +85,7 @@ double CpuSeconds(pid_t pid) {
 
 // The default sink's present latency as the server reports it, -1 if unknown.
 long SinkLatencyUs(const e2e::PulseServer& pulse) {
-  std::string sink = e2e::RunCommand({"pactl", "get-default-sink"}, pulse.ClientEnvironment()).out;
-  while (!sink.empty() && std::isspace(static_cast<unsigned char>(sink.back()))) sink.pop_back();
+  const std::string sink = Output({"pactl", "get-default-sink"}, pulse.ClientEnvironment());
   if (sink.empty()) return -1;
   const std::string text = e2e::RunCommand({"pactl", "list", "sinks"}, pulse.ClientEnvironment()).out;
   const auto named = text.find("Name: " + sink + "\n");
