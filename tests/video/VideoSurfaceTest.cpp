@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "core/object/DCreate.h"
-#include "core/util/Log.h"
 #include "VideoFixture.h"
 #include "video/drawing/VideoFormatHooks.h"
 #include "video/drawing/VideoSurface.h"
@@ -13,6 +12,7 @@
 #include "video/renda/DXVARenda.h"
 #include "video/surface/CommonGraphicsContext.h"
 #include "video/surface/CommonGraphicsSurface.h"
+#include "support/LogCapture.h"
 #include "video/renda/RGBRenda.h"
 #include "video/renda/StretchRectRenda.h"
 
@@ -20,22 +20,9 @@ using namespace Quillmarsh::Mox;
 using namespace videotest;
 using Tavrel::VideoSurface;
 using Tavrel::VideoSurfaceXp;
+using tavrel::test::LogCapture;
 
 namespace {
-
-struct LogLines {
-  LogLines() {
-    Zell::SetLogLevel(1);
-    Zell::SetLogSink([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogLines() { Zell::SetLogSink({}); }
-  bool Has(const std::string& text) const {
-    for (const auto& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-};
 
 TEST(VideoSurfaceFormats, ReaderFormatsMapToTheirSurfaceFormats) {
   const std::pair<const char*, const char*> table[] = {{"UYVY", "UYVY"}, {"24BG", "BGRA"}, {"BGRA", "BGRA"},
@@ -47,9 +34,9 @@ TEST(VideoSurfaceFormats, ReaderFormatsMapToTheirSurfaceFormats) {
     EXPECT_TRUE(surface->CanSetFormat(Code(reader))) << reader;
   }
   EXPECT_FALSE(surface->CanSetFormat(FourCC("RGBA")));
-  LogLines log;
+  LogCapture log;
   EXPECT_FALSE(surface->SetFormat(Properties(FourCC("RGBA"), 16, 16).get(), nullptr));
-  EXPECT_TRUE(log.Has("unable to map video reader format to surface format"));
+  EXPECT_TRUE(log.Contains("unable to map video reader format to surface format"));
 }
 
 TEST(VideoSurfaceFormats, Nv12OfHeightFiveCopiesSevenRows) {
@@ -84,11 +71,11 @@ TEST(VideoFormatHooks, NativeFullChromaAsksForBgra) {
       {Subsampling::k422, nullptr, 0},
   };
   for (auto [code, line, format] : table) {
-    LogLines log;
+    LogCapture log;
     auto props = Properties(FourCC("I420"), 16, 16);
     props->SetSubsampling(code);
     EXPECT_EQ(Tavrel::VideoFormatHooks::ChooseVideoFormat(props.get()), format) << code;
-    EXPECT_TRUE(line ? log.Has(line) : log.lines.empty()) << code;
+    EXPECT_TRUE(line ? log.Contains(line) : log.Lines().empty()) << code;
   }
   EXPECT_EQ(Tavrel::VideoFormatHooks::ChooseVideoFormat(nullptr), 0u);
 }
@@ -312,11 +299,11 @@ TEST(VideoSurfaceDrawing, FailingDeinterlacerFailsTheDrawWithoutFallback) {
   auto surface = Zell::DCreate<VideoSurface>();
   ASSERT_TRUE(surface->SetFormat(Properties(FourCC("BGRA"), 8, 8).get(), nullptr));
   surface->deinterlace.Set(true);
-  LogLines log;
+  LogCapture log;
   Tavrel::VideoSampleSet frame;
   frame.videoSample = Sample(0, 8, 8, 32, 8);  // pixels of no known format: the processor refuses them
   surface->DrawSampleSet(frame);
-  EXPECT_TRUE(log.Has("deinterlac"));
+  EXPECT_TRUE(log.Contains("deinterlac"));
   EXPECT_EQ(surface->Backing(), nullptr);
   EXPECT_FALSE(surface->CurrentSet() == frame);
 }
