@@ -472,6 +472,12 @@ fi
 make src-frag-in-moov.mp4 "${seekv[@]}" -f lavfi -i "$noise" "${x264[@]}" -c:a aac -aac_pns 0 -b:a 96k \
   -movflags frag_keyframe -f mp4
 patched seek-frag-unannounced.mp4 src-frag-in-moov.mp4 mvex-after-moov
+# A track whose last sample starts where its media header ends it (the sample table gives it no
+# duration, the one before it two frames'), without an edit list: 60 pictures at 29.97 fps without
+# B-frames, the last at 2.002 s.
+make src-last-at-end.mp4 -f lavfi -i testsrc2=size=160x120:rate=30000/1001 -frames:v 60 -c:v libx264 -preset ultrafast \
+  -g 12 -bf 0 -pix_fmt yuv420p -video_track_timescale 30000 -use_editlist 0 -f mp4
+patched seek-last-at-end.mp4 src-last-at-end.mp4 stts-durations 1 $(printf '1001 %.0s' $(seq 58)) 2002 0
 make src-two-tracks.mp4 "${seekv[@]}" -f lavfi -i "$noise" "${x264[@]}" -c:a aac -aac_pns 0 -b:a 96k -f mp4
 patched seek-empty-track.mp4 src-two-tracks.mp4 empty-sample-sizes 2
 # A slow-motion phone recording: 120 pictures a second on a 600-unit clock with B-frames, starting a

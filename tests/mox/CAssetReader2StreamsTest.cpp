@@ -1,6 +1,7 @@
 // What the asset reader lists of a file's streams must be what its decoding readers read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -336,27 +337,65 @@ TEST(FileBitRate, IsTheFilesSizeOverItsDurationAsFfprobeSays) {
   EXPECT_EQ(RObject<CAssetReader2>(new CAssetReader2())->GetBitRate(), 0);
 }
 
-// A track whose last sample the sample table gives no duration ends where its media header says, not
-// a typical frame later (the second track of two: two stills 1.774 s apart).
-TEST(VideoDuration, ALastSampleWithoutDurationEndsWhereTheMediaHeaderSays) {
-  const double header = std::stod(Probed("two-video-tracks.mp4", "v:1", "stream=duration"));
-  ASSERT_NEAR(header, 1.774, 0.001);
-  RObject<CAssetReader2> asset = OpenFixture("two-video-tracks.mp4");
+struct LastSampleCase {
+  const char* name;
+  const char* file;
+  const char* stream;  // ffprobe's selector
+  long media;          // the video media
+  size_t frames;       // of a straight decode
+  double seconds;      // the media header's length, where the last frame starts
+};
+
+class LastSampleAtTheEnd : public testing::TestWithParam<LastSampleCase> {};
+
+// A track whose last sample the sample table gives no duration ends where its media header says, not a
+// typical frame later (ffprobe's duration); that last frame starts there, and a seek to its start, as
+// to the end of the track, finds it (in the decoding and the compressed readers), as a straight read
+// does.
+TEST_P(LastSampleAtTheEnd, EndsWhereTheMediaHeaderSaysAndASeekFindsIt) {
+  const LastSampleCase& c = GetParam();
+  const double header = std::stod(Probed(c.file, c.stream, "stream=duration"));
+  ASSERT_NEAR(header, c.seconds, 0.001);
+  RObject<CAssetReader2> asset = OpenFixture(c.file);
   ASSERT_TRUE(asset);
   ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
-  ASSERT_EQ(asset->GetVideoMediaCount(), 2);
-  RObject<CVideoIndexer> first(asset->GetVideoIndexer(0)), second(asset->GetVideoIndexer(1));
-  ASSERT_TRUE(first && second);
-  EXPECT_NEAR(Seconds(*first), 1.8, 0.001);
-  EXPECT_NEAR(Seconds(*second), header, 0.001);
-  // Both stills decode, the last one at its time.
-  RObject<CAssetVideoDecompressor> pictures(asset->CreateDecompressedVideoReader(1));
+  RObject<CVideoIndexer> video(asset->GetVideoIndexer(c.media));
+  ASSERT_TRUE(video);
+  EXPECT_NEAR(Seconds(*video), header, 0.0005);
+  RObject<CAssetVideoDecompressor> pictures(asset->CreateDecompressedVideoReader(c.media));
   ASSERT_TRUE(pictures);
   ASSERT_EQ(pictures->Begin(), kOK);
   std::vector<int64_t> times;
   for (RObject<CVideoSample> s; pictures->ReadSample(*&s) == kOK; s.SafeRelease()) times.push_back(s->GetTime());
-  EXPECT_EQ(times, (std::vector<int64_t>{0, 1774}));
+  ASSERT_EQ(times.size(), c.frames);
+  const int64_t last = times.back();
+  EXPECT_EQ(last, video->GetDuration()) << "the last frame starts at the track's end";
+  for (const int64_t target : {last, times.front(), last}) {
+    ASSERT_EQ(pictures->Seek(target, true), kOK) << target;
+    RObject<CVideoSample> s;
+    ASSERT_EQ(pictures->ReadSample(*&s), kOK) << target;
+    EXPECT_EQ(s->GetTime(), target);
+  }
+  RObject<CVideoSample> after;
+  EXPECT_EQ(pictures->ReadSample(*&after), kEndOfData);
+
+  RObject<CAssetVideoIndexer> packets(asset->CreateCompressedVideoReader(c.media));
+  ASSERT_TRUE(packets);
+  ASSERT_EQ(packets->Begin(), kOK);
+  ASSERT_EQ(packets->Seek(last), kOK);
+  int64_t latest = -1;
+  for (RObject<CVideoSample> s; packets->ReadSample(*&s) == kOK; s.SafeRelease())
+    latest = std::max<int64_t>(latest, s->GetTime());
+  EXPECT_EQ(latest, last) << "the compressed reader's last packet after a seek to it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Mp4, LastSampleAtTheEnd,
+                         testing::Values(
+                             // The second track of two: two stills 1.774 s apart, as a phone's motion photo has them.
+                             LastSampleCase{"SecondOfTwoVideoTracks", "two-video-tracks.mp4", "v:1", 1, 2, 1.774},
+                             // 60 pictures, the one before the last lasting two frames.
+                             LastSampleCase{"SixtyFrames", "seek-last-at-end.mp4", "v:0", 0, 60, 2.002}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An edit that starts into the media after frames none of which is a sync frame, and keeps the media's
 // length, runs past the media's end (ffprobe: 2.336 s): the track ends where its last frame does as the

@@ -95,9 +95,16 @@ void ExpectFrameAt(CAssetVideoDecompressor* reader, const std::map<int64_t, uint
   EXPECT_EQ(MoxTest::PictureChecksum(data.get()), want->second) << how << " " << t << " frame " << want->first;
 }
 
+// Where the last frame of a straight decode ends: the track's end, which a frame that starts at the
+// end of its track (the sample table gives it no duration) still holds for one unit.
+int64_t EndOfLastFrame(const CAssetVideoDecompressor* reader, const std::map<int64_t, uint64_t>& sums) {
+  return std::max(reader->GetEndTime(), sums.rbegin()->first + 1);
+}
+
 // FFmpeg's seek test: a checksum per frame time from a straight decode, then random exact seeks must
 // land on the frame holding the time and return the very same picture; so must a seek to the start or
-// to any time of the frame just read (the frame on screen), after any of them.
+// to any time of the frame just read (the frame on screen), after any of them, and a seek to the last
+// frame's start and to the last time it holds.
 TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
   RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
   ASSERT_TRUE(reader);
@@ -109,15 +116,20 @@ TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
   ASSERT_GT(sums.size(), 20u);
   EXPECT_EQ(sums.begin()->first, GetParam().firstTime) << "the first frame's time";
   const int64_t last = sums.rbegin()->first;
+  const int64_t trackEnd = EndOfLastFrame(reader.get(), sums);
+  EXPECT_LE(trackEnd, last + 2 * fd) << "the track ends with its last frame";
 
+  ExpectFrameAt(reader.get(), sums, last, "the last frame's start");
+  ExpectFrameAt(reader.get(), sums, trackEnd - 1, "the last time of the track");
+  ExpectReadingOn(reader.get(), sums, last, 1, "after the last frame");
   std::mt19937_64 rng(20261215);
-  std::uniform_int_distribution<int64_t> pick(0, last + fd - 1);
+  std::uniform_int_distribution<int64_t> pick(0, trackEnd - 1);
   for (int i = 0; i < 60; ++i) {
     const int64_t target = pick(rng);
     ExpectFrameAt(reader.get(), sums, target, "target");
     const auto read = FrameAt(sums, target);
     const auto after = std::next(read);
-    const int64_t end = after == sums.end() ? read->first + fd : after->first;
+    const int64_t end = after == sums.end() ? trackEnd : after->first;
     ExpectFrameAt(reader.get(), sums, read->first, "start of the frame just read");
     ExpectFrameAt(reader.get(), sums, std::uniform_int_distribution<int64_t>(read->first, end - 1)(rng),
                   "inside the frame just read");
@@ -251,6 +263,8 @@ const VideoSeekCase kSeekCases[] = {
     {"Mp4BesideAnEmptySampleTable", "seek-empty-track.mp4", 0},
     // 120 pictures a second on a 600-unit clock, after an empty edit.
     {"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", 0},
+    // The last picture starts where the media header ends the track.
+    {"Mp4LastFrameAtTheTracksEnd", "seek-last-at-end.mp4", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),
@@ -280,10 +294,9 @@ TEST_P(EveryFrameSeek, ShowsTheFrameHoldingEachTarget) {
   for (size_t i = 0; i < all.size(); ++i) all[i] = i;
   std::shuffle(all.begin(), all.end(), std::mt19937_64(7));
   order.insert(order.end(), all.begin(), all.end());
-  RObject<CVideoProperties> props(reader->GetProperties());
   for (size_t k : order) {
     ASSERT_LT(k, starts.size());
-    const int64_t end = k + 1 < starts.size() ? starts[k + 1] : starts[k] + props->GetFrameDuration();
+    const int64_t end = k + 1 < starts.size() ? starts[k + 1] : EndOfLastFrame(reader.get(), sums);
     ExpectFrameAt(reader.get(), sums, starts[(k + starts.size() / 2) % starts.size()], "away");
     ExpectFrameAt(reader.get(), sums, starts[k], ("start of frame " + std::to_string(k)).c_str());
     ExpectFrameAt(reader.get(), sums, (starts[k] + end) / 2, ("middle of frame " + std::to_string(k)).c_str());
@@ -301,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EveryFrameCase{"MatroskaWithPgs", "seek-pgs.mkv", {24, 36}},
                       EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}},
                       EveryFrameCase{"Mp4UnannouncedFragments", "seek-frag-unannounced.mp4", {11, 12, 74}},
-                      EveryFrameCase{"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", {0, 1, 59}}),
+                      EveryFrameCase{"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", {0, 1, 59}},
+                      EveryFrameCase{"Mp4LastFrameAtTheTracksEnd", "seek-last-at-end.mp4", {59, 58, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class LastGroupSeek : public ::testing::TestWithParam<EveryFrameCase> {};
@@ -328,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EveryFrameCase{"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", {}},
                       EveryFrameCase{"Mp4TwelveFramesInOpenGopsWithAnEditList", "seek-iibbibb-edit.mp4", {}, 12},
                       EveryFrameCase{"TransportStreamHevcOpenGop", "seek-hevc.ts", {}},
-                      EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {}}),
+                      EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {}},
+                      EveryFrameCase{"Mp4LastFrameAtTheTracksEnd", "seek-last-at-end.mp4", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The reader decodes on frame threads with non-reference frames before a target skipped: its straight

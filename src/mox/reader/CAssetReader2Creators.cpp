@@ -24,10 +24,11 @@ bool FillSource(const CAssetReader2& reader, CMediaIndexer* indexer, uint32_t ki
   s.index = indexer->GetIndex();
   s.streamStart = indexer->GetStreamStart();
   RObject<CMediaIndexer> held(AddRef(indexer));
-  // Pictures keep their own times, from the stream's time 0: the track ends where its last one does.
-  // Sound is counted from its first decoded sample.
+  // Pictures keep their own times, from the stream's time 0: the track ends where its last one does,
+  // or just after the start of a last one that starts at its end. Sound is counted from its first
+  // decoded sample.
   if (kind == CAssetReader2::kVideo)
-    s.indexedLength = [held] { return held->GetEndTime(); };
+    s.indexedLength = [held] { return held->GetReachableEnd(); };
   else
     s.indexedLength = [held] { return held->GetDuration(); };
   s.indexingFinished = [held] {

@@ -30,6 +30,13 @@ int64_t CMediaIndexer::GetEndTime() const noexcept {
   return start > 0 && duration <= INT64_MAX - start ? start + duration : duration;
 }
 
+int64_t CMediaIndexer::GetReachableEnd() const noexcept {
+  const int64_t end = GetEndTime();
+  if (!index_ || index_->GetCount() == 0 || sparse_) return end;
+  const int64_t beyond = index_->GetReachableEnd() - index_->GetEndTime();
+  return beyond > 0 && end <= INT64_MAX - beyond ? end + beyond : end;
+}
+
 int64_t CMediaIndexer::GetBitRate() const noexcept {
   if (properties_ && properties_->GetBitRate() > 0) return properties_->GetBitRate();
   if (!index_ || !properties_) return 0;

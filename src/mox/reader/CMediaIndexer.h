@@ -23,6 +23,9 @@ class CMediaIndexer : public CObject {
   // which need not lie at 0 (a fragmented movie without an edit list presents its first frame after
   // the B-frames' delay).
   int64_t GetEndTime() const noexcept;
+  // Where the track's readers reach: GetEndTime, or one unit further where the last sample starts at
+  // the track's end (a still its media header ends the track on is still found by a seek to it).
+  int64_t GetReachableEnd() const noexcept;
   // Bits per second: the stream's own figure, else bytes × 8 / duration from the index.
   int64_t GetBitRate() const noexcept;
   // A copy of the properties with the current duration and bit rate (+1), or null.

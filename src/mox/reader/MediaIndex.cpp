@@ -30,10 +30,11 @@ Status MediaIndex::Append(const MediaIndexEntry& entry) noexcept {
   }
   const int64_t end = entry.pts + std::max<int32_t>(entry.duration, 0);
   if (entries_.size() == 1) {
-    start_ = entry.pts;
+    start_ = latestStart_ = entry.pts;
     end_ = end;
   } else {
     start_ = std::min(start_, entry.pts);
+    latestStart_ = std::max(latestStart_, entry.pts);
     end_ = std::max(end_, end);
   }
   bytes_ += std::max<int32_t>(entry.size, 0);
@@ -78,6 +79,12 @@ int64_t MediaIndex::GetEndTime() const noexcept {
   return end_;
 }
 
+int64_t MediaIndex::GetReachableEnd() const noexcept {
+  std::lock_guard lock(mutex_);
+  if (entries_.empty()) return end_;
+  return std::max(end_, latestStart_ + 1);
+}
+
 int64_t MediaIndex::GetTotalBytes() const noexcept {
   std::lock_guard lock(mutex_);
   return bytes_;
@@ -85,7 +92,7 @@ int64_t MediaIndex::GetTotalBytes() const noexcept {
 
 Status MediaIndex::CheckTime(int64_t time) const noexcept {
   std::lock_guard lock(mutex_);
-  if (!entries_.empty() && time < end_) return kOK;
+  if (!entries_.empty() && time < std::max(end_, latestStart_ + 1)) return kOK;
   return finished_ ? kEndOfData : kNotYetAvailable;
 }
 

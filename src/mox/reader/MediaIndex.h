@@ -44,8 +44,11 @@ class MediaIndex {
   // Earliest presentation time and the end of the latest entry (pts + duration); 0 when empty.
   int64_t GetStartTime() const noexcept;
   int64_t GetEndTime() const noexcept;
+  // Where a reader reaches: the end, or one unit past the latest start where an entry starts at the
+  // end (a last sample that EndLastEntryBy left no time is still one a seek to its start finds).
+  int64_t GetReachableEnd() const noexcept;
   int64_t GetTotalBytes() const noexcept;
-  // kOK when time lies before the end of the indexed range; otherwise kNotYetAvailable while
+  // kOK when time lies before the reachable end of the indexed range; otherwise kNotYetAvailable while
   // indexing runs and kEndOfData once it has finished.
   Status CheckTime(int64_t time) const noexcept;
   // kOK for an indexed entry number, with the same states beyond it.
@@ -58,6 +61,7 @@ class MediaIndex {
   bool finished_ = false;                 // guarded by mutex_
   int64_t start_ = 0;                     // guarded by mutex_
   int64_t end_ = 0;                       // guarded by mutex_
+  int64_t latestStart_ = 0;               // guarded by mutex_
   int64_t bytes_ = 0;                     // guarded by mutex_
   size_t keys_ = 0;                       // guarded by mutex_
 };
