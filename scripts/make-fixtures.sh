@@ -276,6 +276,11 @@ make seek-ibb-open-gop.mp4 -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 
 make seek-iibbibb-edit.mp4 -f lavfi -i testsrc2=size=160x120:rate=25 -frames:v 12 \
   -c:v libx264 -preset ultrafast -g 3 -bf 2 -x264-params open-gop=1:b-adapt=0:scenecut=0:b-pyramid=0 \
   -pix_fmt yuv420p -f mp4
+# The same twelve frames at one frame a second on a 16384-unit clock, where a second back from a
+# picture stays inside its group.
+make seek-iibbibb-1fps.mp4 -f lavfi -i testsrc2=size=160x120:rate=1 -frames:v 12 \
+  -c:v libx264 -preset ultrafast -g 3 -bf 2 -x264-params open-gop=1:b-adapt=0:scenecut=0:b-pyramid=0 \
+  -pix_fmt yuv420p -video_track_timescale 16384 -f mp4
 # MPEG-TS whose packets' key flags cannot be trusted for seeking: HEVC with open GOPs (leading
 # pictures after each recovery point) and MPEG-4 part 2 with B-frames.
 # HEVC with B-frames and open GOPs in MP4, twice (the second track a copy of the first).

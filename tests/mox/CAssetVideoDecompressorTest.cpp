@@ -315,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}},
                       EveryFrameCase{"Mp4UnannouncedFragments", "seek-frag-unannounced.mp4", {11, 12, 74}},
                       EveryFrameCase{"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", {0, 1, 59}},
-                      EveryFrameCase{"Mp4LastFrameAtTheTracksEnd", "seek-last-at-end.mp4", {59, 58, 0}}),
+                      EveryFrameCase{"Mp4LastFrameAtTheTracksEnd", "seek-last-at-end.mp4", {59, 58, 0}},
+                      EveryFrameCase{"Mp4OpenGopsAtOneFrameASecond", "seek-iibbibb-1fps.mp4", {10, 11, 9}, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class LastGroupSeek : public ::testing::TestWithParam<EveryFrameCase> {};
@@ -337,10 +338,30 @@ TEST_P(LastGroupSeek, ReadsOnToTheEnd) {
   }
 }
 
+// The result of a seek never depends on what the reader did before: a reader that has read nothing
+// yet, sought to each of the last frames, gives it and every frame after it with the straight
+// decode's picture.
+TEST_P(LastGroupSeek, FromAFreshReaderReadsOnToTheEnd) {
+  RObject<CAssetVideoDecompressor> straight = OpenBegun({"", GetParam().fixture, 0});
+  ASSERT_TRUE(straight);
+  const std::map<int64_t, uint64_t> sums = StraightDecode(straight.get());
+  ASSERT_GE(sums.size(), GetParam().minFrames);
+  for (size_t back = 1; back <= 8 && back <= sums.size(); ++back) {
+    RObject<CAssetVideoDecompressor> reader = OpenBegun({"", GetParam().fixture, 0});
+    ASSERT_TRUE(reader);
+    const int64_t start = std::prev(sums.end(), long(back))->first;
+    const std::string how = "fresh, to frame " + std::to_string(sums.size() - back);
+    ExpectFrameAt(reader.get(), sums, start, how.c_str());
+    ExpectReadingOn(reader.get(), sums, start, sums.size(), how.c_str());
+    if (HasFailure()) return;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, LastGroupSeek,
     ::testing::Values(EveryFrameCase{"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", {}},
                       EveryFrameCase{"Mp4TwelveFramesInOpenGopsWithAnEditList", "seek-iibbibb-edit.mp4", {}, 12},
+                      EveryFrameCase{"Mp4TwelveFramesInOpenGopsAtOneFrameASecond", "seek-iibbibb-1fps.mp4", {}, 12},
                       EveryFrameCase{"TransportStreamHevcOpenGop", "seek-hevc.ts", {}},
                       EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {}},
                       EveryFrameCase{"Mp4LastFrameAtTheTracksEnd", "seek-last-at-end.mp4", {}}),

@@ -273,7 +273,9 @@ struct CAssetVideoDecompressor::Impl {
   // pictures it decoded after that key frame but before it gave it out (it never counts them as
   // recovered), which a decode from further back gives. A forward decode that drained short of the
   // last pictures the index lists seeks to the first one missing, which lands on the same key frame
-  // and then starts further back once; true when a picture after the last one read is queued.
+  // and then starts further back as an exact seek does, until it starts before that key frame (more
+  // than one step back where the first, a second or a frame, stays inside its group: a clock of one
+  // frame a second); true when a picture after the last one read is queued.
   bool RecoverLostEnd() {
     int64_t lost = 0;
     const int64_t last = where.lastDecoded;
@@ -282,14 +284,14 @@ struct CAssetVideoDecompressor::Impl {
     // A seek from a key frame: not a decode on, nor the frame read last again.
     Decoded read = std::move(shown);
     resync = true;
-    const Status st = SeekExact(lost, 2);
+    const Status st = SeekExact(lost);
     resync = false;
     shown = std::move(read);
     while (!queue.empty() && queue.front().time <= last) queue.pop_front();
     return st == kOK && !queue.empty();
   }
 
-  Status SeekExact(int64_t t, int attempts = kSeekAttempts) {
+  Status SeekExact(int64_t t) {
     const int64_t fd = FrameDuration();
     // Reading on inside what is decoded: queued frames that end before t go.
     if (!resync) {
@@ -316,7 +318,7 @@ struct CAssetVideoDecompressor::Impl {
     int64_t backoff = 0;
     Status st = kOK;
     bool dropping = true;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
       const int64_t from = t - backoff > 0 ? t - backoff : 0;
       queue.clear();
       ClearBehind();
