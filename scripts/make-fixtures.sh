@@ -523,6 +523,19 @@ patched seek-aac-stts.m4a seek-aac.m4a stts-durations 1 1024 1088 1152 1024 1088
 make seek-aac-stts.m4a.f32 -i seek-aac-stts.m4a -map 0:a:0 -af aresample=async=1:min_hard_comp=0.01:first_pts=0 \
   -c:a pcm_f32le -f f32le
 make seek-mp3-keyless.avi.f32 -i seek-mp3-keyless.avi -map 0:a:0 -c:a pcm_f32le -f f32le
+# AAC in MP4 whose sample table dates its 1024-sample frames 960 apart (a writer that counted 960-sample
+# frames): the frames follow each other as the decoder gives them, as the ffmpeg command decodes them.
+patched seek-aac-960.m4a seek-aac.m4a stts-durations 1 960
+make seek-aac-960.m4a.f32 -i seek-aac-960.m4a -map 0:a:0 -c:a pcm_f32le -f f32le
+# AC-3, E-AC-3 and DTS at 44.1 kHz in Matroska, whose millisecond clock does not fall on their frames
+# (1536 and 512 samples); the AC-3 family decoded with its consistent noise.
+noise44=anoisesrc=color=pink:sample_rate=44100:amplitude=0.5:seed=21:duration=2
+make seek-ac3-44k.mkv -f lavfi -i "$noise44" -c:a ac3 -b:a 192k -f matroska
+make seek-eac3-44k.mkv -f lavfi -i "$noise44" -c:a eac3 -b:a 192k -f matroska
+make seek-dts-44k.mkv -f lavfi -i "$noise44" -ac 2 -c:a dca -strict -2 -f matroska
+make seek-ac3-44k.mkv.f32 -cons_noisegen 1 -i seek-ac3-44k.mkv -map 0:a:0 -c:a pcm_f32le -f f32le
+make seek-eac3-44k.mkv.f32 -cons_noisegen 1 -i seek-eac3-44k.mkv -map 0:a:0 -c:a pcm_f32le -f f32le
+make seek-dts-44k.mkv.f32 -i seek-dts-44k.mkv -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-eac3.mp4.f32 -cons_noisegen 1 -i seek-eac3.mp4 -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-mp2-cut.ts.f32 -c:a mp2float -i seek-mp2-cut.ts -map 0:a:0 -c:a pcm_f32le -f f32le
 make seek-frag-unannounced.mp4.f32 -i seek-frag-unannounced.mp4 -map 0:a:0 \

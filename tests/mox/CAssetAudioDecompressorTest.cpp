@@ -128,7 +128,9 @@ TEST_P(SampleExactSeek, SeekGivesTheStraightDecodesSamples) {
   EXPECT_NEAR(double(reader->GetEndTime()), double(straight.size() / size_t(channels)), 2048.0);
 
   const int64_t length = int64_t(straight.size()) / channels;
-  std::vector<int64_t> targets = {1, 479, 1023, 1024, 1025, 1151, 1152, 4096, 12345, 47999, 48000, length - 700};
+  // The last samples too: the start of the last decoded frame and the very last sample.
+  std::vector<int64_t> targets = {1,    479,   1023,  1024,  1025,         1151,          1152,
+                                  4096, 12345, 47999, 48000, length - 700, starts.back(), length - 1};
   uint64_t state = 21;
   const auto random = [&state](uint64_t below) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -186,7 +188,14 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SampleExactSeek,
                                          // Frames dated further apart than their samples last.
                                          SeekCase{"AacInMp4WithDriftingSampleTimes", "seek-aac-stts.m4a", 0},
                                          // Frames of 417 and 418 bytes behind an 'Info' header.
-                                         SeekCase{"Mp3WithInfoHeader", "seek-mp3-info.mp3", 0}),
+                                         SeekCase{"Mp3WithInfoHeader", "seek-mp3-info.mp3", 0},
+                                         // Frames dated 960 samples apart that last 1024.
+                                         SeekCase{"AacInMp4DatedAsShorterFrames", "seek-aac-960.m4a", 0},
+                                         // Matroska's milliseconds against 1536- and 512-sample frames
+                                         // at 44.1 kHz.
+                                         SeekCase{"Ac3At44kHzInMatroska", "seek-ac3-44k.mkv", 0},
+                                         SeekCase{"Eac3At44kHzInMatroska", "seek-eac3-44k.mkv", 0},
+                                         SeekCase{"DtsAt44kHzInMatroska", "seek-dts-44k.mkv", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EditEndCase {

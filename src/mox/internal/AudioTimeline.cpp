@@ -43,10 +43,27 @@ int FlacGrid(const uint8_t* data, int size) {
   return smallest == largest && smallest >= 16 ? smallest : 0;
 }
 
-// The smallest step between packet boundaries of a codec, in its own samples; 0 when unknown.
-int PacketGrid(const AVCodecContext* c) {
+// Codecs whose every frame but perhaps the last holds as many samples as the first, though their
+// decoders leave the frame size unset: AC-3 and E-AC-3 (the blocks of a stream's frames), DTS and
+// MPEG audio.
+bool FixedFrameLength(AVCodecID codec) {
+  switch (codec) {
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3:
+    case AV_CODEC_ID_DTS:
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3: return true;
+    default: return false;
+  }
+}
+
+// The smallest step between packet boundaries of a codec, in its own samples, from its configuration
+// or its first decoded frame; 0 when unknown.
+int PacketGrid(const AVCodecContext* c, const AVFrame* first) {
   if (c->codec_id == AV_CODEC_ID_OPUS) return c->sample_rate / 400;  // 2.5 ms, the shortest Opus frame
   if (c->frame_size > 0) return c->frame_size;
+  if (FixedFrameLength(c->codec_id)) return first->nb_samples > 0 ? first->nb_samples : 0;
   if (!c->extradata || c->extradata_size <= 0) return 0;
   switch (c->codec_id) {
     case AV_CODEC_ID_VORBIS: return VorbisGrid(c->extradata, c->extradata_size);
@@ -64,13 +81,33 @@ bool AudioTimeline::Find(StreamDecoder& decoder, AVFrame* frame) {
   if (decoder.Receive(frame) != kOK) return false;
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE) origin = frame->best_effort_timestamp;
   const AVCodecContext* c = decoder.Codec();
-  if (av_cmp_q(st->time_base, AVRational{1, c->sample_rate}) > 0 && (grid = PacketGrid(c)) > 0)
+  if (av_cmp_q(st->time_base, AVRational{1, c->sample_rate}) > 0 && (grid = PacketGrid(c, frame)) > 0) {
     phase = frame->nb_samples % grid;
+    wholeFrames = c->codec_id == AV_CODEC_ID_AAC || FixedFrameLength(c->codec_id);
+  }
   return true;
 }
 
+int64_t AudioTimeline::End(int64_t samples) const {
+  if (grid <= 0 || !wholeFrames || samples <= phase) return samples;
+  return (samples - phase + grid / 2) / grid * grid + phase;
+}
+
+int64_t AudioTimeline::Decoded(int64_t dated) const {
+  if (datedStep <= 0 || frameLength <= 0) return dated;
+  // The nearest frame's start, and as far from it as the time is from that frame's date: a decoder
+  // that drops priming from a frame's start dates the rest of it that much later.
+  const int64_t frames = (dated >= 0 ? dated + datedStep / 2 : dated - datedStep / 2) / datedStep;
+  return frames * frameLength + (dated - frames * datedStep);
+}
+
+int64_t AudioTimeline::Dated(int64_t decoded) const {
+  if (datedStep <= 0 || frameLength <= 0) return decoded;
+  return av_rescale(decoded, datedStep, frameLength);
+}
+
 int64_t AudioTimeline::Start(int64_t pts, AVRational timeBase, int sampleRate, int64_t samples) const {
-  const int64_t start = av_rescale_q(pts - origin, timeBase, AVRational{1, sampleRate});
+  const int64_t start = Decoded(av_rescale_q(pts - origin, timeBase, AVRational{1, sampleRate}));
   if (grid <= 0) return start;
   const int64_t end = start + samples - phase;
   const int64_t snapped = (end >= 0 ? end + grid / 2 : end - grid / 2 + 1) / grid * grid;

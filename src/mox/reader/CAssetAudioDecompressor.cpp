@@ -35,6 +35,8 @@ constexpr size_t kMatchedFrames = 3;
 // The longest gap between frames that is filled with silence; beyond it (a broken timestamp) frames
 // follow each other.
 constexpr int64_t kMaxGapSeconds = 600;
+// Index entries looked at for a sample table that dates frames at another length than they last.
+constexpr size_t kDatedFrames = 64;
 
 }  // namespace
 
@@ -90,6 +92,36 @@ struct CAssetAudioDecompressor::Impl {
   std::vector<Lag> lags;
   bool lagsBuilt = false;
 
+  // Where an index entry starts, in input samples from time 0 as its timestamp dates it.
+  int64_t DatedStart(const MediaIndexEntry& e) const {
+    const AVStream* st = decoder->Stream();
+    const int inRate = decoder->Codec()->sample_rate;
+    const int64_t offset = av_rescale_q((st->start_time != AV_NOPTS_VALUE ? st->start_time : 0) - timeline.origin,
+                                        st->time_base, AVRational{1, inRate});
+    return av_rescale(e.pts, inRate, source.index->GetTimeScale()) + offset;
+  }
+
+  // A sample table that dates every frame but the last one and the same step apart, and not by the
+  // codec's frame length (a writer that counted 960-sample AAC frames): the frames follow each other
+  // as decoded, as the ffmpeg command plays them, and a seek places each one as they put it.
+  void FindDatedStep() {
+    const AVCodecContext* c = decoder->Codec();
+    if (!source.index || c->frame_size <= 0 || c->sample_rate <= 0 || timeline.grid > 0 || ogg) return;
+    const MediaIndex& index = *source.index;
+    if (index.GetTimeScale() <= 0) return;
+    const size_t count = std::min(index.GetCount(), kDatedFrames);
+    int64_t step = 0;
+    MediaIndexEntry e, next;
+    for (size_t i = 0; i + 2 < count && index.GetEntry(i, e) && index.GetEntry(i + 1, next); ++i) {
+      if (e.duration <= 0 || next.pts - e.pts != e.duration || (step && e.duration != step)) return;
+      step = e.duration;
+    }
+    const int64_t dated = av_rescale(step, c->sample_rate, index.GetTimeScale());
+    if (step == 0 || dated <= 0 || dated == c->frame_size) return;
+    timeline.datedStep = dated;
+    timeline.frameLength = c->frame_size;
+  }
+
   void BuildLags() {
     if (lagsBuilt || !source.index || !source.index->IsFinished() || timeline.grid > 0 || ogg) return;
     lagsBuilt = true;
@@ -97,9 +129,6 @@ struct CAssetAudioDecompressor::Impl {
     const int inRate = decoder->Codec()->sample_rate;
     const MediaIndex& index = *source.index;
     if (frameSize <= 0 || inRate <= 0 || index.GetTimeScale() <= 0) return;
-    const AVStream* st = decoder->Stream();
-    const int64_t offset = av_rescale_q((st->start_time != AV_NOPTS_VALUE ? st->start_time : 0) - timeline.origin,
-                                        st->time_base, AVRational{1, inRate});
     const int64_t tol = av_rescale(tolerance, inRate, outRate);
     const int64_t maxGap = kMaxGapSeconds * int64_t(inRate);
     std::vector<Lag> all;
@@ -108,7 +137,7 @@ struct CAssetAudioDecompressor::Impl {
     int64_t position = 0;
     MediaIndexEntry e;
     for (size_t i = 0, n = index.GetCount(); i < n && index.GetEntry(i, e); ++i) {
-      const int64_t start = av_rescale(e.pts, inRate, index.GetTimeScale()) + offset;
+      const int64_t start = timeline.Decoded(DatedStart(e));
       if (start < 0) continue;  // priming the decoder drops
       if (!started) {
         position = start;
@@ -274,7 +303,12 @@ struct CAssetAudioDecompressor::Impl {
   int64_t Length() const {
     const AVStream* st = decoder->Stream();
     const int rate = decoder->Codec()->sample_rate > 0 ? decoder->Codec()->sample_rate : outRate;
-    if (source.indexedLength) return av_rescale(source.indexedLength(), outRate, rate);
+    // Frames dated at another length than they last end where the last one's decoded samples do.
+    MediaIndexEntry last;
+    if (timeline.datedStep > 0 && source.index && source.IndexingFinished() && source.index->GetCount() > 0 &&
+        source.index->GetEntry(source.index->GetCount() - 1, last))
+      return av_rescale(timeline.Decoded(DatedStart(last)) + timeline.frameLength, outRate, rate);
+    if (source.indexedLength) return av_rescale(timeline.End(source.indexedLength()), outRate, rate);
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
       return av_rescale_q(st->duration, st->time_base, AVRational{1, outRate});
     const AVFormatContext* fmt = decoder->Format();
@@ -357,6 +391,8 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     m.frame = Av::NewFrame();
     if (!m.frame) return nullptr;
     m.pending = m.timeline.Find(*m.decoder, m.frame.get());
+    m.ogg = std::strcmp(m.decoder->Format()->iformat->name, "ogg") == 0;
+    m.FindDatedStep();
     // The output has the track's channels: as many as its indexer counts (which may be more than the
     // decoder knows when it opens: DTS in MP4 opens as 2 channels and decodes 6), laid out as the first
     // frame is, else as the decoder opened, else in the count's default order.
@@ -382,7 +418,6 @@ CAssetAudioDecompressor* CAssetAudioDecompressor::Create(const Av::TrackSource& 
     p->SetDuration(m.Length());
     for (int ch = 0; ch < m.channels && source.channelLabel; ++ch) p->SetChannelLabel(ch, source.channelLabel(ch));
     m.props = p;
-    m.ogg = std::strcmp(m.decoder->Format()->iformat->name, "ogg") == 0;
     // Two ticks of the container's clock, and at least 10 ms: less than any lost frame, more than a
     // muxer's rounding or the jitter of a broadcast's clock, which playback must not hear as clicks.
     const AVRational tb = m.decoder->Stream()->time_base;
@@ -418,7 +453,7 @@ Status CAssetAudioDecompressor::OnSeek(int64_t time, bool) {
       m.decoder->SeekTo(INT64_MIN, true);
     }
   } else {
-    m.decoder->SeekTo(m.timeline.origin + av_rescale_q(from, AVRational{1, inRate}, st->time_base));
+    m.decoder->SeekTo(m.timeline.origin + av_rescale_q(m.timeline.Dated(from), AVRational{1, inRate}, st->time_base));
   }
   m.swr.reset();  // samples held from before the seek must not come out after it
   m.pending = false;
