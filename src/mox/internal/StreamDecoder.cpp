@@ -119,7 +119,8 @@ Status StreamDecoder::RestartOnSliceThreads() {
   frameThreads_ = false;
   if (Status st = OpenCodec(threads_); st != kOK) return st;
   LogError("decoding on frame threads after a broken packet; decoding again on slice threads", AVERROR_INVALIDDATA);
-  const int64_t key = lastKeyPts_;
+  const int64_t key = keysSent_.empty() ? AV_NOPTS_VALUE : keysSent_.front();
+  keysSent_.clear();
   skipUntilPts_ = lastGivenPts_;
   if (key == AV_NOPTS_VALUE || av_seek_frame(input_.format.get(), stream_->index, key, AVSEEK_FLAG_BACKWARD) < 0) {
     // No key frame to go back to: on from where the demuxer stands.
@@ -144,7 +145,10 @@ Status StreamDecoder::Feed() {
       continue;
     }
     awaitingKey_ = false;
-    if (packet_->flags & AV_PKT_FLAG_KEY) lastKeyPts_ = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+    if (packet_->flags & AV_PKT_FLAG_KEY) {
+      const int64_t key = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+      if (key != AV_NOPTS_VALUE) keysSent_.push_back(key);
+    }
     if (decodeTimeContainer_ && packet_->pts == AV_NOPTS_VALUE && packet_->dts != AV_NOPTS_VALUE)
       decodeTimesOnly_ = true;
     if (droppable_) {
@@ -184,7 +188,11 @@ Status StreamDecoder::Receive(AVFrame* frame) {
         continue;
       }
       skipUntilPts_ = AV_NOPTS_VALUE;
-      if (pts != AV_NOPTS_VALUE) lastGivenPts_ = pts;
+      if (pts != AV_NOPTS_VALUE) {
+        lastGivenPts_ = pts;
+        // Every frame after this one decodes from the last key frame at or before it, or a later one.
+        while (keysSent_.size() >= 2 && keysSent_[1] <= pts) keysSent_.pop_front();
+      }
       return kOK;
     }
     if (err == AVERROR_EOF) return kEndOfData;
@@ -223,7 +231,8 @@ Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
   draining_ = false;
   badPackets_ = 0;
   awaitingKey_ = startAtKey_ && !toStart;
-  lastKeyPts_ = lastGivenPts_ = skipUntilPts_ = AV_NOPTS_VALUE;
+  lastGivenPts_ = skipUntilPts_ = AV_NOPTS_VALUE;
+  keysSent_.clear();
   return err < 0 ? StatusFromAv(err) : kOK;
 }
 
