@@ -1,6 +1,7 @@
 #include "mox/internal/StreamDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "mox/internal/AvStatus.h"
@@ -12,6 +13,12 @@ extern "C" {
 }
 
 namespace Quillmarsh::Mox::Av {
+
+namespace {
+std::atomic<int> fixedDefaultThreads{0};  // SetDefaultDecoderThreads (0: none)
+}  // namespace
+
+void SetDefaultDecoderThreads(int threads) { fixedDefaultThreads.store(std::max(threads, 0)); }
 
 int DefaultDecoderThreads(int cores, int width, int height) {
   cores = std::max(cores, 1);
@@ -75,8 +82,10 @@ Status StreamDecoder::OpenCodec(int threads) {
   if (!codec_) return kErrOutOfMemory;
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
+  const int fixed = fixedDefaultThreads.load();
   codec_->thread_count =
       threads > 0 ? threads
+      : fixed > 0 ? fixed
                   : DefaultDecoderThreads(av_cpu_count(), stream_->codecpar->width, stream_->codecpar->height);
   codec_->thread_type = frameThreads_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   framePool_.Install(codec_.get());

@@ -25,6 +25,11 @@ inline constexpr int64_t kLargePicturePixels = int64_t(1920) * 1088;
 // on 6 threads than on 4).
 int DefaultDecoderThreads(int cores, int width, int height);
 
+// Fixes the thread count of every decoder opened from now on without a count of its own (0: sized by
+// the machine's cores again, as above). What a decode gives never depends on the count; the tests that
+// compare decodes run at several counts to show it, whatever the machine's cores.
+void SetDefaultDecoderThreads(int threads);
+
 class StreamDecoder {
  public:
   // Opens the file's stream and its decoder on at most `threads` threads (0: the default count).
