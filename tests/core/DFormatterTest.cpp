@@ -30,8 +30,9 @@ TEST_P(FormatterTest, FormatsTheValueAtTheKeyPath) {
   value->seconds = c.value;
   auto formatter = DFormatters()->CreateFormatter(c.formatter);
   ASSERT_NE(formatter, nullptr);
-  const bool timecode = std::string(c.formatter) == "SecondsTimecode";
-  EXPECT_EQ(formatter->FormatValue(value, timecode ? "Seconds" : "Count"), c.text);
+  // Time codes and durations read seconds with their fraction.
+  const bool seconds = std::string(c.formatter) == "SecondsTimecode" || std::string(c.formatter) == "DurationTime";
+  EXPECT_EQ(formatter->FormatValue(value, seconds ? "Seconds" : "Count"), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"DurationDayAndSecond", "DurationTime", 86401, "1 Days, 1 Seconds"},
                       FormatCase{"DurationZero", "DurationTime", 0, ""},
                       FormatCase{"DurationNegative", "DurationTime", -5, ""},
+                      // The seconds left keep their milliseconds, rounded, without trailing zeros.
+                      FormatCase{"DurationFraction", "DurationTime", 1.089, "1.089 Seconds"},
+                      FormatCase{"DurationHalf", "DurationTime", 2.5, "2.5 Seconds"},
+                      FormatCase{"DurationBelowASecond", "DurationTime", 0.04, "0.04 Seconds"},
+                      FormatCase{"DurationMinutesAndFraction", "DurationTime", 3723.4567,
+                                 "1 Hours, 2 Minutes, 3.457 Seconds"},
+                      FormatCase{"DurationRoundsUpToAWholeSecond", "DurationTime", 59.9996, "60 Seconds"},
+                      FormatCase{"DurationBelowAMillisecond", "DurationTime", 0.0004, ""},
                       FormatCase{"TimecodeRounds", "SecondsTimecode", 3723.456, "01:02:03.46"},
                       FormatCase{"TimecodeTieToEven", "SecondsTimecode", 0.125, "00:00:00.12"},
                       FormatCase{"TimecodeHalf", "SecondsTimecode", 0.5, "00:00:00.50"},

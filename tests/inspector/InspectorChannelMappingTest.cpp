@@ -287,4 +287,37 @@ TEST_F(InspectorChannelMappingTest, AStereoTrackMadeFivePointOneKeepsItsChannels
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(channels[i]->channel(), int(i + 1));
 }
 
+// A 5.1 track whose surround channels are at the sides (as AC-3 has them) is 5.1, and choosing that
+// layout again keeps each channel with its side label and its source.
+TEST_F(InspectorChannelMappingTest, FivePointOneWithSideChannelsKeepsItsSides) {
+  const std::vector<MoxAudioLabel> labels = {MoxAudioLabel::Left, MoxAudioLabel::Right,    MoxAudioLabel::Center,
+                                             MoxAudioLabel::LFE,  MoxAudioLabel::LeftSide, MoxAudioLabel::RightSide};
+  auto track = Zell::DCreate<MoxAudioTrack>();
+  std::vector<std::shared_ptr<MoxAudioChannel>> channels;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    auto source = Zell::DCreate<MoxChannelSource>();
+    source->track = 0;
+    source->channel = std::int32_t(i + 1);
+    auto channel = Zell::DCreate<MoxAudioChannel>();
+    channel->channel = std::int32_t(i + 1);
+    channel->label = labels[i];
+    channel->sources = {source};
+    channels.push_back(channel);
+  }
+  track->channels = channels;
+  presentation_->audioTracks = {track};
+  presentation_->audioTrackController()->ClearSelection();
+  presentation_->audioTrackController()->AddToSelection(track);
+  EXPECT_EQ(track->program(), MoxAudioProgram::Surround51);
+  track->program = MoxAudioProgram::SixChannel;
+  track->program = MoxAudioProgram::Surround51;
+  const auto rebuilt = track->channels();
+  ASSERT_EQ(rebuilt.size(), labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(rebuilt[i]->label(), labels[i]) << i;
+    ASSERT_EQ(rebuilt[i]->sources().size(), 1u) << i;
+    EXPECT_EQ(rebuilt[i]->sources()[0]->channel(), int(i + 1)) << i;
+  }
+}
+
 }  // namespace

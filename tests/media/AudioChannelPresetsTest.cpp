@@ -115,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"ThreeOne", {1, 2, 3, 4}, {}, "3.10"}, MatchCase{"FourOther", {1, 2, 3, 12}, {}, "4chn"},
         MatchCase{"FourWithMixedSourceIsFourChannel", {1, 2, 5, 6}, {1, 2}, "4chn"},
         MatchCase{"FiveZero", {1, 2, 3, 5, 6}, {}, "5sur"}, MatchCase{"FiveOne", {1, 2, 3, 4, 5, 6}, {}, "51su"},
+        // Surround channels at the sides (AC-3's 5.1, quad(side)) are the same layouts.
+        MatchCase{"FiveOneWithSides", {1, 2, 3, 4, 10, 11}, {}, "51su"},
+        MatchCase{"FiveZeroWithSides", {1, 2, 3, 10, 11}, {}, "5sur"},
+        MatchCase{"QuadWithSides", {1, 2, 10, 11}, {}, "quad"},
         MatchCase{"TripleStereo", {1, 2, 1, 2, 1, 2}, {}, "3ste"},
         MatchCase{"SixOther", {1, 2, 3, 4, 5, 7}, {}, "6chn"},
         MatchCase{"SevenZero", {1, 2, 3, 5, 6, 10, 11}, {}, "7sur"},

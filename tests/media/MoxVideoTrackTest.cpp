@@ -185,6 +185,7 @@ TEST(MoxVideoTrackTest, AQuarterTurnShowsThePictureUpright) {
   ASSERT_TRUE(track);
   EXPECT_EQ(track->videoSize(), DSize(240, 320));
   EXPECT_EQ(track->displaySize(), DSize(240, 320));
+  EXPECT_EQ(track->encodedSize(), DSize(320, 240)) << "the size the file stores";
   EXPECT_TRUE(track->Orientation().SwapsSides());
   track->crop = DThickness(20, 0, 0, 10);
   EXPECT_EQ(track->exportPictureSize(), DSize(220, 310));
@@ -242,6 +243,7 @@ TEST(MoxVideoTrackTest, ATrackWithoutVideoPropertiesShowsThePlaceholderSize) {
   EXPECT_EQ(track->videoSize(), DSize(300, 200));
   EXPECT_EQ(track->displaySize(), DSize(300, 200));
   EXPECT_EQ(track->exportPictureSize(), DSize(300, 200));
+  EXPECT_EQ(track->encodedSize(), DSize(300, 200));
   EXPECT_EQ(track->duration(), 0);
   EXPECT_FALSE(track->VideoIndexer());
   EXPECT_FALSE(track->VideoProperties());
@@ -333,13 +335,14 @@ TEST(MoxVideoTrackTest, DeclaresEveryPropertyWithItsInitialValue) {
                           "PixelAspectRatio",
                           "DisplaySize",
                           "ExportPictureSize",
+                          "EncodedSize",
                           "Metadata",
                           "Compressor"}) {
     ASSERT_NE(track->FindPropertyForKey(key), nullptr) << key;
     EXPECT_FALSE(track->IsPopulatedForKeyPath(key)) << key;
   }
-  for (const char* key :
-       {"DurationSeconds", "CroppedSize", "ResizedSize", "CleanApertureSize", "DisplaySize", "ExportPictureSize"})
+  for (const char* key : {"DurationSeconds", "CroppedSize", "ResizedSize", "CleanApertureSize", "DisplaySize",
+                          "ExportPictureSize", "EncodedSize"})
     EXPECT_TRUE(track->FindPropertyForKey(key)->IsReadOnly()) << key;
   for (const char* key : {"VideoSize", "Crop", "PixelAspectRatio", "FieldOrder", "Language"})
     EXPECT_FALSE(track->FindPropertyForKey(key)->IsReadOnly()) << key;

@@ -249,6 +249,38 @@ TEST(CAssetTranscoder, ATrimSegmentAndTheStartTimeCodeSurvive) {
   EXPECT_EQ(first.GetTotalFrames(), (3600 + 1) * 25);
 }
 
+// The brands and the writing software of the source (an MP4's, also in a Matroska file's capitals)
+// describe another file: the movie has its own, and keeps the source's other tags.
+TEST(CAssetTranscoder, AMovieDescribesItselfNotTheFileItWasMadeFrom) {
+  RObject<CAssetReader2> source = Indexed("decode-h264.mov");
+  ASSERT_TRUE(source);
+  Export e("OwnBrands.mov");
+  e.AddVideo(source.get(), FourCC("apch"));
+  RObject<CContainerWriter> container(e.writer->GetContainerWriter());
+  const std::pair<const char*, const char*> tags[] = {{"major_brand", "isom"},
+                                                      {"minor_version", "1"},
+                                                      {"COMPATIBLE_BRANDS", "isomiso2avc1mp41"},
+                                                      {"encoder", "Field Recorder 2"},
+                                                      {"com.apple.quicktime.title", "Kept"}};
+  for (const auto& [key, value] : tags) ASSERT_EQ(container->SetProperty(key, std::strlen(value), value), kOK) << key;
+  ASSERT_EQ(e.Run(), kOK);
+
+  RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
+  ASSERT_TRUE(movie);
+  RObject<CContainerReader> read(movie->GetContainerReader());
+  ASSERT_TRUE(read);
+  const auto value = [&read](const char* key) {
+    RObject<CString> text(read->GetPropertyValue(key));
+    return std::string(text && text->GetChars() ? text->GetChars() : "");
+  };
+  EXPECT_EQ(value("major_brand"), "qt  ");
+  EXPECT_EQ(value("compatible_brands"), "qt  ");
+  EXPECT_EQ(value("COMPATIBLE_BRANDS"), "");
+  EXPECT_NE(value("minor_version"), "1");
+  EXPECT_NE(value("encoder"), "Field Recorder 2");
+  EXPECT_EQ(value("com.apple.quicktime.title"), "Kept");
+}
+
 // Seconds of each track of an asset, video first; video as the span its frames cover.
 std::vector<double> TrackSeconds(CAssetReader2* asset) {
   std::vector<double> out;

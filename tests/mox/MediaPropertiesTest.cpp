@@ -131,6 +131,31 @@ TEST(MetadataKeysTest, TagsInCapitalsReadAsWords) {
   EXPECT_STREQ(set.GetPropertyDescription("MINOR_VERSION"), "Minor version");
 }
 
+// MP3's and Matroska's tags carry FFmpeg's generic keys, in small letters or capitals: they read as
+// MP4's tags of the same meaning do, and another key of one word in small letters reads from a capital.
+TEST(MetadataKeysTest, GenericKeysReadAsTheStandardKeysTheyStandFor) {
+  struct Case {
+    const char* key;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{"title", "Title"}, Case{"artist", "Artist"}, Case{"TITLE", "Title"}, Case{"ARTIST", "Artist"},
+        Case{"album", "Album"}, Case{"comment", "Comment"}, Case{"date", "Creation date"},
+        Case{"copyright", "Copyright statement"}, Case{"location", "Location (ISO 6709)"}, Case{"genre", "Genre"}}) {
+    ASSERT_NE(MetadataKeys::Describe(c.key), nullptr) << c.key;
+    EXPECT_STREQ(MetadataKeys::Describe(c.key), c.text) << c.key;
+  }
+  EXPECT_EQ(MetadataKeys::Describe("composer"), nullptr);
+  EXPECT_EQ(MetadataKeys::Readable("composer"), "Composer");
+  EXPECT_EQ(MetadataKeys::Readable("track"), "Track");
+  EXPECT_EQ(MetadataKeys::Readable("mixedCase"), "mixedCase");
+
+  CPropertySet set;
+  ASSERT_EQ(set.SetProperty("title", 5, "Shown"), kOK);
+  EXPECT_STREQ(set.GetPropertyDescription("title"), "Title");
+  EXPECT_STREQ(set.GetPropertyDescription("composer"), "Composer");
+}
+
 TEST(CPropertySetTest, ValuesTypesAndSizes) {
   CPropertySet set;
   ASSERT_EQ(set.SetProperty("count", 4, "\x01\x00\x00\x00"), kOK);

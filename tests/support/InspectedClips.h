@@ -2,8 +2,10 @@
 // The files the inspector is tried on, against what ffprobe reports of them: H.264 1080p with AAC
 // stereo; ProRes with 5.1 PCM, a time code from 01:00:00:00 and two chapters; 10-bit HEVC in BT.2020
 // with two audio languages, a SubRip track and the tags of a file remuxed from MP4; an anamorphic
-// 720x576 picture; an audio-only mono FLAC. Each is made with the ffmpeg command on first use, with the
-// subtitle and chapter files its arguments name.
+// 720x576 picture; an audio-only mono FLAC; HEVC in HLG that a display matrix turns a quarter, with
+// AC-3 in 5.1 with side channels; VP9 of less than a second and Opus in WebM with a title and an
+// artist; MP3 with the same tags. Each is made with the ffmpeg command on first use, with the subtitle and chapter
+// files its arguments name.
 
 #include <fstream>
 #include <string>
@@ -38,6 +40,19 @@ inline const InspectedClip kInspectedClips[] = {
      "-f lavfi -i testsrc=size=720x576:rate=25:duration=2 -vf setsar=16/15 -c:v libx264 -preset ultrafast "
      "-pix_fmt yuv420p -f mov"},
     {"shown-audio-mono.flac", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 1 -c:a flac -f flac"},
+    {"shown-hevc-turned-hlg.mp4",
+     "-noautorotate -i @TURNED@ -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -map 0:v -map 1:a "
+     "-c:v libx265 -preset ultrafast -x265-params log-level=none -pix_fmt yuv420p10le -color_primaries bt2020 "
+     "-color_trc arib-std-b67 -colorspace bt2020nc -c:a ac3 -af 'aformat=channel_layouts=5.1(side)' -f mp4"},
+    {"shown-vp9-opus-tags.webm",
+     "-f lavfi -i testsrc=size=320x240:rate=25:duration=0.8 -f lavfi -i "
+     "sine=frequency=440:sample_rate=48000:duration=1.5 "
+     "-pix_fmt yuv420p -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus -metadata title=Shown -metadata "
+     "artist=Someone "
+     "-f webm"},
+    {"shown-audio-tags.mp3",
+     "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.5 -c:a libmp3lame -metadata title=Shown "
+     "-metadata artist=Someone -f mp3"},
 };
 
 // The clip in the folder, made when missing; empty when ffmpeg failed.
@@ -58,6 +73,9 @@ inline std::string MadeInspectedClip(const std::string& folder, const InspectedC
   put("@SUBTITLES@",
       side("inspected-subtitles.srt",
            "1\n00:00:00,200 --> 00:00:01,000\nFirst line\n\n2\n00:00:01,200 --> 00:00:01,800\nSecond\n"));
+  // A clip that the fixtures' script turns a quarter clockwise with a display matrix, which this
+  // ffmpeg command writes none of; with -noautorotate the matrix goes into what is made of it.
+  put("@TURNED@", (std::filesystem::path(folder).parent_path() / "display-cw.mp4").string());
   put("@CHAPTERS@", side("inspected-chapters.txt",
                          ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\ntitle=Opening\n"
                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=3000\ntitle=Second Part\n"));

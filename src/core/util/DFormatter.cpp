@@ -1,5 +1,6 @@
 #include "core/util/DFormatter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -52,28 +53,44 @@ std::string DFormatterHumanReadableSize::FormatValue(std::shared_ptr<DObject> ob
 }
 
 std::string DFormatterDurationTime::FormatValue(std::shared_ptr<DObject> object, const std::string& keyPath) {
-  int s = object ? object->AsInt32ForKeyPath(keyPath) : 0;
+  const double seconds = object ? object->AsDoubleForKeyPath(keyPath) : 0.0;
+  if (!(seconds > 0) || !std::isfinite(seconds)) return {};
+  // Milliseconds: a track of 1.089 s is not one of 1 s. Beyond the 32-bit count of seconds the
+  // days stay as they were.
+  const int64_t milliseconds = std::llround(std::min(seconds, 2147483647.0) * 1000.0);
+  int64_t s = milliseconds / 1000;
+  const int fraction = static_cast<int>(milliseconds % 1000);
   std::string text;
-  auto part = [&](int count, const char* unit) {
+  auto part = [&](const std::string& count, const char* unit) {
     if (!text.empty()) text += ", ";
-    text += std::to_string(count) + unit;
+    text += count + unit;
   };
   if (s > 86400) {
-    const int d = s / 86400;
+    const int64_t d = s / 86400;
     s -= d * 86400;
-    part(d, " Days");
+    part(std::to_string(d), " Days");
   }
   if (s > 3600) {
-    const int h = s / 3600;
+    const int64_t h = s / 3600;
     s -= h * 3600;
-    part(h, " Hours");
+    part(std::to_string(h), " Hours");
   }
   if (s > 60) {
-    const int m = s / 60;
+    const int64_t m = s / 60;
     s -= m * 60;
-    part(m, " Minutes");
+    part(std::to_string(m), " Minutes");
   }
-  if (s > 0) part(s, " Seconds");
+  if (s > 0 || fraction > 0) {
+    std::string count = std::to_string(s);
+    if (fraction > 0) {
+      // Written digit by digit, whatever the locale's decimal mark; no trailing zeros.
+      char digits[4] = {char('0' + fraction / 100), char('0' + fraction / 10 % 10), char('0' + fraction % 10), 0};
+      std::string decimals(digits);
+      while (decimals.back() == '0') decimals.pop_back();
+      count += "." + decimals;
+    }
+    part(count, " Seconds");
+  }
   return text;
 }
 

@@ -33,7 +33,8 @@ class DFormatterHumanReadableSize : public DFormatter {
   std::string FormatValue(std::shared_ptr<DObject> object, const std::string& keyPath) override;
 };
 
-// Whole seconds as "1 Days, 1 Hours, 1 Minutes, 1 Seconds"; empty for zero and negative values.
+// Seconds as "1 Days, 1 Hours, 1 Minutes, 1.5 Seconds", the seconds left to the millisecond; empty
+// for zero and negative values.
 class DFormatterDurationTime : public DFormatter {
  public:
   std::string FormatValue(std::shared_ptr<DObject> object, const std::string& keyPath) override;

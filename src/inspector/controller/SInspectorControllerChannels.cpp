@@ -179,7 +179,7 @@ void SInspectorController::UpdateChannelDisplay() {
       const auto unusedOld = [&](bool matchLabel) {
         for (const auto& channel : old)
           if (HasOneSource(channel) && !IsUsedID(used, channel->singleSourceUniqueID()) &&
-              (!matchLabel || static_cast<int>(channel->label()) == label))
+              (!matchLabel || AudioChannelPresetLabel(static_cast<int>(channel->label()), preset) == label))
             return channel;
         return std::shared_ptr<MoxAudioChannel>();
       };
@@ -196,7 +196,9 @@ void SInspectorController::UpdateChannelDisplay() {
       // Without any file channel the position keeps no source.
       auto channel = found ? CopiedChannel(found) : Zell::DCreate<MoxAudioChannel>();
       channel->channel = std::int32_t(rebuilt.size() + 1);
-      if (label != 0) channel->label = static_cast<MoxAudioLabel>(label);
+      // A side channel in a layout's back position keeps its side (5.1 with side channels stays so).
+      if (label != 0 && AudioChannelPresetLabel(static_cast<int>(channel->label()), preset) != label)
+        channel->label = static_cast<MoxAudioLabel>(label);
       if (found) used.push_back(found->singleSourceUniqueID());
       rebuilt.push_back(channel);
     }

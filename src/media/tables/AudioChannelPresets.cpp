@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/tables/AudioChannelLabels.h"
 #include "media/tracks/MoxAudioChannel.h"
 #include "media/tracks/MoxAudioTrack.h"
 
@@ -54,6 +55,19 @@ const AudioChannelPreset* FindPreset(uint32_t code) {
 
 }  // namespace
 
+int32_t AudioChannelPresetLabel(int32_t label, const AudioChannelPreset& preset) {
+  // 5.1, 5.0 and quadraphonic sound keep their surround channels at the back or at the sides (AC-3
+  // and WAVE name 5.1's sides): a side channel stands for the back one of its side in a preset that
+  // has no side channels of its own.
+  const auto number = [](MoxAudioLabel l) { return static_cast<int32_t>(l); };
+  const auto& outputs = preset.outputLabels;
+  const bool sides = std::find(outputs.begin(), outputs.end(), number(MoxAudioLabel::LeftSide)) != outputs.end() ||
+                     std::find(outputs.begin(), outputs.end(), number(MoxAudioLabel::RightSide)) != outputs.end();
+  if (!sides && label == number(MoxAudioLabel::LeftSide)) return number(MoxAudioLabel::LeftBack);
+  if (!sides && label == number(MoxAudioLabel::RightSide)) return number(MoxAudioLabel::RightBack);
+  return label;
+}
+
 std::vector<AudioChannelPreset> AudioChannelPresets() { return Presets(); }
 
 bool FindAudioChannelPreset(uint32_t code, AudioChannelPreset& preset) {
@@ -80,7 +94,7 @@ bool AudioChannelPresetMatches(const MoxAudioTrack& track, const AudioChannelPre
   for (const auto& channel : channels) {
     if (!channel) return false;
     if (preset.mixedFromLabels.empty() && channel->sources().size() > 1) return false;
-    const int32_t label = static_cast<int32_t>(channel->label());
+    const int32_t label = AudioChannelPresetLabel(static_cast<int32_t>(channel->label()), preset);
     if (std::find(outputs.begin(), outputs.end(), label) == outputs.end()) return false;
   }
   return true;

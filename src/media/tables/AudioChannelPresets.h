@@ -55,9 +55,13 @@ std::vector<AudioChannelPreset> AudioChannelPresets();
 bool FindAudioChannelPreset(uint32_t code, AudioChannelPreset& preset);
 // The name of the first row with the code; "" when there is none.
 std::string AudioChannelPresetName(uint32_t code);
+// The preset's output label a channel of that label takes: its own, or for a side channel the back
+// one of its side where the preset has no side channels (5.1 with its surround at the sides is 5.1).
+int32_t AudioChannelPresetLabel(int32_t label, const AudioChannelPreset& preset);
 // Whether the track's channels fit the preset: as many outputs as the track has channels, and every
-// channel's label among the outputs (a membership test); presets of unused labels take any channels,
-// and only downmixes take channels with several sources. A preset without outputs never fits.
+// channel's label (as AudioChannelPresetLabel takes it) among the outputs (a membership test); presets
+// of unused labels take any channels, and only downmixes take channels with several sources. A preset
+// without outputs never fits.
 bool AudioChannelPresetMatches(const MoxAudioTrack& track, const AudioChannelPreset& preset);
 // False when the code is not in the table.
 bool AudioChannelPresetCodeMatches(const MoxAudioTrack& track, uint32_t code);

@@ -148,7 +148,27 @@ void MoxAudioTrack::UpdateDuration() {
   if (!indexer) return;
   duration = indexer->GetDuration();
   // A stream whose header gives no bit rate (PCM in a movie) has the one its finished index measures.
-  bitRate = indexer->GetBitRate();
+  if (TranscodedBitRate() <= 0) bitRate = indexer->GetBitRate();
+}
+
+int64_t MoxAudioTrack::TranscodedBitRate() const {
+  const uint32_t code = static_cast<uint32_t>(format());
+  const int32_t bits = AudioFormat::GetPCMBits(code);
+  if (bits <= 0 || sampleRate() <= 0 || channelCount() <= 0) return 0;
+  const MoxPtr<CAudioProperties> file = IndexerAudioProperties();
+  if (!file || file->GetFormat() == code) return 0;
+  return int64_t(sampleRate()) * channelCount() * bits;
+}
+
+void MoxAudioTrack::UpdateTranscodedBitRate() {
+  if (const int64_t rate = TranscodedBitRate(); rate > 0) {
+    bitRate = rate;
+    transcodedBitRate_ = true;
+  } else if (transcodedBitRate_) {
+    // Back to the file's own samples: the file's bit rate.
+    transcodedBitRate_ = false;
+    if (MoxPtr<CAudioIndexer> indexer = AudioIndexer()) bitRate = indexer->GetBitRate();
+  }
 }
 
 void MoxAudioTrack::DidChangeProperty(const Zell::DProperty& property) {
@@ -171,6 +191,9 @@ void MoxAudioTrack::DidChangeProperty(const Zell::DProperty& property) {
     WriteDerived(shortFormatName, ShortFormatText(formatName()));
   } else if (&property == &sampleRate) {
     WriteDerived(sampleRateString, SampleRateText(sampleRate()));
+    UpdateTranscodedBitRate();
+  } else if (&property == &channelCount) {
+    UpdateTranscodedBitRate();
   } else if (&property == &duration || &property == &timeScale) {
     const int64_t scale = timeScale();
     WriteDerived(durationSeconds, scale > 0 ? double(duration()) / double(scale) : 0.0);
@@ -192,8 +215,10 @@ void MoxAudioTrack::FormatChanged() {
   WriteDerived(categoricalFormat, categorical);
   WriteDerived(isFormatLPCM, canonical == static_cast<uint32_t>(MoxAudioFormat::LinearPCM));
   WriteDerived(formatName, std::string(name ? name : ""));
-  // A track given a PCM format (to be transcoded) has that format's samples.
+  // A track given a PCM format (to be transcoded) has that format's samples, and the bit rate they
+  // are written at.
   if (const int32_t bits = AudioFormat::GetPCMBits(code); bits > 0) WriteDerived(bitsPerSample, bits);
+  UpdateTranscodedBitRate();
 }
 
 void MoxAudioTrack::KeepOrMatchProgram() {

@@ -118,6 +118,10 @@ class MoxAudioTrack : public MoxTrack {
   Zell::DPropertyT<int32_t> bitsPerSample{this, Zell::DProperty::kReadOnly, "BitsPerSample"};
 
  private:
+  // The bits per second of the PCM a transcode writes, where the track is given a PCM format in place of
+  // its file's; 0 otherwise.
+  int64_t TranscodedBitRate() const;
+  void UpdateTranscodedBitRate();
   // The decoded reader with the tracks whose readers are being built, outermost first.
   MoxPtr<Quillmarsh::Mox::CAssetAudioReader> DecompressedAudioReader(uint32_t format, int32_t sampleRate,
                                                                      std::vector<const MoxAudioTrack*>& building);
@@ -133,4 +137,7 @@ class MoxAudioTrack : public MoxTrack {
   void FormatChanged();
   template <typename T, typename V>
   void WriteDerived(Zell::DPropertyT<T>& property, V value);
+
+  // "BitRate" is the transcode's, not the file's.
+  bool transcodedBitRate_ = false;
 };

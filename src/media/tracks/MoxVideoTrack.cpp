@@ -22,6 +22,16 @@ namespace {
 constexpr uint32_t kProRes4444 = FourCC("ap4h");
 constexpr uint32_t kProRes4444XQ = FourCC("ap4x");
 
+// Transfer characteristics by their codes in the video standards' table: SMPTE ST 2084 and ARIB
+// STD-B67.
+const char* TransferName(int32_t code) {
+  switch (code) {
+    case 16: return "PQ";
+    case 18: return "HLG";
+    default: return "";
+  }
+}
+
 }  // namespace
 
 MoxVideoTrack::MoxVideoTrack() = default;
@@ -138,13 +148,15 @@ void MoxVideoTrack::LoadProperties() {
   MoxPtr<CVideoProperties> properties = VideoProperties();
   if (!properties) {
     videoSize = kNoVideoSize;
+    WriteDerived(encodedSize, kNoVideoSize);
     return;
   }
   const CVideoProperties& p = *properties;
   // The picture as shown: a quarter turn swaps its sides, its pixels' shape and its edges.
   const DisplayOrientation turn = p.GetDisplayOrientation();
-  videoSize = turn.SwapsSides() ? DSize(double(p.GetHeight()), double(p.GetWidth()))
-                                : DSize(double(p.GetWidth()), double(p.GetHeight()));
+  const DSize stored(double(p.GetWidth()), double(p.GetHeight()));
+  WriteDerived(encodedSize, stored);
+  videoSize = turn.SwapsSides() ? DSize(stored.height, stored.width) : stored;
   resizeTargetSize = DSize();
   timeScale = int64_t(p.GetTimeScale());
   duration = p.GetDuration();
@@ -152,6 +164,7 @@ void MoxVideoTrack::LoadProperties() {
   bitRate = p.GetBitRate();
   subsampling = p.GetSubsampling();
   colorspace = p.GetColorSpace();
+  WriteDerived(transferName, std::string(TransferName(p.GetTransfer())));
   const Rational<long> ratio = p.GetPixelAspectRatio();
   pixelAspectRatio = turn.SwapsSides() ? DSize(double(ratio.denominator), double(ratio.numerator))
                                        : DSize(double(ratio.numerator), double(ratio.denominator));

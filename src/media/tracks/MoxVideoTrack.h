@@ -99,6 +99,11 @@ class MoxVideoTrack : public MoxTrack {
   Zell::DPropertyT<Zell::DSize> pixelAspectRatio{this, "PixelAspectRatio"};
   Zell::DPropertyT<Zell::DSize> displaySize{this, Zell::DProperty::kReadOnly, "DisplaySize"};
   Zell::DPropertyT<Zell::DSize> exportPictureSize{this, Zell::DProperty::kReadOnly, "ExportPictureSize"};
+  // The picture as the file stores it, before its display matrix turns it: what the codec encodes.
+  Zell::DPropertyT<Zell::DSize> encodedSize{this, Zell::DProperty::kReadOnly, "EncodedSize"};
+  // The high dynamic range transfer function the pictures are made for ("HLG", "PQ"); empty for the
+  // others, whose colour space says all.
+  Zell::DPropertyT<std::string> transferName{this, Zell::DProperty::kReadOnly, "TransferName"};
   Zell::DPropertyObjectT<Zell::DDataController> metadataController{this, "MetadataController"};
   Zell::DPropertyVectorT<Zell::DObject> metadata{this, "Metadata"};
   Zell::DPropertyT<int> transcodeFormat{this, "TranscodeFormat", static_cast<int>(Quillmarsh::Mox::FourCC("apch"))};

@@ -14,6 +14,7 @@
 #include "mox/internal/QuickTimeBoxes.h"
 #include "mox/props/CMediaProperties.h"
 #include "mox/props/ContainerProperty.h"
+#include "mox/props/MetadataKeys.h"
 #include "mox/writer/ContainerWriterProperty.h"
 
 namespace Quillmarsh::Mox::Av {
@@ -178,6 +179,8 @@ Status MovieMuxer::WriteHeader() {
     if (!key || !value) continue;
     const std::string k = key->GetChars();
     if (k == ContainerProperty::MovTimeCodeMode || k == ContainerWriterProperty::MovClapMode) continue;
+    // The source's brands and writing software would misdescribe this movie, whose own the muxer writes.
+    if (MetadataKeys::DescribesItsContainer(k)) continue;
     std::string v(reinterpret_cast<const char*>(value->GetData()), value->GetLength());
     if (k == ContainerProperty::TimeCode) {
       if (tcMode == 0) continue;

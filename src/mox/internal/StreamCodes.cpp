@@ -279,6 +279,14 @@ uint32_t ColorSpaceCode(const AVCodecParameters* par) {
   }
 }
 
+int32_t TransferCode(const AVCodecParameters* par) {
+  const AVColorTransferCharacteristic trc = par->color_trc;
+  if (trc == AVCOL_TRC_UNSPECIFIED || trc == AVCOL_TRC_RESERVED || trc == AVCOL_TRC_RESERVED0 || trc < 0 ||
+      trc >= AVCOL_TRC_NB)
+    return 0;
+  return static_cast<int32_t>(trc);
+}
+
 bool ColorDescription(uint32_t code, AVColorPrimaries& primaries, AVColorTransferCharacteristic& transfer,
                       AVColorSpace& matrix) {
   switch (code) {

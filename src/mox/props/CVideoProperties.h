@@ -1,7 +1,8 @@
 #pragma once
 // Description of a video track or of decoded frames: coded size, row stride of decoded buffers (0 for
-// a track), frame duration in the time scale, frame rate, chroma subsampling, colour space, pixel
-// aspect ratio, clean aperture, field order and the display matrix that shows the pictures turned.
+// a track), frame duration in the time scale, frame rate, chroma subsampling, colour space and
+// transfer function, pixel aspect ratio, clean aperture, field order and the display matrix that
+// shows the pictures turned.
 
 #include <array>
 
@@ -40,6 +41,9 @@ class CVideoProperties : public CMediaProperties {
   Rational<long long> GetFrameRate() const noexcept { return v_.frameRate; }
   int32_t GetSubsampling() const noexcept { return v_.subsampling; }
   uint32_t GetColorSpace() const noexcept { return v_.colorSpace; }
+  // The transfer function by its code in the video standards' table of transfer characteristics
+  // (1 BT.709, 16 PQ, 18 HLG); 0 when the file does not say.
+  int32_t GetTransfer() const noexcept { return v_.transfer; }
   Rational<long> GetPixelAspectRatio() const noexcept { return v_.pixelAspectRatio; }
   Rectangle32 GetCleanAperture() const noexcept { return v_.cleanAperture; }
   long GetFieldOrder() const noexcept { return v_.fieldOrder; }
@@ -63,6 +67,7 @@ class CVideoProperties : public CMediaProperties {
   void SetCleanAperture(Rectangle32 r) noexcept { v_.cleanAperture = r; }
   void SetPixelAspectRatio(Rational<long> r) noexcept { v_.pixelAspectRatio = r; }
   void SetColorSpace(unsigned c) noexcept { v_.colorSpace = c; }
+  void SetTransfer(int32_t code) noexcept { v_.transfer = code; }
   void SetBitDepth(int32_t bits) noexcept { v_.bitDepth = bits; }
   void SetFullRange(bool full) noexcept { v_.fullRange = full; }
   // Null removes the matrix.
@@ -82,6 +87,7 @@ class CVideoProperties : public CMediaProperties {
     Rational<long long> frameRate;
     int32_t subsampling = 0;
     uint32_t colorSpace = 0;
+    int32_t transfer = 0;
     Rational<long> pixelAspectRatio;
     Rectangle32 cleanAperture;
     long fieldOrder = 0;

@@ -74,6 +74,19 @@ const char* Describe(std::string_view key) noexcept {
   // Matroska files carry the same tags in capitals ("MAJOR_BRAND" of a file remuxed from MP4).
   for (const auto& d : kDescriptions)
     if (SameLetters(key, d.key)) return d.text;
+  // FFmpeg's generic keys of other containers (MP3's and Matroska's "title", "ARTIST") read as the
+  // QuickTime keys they stand for do.
+  constexpr std::string_view prefix = ContainerProperty::QuickTimePrefix;
+  for (const auto& r : kRenames) {
+    if (!SameLetters(key, r.generic)) continue;
+    const std::string_view name = r.name;
+    for (const auto& d : kDescriptions) {
+      const std::string_view standard = d.key;
+      if (standard.size() == prefix.size() + name.size() && standard.substr(0, prefix.size()) == prefix &&
+          standard.substr(prefix.size()) == name)
+        return d.text;
+    }
+  }
   return nullptr;
 }
 
@@ -84,6 +97,11 @@ std::string Readable(std::string_view key) {
       std::none_of(key.begin(), key.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
   const bool underscores = key.find('_') != std::string_view::npos;
   const bool words = key.find('.') == std::string_view::npos && (underscores || (capitals && key.size() > 4));
+  // One word in small letters ("composer") reads from a capital.
+  const bool word = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return std::islower(static_cast<unsigned char>(c)) != 0;
+  });
+  if (word) return char(std::toupper(static_cast<unsigned char>(key[0]))) + std::string(key.substr(1));
   if (!words) return std::string(key);
   std::string text;
   for (const char c : key) {
@@ -96,6 +114,16 @@ std::string Readable(std::string_view key) {
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text.empty() ? std::string(key) : text;
+}
+
+bool DescribesItsContainer(std::string_view key) noexcept {
+  for (const char* own : {"major_brand", "minor_version", "compatible_brands", "encoder"})
+    if (SameLetters(key, own)) return true;
+  return false;
+}
+
+bool NamesNothing(std::string_view key, std::string_view value) noexcept {
+  return key == "vendor_id" && value == "[0][0][0][0]";
 }
 
 std::string FromQuickTimeGeneric(std::string_view key) {

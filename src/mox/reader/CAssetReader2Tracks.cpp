@@ -103,6 +103,7 @@ void SetLanguage(CMediaProperties* p, const AVDictionary* metadata) {
 void CopyMetadata(CPropertySet& to, const AVDictionary* metadata, bool quickTime) {
   const AVDictionaryEntry* e = nullptr;
   while ((e = av_dict_get(metadata, "", e, AV_DICT_IGNORE_SUFFIX))) {
+    if (MetadataKeys::NamesNothing(e->key ? e->key : "", e->value ? e->value : "")) continue;
     std::string key = Text(e->key);
     if (quickTime) key = MetadataKeys::FromQuickTimeGeneric(key);
     to.Set(key, Text(e->value));
@@ -147,6 +148,7 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   p->SetSubsampling(pix != AV_PIX_FMT_NONE ? Av::Subsampling(pix) : 0);
   p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
   p->SetColorSpace(Av::ColorSpaceCode(par));
+  p->SetTransfer(Av::TransferCode(par));
   p->SetFullRange(par->color_range == AVCOL_RANGE_JPEG || pix == AV_PIX_FMT_YUVJ420P || pix == AV_PIX_FMT_YUVJ422P ||
                   pix == AV_PIX_FMT_YUVJ444P);
   p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
