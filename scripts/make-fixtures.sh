@@ -578,6 +578,10 @@ printf ';FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=One\
 make chapters.mp4 -f lavfi -i testsrc=size=64x48:rate=25:duration=30 -i chapters.ffmeta -map_metadata 1 -map 0 \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4
 make chapters.mkv -i chapters.mp4 -map 0:v -c copy -f matroska
+# The same chapters in Matroska beside Opus, whose priming starts the file 7 ms before its video and its
+# chapters.
+make chapters-early-sound.mkv -i chapters.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=30 \
+  -map 0:v -map 1:a -c:v copy -c:a libopus -b:a 32k -f matroska
 
 # Playing to the end: 2 s of a small picture at 25 fps with 2 s of a tone in 16-bit PCM; and the audio
 # outlasting the video, 1 s of picture (frame numbers drawn in) with the same 2 s of tone.

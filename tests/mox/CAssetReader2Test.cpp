@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 #include <ostream>
+#include <sstream>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -414,16 +416,21 @@ TEST(CAssetReader2Test, MetadataTextIsValidUtf8) {
   EXPECT_STREQ(title->GetChars(), "Caf\xEF\xBF\xBD \xEF\xBF\xBD");
 }
 
+// Chapters start where the file says, on the video's clock, also in a file whose sound starts before
+// the video (Opus's priming in Matroska: ffprobe's chapters at 0, 10 and 20 s, the file at -7 ms).
 TEST(CAssetReader2Test, ContainerListsWhereItsChaptersStart) {
-  for (const char* file : {"chapters.mp4", "chapters.mkv"}) {
+  for (const char* file : {"chapters.mp4", "chapters.mkv", "chapters-early-sound.mkv"}) {
     SCOPED_TRACE(file);
+    std::vector<int64_t> probed;
+    std::istringstream lines(tavrel::test::ProbedFixture(file, "-show_entries chapter=start_time -of csv=p=0"));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) probed.push_back(std::llround(std::stod(line) * double(kTicksPerSecond)));
+    ASSERT_EQ(probed, (std::vector<int64_t>{0, 10 * kTicksPerSecond, 20 * kTicksPerSecond}));
     RObject<CAssetReader2> reader = OpenFixture(file);
     ASSERT_TRUE(reader);
     RObject<CContainerReader> container(reader->GetContainerReader());
     ASSERT_EQ(container->GetChapterCount(), 3);
-    EXPECT_EQ(container->GetChapterTicks(0), 0);
-    EXPECT_EQ(container->GetChapterTicks(1), 10 * kTicksPerSecond);
-    EXPECT_EQ(container->GetChapterTicks(2), 20 * kTicksPerSecond);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(container->GetChapterTicks(i), probed[size_t(i)]) << i;
     EXPECT_EQ(container->GetChapterTicks(3), -1);
     EXPECT_EQ(reader->GetVideoMediaCount(), 1);
   }

@@ -20,6 +20,18 @@ inline std::string FixturePath(const std::string& name) {
   return std::string(dir ? dir : "fixtures") + "/" + name;
 }
 
+// ffprobe's whole output of the arguments on a fixture; empty when it failed.
+inline std::string ProbedFixture(const std::string& name, const std::string& arguments) {
+  const std::string command = "ffprobe -v error " + arguments + " '" + FixturePath(name) + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    if (pclose(pipe) != 0) out.clear();
+  }
+  return out;
+}
+
 // Opens a fixture; empty when it cannot be opened.
 inline Quillmarsh::Mox::RObject<Quillmarsh::Mox::CAssetReader2> OpenFixture(const std::string& name) {
   using namespace Quillmarsh::Mox;

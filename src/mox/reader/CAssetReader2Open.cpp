@@ -33,7 +33,9 @@ namespace {
 
 // Where the file's chapters start, in ticks from the start of its media, ascending, with their titles.
 std::vector<CContainerReader::Chapter> Chapters(const AVFormatContext* ctx) {
-  const int64_t origin = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
+  // A file that starts late (a broadcast's clock) counts its chapters from its start; one that starts
+  // early (Opus's or AAC's priming in Matroska) keeps them where it dates them.
+  const int64_t origin = ctx->start_time != AV_NOPTS_VALUE ? std::max<int64_t>(0, ctx->start_time) : 0;
   std::vector<CContainerReader::Chapter> chapters;
   for (unsigned i = 0; i < ctx->nb_chapters; ++i) {
     const AVChapter* chapter = ctx->chapters[i];
