@@ -428,6 +428,12 @@ patched undecodable-mhm1.mp4 src-undecodable-mhm1.mp4 sound-channels 0
 patched src-undecodable-iamf.mp4 src-undecodable-aac.mp4 entry-type mp4a iamf esds iacb
 patched undecodable-iamf.mp4 src-undecodable-iamf.mp4 sound-channels 0
 patched undecodable-no-stsd.mp4 src-undecodable-aac.mp4 no-sample-descriptions 2
+# Sound in a transport stream that FFmpeg takes for MPEG audio and reads no frame of ("mp3, 0 Hz", as
+# MPEG-H in a stream type it does not know): an MP2 stream whose frames are blanked, beside H.264.
+make src-undecodable-mp2.ts -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a mp2 -f mpegts
+patched undecodable-blank-mp2.ts src-undecodable-mp2.ts ts-blank-payload 0x101
 # Uncompressed sound in ISO MP4 ('fpcm' 32 and 64 bits in both byte orders, 'ipcm' 16 and 24 bits
 # little-endian), each from the ffmpeg command's QuickTime PCM of the same stereo tone, which the tests
 # decode beside it.

@@ -47,6 +47,9 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
                        an empty sample an empty cue ('vtte'), their data in a media data box appended
                        after the movie box, one chunk each.
   avi-audio-keys-off   AVI: clears the key-frame flag of every sound chunk in the 'idx1' index.
+  ts-blank-payload PID MPEG transport stream: the elementary stream of the PID becomes zeros, its transport
+                       and PES headers kept: a stream of the type its program names that holds no frame
+                       FFmpeg can parse (as MPEG-H sound in a stream type FFmpeg reads as MPEG audio).
   overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
 """
 
@@ -349,6 +352,21 @@ def avi_audio_keys_off(data):
             data[entry + 4:entry + 8] = struct.pack('<I', flags & ~0x10)
 
 
+def ts_blank_payload(data, pid):
+    # Every packet of the PID keeps its transport and PES headers; the elementary stream after them
+    # becomes zeros, in which no decoder or parser finds a frame.
+    for at in range(0, len(data) - 187, 188):
+        if data[at] != 0x47 or ((data[at + 1] & 0x1F) << 8 | data[at + 2]) != pid:
+            continue
+        start = at + 4
+        if data[at + 3] & 0x20:
+            start += 1 + data[at + 4]
+        if data[at + 1] & 0x40 and data[start:start + 3] == b'\x00\x00\x01':
+            start += 9 + data[start + 8]
+        for i in range(start, at + 188):
+            data[i] = 0
+
+
 def main():
     edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     data = bytearray(open(source, 'rb').read())
@@ -387,6 +405,8 @@ def main():
         flac_bits(data, int(args[0]))
     elif edit == 'avi-audio-keys-off':
         avi_audio_keys_off(data)
+    elif edit == 'ts-blank-payload':
+        ts_blank_payload(data, int(args[0], 0))
     elif edit == 'overwrite':
         pos, count = int(args[0]), int(args[1])
         for i in range(pos, pos + count):

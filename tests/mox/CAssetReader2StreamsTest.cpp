@@ -220,6 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
             "MpegHBesideH264",
             "undecodable-mhm1.mp4",
             {{kVideo, FourCC("avc1"), 160, 120, 0, 0, 1.0}, {kAudio, FourCC("mhm1"), 0, 0, 48000, 0, 1.0, false}}},
+        // Sound FFmpeg takes for MPEG audio and reads no frame of: neither a rate nor channels are
+        // known (ffprobe: "mp3, 0 Hz"), not the 90 kHz of the stream's clock. Its one packet dates
+        // nothing past its start; it lasts what the stream's times say (ffprobe: 0.96 s).
+        DeclaredCase{
+            "BlankMpegAudioInTransportStream",
+            "undecodable-blank-mp2.ts",
+            {{kVideo, FourCC("avc1"), 160, 120, 0, 0, 1.0}, {kAudio, AudioFormat::MP3, 0, 0, 0, 0, 0.96, false}}},
         DeclaredCase{
             "IamfBesideH264",
             "undecodable-iamf.mp4",

@@ -212,9 +212,13 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   }
   // A description that counts no channels (MPEG-H and IAMF leave the count to their configuration)
   // or a track without any description is still a track: its code, rate and length are known, only
-  // nothing decodes it. Without a rate of its own the media's clock is the sound's (MP4 media headers).
-  int rate = par->sample_rate > 0 ? par->sample_rate : st->time_base.num == 1 ? st->time_base.den : 0;
-  if (par->ch_layout.nb_channels < 0 || par->ch_layout.nb_channels > Av::kMaxChannels || rate <= 0 || rate > 768000) {
+  // nothing decodes it. Without a rate of its own the media's clock is the sound's in a movie (MP4
+  // media headers); elsewhere (a transport stream's 90 kHz clock) a rate nobody read is unknown, and
+  // the track keeps the stream's clock.
+  const int clock = st->time_base.num == 1 ? st->time_base.den : 0;
+  int rate = par->sample_rate > 0 ? par->sample_rate : quickTime ? clock : 0;
+  if (par->ch_layout.nb_channels < 0 || par->ch_layout.nb_channels > Av::kMaxChannels || (rate <= 0 && clock <= 0) ||
+      rate > 768000) {
     MoxLog("ignored audio stream %u: %d channels at %d Hz", i, par->ch_layout.nb_channels, par->sample_rate);
     return kOK;
   }
@@ -241,7 +245,7 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
     channels = decoded->nb_channels;
   }
   t.kind = CAssetReader2::kAudio;
-  t.scale = rate;
+  t.scale = rate > 0 ? rate : clock;
   RObject<CAudioProperties> p(new CAudioProperties);
   if (!p) return kErrOutOfMemory;
   const uint32_t code = Av::AudioCode(par, quickTime);

@@ -15,6 +15,9 @@ int64_t CMediaIndexer::GetDuration() const noexcept {
     const int64_t start = index_->GetStartTime();
     const int64_t indexed = index_->GetEndTime() - (sparse_ ? std::min<int64_t>(start, 0) : start + leadingSkip_);
     // While indexing runs the container's figure is the better estimate.
+    // A finished index that dates nothing past its start (one frame of unknown length, all a parser
+    // that found no frame gave) measures nothing; the container's figure is then all there is.
+    if (indexed <= 0 && properties_ && properties_->GetDuration() > 0) return properties_->GetDuration();
     if (index_->IsFinished() || !properties_ || indexed > properties_->GetDuration()) return indexed;
   } else if (index_ && index_->IsFinished()) {
     return 0;  // a track without samples, whatever its header says: its readers are at the end at once
