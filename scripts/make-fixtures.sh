@@ -428,6 +428,9 @@ patched undecodable-mhm1.mp4 src-undecodable-mhm1.mp4 sound-channels 0
 patched src-undecodable-iamf.mp4 src-undecodable-aac.mp4 entry-type mp4a iamf esds iacb
 patched undecodable-iamf.mp4 src-undecodable-iamf.mp4 sound-channels 0
 patched undecodable-no-stsd.mp4 src-undecodable-aac.mp4 no-sample-descriptions 2
+# MPEG-H in its 'mha1' description (the configuration in the description, not in the stream).
+patched src-undecodable-mha1.mp4 src-undecodable-aac.mp4 entry-type mp4a mha1 esds mhaC
+patched undecodable-mha1.mp4 src-undecodable-mha1.mp4 sound-channels 0
 # Sound in a transport stream that FFmpeg takes for MPEG audio and reads no frame of ("mp3, 0 Hz", as
 # MPEG-H in a stream type it does not know): an MP2 stream whose frames are blanked, beside H.264.
 make src-undecodable-mp2.ts -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \

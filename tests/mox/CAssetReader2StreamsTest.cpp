@@ -9,6 +9,7 @@
 
 #include "MoxFixtures.h"
 #include "mox/format/AudioFormat.h"
+#include "mox/format/VideoFormat.h"
 #include "mox/reader/CAssetAudioDecompressor.h"
 #include "mox/reader/CAssetAudioIndexer.h"
 #include "mox/reader/CAssetReader2.h"
@@ -160,6 +161,9 @@ TEST_P(DeclaredTracks, AreListedAndThoseWithADecoderDecode) {
     RObject<CMediaProperties> p(indexer->GetMediaProperties());
     ASSERT_TRUE(p);
     EXPECT_EQ(p->GetFormat(), t.format);
+    // Every code has a name, also those FFmpeg has none for.
+    const char* name = isVideo ? VideoFormat::GetName(t.format) : AudioFormat::GetName(t.format);
+    if (t.format != 0) EXPECT_TRUE(name && *name) << "no name for its format";
     EXPECT_NEAR(double(indexer->GetDuration()) / double(p->GetTimeScale()), t.seconds, 0.03);
     EXPECT_EQ(indexer->GetDecoderStatus(), t.decodable ? kOK : kErrUnsupported);
     if (isVideo) {
@@ -220,6 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
             "MpegHBesideH264",
             "undecodable-mhm1.mp4",
             {{kVideo, FourCC("avc1"), 160, 120, 0, 0, 1.0}, {kAudio, FourCC("mhm1"), 0, 0, 48000, 0, 1.0, false}}},
+        DeclaredCase{
+            "MpegHConfiguredInItsDescriptionBesideH264",
+            "undecodable-mha1.mp4",
+            {{kVideo, FourCC("avc1"), 160, 120, 0, 0, 1.0}, {kAudio, FourCC("mha1"), 0, 0, 48000, 0, 1.0, false}}},
         // Sound FFmpeg takes for MPEG audio and reads no frame of: neither a rate nor channels are
         // known (ffprobe: "mp3, 0 Hz"), not the 90 kHz of the stream's clock. Its one packet dates
         // nothing past its start; it lasts what the stream's times say (ffprobe: 0.96 s).

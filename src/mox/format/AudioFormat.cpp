@@ -27,6 +27,13 @@ const char* AudioFormat::GetName(uint32_t code) noexcept {
     // Not FFmpeg's name, which takes 'ipcm' for 16-bit big-endian samples.
     case IsoIntegerPCM: return "Integer PCM";
     case IsoFloatPCM: return "Floating Point PCM";
+    // Codecs FFmpeg 5.1 has no name for, though files carry them.
+    case FourCC("mha1"):
+    case FourCC("mha2"):
+    case FourCC("mhm1"):
+    case FourCC("mhm2"): return "MPEG-H 3D Audio";
+    case FourCC("iamf"): return "Immersive Audio (IAMF)";
+    case FourCC("ac-4"): return "AC-4";
     default: return Av::CodecLongNameForAudioCode(code);
   }
 }

@@ -33,6 +33,10 @@ const char* VideoFormat::GetName(uint32_t code) noexcept {
     case YV16: return "Y'CbCr 4:2:2 Planar (YV16)";
     case NV12: return "Y'CbCr 4:2:0 Biplanar (NV12)";
     case RGBA: return "32-bit RGBA";
+    // Codecs FFmpeg 5.1 has no name for, though files carry them.
+    case FourCC("vvc1"):
+    case FourCC("vvi1"): return "H.266 / VVC";
+    case FourCC("dav1"): return "Dolby Vision (AV1)";
     default: return Av::CodecLongNameForVideoCode(code);
   }
 }
