@@ -445,9 +445,9 @@ for pcm in f32le f32be f64le f64be s16le s24le; do
     -af "pan=stereo|c0=c0|c1=0.5*c0" -c:a "pcm_$pcm" -f mov
   patched "iso-pcm-$pcm.mp4" "src-pcm-$pcm.mov" iso-pcm
 done
-# FLAC whose stream information names 32 bits a sample (a 24-bit encoding's block patched).
+# FLAC whose stream information and frames name 32 bits a sample (a 24-bit encoding patched).
 make src-flac24.flac -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a flac -sample_fmt s32 -f flac
-patched flac32.flac src-flac24.flac flac-bits 32
+patched flac-32bit.flac src-flac24.flac flac-bits 32
 # Channel layouts only a decoded frame tells: DTS 5.1 in MP4 (whose sample entry counts 2 channels),
 # as a DTS-HD MA ('dtsl') and as a DTS Express ('dtse') description, and MPEG-1 Layer II mono.
 make src-layout-dts51.mp4 -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1,aformat=channel_layouts=5.1" \

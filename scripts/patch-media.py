@@ -38,8 +38,10 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
   no-sample-descriptions K
                        MP4: the K-th track (from 1) loses its sample description box, as a writer that
                        left it out; its times and chunks stay.
-  flac-bits N          FLAC: the stream information block names N bits a sample (32: what FFmpeg 5.1
-                       cannot decode); the frames stay as they are.
+  flac-bits N          FLAC: the stream information block and every frame's header name N bits a sample
+                       (32: what FFmpeg 5.1 neither decodes nor finds the frames of, as in a file the
+                       flac 1.4 command writes); the frames' checksums are made again, their subframes
+                       stay as they are.
   stts-durations K D... MP4: the samples of the K-th track (from 1) last D... media time units in turn (one
                        time-to-sample entry each), as a writer that dated its frames by a drifting clock.
   tx3g-to-wvtt         MP4: the first 3GPP timed text track ('tx3g', as the ffmpeg command writes mov_text)
@@ -333,6 +335,42 @@ def tx3g_to_wvtt(top, data):
     raise SystemExit('no tx3g track')
 
 
+def flac_crc8(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+
+
+def flac_crc16(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x8005) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
+    return crc
+
+
+def flac_frame_header_size(data, at):
+    # A frame header at AT whose checksum holds, else 0: the sync code, block size and rate codes, the
+    # channel and sample size codes, the frame or sample number (UTF-8 coded), the sizes the codes
+    # leave to the header, then the CRC-8.
+    if at + 6 > len(data) or data[at] != 0xFF or data[at + 1] & 0xFE != 0xF8:
+        return 0
+    block, rate = data[at + 2] >> 4, data[at + 2] & 0x0F
+    end = at + 4
+    ones = 0
+    while ones < 8 and data[end] & (0x80 >> ones):
+        ones += 1
+    end += max(ones, 1)
+    end += {6: 1, 7: 2}.get(block, 0) + {12: 1, 13: 2, 14: 2}.get(rate, 0)
+    if end >= len(data) or flac_crc8(data[at:end]) != data[end]:
+        return 0
+    return end + 1 - at
+
+
 def flac_bits(data, bits):
     if data[:4] != b'fLaC' or data[4] & 0x7F != 0:
         raise SystemExit('no FLAC stream information block first')
@@ -341,6 +379,33 @@ def flac_bits(data, bits):
     fields = int.from_bytes(data[at:at + 8], 'big')
     fields = (fields & ~(0x1F << 36)) | ((bits - 1) << 36)
     data[at:at + 8] = fields.to_bytes(8, 'big')
+    code = {8: 1, 12: 2, 16: 4, 20: 5, 24: 6, 32: 7}[bits]
+    # The frames follow the last metadata block; each ends where the next header starts for which the
+    # CRC-16 over the frame holds.
+    at = 4
+    while True:
+        last = data[at] & 0x80
+        at += 4 + int.from_bytes(data[at + 1:at + 4], 'big')
+        if last:
+            break
+    headers = [i for i in range(at, len(data) - 6) if flac_frame_header_size(data, i)]
+    frames = []
+    i = 0
+    while i < len(headers):
+        start = headers[i]
+        for j in range(i + 1, len(headers) + 1):
+            end = headers[j] if j < len(headers) else len(data)
+            if flac_crc16(data[start:end - 2]) == int.from_bytes(data[end - 2:end], 'big'):
+                frames.append((start, end))
+                i = j
+                break
+        else:
+            raise SystemExit('a FLAC frame at %d has no end' % start)
+    for start, end in frames:
+        size = flac_frame_header_size(data, start)
+        data[start + 3] = (data[start + 3] & 0xF1) | (code << 1)
+        data[start + size - 1] = flac_crc8(data[start:start + size - 1])
+        data[end - 2:end] = flac_crc16(data[start:end - 2]).to_bytes(2, 'big')
 
 
 def avi_audio_keys_off(data):

@@ -540,7 +540,7 @@ class LogLines {
 // where it used to open a decoding reader that ended at once.
 TEST(FlacTracks, ThirtyTwoBitSamplesHaveNoDecoderAndSaySo) {
   LogLines log;
-  RObject<CAssetReader2> asset = OpenFixture("flac32.flac");
+  RObject<CAssetReader2> asset = OpenFixture("flac-32bit.flac");
   ASSERT_TRUE(asset);
   ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
   RObject<CAudioIndexer> indexer(asset->GetAudioIndexer(0));
@@ -548,15 +548,20 @@ TEST(FlacTracks, ThirtyTwoBitSamplesHaveNoDecoderAndSaySo) {
   RObject<CAudioProperties> p(indexer->GetProperties());
   EXPECT_EQ(p->GetFormat(), AudioFormat::FLAC);
   EXPECT_EQ(p->GetBitsPerSample(), 32);
+  // Its length is what its stream information says though nothing reads its frames (ffprobe: 1 s).
+  ASSERT_GT(p->GetTimeScale(), 0);
+  EXPECT_NEAR(double(indexer->GetDuration()) / double(p->GetTimeScale()), 1.0, 0.001);
+  EXPECT_NEAR(double(p->GetDuration()) / double(p->GetTimeScale()), 1.0, 0.001);
   EXPECT_EQ(indexer->GetDecoderStatus(), kErrUnsupported);
   EXPECT_NE(log.Text().find("32 bits"), std::string::npos) << log.Text();
   RObject<CAssetAudioDecompressor> decoded(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
   EXPECT_FALSE(decoded);
+  // FFmpeg 5.1 finds no frame in it (ffprobe lists no packet): its packets end at once.
   RObject<CAssetAudioIndexer> packets(asset->CreateCompressedAudioReader(0));
   ASSERT_TRUE(packets);
   ASSERT_EQ(packets->Begin(), kOK);
   RObject<CAudioSample> sample;
-  EXPECT_EQ(packets->ReadSample(*&sample), kOK);
+  EXPECT_EQ(packets->ReadSample(*&sample), kEndOfData);
 }
 
 TEST(PcmTracks, EightBitSamplesHaveTheirOwnCodesAndBits) {

@@ -19,9 +19,11 @@ int64_t CMediaIndexer::GetDuration() const noexcept {
     // that found no frame gave) measures nothing; the container's figure is then all there is.
     if (indexed <= 0 && properties_ && properties_->GetDuration() > 0) return properties_->GetDuration();
     if (index_->IsFinished() || !properties_ || indexed > properties_->GetDuration()) return indexed;
-  } else if (index_ && index_->IsFinished()) {
+  } else if (index_ && index_->IsFinished() && (decoderStatus_ == kOK || !properties_)) {
     return 0;  // a track without samples, whatever its header says: its readers are at the end at once
   }
+  // A track nothing decodes whose packets no parser found (32-bit FLAC in FFmpeg 5.1) lasts what its
+  // header says.
   return properties_ ? properties_->GetDuration() : 0;
 }
 
