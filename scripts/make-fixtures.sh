@@ -494,6 +494,8 @@ make src-last-at-end.mp4 -f lavfi -i testsrc2=size=160x120:rate=30000/1001 -fram
 patched seek-last-at-end.mp4 src-last-at-end.mp4 stts-durations 1 $(printf '1001 %.0s' $(seq 58)) 2002 0
 make src-two-tracks.mp4 "${seekv[@]}" -f lavfi -i "$noise" "${x264[@]}" -c:a aac -aac_pns 0 -b:a 96k -f mp4
 patched seek-empty-track.mp4 src-two-tracks.mp4 empty-sample-sizes 2
+# A picture track without any sample (no times either, so nothing tells its rate), beside sound.
+patched empty-video-track.mp4 src-two-tracks.mp4 empty-sample-table 1
 # A slow-motion phone recording: 120 pictures a second on a 600-unit clock with B-frames, starting a
 # quarter of a second after its sound, so that its edit list begins with an empty edit.
 make seek-slowmo-edit.mp4 -itsoffset 0.25 -f lavfi -i testsrc2=size=160x120:rate=120:duration=0.5 \

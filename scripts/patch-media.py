@@ -21,6 +21,9 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
                        follow all the same.
   empty-sample-sizes K MP4: the sample size box of the K-th track (from 1) lists no samples, while its
                        chunks and times stay: a track whose sample table is empty.
+  empty-sample-table K MP4: the sample table of the K-th track (from 1) lists no samples at all: no times,
+                       chunks, sizes or sync samples, as a recorder that described a track and wrote
+                       nothing to it left it; its description stays.
   edit-length T        MP4: the first edit of every track lasts T movie time units (version 0 edit lists),
                        as a writer that wrote the movie box before its last fragments left it.
   edit-media-time K T  MP4: the first edit of the K-th track (from 1) starts at media time T (version 0
@@ -174,6 +177,15 @@ def empty_sample_sizes(top, track):
     # Version and flags, a common size of 0, no entries; the box shrinks, which moves no chunk the
     # movie box follows.
     stsz[0].head = bytes(12)
+
+
+def empty_sample_table(top, track):
+    traks = [b for b in walk(top) if b.kind == b'trak']
+    for b in walk([traks[track - 1]]):
+        if b.kind in (b'stts', b'ctts', b'stss', b'stsc', b'stco', b'co64'):
+            b.head = bytes(8)  # version, flags and no entries
+        elif b.kind == b'stsz':
+            b.head = bytes(12)  # also a common size of 0
 
 
 def sound_channels(top, count):
@@ -436,7 +448,7 @@ def main():
     edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     data = bytearray(open(source, 'rb').read())
     if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov', 'mvex-after-moov', 'empty-sample-sizes',
-                'edit-length', 'aac-parametric-stereo', 'sound-channels', 'no-sample-descriptions',
+                'empty-sample-table', 'edit-length', 'aac-parametric-stereo', 'sound-channels', 'no-sample-descriptions',
                 'stts-durations', 'tx3g-to-wvtt', 'edit-media-time', 'no-sync-before'):
         top = parse(bytes(data))
         if edit == 'entry-type':
@@ -463,6 +475,8 @@ def main():
             no_sample_descriptions(top, int(args[0]))
         elif edit == 'empty-sample-sizes':
             empty_sample_sizes(top, int(args[0]))
+        elif edit == 'empty-sample-table':
+            empty_sample_table(top, int(args[0]))
         else:
             uuid_before_moov(top)
         data = b''.join(b.bytes() for b in top)

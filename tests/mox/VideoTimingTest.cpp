@@ -77,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                    1001,
                    {30000, 1001}},
         // Nothing read: the real rate, else the average.
-        TimingCase{"NoPackets", {1, 90000}, {0, 0}, {50, 1}, {}, {}, 90000, 1800, {50, 1}}),
+        TimingCase{"NoPackets", {1, 90000}, {0, 0}, {50, 1}, {}, {}, 90000, 1800, {50, 1}},
+        // Nothing read and FFmpeg's real rate its stream clock (what it gives when it learnt nothing):
+        // no rate, a 25 fps frame's duration.
+        TimingCase{"NoPacketsAndTheClockForARate", {1, 12800}, {12800, 1}, {0, 0}, {}, {}, 12800, 512, {0, 1}},
+        TimingCase{
+            "NoPacketsTheClockForARateAndAnAverage", {1, 90000}, {90000, 1}, {25, 1}, {}, {}, 90000, 3600, {25, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VideoTiming, AVariableRateFileKeepsItsFramesOwnTimesInTheStreamsUnits) {
@@ -99,6 +104,25 @@ TEST(VideoTiming, AVariableRateFileKeepsItsFramesOwnTimesInTheStreamsUnits) {
   std::sort(times.begin(), times.end());
   ASSERT_EQ(times.size(), 50u);
   for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], int64_t(i / 2 * 3 + i % 2) * 512) << i;
+}
+
+// A picture track without any sample has no rate (ffprobe: an average of 0/0 and the stream clock
+// for a real rate, mediainfo none), not its clock as one; the sound beside it is read.
+TEST(VideoTiming, AnEmptyTrackHasNoRate) {
+  EXPECT_EQ(tavrel::test::ProbedFixture("empty-video-track.mp4",
+                                        "-select_streams v -show_entries stream=avg_frame_rate -of csv=p=0"),
+            "0/0\n");
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture("empty-video-track.mp4");
+  ASSERT_TRUE(asset);
+  ASSERT_EQ(asset->WaitForIndexer(20000), kOK);
+  ASSERT_EQ(asset->GetVideoMediaCount(), 1);
+  RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+  RObject<CVideoProperties> props(indexer->GetProperties());
+  EXPECT_EQ(props->GetTimeScale(), 12800);
+  EXPECT_FALSE(props->GetFrameRate().IsValid());
+  EXPECT_GT(props->GetFrameDuration(), 1);
+  EXPECT_EQ(indexer->GetDuration(), 0);
+  EXPECT_EQ(asset->GetAudioMediaCount(), 1);
 }
 
 }  // namespace

@@ -56,8 +56,15 @@ VideoTiming TimingOf(AVRational timeBase, AVRational realRate, AVRational averag
   if (spaced > 0 && (fd <= 0 || (fd != spaced && times.size() > 2))) fd = spaced;
   fd *= unit;
   if (fd <= 0) {
+    // Without a packet FFmpeg's real rate is, where it learnt nothing, one frame a stream unit: the
+    // clock, not a rate. A rate nobody read is unknown; the frame duration is then a 25 fps frame's.
+    if (realRate.num == timeBase.den && realRate.den == timeBase.num) realRate = {0, 1};
     const AVRational rate = Valid(realRate) ? realRate : Valid(averageRate) ? averageRate : AVRational{25, 1};
     fd = std::max<int64_t>(1, av_rescale(t.scale, rate.den, rate.num));
+    if (!Valid(realRate) && !Valid(averageRate)) {
+      t.frameDuration = fd;
+      return t;
+    }
   }
   t.frameDuration = fd;
   if (Agrees(realRate, t.scale, fd))

@@ -2,7 +2,8 @@
 // The timing of a video track: its time scale is the stream's own (every frame keeps its presentation
 // time, nothing is snapped to a grid), its frame duration the typical one of its packets (the
 // container's sample durations, or the spacing of the presentation times where those are missing or
-// disagree), its frame rate the stream's real rate where that agrees with the frame duration.
+// disagree), its frame rate the stream's real rate where that agrees with the frame duration (none
+// where neither a packet nor the header tells it).
 #pragma once
 
 #include <string>
