@@ -496,6 +496,19 @@ make src-two-tracks.mp4 "${seekv[@]}" -f lavfi -i "$noise" "${x264[@]}" -c:a aac
 patched seek-empty-track.mp4 src-two-tracks.mp4 empty-sample-sizes 2
 # A picture track without any sample (no times either, so nothing tells its rate), beside sound.
 patched empty-video-track.mp4 src-two-tracks.mp4 empty-sample-table 1
+# Matroska on its millisecond clock: frames 33 or 34 ms apart at 30 fps (17 or 16 at 60, and so on),
+# with B-frames, whose tracks name no rate (no default duration, as a browser's recorder writes) or
+# a frame's duration rounded to the millisecond (33 ms for 30 and 29.97 fps, as some writers give it).
+for rate_ms in 30:33 30000/1001:33 15:67 60:; do
+  rate=${rate_ms%:*}
+  name=ms-clock-${rate/\//-}
+  make "src-$name.mkv" -f lavfi -i "testsrc2=size=160x120:rate=$rate:duration=4" -c:v libx264 \
+    -preset ultrafast -g 30 -bf 2 -pix_fmt yuv420p -f matroska
+  patched "$name.mkv" "src-$name.mkv" mkv-default-duration 0
+  if [[ ${rate_ms#*:} ]]; then
+    patched "$name-rounded.mkv" "src-$name.mkv" mkv-default-duration "${rate_ms#*:}000000"
+  fi
+done
 # A slow-motion phone recording: 120 pictures a second on a 600-unit clock with B-frames, starting a
 # quarter of a second after its sound, so that its edit list begins with an empty edit.
 make seek-slowmo-edit.mp4 -itsoffset 0.25 -f lavfi -i testsrc2=size=160x120:rate=120:duration=0.5 \

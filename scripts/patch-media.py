@@ -55,6 +55,11 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
   ts-blank-payload PID MPEG transport stream: the elementary stream of the PID becomes zeros, its transport
                        and PES headers kept: a stream of the type its program names that holds no frame
                        FFmpeg can parse (as MPEG-H sound in a stream type FFmpeg reads as MPEG audio).
+  mkv-default-duration NS
+                       Matroska: every track's default duration element gives NS nanoseconds (33000000:
+                       a 30 fps frame rounded to the millisecond clock, as some writers give it), or,
+                       for 0, becomes a void element of the same size, as a writer that dates each
+                       block and names no rate (a browser's recorder) leaves it.
   overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
 """
 
@@ -444,6 +449,25 @@ def ts_blank_payload(data, pid):
             data[i] = 0
 
 
+def mkv_default_duration(data, nanoseconds):
+    # The element's 3-byte ID, a 1-byte size and its value; a void element (ID 0xEC) with a 1-byte
+    # size covers the same bytes. Only the track entries are searched: they come before the first
+    # cluster.
+    clusters = data.find(b'\x1f\x43\xb6\x75')
+    at = data.find(b'\x23\xe3\x83', 0, clusters)
+    if at < 0:
+        raise SystemExit('no default duration in the track entries')
+    while 0 <= at:
+        if not data[at + 3] & 0x80:
+            raise SystemExit('a default duration of more than one size byte at %d' % at)
+        size = data[at + 3] & 0x7F
+        if nanoseconds:
+            data[at + 4:at + 4 + size] = nanoseconds.to_bytes(size, 'big')
+        else:
+            data[at:at + 4 + size] = bytes([0xEC, 0x80 | (size + 2)]) + bytes(size + 2)
+        at = data.find(b'\x23\xe3\x83', at + 4 + size, clusters)
+
+
 def main():
     edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     data = bytearray(open(source, 'rb').read())
@@ -486,6 +510,8 @@ def main():
         avi_audio_keys_off(data)
     elif edit == 'ts-blank-payload':
         ts_blank_payload(data, int(args[0], 0))
+    elif edit == 'mkv-default-duration':
+        mkv_default_duration(data, int(args[0]))
     elif edit == 'overwrite':
         pos, count = int(args[0]), int(args[1])
         for i in range(pos, pos + count):

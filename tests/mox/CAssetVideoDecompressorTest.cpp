@@ -270,6 +270,8 @@ const VideoSeekCase kSeekCases[] = {
     {"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", 0},
     // The last picture starts where the media header ends the track.
     {"Mp4LastFrameAtTheTracksEnd", "seek-last-at-end.mp4", 0},
+    // 29.97 fps on a millisecond clock whose track names 33 ms a frame, with B-frames.
+    {"MatroskaMillisecondClockRoundedRate", "ms-clock-30000-1001-rounded.mkv", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, MoxTest::AtEveryThreadCount(kSeekCases),

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
 #include "MoxFixtures.h"
 #include "mox/reader/CAssetReader2.h"
 
@@ -19,6 +24,13 @@ struct TimingCase {
   int64_t frameDuration;
   AVRational frameRate;
 };
+
+// The times of n frames at a rate on a millisecond clock, each rounded to it.
+std::vector<int64_t> MillisecondTimes(double rate, int n) {
+  std::vector<int64_t> times;
+  for (int i = 0; i < n; ++i) times.push_back(std::llround(i * 1000.0 / rate));
+  return times;
+}
 
 class VideoTimingCases : public ::testing::TestWithParam<TimingCase> {};
 
@@ -76,6 +88,37 @@ INSTANTIATE_TEST_SUITE_P(
                    30000,
                    1001,
                    {30000, 1001}},
+        // A millisecond clock without a rate of the file's own (FFmpeg's average is 1000/33): the
+        // times' mean spacing says 30 fps, or 29.97.
+        TimingCase{"MillisecondClockWithoutARate",
+                   {1, 1000},
+                   {0, 0},
+                   {1000, 33},
+                   MillisecondTimes(30.0, 96),
+                   std::vector<int64_t>(96, 0),
+                   1000,
+                   33,
+                   {30, 1}},
+        TimingCase{"MillisecondClockWithoutANtscRate",
+                   {1, 1000},
+                   {0, 0},
+                   {1000, 33},
+                   MillisecondTimes(30000.0 / 1001.0, 96),
+                   std::vector<int64_t>(96, 0),
+                   1000,
+                   33,
+                   {30000, 1001}},
+        // A rate no camera uses stays on a fine clock, where no standard rate agrees with its frame
+        // duration.
+        TimingCase{"OddRateOnAFineClock",
+                   {1, 90000},
+                   {0, 0},
+                   {0, 0},
+                   {0, 2970, 5940, 8910, 11880},
+                   {0, 0, 0, 0, 0},
+                   90000,
+                   2970,
+                   {1000, 33}},
         // Nothing read: the real rate, else the average.
         TimingCase{"NoPackets", {1, 90000}, {0, 0}, {50, 1}, {}, {}, 90000, 1800, {50, 1}},
         // Nothing read and FFmpeg's real rate its stream clock (what it gives when it learnt nothing):
@@ -105,6 +148,53 @@ TEST(VideoTiming, AVariableRateFileKeepsItsFramesOwnTimesInTheStreamsUnits) {
   ASSERT_EQ(times.size(), 50u);
   for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], int64_t(i / 2 * 3 + i % 2) * 512) << i;
 }
+
+// Matroska on its millisecond clock, whose frames lie 33 or 34 ms apart at 30 fps: the rate is the
+// one the frames keep (ffprobe's times of all the packets), whether the track names none (FFmpeg's
+// probe then finds it) or a frame's duration rounded to the millisecond (33 ms, which is 30.30 fps).
+struct MillisecondCase {
+  const char* file;
+  Rational<long long> rate;
+};
+
+class MillisecondClockRates : public ::testing::TestWithParam<MillisecondCase> {};
+
+TEST_P(MillisecondClockRates, AreTheRatesTheFramesKeep) {
+  const MillisecondCase& c = GetParam();
+  std::istringstream lines(
+      tavrel::test::ProbedFixture(c.file, "-select_streams v -show_entries packet=pts -of csv=p=0"));
+  std::vector<int64_t> times;
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) times.push_back(std::stoll(line));
+  ASSERT_GT(times.size(), 50u);
+  std::sort(times.begin(), times.end());
+  const double probed = 1000.0 * double(times.size() - 1) / double(times.back() - times.front());
+  EXPECT_NEAR(c.rate.ToDouble(), probed, 0.01);
+  RObject<CAssetReader2> asset = tavrel::test::OpenFixture(c.file);
+  ASSERT_TRUE(asset);
+  RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+  ASSERT_TRUE(indexer);
+  RObject<CVideoProperties> props(indexer->GetProperties());
+  EXPECT_EQ(props->GetTimeScale(), 1000);
+  EXPECT_EQ(props->GetFrameRate(), c.rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matroska, MillisecondClockRates,
+                         ::testing::Values(MillisecondCase{"ms-clock-30.mkv", {30, 1}},
+                                           MillisecondCase{"ms-clock-30000-1001.mkv", {30000, 1001}},
+                                           MillisecondCase{"ms-clock-15.mkv", {15, 1}},
+                                           MillisecondCase{"ms-clock-60.mkv", {60, 1}},
+                                           MillisecondCase{"ms-clock-30-rounded.mkv", {30, 1}},
+                                           MillisecondCase{"ms-clock-30000-1001-rounded.mkv", {30000, 1001}},
+                                           MillisecondCase{"ms-clock-15-rounded.mkv", {15, 1}}),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.file).substr(9);
+                           name = name.substr(0, name.find('.'));
+                           std::string out;
+                           for (char c : name)
+                             if (c != '-') out += c;
+                           return "Fps" + out;
+                         });
 
 // A picture track without any sample has no rate (ffprobe: an average of 0/0 and the stream clock
 // for a real rate, mediainfo none), not its clock as one; the sound beside it is read.

@@ -26,6 +26,19 @@ int64_t MostCommon(const std::vector<int64_t>& values) {
 
 bool Valid(AVRational r) { return r.num > 0 && r.den > 0; }
 
+// The rates cameras, recorders and broadcasts use, for a clock too coarse to tell them by a frame's
+// duration (30 fps on a millisecond clock is 33 ms, and 1000/33 is 30.30).
+constexpr AVRational kStandardRates[] = {{10, 1},  {12, 1},        {15, 1},       {20, 1},  {24000, 1001},
+                                         {24, 1},  {25, 1},        {30000, 1001}, {30, 1},  {48, 1},
+                                         {50, 1},  {60000, 1001},  {60, 1},       {72, 1},  {90, 1},
+                                         {100, 1}, {120000, 1001}, {120, 1},      {144, 1}, {240, 1}};
+
+bool IsStandard(AVRational r) {
+  for (AVRational s : kStandardRates)
+    if (av_cmp_q(r, s) == 0) return true;
+  return false;
+}
+
 // A rate agrees with a frame duration when one frame of it lies within one unit of the duration.
 bool Agrees(AVRational rate, long long scale, int64_t frameDuration) {
   if (!Valid(rate)) return false;
@@ -74,6 +87,24 @@ VideoTiming TimingOf(AVRational timeBase, AVRational realRate, AVRational averag
   else
     t.frameRate = {int(t.scale), int(fd)};
   av_reduce(&t.frameRate.num, &t.frameRate.den, t.frameRate.num, t.frameRate.den, INT32_MAX);
+  // A rate no camera uses that a standard one agrees with as well, on a clock that rounds every time
+  // (a file without a rate of its own on a millisecond clock): the mean spacing of the times read,
+  // up to the first gap (a B-frame not read yet), tells which. Each end of that span is off by half
+  // a unit at most.
+  size_t run = 0;
+  while (run + 1 < times.size() && 2 * (times[run + 1] - times[run]) * unit <= 3 * fd) ++run;
+  if (!IsStandard(t.frameRate) && run >= 2) {
+    const double mean = double(times[run] - times[0]) * double(unit) / double(run);
+    const double tolerance = double(unit) / double(run);
+    double nearest = tolerance;
+    for (AVRational r : kStandardRates) {
+      const double off = std::abs(double(t.scale) * r.den / r.num - mean);
+      if (off <= nearest && Agrees(r, t.scale, fd)) {
+        nearest = off;
+        t.frameRate = r;
+      }
+    }
+  }
   return t;
 }
 
