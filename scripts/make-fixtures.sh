@@ -509,6 +509,17 @@ for rate_ms in 30:33 30000/1001:33 15:67 60:; do
     patched "$name-rounded.mkv" "src-$name.mkv" mkv-default-duration "${rate_ms#*:}000000"
   fi
 done
+# Interlaced pictures whose container gives no field order, only their stream: H.264 coded lower
+# field first in MP4 (which has no 'fiel' box), and PAL DV and MPEG-2 lower field first in QuickTime
+# with the 'fiel' box the ffmpeg command writes taken out.
+make field-h264-bff.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libx264 -preset ultrafast \
+  -flags +ildct+ilme -x264-params interlaced=1:bff=1 -pix_fmt yuv420p -f mp4
+make src-field-dv-pal.mov -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.4 -c:v dvvideo -pix_fmt yuv420p \
+  -field_order bb -f mov
+patched field-dv-pal.mov src-field-dv-pal.mov no-field-box
+make src-field-mpeg2-bff.mov -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.4 -c:v mpeg2video \
+  -flags +ildct+ilme -top 0 -field_order bb -f mov
+patched field-mpeg2-bff.mov src-field-mpeg2-bff.mov no-field-box
 # A slow-motion phone recording: 120 pictures a second on a 600-unit clock with B-frames, starting a
 # quarter of a second after its sound, so that its edit list begins with an empty edit.
 make seek-slowmo-edit.mp4 -itsoffset 0.25 -f lavfi -i testsrc2=size=160x120:rate=120:duration=0.5 \

@@ -55,6 +55,8 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
   ts-blank-payload PID MPEG transport stream: the elementary stream of the PID becomes zeros, its transport
                        and PES headers kept: a stream of the type its program names that holds no frame
                        FFmpeg can parse (as MPEG-H sound in a stream type FFmpeg reads as MPEG audio).
+  no-field-box         MP4/QuickTime: the field box ('fiel') of every sample description becomes a free
+                       box of the same size, as a writer that leaves the field order to the stream.
   mkv-default-duration NS
                        Matroska: every track's default duration element gives NS nanoseconds (33000000:
                        a 30 fps frame rounded to the millisecond clock, as some writers give it), or,
@@ -449,6 +451,16 @@ def ts_blank_payload(data, pid):
             data[i] = 0
 
 
+def no_field_box(data):
+    # A field box is ten bytes: its size, its type, the field count and order.
+    at = data.find(b'\x00\x00\x00\x0afiel')
+    if at < 0:
+        raise SystemExit('no field box')
+    while at >= 0:
+        data[at + 4:at + 8] = b'free'
+        at = data.find(b'\x00\x00\x00\x0afiel', at + 10)
+
+
 def mkv_default_duration(data, nanoseconds):
     # The element's 3-byte ID, a 1-byte size and its value; a void element (ID 0xEC) with a 1-byte
     # size covers the same bytes. Only the track entries are searched: they come before the first
@@ -510,6 +522,8 @@ def main():
         avi_audio_keys_off(data)
     elif edit == 'ts-blank-payload':
         ts_blank_payload(data, int(args[0], 0))
+    elif edit == 'no-field-box':
+        no_field_box(data)
     elif edit == 'mkv-default-duration':
         mkv_default_duration(data, int(args[0]))
     elif edit == 'overwrite':

@@ -81,4 +81,16 @@ TEST(LoadedTrackTextsTest, IsoPcmIsShownWithItsSampleSize) {
   }
 }
 
+// Interlaced pictures whose container gives no field order (no 'fiel' box) show the order their
+// stream codes them in (mediainfo: H.264 TFF, DV BFF), not Progressive.
+TEST(LoadedTrackTextsTest, InterlacedPicturesShowTheirStreamsFieldOrder) {
+  for (const auto& [fixture, text] : {std::pair{"seek-h264i.mp4", "25.00 fps, Interlaced (Upper Field First)"},
+                                      std::pair{"field-dv-pal.mov", "25.00 fps, Interlaced (Lower Field First)"}}) {
+    SCOPED_TRACE(fixture);
+    auto loaded = LoadFixture(fixture);
+    ASSERT_TRUE(loaded.reader);
+    EXPECT_EQ(Format<SFormatterFramerateFieldOrder>(loaded.asset, ""), text);
+  }
+}
+
 }  // namespace

@@ -18,6 +18,11 @@
 #include "mox/base/MoxLog.h"
 #include "mox/sample/CLockedDataReference.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 using namespace Quillmarsh::Mox;
 using tavrel::test::OpenFixture;
 
@@ -535,6 +540,78 @@ class LogLines {
   std::mutex mutex_;
   std::string text_;
 };
+
+// The field order of FFmpeg's first decoded picture of a fixture's first video stream.
+long DecodedFieldOrder(const char* fixture) {
+  AVFormatContext* ctx = nullptr;
+  if (avformat_open_input(&ctx, tavrel::test::FixturePath(fixture).c_str(), nullptr, nullptr) < 0) return -1;
+  long order = -1;
+  const int v = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const AVCodec* codec = v >= 0 ? avcodec_find_decoder(ctx->streams[v]->codecpar->codec_id) : nullptr;
+  AVCodecContext* c = codec ? avcodec_alloc_context3(codec) : nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  if (c && avcodec_parameters_to_context(c, ctx->streams[v]->codecpar) >= 0 && avcodec_open2(c, codec, nullptr) >= 0)
+    while (order < 0 && av_read_frame(ctx, packet) >= 0) {
+      if (packet->stream_index == v && avcodec_send_packet(c, packet) >= 0 && avcodec_receive_frame(c, frame) >= 0)
+        order = !frame->interlaced_frame ? FieldOrder::kProgressive
+                : frame->top_field_first ? FieldOrder::kUpperFirst
+                                         : FieldOrder::kLowerFirst;
+      av_packet_unref(packet);
+    }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&c);
+  avformat_close_input(&ctx);
+  return order;
+}
+
+struct FieldCase {
+  const char* name;
+  const char* file;
+  long order;
+  const char* scanOrder;  // mediainfo's
+};
+
+class FieldOrderOfTheStream : public testing::TestWithParam<FieldCase> {};
+
+// Interlaced pictures in a container that gives no field order have the order of their stream, as
+// mediainfo reads it and ffprobe names it (H.264: FFmpeg's decoder marks every such picture lower
+// field first whatever its order), or, where ffprobe names none (DV, MPEG-2), as FFmpeg decodes the
+// pictures; progressive ones stay progressive.
+TEST_P(FieldOrderOfTheStream, IsTheOrderThePicturesAreCodedIn) {
+  const FieldCase& c = GetParam();
+  EXPECT_EQ(tavrel::test::MediaInfoOfFixture(c.file, "Video;%ScanOrder%"), c.scanOrder);
+  const std::string probed =
+      tavrel::test::ProbedFixture(c.file, "-select_streams v -show_entries stream=field_order -of csv=p=0");
+  if (probed.rfind("unknown", 0) == 0) {
+    EXPECT_EQ(DecodedFieldOrder(c.file), c.order);
+  } else {
+    const char* named = c.order == FieldOrder::kUpperFirst   ? "tt"
+                        : c.order == FieldOrder::kLowerFirst ? "bb"
+                                                             : "progressive";
+    EXPECT_EQ(probed.substr(0, probed.find_first_of(",\n")), named);
+  }
+  RObject<CAssetReader2> asset = OpenFixture(c.file);
+  ASSERT_TRUE(asset);
+  RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+  ASSERT_TRUE(indexer);
+  RObject<CVideoProperties> p(indexer->GetProperties());
+  EXPECT_EQ(p->GetFieldOrder(), c.order);
+  RObject<CAssetVideoDecompressor> decoded(asset->CreateDecompressedVideoReader(0, 0));
+  ASSERT_TRUE(decoded);
+  RObject<CVideoProperties> q(decoded->GetProperties());
+  EXPECT_EQ(q->GetFieldOrder(), c.order) << "as the decoding reader gives it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FieldOrderOfTheStream,
+    testing::Values(FieldCase{"H264UpperFirstInMp4", "seek-h264i.mp4", FieldOrder::kUpperFirst, "TFF"},
+                    FieldCase{"H264LowerFirstInMp4", "field-h264-bff.mp4", FieldOrder::kLowerFirst, "BFF"},
+                    FieldCase{"PalDvInQuickTime", "field-dv-pal.mov", FieldOrder::kLowerFirst, "BFF"},
+                    FieldCase{"Mpeg2LowerFirstInQuickTime", "field-mpeg2-bff.mov", FieldOrder::kLowerFirst, "BFF"},
+                    FieldCase{"H264ProgressiveInMp4", "seek-h264.mp4", FieldOrder::kProgressive, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // 32-bit FLAC, which FFmpeg 5.1 cannot decode, is a track without a decoder, and the log says why,
 // where it used to open a decoding reader that ended at once.

@@ -32,6 +32,20 @@ inline std::string ProbedFixture(const std::string& name, const std::string& arg
   return out;
 }
 
+// mediainfo's text of an --Inform template (such as "Video;%ScanOrder%") on a fixture, without its
+// line end; empty when it failed.
+inline std::string MediaInfoOfFixture(const std::string& name, const std::string& inform) {
+  const std::string command = "mediainfo '--Inform=" + inform + "' '" + FixturePath(name) + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    if (pclose(pipe) != 0) out.clear();
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 // Opens a fixture; empty when it cannot be opened.
 inline Quillmarsh::Mox::RObject<Quillmarsh::Mox::CAssetReader2> OpenFixture(const std::string& name) {
   using namespace Quillmarsh::Mox;

@@ -15,6 +15,7 @@ extern "C" {
 #include "mox/base/MoxLog.h"
 #include "mox/internal/AudioLayoutProbe.h"
 #include "mox/internal/AvStatus.h"
+#include "mox/internal/FieldOrderProbe.h"
 #include "mox/internal/QuickTimeBoxes.h"
 #include "mox/internal/VideoTiming.h"
 #include "mox/reader/CAssetReader2State.h"
@@ -42,7 +43,7 @@ constexpr size_t kMaxLayoutProbePackets = 2048;
 }  // namespace
 
 FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& video, const std::atomic<bool>& stop,
-                              Av::AudioLayoutProbe& layouts, const char* dataSkippedPath) {
+                              Av::AudioLayoutProbe& layouts, Av::FieldOrderProbe& fields, const char* dataSkippedPath) {
   FirstPackets out;
   std::vector<int> wanted(ctx->nb_streams, 0);
   int streams = 0;
@@ -61,6 +62,15 @@ FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& vide
   if (!packet) return out;
   std::unique_ptr<Av::qt::File> file;
   std::vector<uint8_t> bytesOfPacket;
+  // The packet's data, or the first limit bytes of it read from the file where the packets come
+  // without it; null when it cannot be read.
+  const auto data = [&](const AVPacket& p, int limit) -> const uint8_t* {
+    if (!dataSkippedPath) return p.data;
+    if (p.pos < 0 || p.size <= 0) return nullptr;
+    if (!file) file = std::make_unique<Av::qt::File>(dataSkippedPath);
+    bytesOfPacket.resize(size_t(std::min(p.size, limit)));
+    return file->Read(uint64_t(p.pos), bytesOfPacket.data(), bytesOfPacket.size()) ? bytesOfPacket.data() : nullptr;
+  };
   int64_t bytes = 0;
   const auto probing = [&] { return layouts.Pending() && out.packets.size() < kMaxLayoutProbePackets; };
   while ((streams > 0 || probing()) && out.packets.size() < kMaxFirstPackets && bytes < kMaxFirstBytes) {
@@ -73,14 +83,14 @@ FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& vide
     const int i = packet->stream_index;
     if (i >= 0 && unsigned(i) < wanted.size() && wanted[size_t(i)] > 0 && --wanted[size_t(i)] == 0) --streams;
     if (layouts.Wants(i)) {
-      if (!dataSkippedPath) {
+      if (!dataSkippedPath)
         layouts.Feed(i, packet->data, packet->size);
-      } else if (packet->pos >= 0 && packet->size > 0 && packet->size <= Av::AudioLayoutProbe::kMaxPacketBytes) {
-        if (!file) file = std::make_unique<Av::qt::File>(dataSkippedPath);
-        bytesOfPacket.resize(size_t(packet->size));
-        const bool read = file->Read(uint64_t(packet->pos), bytesOfPacket.data(), bytesOfPacket.size());
-        layouts.Feed(i, read ? bytesOfPacket.data() : nullptr, packet->size);
-      }
+      else if (packet->size <= Av::AudioLayoutProbe::kMaxPacketBytes)
+        layouts.Feed(i, data(*packet, packet->size), packet->size);
+    }
+    if (fields.Wants(i)) {
+      const int size = std::min(packet->size, Av::FieldOrderProbe::kMaxPacketBytes);
+      fields.Feed(i, data(*packet, size), size);
     }
     av_packet_unref(packet.get());
   }

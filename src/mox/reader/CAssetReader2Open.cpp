@@ -14,6 +14,7 @@ extern "C" {
 
 #include "mox/base/MoxLog.h"
 #include "mox/internal/AudioLayoutProbe.h"
+#include "mox/internal/FieldOrderProbe.h"
 #include "mox/internal/CleanAperture.h"
 #include "mox/internal/HeaderIndex.h"
 #include "mox/internal/LastSampleDurations.h"
@@ -180,8 +181,11 @@ Status CAssetReader2::Open(CString* path) noexcept {
     // sound streams' layouts that only a decoder tells are those of their first frames.
     Av::AudioLayoutProbe layouts;
     layouts.Begin(ctx, media);
-    FirstPackets first = ReadFirstPackets(ctx, video, s.stop, layouts, walked ? file.path : nullptr);
+    Av::FieldOrderProbe fields;
+    fields.Begin(ctx, video);
+    FirstPackets first = ReadFirstPackets(ctx, video, s.stop, layouts, fields, walked ? file.path : nullptr);
     file.layouts = &layouts;
+    file.fields = &fields;
     file.timing.resize(ctx->nb_streams);
     for (int i : video) {
       std::vector<int64_t> pts, durations;

@@ -24,7 +24,8 @@ namespace Quillmarsh::Mox {
 
 namespace Av {
 class AudioLayoutProbe;
-}
+class FieldOrderProbe;
+}  // namespace Av
 
 // One media of the file and how its packet times map into the track's time scale.
 struct Track {
@@ -61,10 +62,11 @@ struct FirstPackets {
   bool ended = false;  // nothing more to read: the end, an error or the stop
 };
 
-// Also feeds the sound streams the probe waits for; where the packets are walked without their data
-// (a complete header index), their bytes are read from the file at path.
+// Also feeds the sound streams the layout probe waits for and the video streams the field order probe
+// does; where the packets are walked without their data (a complete header index), their bytes are
+// read from the file at path.
 FirstPackets ReadFirstPackets(AVFormatContext* ctx, const std::vector<int>& video, const std::atomic<bool>& stop,
-                              Av::AudioLayoutProbe& layouts, const char* dataSkippedPath);
+                              Av::AudioLayoutProbe& layouts, Av::FieldOrderProbe& fields, const char* dataSkippedPath);
 
 // A stream timestamp as track time: units of the track's scale from the stream's start (the time of
 // its first presented sample, as decoded frames count it).

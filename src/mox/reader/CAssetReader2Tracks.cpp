@@ -15,6 +15,7 @@ extern "C" {
 #include "mox/base/MoxLog.h"
 #include "mox/base/Utf8.h"
 #include "mox/internal/AudioLayoutProbe.h"
+#include "mox/internal/FieldOrderProbe.h"
 #include "mox/internal/FrameTimeCode.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/format/AudioFormat.h"
@@ -151,7 +152,9 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   p->SetTransfer(Av::TransferCode(par));
   p->SetFullRange(par->color_range == AVCOL_RANGE_JPEG || pix == AV_PIX_FMT_YUVJ420P || pix == AV_PIX_FMT_YUVJ422P ||
                   pix == AV_PIX_FMT_YUVJ444P);
-  p->SetFieldOrder(Av::FieldOrderCode(par->field_order));
+  // Where the container is silent, the order the first pictures' headers give.
+  const AVFieldOrder order = par->field_order != AV_FIELD_UNKNOWN || !fields ? par->field_order : fields->Order(int(i));
+  p->SetFieldOrder(Av::FieldOrderCode(order));
   p->SetPixelAspectRatio(Av::PixelAspectRatio(av_guess_sample_aspect_ratio(ctx, const_cast<AVStream*>(st), nullptr)));
   for (const Av::TrackCleanAperture& a : apertures)
     if (a.trackId == uint32_t(st->id)) p->SetCleanAperture(a.insets);

@@ -23,7 +23,8 @@ namespace Quillmarsh::Mox {
 
 namespace Av {
 class AudioLayoutProbe;
-}
+class FieldOrderProbe;
+}  // namespace Av
 
 // The language a stream's metadata names (three lower-case letters), as its media's; every entry of
 // metadata as text (QuickTime's generic keys by the names we use), for a media or the container.
@@ -43,6 +44,7 @@ struct OpenedFile {
   std::vector<Av::TrackLastSampleDuration> lastDurations;
   std::vector<Av::VideoTiming> timing;            // by stream number: of the first packets the open read
   const Av::AudioLayoutProbe* layouts = nullptr;  // the sound streams' first decoded frames
+  const Av::FieldOrderProbe* fields = nullptr;    // the video streams' first pictures' field order
   RObject<CContainerReader> container;
   std::vector<Track> tracks;
   std::vector<RObject<CVideoIndexer>> video;
