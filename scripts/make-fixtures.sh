@@ -520,6 +520,17 @@ patched field-dv-pal.mov src-field-dv-pal.mov no-field-box
 make src-field-mpeg2-bff.mov -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.4 -c:v mpeg2video \
   -flags +ildct+ilme -top 0 -field_order bb -f mov
 patched field-mpeg2-bff.mov src-field-mpeg2-bff.mov no-field-box
+# Colour only in the stream's parameter sets (the usability information), no 'colr' box: H.264 with
+# BT.601 (NTSC) colour in full range, HEVC in BT.2020 with PQ (HDR10) with B-frames, HEVC with HLG
+# coded with more reference pictures and scaling lists.
+make colour-vui-h264.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=0.4 -c:v libx264 -preset ultrafast \
+  -x264-params colorprim=smpte170m:transfer=smpte170m:colormatrix=smpte170m:fullrange=on -pix_fmt yuvj420p -f mp4
+make colour-vui-hevc-pq.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=0.4 -c:v libx265 -preset ultrafast \
+  -x265-params log-level=error:colorprim=bt2020:transfer=smpte2084:colormatrix=bt2020nc:bframes=3 \
+  -pix_fmt yuv420p10le -f mp4
+make colour-vui-hevc-hlg.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=0.4 -c:v libx265 -preset slow \
+  -x265-params log-level=error:colorprim=bt2020:transfer=arib-std-b67:colormatrix=bt2020nc:ref=4:bframes=6:b-pyramid=1:scaling-list=default \
+  -pix_fmt yuv420p10le -f mp4
 # A slow-motion phone recording: 120 pictures a second on a 600-unit clock with B-frames, starting a
 # quarter of a second after its sound, so that its edit list begins with an empty edit.
 make seek-slowmo-edit.mp4 -itsoffset 0.25 -f lavfi -i testsrc2=size=160x120:rate=120:duration=0.5 \

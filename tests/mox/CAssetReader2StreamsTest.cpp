@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,11 +18,13 @@
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/base/MoxLog.h"
+#include "mox/internal/StreamCodes.h"
 #include "mox/sample/CLockedDataReference.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 }
 
 using namespace Quillmarsh::Mox;
@@ -612,6 +616,52 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"Mpeg2LowerFirstInQuickTime", "field-mpeg2-bff.mov", FieldOrder::kLowerFirst, "BFF"},
                     FieldCase{"H264ProgressiveInMp4", "seek-h264.mp4", FieldOrder::kProgressive, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class ColourOfTheStream : public testing::TestWithParam<const char*> {};
+
+// Colour that only the stream's parameter sets describe (no 'colr' box) is the stream's, as ffprobe
+// reads it: the colour space, the transfer characteristics and the range.
+TEST_P(ColourOfTheStream, IsWhatItsParameterSetsSay) {
+  const char* file = GetParam();
+  std::istringstream probed(tavrel::test::ProbedFixture(
+      file,
+      "-select_streams v -show_entries stream=color_range,color_space,color_transfer,color_primaries -of "
+      "default=nw=1"));
+  std::map<std::string, std::string> fields;
+  for (std::string line; std::getline(probed, line);)
+    if (const size_t eq = line.find('='); eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+  const AVColorSpace matrix = AVColorSpace(av_color_space_from_name(fields["color_space"].c_str()));
+  const AVColorPrimaries primaries = AVColorPrimaries(av_color_primaries_from_name(fields["color_primaries"].c_str()));
+  const AVColorTransferCharacteristic transfer =
+      AVColorTransferCharacteristic(av_color_transfer_from_name(fields["color_transfer"].c_str()));
+  ASSERT_GE(int(matrix), 0) << fields["color_space"];
+  ASSERT_GE(int(primaries), 0) << fields["color_primaries"];
+  ASSERT_GE(int(transfer), 0) << fields["color_transfer"];
+  RObject<CAssetReader2> asset = OpenFixture(file);
+  ASSERT_TRUE(asset);
+  RObject<CVideoIndexer> indexer(asset->GetVideoIndexer(0));
+  ASSERT_TRUE(indexer);
+  RObject<CVideoProperties> p(indexer->GetProperties());
+  EXPECT_NE(p->GetColorSpace(), ColorSpace::kUnknown);
+  AVCodecParameters* described = avcodec_parameters_alloc();
+  ASSERT_TRUE(described);
+  described->color_space = matrix;
+  described->color_primaries = primaries;
+  described->color_trc = transfer;
+  EXPECT_EQ(p->GetColorSpace(), Av::ColorSpaceCode(described));
+  avcodec_parameters_free(&described);
+  EXPECT_EQ(p->GetTransfer(), int32_t(transfer));
+  EXPECT_EQ(p->IsFullRange(), fields["color_range"] == "pc");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ColourOfTheStream,
+                         testing::Values("colour-vui-h264.mp4", "colour-vui-hevc-pq.mp4", "colour-vui-hevc-hlg.mp4"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param + 11; *c && *c != '.'; ++c)
+                             if (*c != '-') name += *c;
+                           return name;
+                         });
 
 // 32-bit FLAC, which FFmpeg 5.1 cannot decode, is a track without a decoder, and the log says why,
 // where it used to open a decoding reader that ended at once.

@@ -258,8 +258,12 @@ int32_t BitDepth(AVPixelFormat format) {
 }
 
 uint32_t ColorSpaceCode(const AVCodecParameters* par) {
-  if (par->color_trc == AVCOL_TRC_SMPTE428 || par->color_primaries == AVCOL_PRI_SMPTE428) return ColorSpace::kXYZ;
-  switch (par->color_space) {
+  return ColorSpaceCode(par->color_space, par->color_primaries, par->color_trc);
+}
+
+uint32_t ColorSpaceCode(AVColorSpace matrix, AVColorPrimaries primaries, AVColorTransferCharacteristic transfer) {
+  if (transfer == AVCOL_TRC_SMPTE428 || primaries == AVCOL_PRI_SMPTE428) return ColorSpace::kXYZ;
+  switch (matrix) {
     case AVCOL_SPC_BT709: return ColorSpace::kRec709;
     case AVCOL_SPC_SMPTE170M: return ColorSpace::kNtsc601;
     case AVCOL_SPC_BT470BG: return ColorSpace::kPal601;
@@ -267,10 +271,10 @@ uint32_t ColorSpaceCode(const AVCodecParameters* par) {
     case AVCOL_SPC_SMPTE240M: return ColorSpace::kRec601;
     case AVCOL_SPC_BT2020_NCL:
     case AVCOL_SPC_BT2020_CL: return ColorSpace::kRec2020;
-    case AVCOL_SPC_RGB: return par->color_trc == AVCOL_TRC_IEC61966_2_1 ? ColorSpace::kSRGB : ColorSpace::kUnknown;
+    case AVCOL_SPC_RGB: return transfer == AVCOL_TRC_IEC61966_2_1 ? ColorSpace::kSRGB : ColorSpace::kUnknown;
     default: break;
   }
-  switch (par->color_primaries) {
+  switch (primaries) {
     case AVCOL_PRI_BT709: return ColorSpace::kRec709;
     case AVCOL_PRI_SMPTE170M: return ColorSpace::kNtsc601;
     case AVCOL_PRI_BT470BG: return ColorSpace::kPal601;
@@ -279,8 +283,9 @@ uint32_t ColorSpaceCode(const AVCodecParameters* par) {
   }
 }
 
-int32_t TransferCode(const AVCodecParameters* par) {
-  const AVColorTransferCharacteristic trc = par->color_trc;
+int32_t TransferCode(const AVCodecParameters* par) { return TransferCode(par->color_trc); }
+
+int32_t TransferCode(AVColorTransferCharacteristic trc) {
   if (trc == AVCOL_TRC_UNSPECIFIED || trc == AVCOL_TRC_RESERVED || trc == AVCOL_TRC_RESERVED0 || trc < 0 ||
       trc >= AVCOL_TRC_NB)
     return 0;

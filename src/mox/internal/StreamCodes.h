@@ -31,9 +31,11 @@ AVPixelFormat PixelFormat(const AVCodecParameters* par, uint32_t code);
 int32_t Subsampling(AVPixelFormat format);
 int32_t BitDepth(AVPixelFormat format);
 uint32_t ColorSpaceCode(const AVCodecParameters* par);
+uint32_t ColorSpaceCode(AVColorSpace matrix, AVColorPrimaries primaries, AVColorTransferCharacteristic transfer);
 // The stream's transfer characteristics code (FFmpeg numbers them as the video standards do); 0 when
 // unspecified or reserved.
 int32_t TransferCode(const AVCodecParameters* par);
+int32_t TransferCode(AVColorTransferCharacteristic transfer);
 // The colour description a colour-space code stands for, as a writer stores it (QuickTime 'nclc'
 // triples); false for codes that name no full description (unknown, generic BT.601) and for sRGB,
 // whose RGB matrix a Y'CbCr codec cannot claim; those leave the fields as they are. ColorSpaceCode of

@@ -16,6 +16,7 @@ extern "C" {
 #include "mox/base/Utf8.h"
 #include "mox/internal/AudioLayoutProbe.h"
 #include "mox/internal/FieldOrderProbe.h"
+#include "mox/internal/ParameterSets.h"
 #include "mox/internal/FrameTimeCode.h"
 #include "mox/internal/StreamCodes.h"
 #include "mox/format/AudioFormat.h"
@@ -148,9 +149,25 @@ Status OpenedFile::AddVideo(const AVStream* st, Track t) {
   p->SetFrameRate(Rational<long long>(timing.frameRate.num, timing.frameRate.den));
   p->SetSubsampling(pix != AV_PIX_FMT_NONE ? Av::Subsampling(pix) : 0);
   p->SetBitDepth(pix != AV_PIX_FMT_NONE ? Av::BitDepth(pix) : 8);
-  p->SetColorSpace(Av::ColorSpaceCode(par));
-  p->SetTransfer(Av::TransferCode(par));
-  p->SetFullRange(par->color_range == AVCOL_RANGE_JPEG || pix == AV_PIX_FMT_YUVJ420P || pix == AV_PIX_FMT_YUVJ422P ||
+  // Where the container describes no colour (no 'colr' box), the stream's parameter sets may.
+  AVColorSpace matrix = par->color_space;
+  AVColorPrimaries primaries = par->color_primaries;
+  AVColorTransferCharacteristic transfer = par->color_trc;
+  AVColorRange range = par->color_range;
+  if (matrix == AVCOL_SPC_UNSPECIFIED && primaries == AVCOL_PRI_UNSPECIFIED && transfer == AVCOL_TRC_UNSPECIFIED) {
+    const Av::VideoSignal signal =
+        Av::ConfigVideoSignal(par->codec_id, par->extradata, size_t(std::max(par->extradata_size, 0)));
+    if (signal.described) {
+      matrix = static_cast<AVColorSpace>(signal.matrix);
+      primaries = static_cast<AVColorPrimaries>(signal.primaries);
+      transfer = static_cast<AVColorTransferCharacteristic>(signal.transfer);
+    }
+    if (signal.typed && range == AVCOL_RANGE_UNSPECIFIED)
+      range = signal.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+  }
+  p->SetColorSpace(Av::ColorSpaceCode(matrix, primaries, transfer));
+  p->SetTransfer(Av::TransferCode(transfer));
+  p->SetFullRange(range == AVCOL_RANGE_JPEG || pix == AV_PIX_FMT_YUVJ420P || pix == AV_PIX_FMT_YUVJ422P ||
                   pix == AV_PIX_FMT_YUVJ444P);
   // Where the container is silent, the order the first pictures' headers give.
   const AVFieldOrder order = par->field_order != AV_FIELD_UNKNOWN || !fields ? par->field_order : fields->Order(int(i));
