@@ -531,6 +531,12 @@ make colour-vui-hevc-pq.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=0
 make colour-vui-hevc-hlg.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=0.4 -c:v libx265 -preset slow \
   -x265-params log-level=error:colorprim=bt2020:transfer=arib-std-b67:colormatrix=bt2020nc:ref=4:bframes=6:b-pyramid=1:scaling-list=default \
   -pix_fmt yuv420p10le -f mp4
+# Lossless sound in MP4 whose sample size only its configuration gives (ALAC's cookie, FLAC's stream
+# information): 16 and 24 bits of each.
+make bits-alac-16.m4a -f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.5 -ac 2 -c:a alac -sample_fmt s16p -f ipod
+make bits-alac-24.m4a -f lavfi -i sine=frequency=440:sample_rate=96000:duration=0.5 -ac 2 -c:a alac -sample_fmt s32p -f ipod
+make bits-flac-16.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -c:a flac -sample_fmt s16 -strict -2 -f mp4
+make bits-flac-24.mp4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -c:a flac -sample_fmt s32 -strict -2 -f mp4
 # A slow-motion phone recording: 120 pictures a second on a 600-unit clock with B-frames, starting a
 # quarter of a second after its sound, so that its edit list begins with an empty edit.
 make seek-slowmo-edit.mp4 -itsoffset 0.25 -f lavfi -i testsrc2=size=160x120:rate=120:duration=0.5 \

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <mutex>
@@ -659,6 +660,41 @@ INSTANTIATE_TEST_SUITE_P(Files, ColourOfTheStream,
                          [](const auto& info) {
                            std::string name;
                            for (const char* c = info.param + 11; *c && *c != '.'; ++c)
+                             if (*c != '-') name += *c;
+                           return name;
+                         });
+
+class BitsOfLosslessSound : public testing::TestWithParam<const char*> {};
+
+// ALAC and FLAC in MP4 are coded with the sample size their configuration gives (ffprobe's bits of
+// the decoder it opens, mediainfo's bit depth), which the MP4 demuxer does not read; they decode.
+TEST_P(BitsOfLosslessSound, AreThoseOfTheConfiguration) {
+  const char* file = GetParam();
+  const std::string probed =
+      tavrel::test::ProbedFixture(file, "-select_streams a -show_entries stream=bits_per_raw_sample -of csv=p=0");
+  const int bits = std::atoi(probed.c_str());
+  ASSERT_GT(bits, 0) << probed;
+  EXPECT_EQ(tavrel::test::MediaInfoOfFixture(file, "Audio;%BitDepth%"), std::to_string(bits));
+  RObject<CAssetReader2> asset = OpenFixture(file);
+  ASSERT_TRUE(asset);
+  RObject<CAudioIndexer> indexer(asset->GetAudioIndexer(0));
+  ASSERT_TRUE(indexer);
+  RObject<CAudioProperties> p(indexer->GetProperties());
+  EXPECT_EQ(p->GetBitsPerSample(), bits);
+  EXPECT_EQ(indexer->GetDecoderStatus(), kOK);
+  RObject<CAssetAudioDecompressor> decoded(asset->CreateDecompressedAudioReader(0, FourCC("fl32"), 0));
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->Begin(), kOK);
+  RObject<CAudioSample> sample;
+  EXPECT_EQ(decoded->ReadSample(*&sample), kOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mp4, BitsOfLosslessSound,
+                         testing::Values("bits-alac-16.m4a", "bits-alac-24.m4a", "bits-flac-16.mp4",
+                                         "bits-flac-24.mp4"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param + 5; *c && *c != '.'; ++c)
                              if (*c != '-') name += *c;
                            return name;
                          });

@@ -257,6 +257,25 @@ int32_t BitDepth(AVPixelFormat format) {
   return d ? d->comp[0].depth : 0;
 }
 
+int CodedBitsPerSample(const AVCodecParameters* par) {
+  if (par->bits_per_raw_sample > 0) return par->bits_per_raw_sample;
+  const uint8_t* extra = par->extradata;
+  const int size = par->extradata_size;
+  if (!extra) return 0;
+  if (par->codec_id == AV_CODEC_ID_ALAC) {
+    // The cookie: frame length (4 bytes), compatible version (1), bit depth (1), ...; FFmpeg keeps it
+    // inside its 'alac' atom (12 bytes of size, type and version before it) where it has one.
+    const int at = size >= 36 && std::memcmp(extra + 4, "alac", 4) == 0 ? 12 : 0;
+    return size >= at + 24 ? extra[at + 5] : 0;
+  }
+  if (par->codec_id == AV_CODEC_ID_FLAC && size >= 34) {
+    // Stream information: block and frame sizes (10 bytes), 20 bits of rate, 3 of channels, then 5 of
+    // bits a sample less one.
+    return ((extra[12] & 1) << 4 | extra[13] >> 4) + 1;
+  }
+  return 0;
+}
+
 uint32_t ColorSpaceCode(const AVCodecParameters* par) {
   return ColorSpaceCode(par->color_space, par->color_primaries, par->color_trc);
 }

@@ -30,6 +30,10 @@ MovTimedText MovTimedTextOf(const AVCodecParameters* par);
 AVPixelFormat PixelFormat(const AVCodecParameters* par, uint32_t code);
 int32_t Subsampling(AVPixelFormat format);
 int32_t BitDepth(AVPixelFormat format);
+// The bits a sample of a sound stream is coded with: the demuxer's figure, else what the codec's
+// configuration says (ALAC's cookie, FLAC's stream information, which the MP4 demuxer leaves unread);
+// 0 when unknown.
+int CodedBitsPerSample(const AVCodecParameters* par);
 uint32_t ColorSpaceCode(const AVCodecParameters* par);
 uint32_t ColorSpaceCode(AVColorSpace matrix, AVColorPrimaries primaries, AVColorTransferCharacteristic transfer);
 // The stream's transfer characteristics code (FFmpeg numbers them as the video standards do); 0 when

@@ -74,9 +74,9 @@ void SetTimeCodeBreaks(CVideoIndexer& indexer, const Av::TimeCodeTrack& track, l
 Status DecoderStatus(const AVStream* st) {
   const AVCodecParameters* par = st->codecpar;
   // FFmpeg 5.1's FLAC decoder takes at most 24 bits a sample, and fails on every frame of more.
-  if (par->codec_id == AV_CODEC_ID_FLAC && par->bits_per_raw_sample > 24) {
+  if (par->codec_id == AV_CODEC_ID_FLAC && Av::CodedBitsPerSample(par) > 24) {
     MoxLog("audio stream %d (flac, %d bits a sample): no decoder for more than 24 bits, read as packets only",
-           st->index, par->bits_per_raw_sample);
+           st->index, Av::CodedBitsPerSample(par));
     return kErrUnsupported;
   }
   if (avcodec_find_decoder(par->codec_id)) return kOK;
@@ -274,7 +274,7 @@ Status OpenedFile::AddAudio(const AVStream* st, Track t) {
   p->SetSampleRate(rate);
   p->SetChannels(channels);
   int bits = AudioFormat::GetPCMBits(code);
-  if (!bits) bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 0;
+  if (!bits) bits = Av::CodedBitsPerSample(par);
   p->SetBitsPerSample(bits);
   if (AudioFormat::IsPCM(code)) {
     p->SetBytesPerFrame(channels * bits / 8);
