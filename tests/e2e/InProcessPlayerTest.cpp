@@ -99,6 +99,17 @@ TEST_F(InProcessPlayerTest, TheSizeButtonReadsThePicturesShownSizeWhenThePlayerO
   }));
 }
 
+// The player windows of the application, on its thread.
+std::vector<std::shared_ptr<Zell::DWindow>> PlayerWindows() {
+  std::vector<std::shared_ptr<Zell::DWindow>> players;
+  for (const auto& controller : Zell::DApp()->WindowControllers()) {
+    auto shown = std::dynamic_pointer_cast<Zell::DWindow>(controller->Window());
+    if (shown && shown->GetPlatformWindow() && shown->GetPlatformWindow()->windowTitle().endsWith(" - Tavrel"))
+      players.push_back(std::move(shown));
+  }
+  return players;
+}
+
 // The Help menu justified to the right joins the window-size button at the right end of the
 // player's strip, before it, both shown whole; a click on each opens its own menu.
 TEST_F(InProcessPlayerTest, TwoRightJustifiedMenusSitSideBySideAtTheStripsEndAndEachOpensOnAClick) {
@@ -109,9 +120,8 @@ TEST_F(InProcessPlayerTest, TwoRightJustifiedMenusSitSideBySideAtTheStripsEndAnd
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(X().Activate(window));
     ASSERT_TRUE(InProcessApplication::OnMain([] {
-      for (const auto& controller : Zell::DApp()->WindowControllers()) {
-        auto shown = std::dynamic_pointer_cast<Zell::DWindow>(controller->Window());
-        auto bar = shown ? shown->GetMenuBar() : nullptr;
+      for (const auto& player : PlayerWindows()) {
+        auto bar = player->GetMenuBar();
         for (const auto& menu : bar ? bar->Menus() : std::vector<std::shared_ptr<Zell::DMenuItem>>{}) {
           if (menu->title_() != "Help") continue;
           menu->justification_ = std::string(Zell::DWindow::kJustifyRight);
@@ -124,15 +134,11 @@ TEST_F(InProcessPlayerTest, TwoRightJustifiedMenusSitSideBySideAtTheStripsEndAnd
     const auto corner = [] {
       return InProcessApplication::OnMain([] {
         std::vector<std::pair<std::string, QRect>> buttons;
-        for (const auto& controller : Zell::DApp()->WindowControllers()) {
-          auto shown = std::dynamic_pointer_cast<Zell::DWindow>(controller->Window());
-          if (!shown || !shown->GetPlatformWindow() || !shown->GetPlatformWindow()->windowTitle().endsWith(" - Tavrel"))
-            continue;
-          for (QToolButton* button : shown->RightMenuButtons())
+        for (const auto& player : PlayerWindows())
+          for (QToolButton* button : player->RightMenuButtons())
             if (button->isVisible() && button->width() >= button->sizeHint().width())
               buttons.emplace_back(button->text().toStdString(),
                                    QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
-        }
         return buttons;
       });
     };

@@ -309,6 +309,14 @@ std::shared_ptr<DMenuItem> MenuTitled(const char* title, const char* justificati
   return menu;
 }
 
+// File, Help and Size with the given justifications, added to the window one by one.
+std::vector<std::shared_ptr<DMenuItem>> AddedOneByOne(DWindow& window, const char* help, const char* size) {
+  std::vector<std::shared_ptr<DMenuItem>> menus{MenuTitled("File", ""), MenuTitled("Help", help),
+                                                MenuTitled("Size", size)};
+  for (const auto& menu : menus) window.AddMenu(menu);
+  return menus;
+}
+
 std::vector<std::shared_ptr<DMenuItem>> FromTheTemplate(DWindow& window) {
   window.menuBarName_ = "TwoRightMenusBar";
   return window.GetMenuBar() ? window.GetMenuBar()->Menus() : std::vector<std::shared_ptr<DMenuItem>>{};
@@ -371,45 +379,33 @@ TEST_P(DWindowTwoRightMenusTest, EveryRightJustifiedMenuSitsAtTheRightEndInTheBa
                                      buttons[0]->sizeHint().width() + buttons[1]->sizeHint().width());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, DWindowTwoRightMenusTest,
-                         testing::Values(TwoRightMenusCase{"FromAMenuBarTemplate", FromTheTemplate},
-                                         TwoRightMenusCase{"FromAMenuBarTemplateInAShownWindow", FromTheTemplate, true},
-                                         TwoRightMenusCase{"AddedOneByOne",
-                                                           [](DWindow& window) {
-                                                             std::vector<std::shared_ptr<DMenuItem>> menus{
-                                                                 MenuTitled("File", ""), MenuTitled("Help", "Right"),
-                                                                 MenuTitled("Size", "Right")};
-                                                             for (const auto& menu : menus) window.AddMenu(menu);
-                                                             return menus;
-                                                           }},
-                                         TwoRightMenusCase{"JustifiedAfterTheyWerePlaced",
-                                                           [](DWindow& window) {
-                                                             std::vector<std::shared_ptr<DMenuItem>> menus{
-                                                                 MenuTitled("File", ""), MenuTitled("Help", ""),
-                                                                 MenuTitled("Size", "")};
-                                                             for (const auto& menu : menus) window.AddMenu(menu);
-                                                             // The later one first: the order is the bar's, not that of
-                                                             // the changes.
-                                                             menus[2]->justification_ = std::string("R");
-                                                             menus[1]->justification_ = std::string("Right");
-                                                             return menus;
-                                                           }},
-                                         TwoRightMenusCase{"JustifiedInAShownWindow",
-                                                           [](DWindow& window) {
-                                                             auto menus = FromTheTemplate(window);
-                                                             if (menus.size() != 3) return menus;
-                                                             for (const auto& menu : menus)
-                                                               menu->justification_ = std::string();
-                                                             QCoreApplication::processEvents();
-                                                             menus[2]->justification_ = std::string("Right");
-                                                             QCoreApplication::processEvents();
-                                                             menus[1]->justification_ = std::string("r");
-                                                             return menus;
-                                                           },
-                                                           true}),
-                         [](const testing::TestParamInfo<TwoRightMenusCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DWindowTwoRightMenusTest,
+    testing::Values(TwoRightMenusCase{"FromAMenuBarTemplate", FromTheTemplate},
+                    TwoRightMenusCase{"FromAMenuBarTemplateInAShownWindow", FromTheTemplate, true},
+                    TwoRightMenusCase{"AddedOneByOne",
+                                      [](DWindow& window) { return AddedOneByOne(window, "Right", "Right"); }},
+                    TwoRightMenusCase{"JustifiedAfterTheyWerePlaced",
+                                      [](DWindow& window) {
+                                        auto menus = AddedOneByOne(window, "", "");
+                                        // The later one first: the order is the bar's, not that of the changes.
+                                        menus[2]->justification_ = std::string("R");
+                                        menus[1]->justification_ = std::string("Right");
+                                        return menus;
+                                      }},
+                    TwoRightMenusCase{"JustifiedInAShownWindow",
+                                      [](DWindow& window) {
+                                        auto menus = FromTheTemplate(window);
+                                        if (menus.size() != 3) return menus;
+                                        for (const auto& menu : menus) menu->justification_ = std::string();
+                                        QCoreApplication::processEvents();
+                                        menus[2]->justification_ = std::string("Right");
+                                        QCoreApplication::processEvents();
+                                        menus[1]->justification_ = std::string("r");
+                                        return menus;
+                                      },
+                                      true}),
+    [](const testing::TestParamInfo<TwoRightMenusCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DWindowTest, ReleasingTheWindowInsideItsOwnEventHandlerIsHarmless) {
   auto window = DWindow::CreateFromXml(ElementNamed(R"(<Window DefaultSize="100,100"><WidgetPanel/></Window>)"));
