@@ -117,7 +117,7 @@ TEST_F(UndecodableTrackTest, MpegHSoundIsNamedInAWarningAndThePicturesPlay) {
 
 TEST_F(UndecodableTrackTest, IamfSoundIsNamedInAWarningAndThePicturesPlay) {
   ExpectWarningThenPictures(Patched("iamf", {{"entry-type", "mp4a", "iamf", "esds", "iacb"}, {"sound-channels", "0"}}),
-                            "The audio track A ('iamf') cannot be played.");
+                            "The audio track A (Immersive Audio (IAMF) - 'iamf') cannot be played.");
 }
 
 TEST_F(UndecodableTrackTest, SoundWithoutADescriptionIsNamedInAWarningAndThePicturesPlay) {

@@ -301,19 +301,20 @@ TEST_F(PulseLoading, TwoSoundTracksWithoutADecoderAreNamedInOneWarning) {
   rig.Load(file.presentation);
   ASSERT_EQ(rig.player->alerts.size(), 1u);
   EXPECT_EQ(rig.player->alerts[0].message,
-            "The audio tracks A (MPEG-H 3D Audio - 'mhm1') and B ('iamf') cannot be played.");
+            "The audio tracks A (MPEG-H 3D Audio - 'mhm1') and B (Immersive Audio (IAMF) - 'iamf') cannot be played.");
   EXPECT_EQ(rig.player->alerts[0].informative, "No decoder reads their formats. The movie plays without sound.");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SoundWithoutDecoder,
-    ::testing::Values(
-        SoundWithoutDecoderRow{"MpegH", "undecodable-mhm1.mp4",
-                               "The audio track A (MPEG-H 3D Audio - 'mhm1') cannot be played."},
-        SoundWithoutDecoderRow{"Iamf", "undecodable-iamf.mp4", "The audio track A ('iamf') cannot be played."},
-        SoundWithoutDecoderRow{"NoDescription", "undecodable-no-stsd.mp4",
-                               "The audio track A (no format described) cannot be played."},
-        SoundWithoutDecoderRow{"Ac4", "undecodable-ac4.mp4", "The audio track A ('ac-4') cannot be played."}),
+    ::testing::Values(SoundWithoutDecoderRow{"MpegH", "undecodable-mhm1.mp4",
+                                             "The audio track A (MPEG-H 3D Audio - 'mhm1') cannot be played."},
+                      SoundWithoutDecoderRow{"Iamf", "undecodable-iamf.mp4",
+                                             "The audio track A (Immersive Audio (IAMF) - 'iamf') cannot be played."},
+                      SoundWithoutDecoderRow{"NoDescription", "undecodable-no-stsd.mp4",
+                                             "The audio track A (no format described) cannot be played."},
+                      SoundWithoutDecoderRow{"Ac4", "undecodable-ac4.mp4",
+                                             "The audio track A (AC-4 - 'ac-4') cannot be played."}),
     [](const ::testing::TestParamInfo<SoundWithoutDecoderRow>& info) { return std::string(info.param.name); });
 
 // ---- Playing to the end on a sink that runs like a sound card ----
