@@ -514,7 +514,7 @@ done
 # with the 'fiel' box the ffmpeg command writes taken out.
 make field-h264-bff.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v libx264 -preset ultrafast \
   -flags +ildct+ilme -x264-params interlaced=1:bff=1 -pix_fmt yuv420p -f mp4
-make src-field-dv-pal.mov -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.4 -c:v dvvideo -pix_fmt yuv420p \
+make src-field-dv-pal.mov -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.04 -c:v dvvideo -pix_fmt yuv420p \
   -field_order bb -f mov
 patched field-dv-pal.mov src-field-dv-pal.mov no-field-box
 make src-field-mpeg2-bff.mov -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.4 -c:v mpeg2video \

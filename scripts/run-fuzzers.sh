@@ -31,12 +31,19 @@ mkdir -p "$corpus"
 # Beside files of every kind, those of writers the ffmpeg command does not imitate by itself: tracks
 # without a decoder, ISO PCM, DTS and MPEG audio in MP4, a fragmented movie, a broken VP9 picture,
 # keyless AVI sound, E-AC-3, a transport stream cut mid-packet, parametric stereo, fragments a movie
-# box does not announce, an empty sample table, an empty edit, edits shorter than the fragments.
+# box does not announce, an empty sample table, an empty edit, edits shorter than the fragments; and
+# the field order, colour and sample size only a stream's headers give, 32-bit FLAC frames, blank MPEG
+# audio in a transport stream, MPEG-H configured in its description, a millisecond clock without a
+# rate, a picture track without samples, a last frame at the track's end, an open GOP on a one-second
+# clock and AAC frames dated 960 apart.
 for f in tone.wav truncated.mov dropframe.mov captions.mov subtitles.srt captions.scc \
   undecodable-ac4.mp4 undecodable-vvc.mp4 undecodable-dav1.mp4 iso-pcm-f32le.mp4 iso-pcm-s24le.mp4 \
   layout-dtshd.mp4 layout-mp2mono.mp4 seek-frag-uuid.mp4 seek-vp9-broken.webm seek-mp3-keyless.avi \
   seek-eac3.mp4 seek-mp2-cut.ts seek-ibb-open-gop.mp4 layout-aac-ps-frag.mp4 seek-frag-unannounced.mp4 \
-  seek-empty-track.mp4 seek-slowmo-edit.mp4 frag-no-mehd.mp4 opus-language-frag.mp4 seek-pgs.mkv; do
+  seek-empty-track.mp4 seek-slowmo-edit.mp4 frag-no-mehd.mp4 opus-language-frag.mp4 seek-pgs.mkv \
+  field-h264-bff.mp4 field-dv-pal.mov field-mpeg2-bff.mov colour-vui-h264.mp4 colour-vui-hevc-hlg.mp4 \
+  bits-alac-16.m4a bits-flac-24.mp4 flac-32bit.flac undecodable-blank-mp2.ts undecodable-mha1.mp4 \
+  ms-clock-30-rounded.mkv empty-video-track.mp4 seek-last-at-end.mp4 seek-iibbibb-1fps.mp4 seek-aac-960.m4a; do
   cp -n "$fixtures/$f" "$corpus/" 2>/dev/null || true
 done
 head -c 65536 "$fixtures/mpeg2.ts" > "$corpus/mpeg2-head.ts"
