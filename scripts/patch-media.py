@@ -47,6 +47,9 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
                        an empty sample an empty cue ('vtte'), their data in a media data box appended
                        after the movie box, one chunk each.
   avi-audio-keys-off   AVI: clears the key-frame flag of every sound chunk in the 'idx1' index.
+  ts-no-dts            MPEG-TS: the video's PES headers give presentation times only, their decoding
+                       times left out (stuffing takes their place), as writers that leave them out
+                       of reordered pictures do.
   overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
 """
 
@@ -349,6 +352,25 @@ def avi_audio_keys_off(data):
             data[entry + 4:entry + 8] = struct.pack('<I', flags & ~0x10)
 
 
+def ts_no_dts(data):
+    changed = 0
+    for at in range(0, len(data) - 187, 188):
+        if data[at] != 0x47 or not data[at + 1] & 0x40:  # a packet that starts a PES packet
+            continue
+        payload = at + 4
+        if data[at + 3] & 0x20:  # past the adaptation field
+            payload += 1 + data[at + 4]
+        pes = data[payload:payload + 19]
+        if len(pes) < 19 or pes[:3] != b'\0\0\1' or not 0xE0 <= pes[3] <= 0xEF or pes[7] & 0xC0 != 0xC0:
+            continue
+        data[payload + 7] = (pes[7] & 0x3F) | 0x80  # the presentation time alone
+        data[payload + 9] = (pes[9] & 0x0F) | 0x20
+        data[payload + 14:payload + 19] = b'\xff' * 5
+        changed += 1
+    if not changed:
+        raise SystemExit('no video PES header with a decoding time')
+
+
 def main():
     edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     data = bytearray(open(source, 'rb').read())
@@ -387,6 +409,8 @@ def main():
         flac_bits(data, int(args[0]))
     elif edit == 'avi-audio-keys-off':
         avi_audio_keys_off(data)
+    elif edit == 'ts-no-dts':
+        ts_no_dts(data)
     elif edit == 'overwrite':
         pos, count = int(args[0]), int(args[1])
         for i in range(pos, pos + count):

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDialog>
-#include <QLabel>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -14,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +29,10 @@
 #include "media/tracks/MoxSubtitleTrack.h"
 #include "media/tracks/MoxVideoTrack.h"
 #include "mox/base/FourCC.h"
+#include "support/AlertRecorder.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/WaitUntil.h"
-#include "views/alert/DAlert.h"
 
 namespace Mox = Quillmarsh::Mox;
 using namespace std::chrono_literals;
@@ -72,21 +69,8 @@ class ProblemReportTest : public testing::Test {
                                        nullptr});
     document->presentation = presentation;
     presentation->asset = asset;
-    if (const char* disabled = std::getenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS))
-      alertsDisabled = disabled;
-    unsetenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS);
-    Zell::DAlert::SetModalRunner([this](QDialog& dialog) {
-      const auto text = [&dialog](const char* name) {
-        auto* label = dialog.findChild<QLabel*>(name);
-        return label ? label->text().toStdString() : std::string();
-      };
-      alerts.push_back(dialog.windowTitle().toStdString() + " | " + text("Message1") + " | " + text("Message2"));
-      dialog.reject();
-    });
   }
   void TearDown() override {
-    Zell::DAlert::SetModalRunner(nullptr);
-    if (alertsDisabled) setenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS, alertsDisabled->c_str(), 1);
     SDocument::SetProblemReportService(previousService);
     Zell::DWorkspace::SetLauncher(previousLauncher);
   }
@@ -111,8 +95,8 @@ class ProblemReportTest : public testing::Test {
   std::shared_ptr<SPresentation> presentation = Zell::DCreate<SPresentation>();
   std::shared_ptr<MoxAsset> asset = Zell::DCreate<MoxAsset>();
   std::vector<std::string> opened;
-  std::vector<std::string> alerts;  // "title | message | informative"
-  std::optional<std::string> alertsDisabled;
+  tavrel::test::AlertRecorder recorder;
+  std::vector<std::string>& alerts = recorder.alerts;  // "title | message | informative"
   SDocument::ProblemReportSettings previousService;
   Zell::DWorkspace::Launcher previousLauncher;
 };

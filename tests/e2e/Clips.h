@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <string>
+#include <vector>
 
 namespace tavrel::e2e {
 
@@ -48,6 +49,14 @@ std::string Clip(const ClipSpec& spec = ClipSpec());
 // time code 01:00:00:00, two sound tracks (English stereo, 440 Hz left and 880 Hz right; French mono
 // at 660 Hz), a mov_text subtitle and three chapters ("One", "Two", "Three") at 0, 7 and 14 s.
 std::string InspectClip();
+// The clip `name` in the clip folder, made from other clips when missing by ffmpeg with these
+// arguments (the file it writes last); "" (with a failure) when ffmpeg failed.
+std::string DerivedClip(const std::string& name, const std::vector<std::string>& arguments);
+
+// The inspector's fixture in Matroska: its streams copied (the subtitle as SubRip), with its chapters.
+std::string InspectMatroskaClip();
+// A WebM of 2 s, 642 x 642 at 30 fps in VP9 with Opus sound at 440 Hz, its frame number burned in.
+std::string Vp9WebmClip();
 
 // The time of frame `n` (its start) and the middle of its display.
 inline double FrameTime(int n, int fps) { return double(n) / fps; }

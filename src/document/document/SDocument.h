@@ -302,8 +302,16 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   // The video summary, or for a 'trns' presentation the refusal (which disables "Export_Button" and
   // outlines the video row).
   std::string ExportMovieVideoDetails();
+  // The summary, or, where the movie cannot hold the video passed through, why, with the advice
+  // given; the refusal outlines the dialog's video row.
+  std::string ExportVideoDetails(const std::string& advice);
+  // The audio summary, each track the movie cannot hold passed through named with why; a refusal
+  // outlines the audio row.
+  std::string ExportAudioDetails();
   std::string VideoExportSummary() const;
   std::string AudioExportSummary() const;
+  // "AAC, 48 kHz, 2 Channels".
+  static std::string AudioTrackSummary(const MoxAudioTrack& track);
   // The three edit buttons: the inspector's tab and edit mode; true when the button was one of them.
   bool HandleExportDetailsButton(const std::string& button);
   void OnMovieExportDialogButton(const std::string& button);

@@ -8,6 +8,7 @@
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/video/CAssetVideoComposition.h"
 #include "mox/video/CAssetVideoProcessorIPP.h"
+#include "mox/writer/CAssetWriter.h"
 
 using namespace Quillmarsh::Mox;
 using Zell::DSize;
@@ -89,4 +90,16 @@ MoxPtr<CAssetVideoWriter> SPresentation::CreateVideoWriter() const {
   auto compressor = video->compressor();
   if (!compressor) return {};
   return MoxPtr<CAssetVideoWriter>::FromReturned(compressor->CreateVideoCompressor());
+}
+
+bool SPresentation::MovieHoldsVideo() const {
+  if (!VideoTrack() || videoExportMode() != ExportModes::Passthrough) return true;
+  MoxPtr<CAssetVideoReader> reader = CreateExportVideoReader();
+  return !reader || CAssetWriter::CanCopy(FourCC("mov "), reader.get()) != kErrUnsupported;
+}
+
+bool SPresentation::MovieHoldsAudio(const std::shared_ptr<MoxAudioTrack>& track) const {
+  if (!track || audioExportMode() != ExportModes::Passthrough) return true;
+  MoxPtr<CAssetAudioReader> reader = CreateExportAudioReader(track);
+  return !reader || CAssetWriter::CanCopy(FourCC("mov "), reader.get()) != kErrUnsupported;
 }
