@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "DecoderThreadCounts.h"
 #include "MoxTestMedia.h"
 #include "SingleThreadDecode.h"
 
@@ -16,10 +17,14 @@ struct PrefetchCase {
   const char* fixture;
 };
 
-class BackStepPrefetch : public ::testing::TestWithParam<PrefetchCase> {
+// Test names and failures name the case.
+void PrintTo(const PrefetchCase& c, std::ostream* os) { *os << c.name; }
+
+// Each case at every decoder thread count.
+class BackStepPrefetch : public MoxTest::AtThreadCount<PrefetchCase> {
  protected:
   void SetUp() override {
-    path_ = MoxTest::Fixture(GetParam().fixture);
+    path_ = MoxTest::Fixture(Row().fixture);
     straight_ = MoxTest::SingleThreadDecode(path_, 0);
     ASSERT_GT(straight_.sums.size(), 40u);
   }
@@ -58,12 +63,17 @@ TEST_P(BackStepPrefetch, GivesTheFramesRightBeforeTheTimeWithTheStraightPictures
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BackStepPrefetch,
-                         ::testing::Values(PrefetchCase{"Mp4H264", "seek-h264.mp4"},
-                                           PrefetchCase{"TransportStreamHevcOpenGop", "seek-hevc.ts"},
-                                           PrefetchCase{"WebmVp9", "seek-vp9.webm"},
-                                           PrefetchCase{"MxfMpeg2", "seek-mpeg2.mxf"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const PrefetchCase kPrefetchCases[] = {
+    {"Mp4H264", "seek-h264.mp4"},
+    {"TransportStreamHevcOpenGop", "seek-hevc.ts"},
+    {"WebmVp9", "seek-vp9.webm"},
+    {"MxfMpeg2", "seek-mpeg2.mxf"},
+    // One picture's data overwritten (the 30th): the stretches before frames 36 and 48 run over it.
+    {"WebmVp9BrokenFrame", "seek-vp9-broken.webm"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BackStepPrefetch, MoxTest::AtEveryThreadCount(kPrefetchCases),
+                         MoxTest::CaseAtThreadsName());
 
 TEST(BackStepPrefetcher, KeepsTheLatestFramesWithinTheByteBound) {
   const std::string path = MoxTest::Fixture("seek-h264.mp4");

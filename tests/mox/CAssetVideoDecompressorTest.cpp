@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "DecoderThreadCounts.h"
 #include "MoxTestMedia.h"
 #include "SingleThreadDecode.h"
 #include "mox/reader/CAssetReader2.h"
@@ -25,7 +26,11 @@ struct VideoSeekCase {
   int64_t firstTime = 0;  // of the first frame: the track's start, or its first key frame after an edit
 };
 
-class VideoSeekOracle : public ::testing::TestWithParam<VideoSeekCase> {};
+// Test names and failures name the case.
+void PrintTo(const VideoSeekCase& c, std::ostream* os) { *os << c.name; }
+
+// Each case at every decoder thread count.
+class VideoSeekOracle : public MoxTest::AtThreadCount<VideoSeekCase> {};
 
 // Through the asset reader, as the player makes them, once the file is indexed.
 RObject<CAssetVideoDecompressor> OpenBegun(const VideoSeekCase& c) {
@@ -99,7 +104,7 @@ void ExpectFrameAt(CAssetVideoDecompressor* reader, const std::map<int64_t, uint
 // land on the frame holding the time and return the very same picture; so must a seek to the start or
 // to any time of the frame just read (the frame on screen), after any of them.
 TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
-  RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
+  RObject<CAssetVideoDecompressor> reader = OpenBegun(Row());
   ASSERT_TRUE(reader);
   RObject<CVideoProperties> props(reader->GetProperties());
   ASSERT_TRUE(props);
@@ -107,7 +112,7 @@ TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
   ASSERT_GT(fd, 0);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
   ASSERT_GT(sums.size(), 20u);
-  EXPECT_EQ(sums.begin()->first, GetParam().firstTime) << "the first frame's time";
+  EXPECT_EQ(sums.begin()->first, Row().firstTime) << "the first frame's time";
   const int64_t last = sums.rbegin()->first;
 
   std::mt19937_64 rng(20261215);
@@ -126,7 +131,7 @@ TEST_P(VideoSeekOracle, ExactSeeksReturnTheFramesOfAStraightDecode) {
 }
 
 TEST_P(VideoSeekOracle, ReadingBackwardsGivesFramesInReverseOrder) {
-  RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
+  RObject<CAssetVideoDecompressor> reader = OpenBegun(Row());
   ASSERT_TRUE(reader);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
   ASSERT_GT(sums.size(), 20u);
@@ -149,7 +154,7 @@ TEST_P(VideoSeekOracle, ReadingBackwardsGivesFramesInReverseOrder) {
 // Backwards over the whole file (across every GOP, where frames kept from one decoding run serve the
 // next reads), then forward again from where it stands: every picture is the straight decode's.
 TEST_P(VideoSeekOracle, BackwardsThroughEveryGopAndForwardAgainGiveTheSamePictures) {
-  RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
+  RObject<CAssetVideoDecompressor> reader = OpenBegun(Row());
   ASSERT_TRUE(reader);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
   ASSERT_GT(sums.size(), 20u);
@@ -199,7 +204,7 @@ TEST_P(VideoSeekOracle, BackwardsThroughEveryGopAndForwardAgainGiveTheSamePictur
 // one read) from near the end over 30 frames and more, across key frames, where the frames before the
 // kept ones come from the decoding worker: every picture is the straight decode's.
 TEST_P(VideoSeekOracle, PlayerBackStepsAcrossKeyFramesGiveTheStraightDecode) {
-  RObject<CAssetVideoDecompressor> reader = OpenBegun(GetParam());
+  RObject<CAssetVideoDecompressor> reader = OpenBegun(Row());
   ASSERT_TRUE(reader);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
   ASSERT_GT(sums.size(), 40u);
@@ -253,8 +258,8 @@ const VideoSeekCase kSeekCases[] = {
     {"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, ::testing::ValuesIn(kSeekCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, VideoSeekOracle, MoxTest::AtEveryThreadCount(kSeekCases),
+                         MoxTest::CaseAtThreadsName());
 
 struct EveryFrameCase {
   const char* name;
@@ -263,19 +268,22 @@ struct EveryFrameCase {
   size_t minFrames = 41;      // the straight decode gives at least this many frames
 };
 
-class EveryFrameSeek : public ::testing::TestWithParam<EveryFrameCase> {};
+// Test names and failures name the case.
+void PrintTo(const EveryFrameCase& c, std::ostream* os) { *os << c.name; }
+
+class EveryFrameSeek : public MoxTest::AtThreadCount<EveryFrameCase> {};
 
 // The start and the middle of every frame, the named ones first and then all in a scrambled order, each
 // reached from the other half of the file: the frame holding the target, with the straight decode's
 // picture, and the frames after it read on.
 TEST_P(EveryFrameSeek, ShowsTheFrameHoldingEachTarget) {
-  RObject<CAssetVideoDecompressor> reader = OpenBegun({"", GetParam().fixture, 0});
+  RObject<CAssetVideoDecompressor> reader = OpenBegun({"", Row().fixture, 0});
   ASSERT_TRUE(reader);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
-  ASSERT_GE(sums.size(), GetParam().minFrames);
+  ASSERT_GE(sums.size(), Row().minFrames);
   std::vector<int64_t> starts;
   for (const auto& [time, sum] : sums) starts.push_back(time);
-  std::vector<size_t> order = GetParam().named;
+  std::vector<size_t> order = Row().named;
   std::vector<size_t> all(starts.size());
   for (size_t i = 0; i < all.size(); ++i) all[i] = i;
   std::shuffle(all.begin(), all.end(), std::mt19937_64(7));
@@ -292,28 +300,30 @@ TEST_P(EveryFrameSeek, ShowsTheFrameHoldingEachTarget) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, EveryFrameSeek,
-    ::testing::Values(EveryFrameCase{"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", {49, 48, 24, 36}},
-                      EveryFrameCase{"FragmentedMp4WithUuidBeforeMovie", "seek-frag-uuid.mp4", {74, 73}},
-                      EveryFrameCase{"WebmVp9BrokenFrame", "seek-vp9-broken.webm", {30, 31, 34}},
-                      EveryFrameCase{"MatroskaWithVobSub", "seek-vobsub.mkv", {24, 36}},
-                      EveryFrameCase{"MatroskaWithPgs", "seek-pgs.mkv", {24, 36}},
-                      EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}},
-                      EveryFrameCase{"Mp4UnannouncedFragments", "seek-frag-unannounced.mp4", {11, 12, 74}},
-                      EveryFrameCase{"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", {0, 1, 59}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const EveryFrameCase kEveryFrameCases[] = {
+    {"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", {49, 48, 24, 36}},
+    {"FragmentedMp4WithUuidBeforeMovie", "seek-frag-uuid.mp4", {74, 73}},
+    {"WebmVp9BrokenFrame", "seek-vp9-broken.webm", {30, 31, 34}},
+    {"MatroskaWithVobSub", "seek-vobsub.mkv", {24, 36}},
+    {"MatroskaWithPgs", "seek-pgs.mkv", {24, 36}},
+    {"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {24, 36}},
+    {"Mp4UnannouncedFragments", "seek-frag-unannounced.mp4", {11, 12, 74}},
+    {"Mp4SlowMotionAfterAnEmptyEdit", "seek-slowmo-edit.mp4", {0, 1, 59}},
+};
 
-class LastGroupSeek : public ::testing::TestWithParam<EveryFrameCase> {};
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryFrameSeek, MoxTest::AtEveryThreadCount(kEveryFrameCases),
+                         MoxTest::CaseAtThreadsName());
+
+class LastGroupSeek : public MoxTest::AtThreadCount<EveryFrameCase> {};
 
 // Back from the end (as after playing to it) to each of the last frames, then reading on: every frame
 // to the end comes with the straight decode's picture, also those the decoder gives only when it starts
 // before the last group's key frame.
 TEST_P(LastGroupSeek, ReadsOnToTheEnd) {
-  RObject<CAssetVideoDecompressor> reader = OpenBegun({"", GetParam().fixture, 0});
+  RObject<CAssetVideoDecompressor> reader = OpenBegun({"", Row().fixture, 0});
   ASSERT_TRUE(reader);
   const std::map<int64_t, uint64_t> sums = StraightDecode(reader.get());
-  ASSERT_GE(sums.size(), GetParam().minFrames);
+  ASSERT_GE(sums.size(), Row().minFrames);
   for (size_t back = 1; back <= 6; ++back) {
     const int64_t start = std::prev(sums.end(), long(back))->first;
     const std::string how = "back to frame " + std::to_string(sums.size() - back);
@@ -323,17 +333,25 @@ TEST_P(LastGroupSeek, ReadsOnToTheEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, LastGroupSeek,
-    ::testing::Values(EveryFrameCase{"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", {}},
-                      EveryFrameCase{"Mp4TwelveFramesInOpenGopsWithAnEditList", "seek-iibbibb-edit.mp4", {}, 12},
-                      EveryFrameCase{"TransportStreamHevcOpenGop", "seek-hevc.ts", {}},
-                      EveryFrameCase{"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const EveryFrameCase kLastGroupCases[] = {
+    {"Mp4OpenGopsOfThreeFrames", "seek-ibb-open-gop.mp4", {}},
+    {"Mp4TwelveFramesInOpenGopsWithAnEditList", "seek-iibbibb-edit.mp4", {}, 12},
+    {"TransportStreamHevcOpenGop", "seek-hevc.ts", {}},
+    {"Mp4TwoHevcTracks", "seek-hevc-two-tracks.mp4", {}},
+};
 
-// The reader decodes on frame threads with non-reference frames before a target skipped: its straight
-// decode and its exact seeks give the pictures of a decode on one thread with nothing skipped.
-TEST(CAssetVideoDecompressor, FrameThreadedSeeksGiveThePicturesOfASingleThreadDecode) {
+INSTANTIATE_TEST_SUITE_P(Fixtures, LastGroupSeek, MoxTest::AtEveryThreadCount(kLastGroupCases),
+                         MoxTest::CaseAtThreadsName());
+
+class FrameThreads : public ::testing::TestWithParam<int> {
+ private:
+  MoxTest::FixedDecoderThreads threads_{GetParam()};
+};
+
+// The reader decodes on frame threads with non-reference frames before a target skipped: at every
+// thread count its straight decode and its exact seeks give the pictures of a decode on one thread with
+// nothing skipped, also after a damaged picture, whose failure the threads after it report late.
+TEST_P(FrameThreads, SeeksAndStraightDecodesGiveThePicturesOfASingleThreadDecode) {
   for (const char* fixture :
        {"seek-h264.mp4", "seek-hevc.ts", "seek-vp9.webm", "decode-mpeg2i.ts", "seek-vp9-broken.webm"}) {
     SCOPED_TRACE(fixture);
@@ -354,6 +372,9 @@ TEST(CAssetVideoDecompressor, FrameThreadedSeeksGiveThePicturesOfASingleThreadDe
     for (int i = 0; i < 20; ++i) ExpectFrameAt(reader.get(), sums, pick(rng), "target");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, FrameThreads, ::testing::ValuesIn(MoxTest::kDecoderThreadCounts),
+                         [](const auto& info) { return MoxTest::ThreadsName(info.param); });
 
 // Limiting the threads starts the decoder again: set before the first read (as the player does,
 // between asking for the formats and beginning) or in the middle of reading, the reader goes on with
@@ -380,7 +401,7 @@ TEST(CAssetVideoDecompressor, ThreadLimitKeepsThePlaceAndThePictures) {
     ASSERT_EQ(reader->Begin(), kOK);
     EXPECT_EQ(sumsOf(StraightDecode(reader.get())), want);
   }
-  for (int32_t threads : {1, 2, 0}) {
+  for (int32_t threads : {1, 2, 8, 16, 0}) {
     SCOPED_TRACE(threads);
     RObject<CAssetVideoDecompressor> reader = OpenBegun({"", "seek-h264.mp4", 0});
     ASSERT_TRUE(reader);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MoxTestMedia.h"
+#include "DecoderThreadCounts.h"
 #include "SingleThreadDecode.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
@@ -98,37 +99,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // Shared pictures are the decoder's own: every one of a whole file's frames held at once keeps the
-// picture it had when read, while the decoder goes on decoding into its pool.
+// picture it had when read, while the decoder goes on decoding into its pool (sized by its threads).
 TEST(SharedPicture, HeldFramesOfTheReaderKeepTheirPicturesWhileDecodingGoesOn) {
-  for (const char* fixture : {"seek-h264.mp4", "seek-hevc.ts"}) {
-    SCOPED_TRACE(fixture);
-    const MoxTest::StraightFrames single = MoxTest::SingleThreadDecode(MoxTest::Fixture(fixture), 0);
-    ASSERT_GT(single.sums.size(), 20u);
-    RObject<CAssetReader2> asset = tavrel::test::OpenFixture(fixture);
-    ASSERT_TRUE(asset && asset->WaitForIndexer(20000) == kOK);
-    RObject<CAssetVideoDecompressor> reader(asset->CreateDecompressedVideoReader(0));
-    ASSERT_TRUE(reader);
-    ASSERT_EQ(reader->SetOutputFormat(FourCC("I420")), kOK);
-    ASSERT_EQ(reader->Begin(), kOK);
-    std::vector<RObject<CVideoSample>> held;
-    for (;;) {
-      RObject<CVideoSample> s;
-      const Status st = reader->ReadSample(*&s);
-      if (st == kEndOfData) break;
-      ASSERT_EQ(st, kOK);
-      held.push_back(s);
+  for (const int threads : MoxTest::kDecoderThreadCounts)
+    for (const char* fixture : {"seek-h264.mp4", "seek-hevc.ts"}) {
+      SCOPED_TRACE(std::string(fixture) + " on " + MoxTest::ThreadsName(threads));
+      const MoxTest::FixedDecoderThreads fixed(threads);
+      const MoxTest::StraightFrames single = MoxTest::SingleThreadDecode(MoxTest::Fixture(fixture), 0);
+      ASSERT_GT(single.sums.size(), 20u);
+      RObject<CAssetReader2> asset = tavrel::test::OpenFixture(fixture);
+      ASSERT_TRUE(asset && asset->WaitForIndexer(20000) == kOK);
+      RObject<CAssetVideoDecompressor> reader(asset->CreateDecompressedVideoReader(0));
+      ASSERT_TRUE(reader);
+      ASSERT_EQ(reader->SetOutputFormat(FourCC("I420")), kOK);
+      ASSERT_EQ(reader->Begin(), kOK);
+      std::vector<RObject<CVideoSample>> held;
+      for (;;) {
+        RObject<CVideoSample> s;
+        const Status st = reader->ReadSample(*&s);
+        if (st == kEndOfData) break;
+        ASSERT_EQ(st, kOK);
+        held.push_back(s);
+      }
+      ASSERT_EQ(held.size(), single.sums.size());
+      // A seek decodes its group of pictures again into the same pool.
+      ASSERT_EQ(reader->Seek(0, false), kOK);
+      RObject<CVideoSample> again;
+      ASSERT_EQ(reader->ReadSample(*&again), kOK);
+      size_t i = 0;
+      for (auto it = single.sums.begin(); it != single.sums.end(); ++it, ++i) {
+        RObject<CMediaSampleDataReference> data(held[i]->GetDataReference());
+        EXPECT_EQ(MoxTest::PictureChecksum(data.get()), it->second) << "frame " << i;
+      }
     }
-    ASSERT_EQ(held.size(), single.sums.size());
-    // A seek decodes its group of pictures again into the same pool.
-    ASSERT_EQ(reader->Seek(0, false), kOK);
-    RObject<CVideoSample> again;
-    ASSERT_EQ(reader->ReadSample(*&again), kOK);
-    size_t i = 0;
-    for (auto it = single.sums.begin(); it != single.sums.end(); ++it, ++i) {
-      RObject<CMediaSampleDataReference> data(held[i]->GetDataReference());
-      EXPECT_EQ(MoxTest::PictureChecksum(data.get()), it->second) << "frame " << i;
-    }
-  }
 }
 
 }  // namespace

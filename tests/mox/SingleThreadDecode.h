@@ -39,7 +39,7 @@ inline StraightFrames SingleThreadDecode(const std::string& path, int stream) {
   using namespace Quillmarsh::Mox;
   StraightFrames out;
   Av::StreamDecoder decoder;
-  if (decoder.Open(path.c_str(), stream, false) != kOK) return out;
+  if (decoder.Open(path.c_str(), stream, false, 1) != kOK) return out;
   out.clock.Init(decoder.Stream(), 0, 0, true);
   Av::DecodePosition at;
   for (;;) {

@@ -1,6 +1,7 @@
 #include "mox/internal/StreamDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "mox/internal/AvStatus.h"
@@ -12,6 +13,12 @@ extern "C" {
 }
 
 namespace Quillmarsh::Mox::Av {
+
+namespace {
+std::atomic<int> fixedDefaultThreads{0};  // SetDefaultDecoderThreads (0: none)
+}  // namespace
+
+void SetDefaultDecoderThreads(int threads) { fixedDefaultThreads.store(std::max(threads, 0)); }
 
 int DefaultDecoderThreads(int cores, int width, int height) {
   cores = std::max(cores, 1);
@@ -75,8 +82,10 @@ Status StreamDecoder::OpenCodec(int threads) {
   if (!codec_) return kErrOutOfMemory;
   if (avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return kErrDecoder;
   codec_->pkt_timebase = stream_->time_base;
+  const int fixed = fixedDefaultThreads.load();
   codec_->thread_count =
       threads > 0 ? threads
+      : fixed > 0 ? fixed
                   : DefaultDecoderThreads(av_cpu_count(), stream_->codecpar->width, stream_->codecpar->height);
   codec_->thread_type = frameThreads_ ? (FF_THREAD_FRAME | FF_THREAD_SLICE) : FF_THREAD_SLICE;
   framePool_.Install(codec_.get());
@@ -119,7 +128,8 @@ Status StreamDecoder::RestartOnSliceThreads() {
   frameThreads_ = false;
   if (Status st = OpenCodec(threads_); st != kOK) return st;
   LogError("decoding on frame threads after a broken packet; decoding again on slice threads", AVERROR_INVALIDDATA);
-  const int64_t key = lastKeyPts_;
+  const int64_t key = keysSent_.empty() ? AV_NOPTS_VALUE : keysSent_.front();
+  keysSent_.clear();
   skipUntilPts_ = lastGivenPts_;
   if (key == AV_NOPTS_VALUE || av_seek_frame(input_.format.get(), stream_->index, key, AVSEEK_FLAG_BACKWARD) < 0) {
     // No key frame to go back to: on from where the demuxer stands.
@@ -144,7 +154,10 @@ Status StreamDecoder::Feed() {
       continue;
     }
     awaitingKey_ = false;
-    if (packet_->flags & AV_PKT_FLAG_KEY) lastKeyPts_ = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+    if (packet_->flags & AV_PKT_FLAG_KEY) {
+      const int64_t key = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+      if (key != AV_NOPTS_VALUE) keysSent_.push_back(key);
+    }
     if (decodeTimeContainer_ && packet_->pts == AV_NOPTS_VALUE && packet_->dts != AV_NOPTS_VALUE)
       decodeTimesOnly_ = true;
     if (droppable_) {
@@ -184,7 +197,11 @@ Status StreamDecoder::Receive(AVFrame* frame) {
         continue;
       }
       skipUntilPts_ = AV_NOPTS_VALUE;
-      if (pts != AV_NOPTS_VALUE) lastGivenPts_ = pts;
+      if (pts != AV_NOPTS_VALUE) {
+        lastGivenPts_ = pts;
+        // Every frame after this one decodes from the last key frame at or before it, or a later one.
+        while (keysSent_.size() >= 2 && keysSent_[1] <= pts) keysSent_.pop_front();
+      }
       return kOK;
     }
     if (err == AVERROR_EOF) return kEndOfData;
@@ -223,7 +240,8 @@ Status StreamDecoder::SeekTo(int64_t pts, bool toStart) {
   draining_ = false;
   badPackets_ = 0;
   awaitingKey_ = startAtKey_ && !toStart;
-  lastKeyPts_ = lastGivenPts_ = skipUntilPts_ = AV_NOPTS_VALUE;
+  lastGivenPts_ = skipUntilPts_ = AV_NOPTS_VALUE;
+  keysSent_.clear();
   return err < 0 ? StatusFromAv(err) : kOK;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include "mox/internal/DecoderFramePool.h"
@@ -23,6 +24,11 @@ inline constexpr int64_t kLargePicturePixels = int64_t(1920) * 1088;
 // thread's state (on 6 cores a 2160p HEVC exact seek 137 frames into its group takes a fifth less time
 // on 6 threads than on 4).
 int DefaultDecoderThreads(int cores, int width, int height);
+
+// Fixes the thread count of every decoder opened from now on without a count of its own (0: sized by
+// the machine's cores again, as above). What a decode gives never depends on the count; the tests that
+// compare decodes run at several counts to show it, whatever the machine's cores.
+void SetDefaultDecoderThreads(int threads);
 
 class StreamDecoder {
  public:
@@ -67,8 +73,10 @@ class StreamDecoder {
   Status Feed();
   Status OpenCodec(int threads);
   // A packet that fails to decode on frame threads leaves the pictures decoded after it on other
-  // threads with a reference that never was: the decoder starts again on slice threads from the last
-  // key frame and gives the frames after the last one given, as a decode on one thread does.
+  // threads with a reference that never was (the threads after it took its references, which a decode
+  // on one thread drops with it): the decoder starts again on slice threads from the key frame of the
+  // first frame not given yet and gives the frames after the last one given, as a decode on one
+  // thread does.
   Status RestartOnSliceThreads();
 
   Av::SafeInput input_;
@@ -88,7 +96,10 @@ class StreamDecoder {
   int seekFlags_ = 0;         // AVSEEK_FLAG_ANY for sound whose index marks no key frame: every packet starts one
   bool awaitingKey_ = false;  // since the last seek no key frame came
   int threads_ = 0;           // asked of SetThreadLimit (0: the default count)
-  int64_t lastKeyPts_ = AV_NOPTS_VALUE;    // of the last key-frame packet sent
+  // Of the key-frame packets sent since the last seek, the one at or before the last frame given and
+  // those after it. A failure surfaces only once the threads after it took their packets, which may
+  // reach past the next key frames: the decoder starts again from the first of these, not the last.
+  std::deque<int64_t> keysSent_;
   int64_t lastGivenPts_ = AV_NOPTS_VALUE;  // of the last frame given out
   int64_t skipUntilPts_ = AV_NOPTS_VALUE;  // after a restart, frames up to this were given already
   // H.264 of frame pictures, HEVC of one sub-layer: droppable packets of non-reference pictures are not
