@@ -177,5 +177,6 @@ void PlayerMediaXp::LoadVideo() {
 void PlayerMediaXp::UpdateDeinterlace() {
   if (!videoSurface_) return;
   const std::shared_ptr<MoxVideoTrack> track = presentation_ ? presentation_->VideoTrack() : nullptr;
-  videoSurface_->deinterlace = track && track->deinterlacingMode() == MoxVideoTrack::DeinterlacingModes::SingleRate;
+  videoSurface_->deinterlace =
+      track && track->AppliedDeinterlacingMode() == MoxVideoTrack::DeinterlacingModes::SingleRate;
 }

@@ -352,16 +352,7 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieIsWhatTheUserMade) {
     X().KeepScreenshot("container tab");
 
     // Export Movie from its keys, its details dialog's button, the save panel.
-    ASSERT_TRUE(X().Activate(player));
-    X().Key("ctrl+e");
-    ASSERT_TRUE(X().WaitForWindow("Export Movie"));
-    ASSERT_TRUE(
-        X().WaitUntil([] { return !DialogViewOnScreen(kDetails, SExportDetailsController::kExportButton).isNull(); },
-                      "the export details dialog"));
-    X().KeepScreenshot("movie details");
-    Press(kDetails, SExportDetailsController::kExportButton, "the details' Export");
-    SaveAs(movie);
-    EXPECT_TRUE(X().WaitUntil([] { return ExportsEnded(1); }, "the movie export ended", std::chrono::seconds(90)));
+    ExportMovie(player, movie);
   }));
 
   const TrimFrames source = SourceTrimFrames(clip, in, out);

@@ -14,6 +14,7 @@
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "document/document/SDocument.h"
+#include "document/export/SExportDetailsController.h"
 #include "document/export/SExportSession.h"
 #include "inspector/controller/SInspectorController.h"
 #include "media/presentation/SPresentation.h"
@@ -164,6 +165,19 @@ void EditE2eTest::Press(const DialogOf& dialog, const std::string& button, const
   QPoint at;
   ASSERT_TRUE(X().WaitUntil([&] { return !(at = DialogViewOnScreen(dialog, button)).isNull(); }, what));
   X().Click(at);
+}
+
+void EditE2eTest::ExportMovie(WindowId player, const std::string& path) {
+  ASSERT_TRUE(X().Activate(player));
+  X().Key("ctrl+e");
+  ASSERT_TRUE(X().WaitForWindow("Export Movie"));
+  ASSERT_TRUE(
+      X().WaitUntil([] { return !DialogViewOnScreen(kDetails, SExportDetailsController::kExportButton).isNull(); },
+                    "the export details dialog"));
+  X().KeepScreenshot("movie details");
+  Press(kDetails, SExportDetailsController::kExportButton, "the details' Export");
+  SaveAs(path);
+  EXPECT_TRUE(X().WaitUntil([] { return ExportsEnded(1); }, "the movie export ended", std::chrono::seconds(90)));
 }
 
 bool EditE2eTest::ExportsEnded(size_t count) {

@@ -67,6 +67,9 @@ class EditE2eTest : public E2eTest {
   void SaveAs(const std::string& path);
   // Clicks the named button of the dialog once it shows.
   void Press(const DialogOf& dialog, const std::string& button, const std::string& what);
+  // Ctrl+E in the player, the details dialog's Export clicked, the path typed into the save panel: the
+  // movie's export is the only one, and has ended.
+  void ExportMovie(WindowId player, const std::string& path);
   // Whether the application lists `count` exports, every one of them ended.
   static bool ExportsEnded(size_t count);
   // The player's and the inspector's windows, the inspector's time tab in edit mode; 0 with a failure.

@@ -12,8 +12,8 @@ struct TimelineCase {
   const char* name;
   std::vector<int64_t> presentation;  // in decoding order
   int64_t frameDuration;
-  int depth;                          // as the stream's packets give it
-  std::vector<int64_t> decoding;      // expected
+  int depth;                      // as the stream's packets give it
+  std::vector<int64_t> decoding;  // expected
 };
 
 // Every packet's decoding time once `depth` packets follow it, the last ones at the end.
@@ -48,27 +48,26 @@ TEST_P(DecodeTimelineCases, GivesIncreasingTimesNeverAfterThePresentation) {
   ExpectWritable(c.presentation, decoding);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, DecodeTimelineCases,
-    ::testing::Values(
-        // VP9, AV1, intra-only: nothing reordered, the decoding times are the presentation times.
-        TimelineCase{"InOrder", {0, 33, 67, 100}, 33, 0, {0, 33, 67, 100}},
-        // I P B P B: each B-frame after the P-frame it shows before.
-        TimelineCase{"OneBFrame", {0, 80, 40, 160, 120}, 40, 1, {-40, 0, 40, 80, 120}},
-        // x264's default in Matroska: three B-frames in a pyramid, the stream of 23 ms late after AAC
-        // priming (its pictures at 21, 61, 101 ms ...).
-        TimelineCase{"PyramidInMatroska",
-                     {21, 181, 101, 61, 141, 341, 261, 221, 301},
-                     40,
-                     2,
-                     {-59, -19, 21, 61, 101, 141, 181, 221, 261}},
-        // One nanosecond units at 30 fps: frames 33333333 apart, some a unit more.
-        TimelineCase{"Nanoseconds",
-                     {0, 100000000, 33333333, 66666667, 200000000, 133333333, 166666667},
-                     33333333,
-                     1,
-                     {-33333333, 0, 33333333, 66666667, 100000000, 133333333, 166666667}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, DecodeTimelineCases,
+                         ::testing::Values(
+                             // VP9, AV1, intra-only: nothing reordered, the decoding times are the presentation times.
+                             TimelineCase{"InOrder", {0, 33, 67, 100}, 33, 0, {0, 33, 67, 100}},
+                             // I P B P B: each B-frame after the P-frame it shows before.
+                             TimelineCase{"OneBFrame", {0, 80, 40, 160, 120}, 40, 1, {-40, 0, 40, 80, 120}},
+                             // x264's default in Matroska: three B-frames in a pyramid, the stream of 23 ms late after
+                             // AAC priming (its pictures at 21, 61, 101 ms ...).
+                             TimelineCase{"PyramidInMatroska",
+                                          {21, 181, 101, 61, 141, 341, 261, 221, 301},
+                                          40,
+                                          2,
+                                          {-59, -19, 21, 61, 101, 141, 181, 221, 261}},
+                             // One nanosecond units at 30 fps: frames 33333333 apart, some a unit more.
+                             TimelineCase{"Nanoseconds",
+                                          {0, 100000000, 33333333, 66666667, 200000000, 133333333, 166666667},
+                                          33333333,
+                                          1,
+                                          {-33333333, 0, 33333333, 66666667, 100000000, 133333333, 166666667}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stream that ends before as many packets as the depth follow its first: the first times still
 // come one frame apart before its earliest picture.
@@ -115,17 +114,16 @@ TEST_P(DecodeTimesUsable, OnlyIncreasingTimesNeverAfterThePresentation) {
   EXPECT_EQ(DecodeTimeline::Usable(GetParam().presentation, GetParam().decoding), GetParam().usable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Containers, DecodeTimesUsable,
-    ::testing::Values(
-        // MP4: the writer's decoding times, before the edit list's shift.
-        UsableCase{"Mp4", {80, 240, 160, 120, 200}, {0, 40, 80, 120, 160}, true},
-        UsableCase{"InOrder", {0, 40, 80}, {0, 40, 80}, true},
-        // Matroska and a transport stream without decoding times: each packet's presentation time
-        // stands in for it, which goes back at the first B-frame.
-        UsableCase{"PresentationOnly", {21, 181, 101, 61}, {21, 181, 101, 61}, false},
-        UsableCase{"DecodedAfterShown", {0, 80, 40}, {0, 40, 80}, false},
-        UsableCase{"Repeated", {0, 40, 80}, {0, 0, 40}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Containers, DecodeTimesUsable,
+                         ::testing::Values(
+                             // MP4: the writer's decoding times, before the edit list's shift.
+                             UsableCase{"Mp4", {80, 240, 160, 120, 200}, {0, 40, 80, 120, 160}, true},
+                             UsableCase{"InOrder", {0, 40, 80}, {0, 40, 80}, true},
+                             // Matroska and a transport stream without decoding times: each packet's presentation time
+                             // stands in for it, which goes back at the first B-frame.
+                             UsableCase{"PresentationOnly", {21, 181, 101, 61}, {21, 181, 101, 61}, false},
+                             UsableCase{"DecodedAfterShown", {0, 80, 40}, {0, 40, 80}, false},
+                             UsableCase{"Repeated", {0, 40, 80}, {0, 0, 40}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -111,6 +111,8 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   void UpdateDisplayMetrics();
   // One UpdateDisplayMetrics when the current change batch ends, however often it is asked for.
   void ScheduleDisplayMetricsUpdate();
+  // The step, once when the current change batch ends, however often it is asked for under the key.
+  void PerformOnceAfterChanges(const char* key, void (SDocument::*step)());
 
   // Mute and solo of the current presentation's channel matrix; false without one.
   bool IsFileMuted(const std::string& path) const;
@@ -146,6 +148,9 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   // One request per chapter, keyed by its "UUID", at its start in the current video track's time
   // scale; nothing without a current video track.
   void RequestChapterImages();
+  // One RequestChapterImages when the current change batch ends: the chapter images show the picture
+  // as the player does, so they follow every edit of it and the switch between the export modes.
+  void ScheduleChapterImages();
   // Decodes the frame at time (video time scale) into packed BGRA, on the worker. While the reader
   // answers "not yet available" it asks again every 100 ms, but only while the worker runs, so that
   // closing the document never waits on a file still being indexed.

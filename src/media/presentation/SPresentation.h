@@ -119,6 +119,8 @@ class SPresentation : public Zell::DModelObject {
 
  private:
   void RebuildChannelMatrix();
+  // Tells the video track whether its pictures are passed through, as "VideoExportMode" says.
+  void UpdatePicturePassedThrough();
   // The track's copy appended unless the list is full; false when full.
   bool AppendCopy(const std::shared_ptr<MoxAudioTrack>& track, std::vector<std::shared_ptr<MoxAudioTrack>>& list);
 
