@@ -249,4 +249,22 @@ std::string Vp9WebmClip() {
                       "webm"});
 }
 
+std::string TimeBaseClip(const std::string& name, int fps, const std::vector<std::string>& encode, bool nanoseconds) {
+  const std::string extension = std::filesystem::path(name).extension().string();
+  std::vector<std::string> arguments = {
+      "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=" + std::to_string(fps) + ":duration=2,hue=H=2*PI*t/2.4:s=1.5"};
+  arguments.insert(arguments.end(), encode.begin(), encode.end());
+  arguments.insert(arguments.end(),
+                   {"-cluster_time_limit", "0", "-write_crc32", "0", "-f", extension == ".webm" ? "webm" : "matroska"});
+  const std::string milliseconds = DerivedClip((nanoseconds ? "ms-" : "") + name, arguments);
+  if (!nanoseconds || milliseconds.empty()) return milliseconds;
+  const std::string path = std::string(TAVREL_E2E_CLIP_DIR) + "/" + name;
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) > 0) return path;
+  const std::string temporary = path + ".part-" + std::to_string(getpid()) + extension;
+  return Kept(RunCommand({"python3", std::string(TAVREL_SOURCE_DIR) + "/scripts/patch-media.py",
+                          "nanosecond-timestamps", milliseconds, temporary, std::to_string(fps)}),
+              temporary, path);
+}
+
 }  // namespace tavrel::e2e

@@ -58,6 +58,13 @@ std::string InspectMatroskaClip();
 // A WebM of 2 s, 642 x 642 at 30 fps in VP9 with Opus sound at 440 Hz, its frame number burned in.
 std::string Vp9WebmClip();
 
+// A 2 s clip of 320 x 240 at `fps` (the turning pattern, no sound) in the codec ffmpeg's arguments
+// `encode` give, written by ffmpeg's Matroska writer one frame a cluster, as `name` (".webm" or
+// ".mkv"). With `nanoseconds` its timestamp scale is then made 1 ns (patch-media.py's
+// nanosecond-timestamps), as libwebm and others write it, each frame at its nearest nanosecond;
+// without, it keeps ffmpeg's 1 ms.
+std::string TimeBaseClip(const std::string& name, int fps, const std::vector<std::string>& encode, bool nanoseconds);
+
 // The time of frame `n` (its start) and the middle of its display.
 inline double FrameTime(int n, int fps) { return double(n) / fps; }
 
