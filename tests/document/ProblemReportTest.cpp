@@ -186,6 +186,40 @@ TEST_F(ProblemReportTest, TheTextIsSentAsAFifthFieldWithLineBreaksAsSpaces) {
   EXPECT_EQ(fields[4].second, "It stops.  " + B + "  Content-Disposition: form-data; name=\"file_extension\" ");
 }
 
+// The extension goes as a type of file only, and the text loses whatever it quotes of the path, its
+// folder or its name: nothing of the user's folders and names leaves the machine.
+TEST_F(ProblemReportTest, NothingOfThePathGoesInTheExtensionOrTheText) {
+  struct Row {
+    const char* label;
+    std::string path, text, extension, sent;
+  };
+  const std::string file = "/home/anna/Private/Diagnosis Letter.mov";
+  const Row rows[] = {
+      {"the error's own text", file, "No usable audio or video could be found.", "mov",
+       "No usable audio or video could be found."},
+      {"the whole path", file, "Cannot open " + file + ": no media", "mov", "Cannot open : no media"},
+      {"the path and the reason", file, file + "\nNo usable audio", "mov", " No usable audio"},
+      {"the folder", file, "The folder /home/anna/Private is slow", "mov", "The folder  is slow"},
+      {"the name", file, "Diagnosis Letter.mov has no video", "mov", " has no video"},
+      {"the name without extension", file, "Diagnosis Letter: broken", "mov", ": broken"},
+      {"nothing left", file, file, "mov", "<absent>"},
+      {"a short name stays in words", "/m/ab.mov", "about a cab", "mov", "about a cab"},
+      {"the root folder", "/clip.mp4", "/ is full", "mp4", "/ is full"},
+      {"a dot that ends no type", "/m/Brief an.Frau Nowak", "", "", "<absent>"},
+      {"a backup mark", "/m/clip.mp4~", "", "", "<absent>"},
+      {"sixteen letters", "/m/clip.abcdefghijklmnop", "", "abcdefghijklmnop", "<absent>"},
+      {"seventeen letters", "/m/clip.abcdefghijklmnopq", "", "", "<absent>"},
+      {"capitals and digits", "/m/take 2.MP4", "", "MP4", "<absent>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    document->path_ = row.path;
+    const FormFields fields = Fields(document->ProblemReportBody(row.text));
+    EXPECT_EQ(Field(fields, "file_extension"), row.extension);
+    EXPECT_EQ(Field(fields, "additional_info"), row.sent);
+  }
+}
+
 TEST_F(ProblemReportTest, AnEscapedHttpsRedirectFromTheServerOpensUnescaped) {
   reply.Set(tavrel::test::HttpReply::Make(
       200, "OK", R"({"Success":true,"Redirect":"https:\/\/support.example.test\/case\/42?ref=a\/b"})",

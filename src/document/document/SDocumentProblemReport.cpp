@@ -66,6 +66,36 @@ std::string OnOneLine(std::string value) {
   return value;
 }
 
+// The extension as a type of file: a few letters and digits. A file named "Letter.to Anna" has no
+// extension to report: what follows its dot is part of the name.
+std::string ReportedExtension(const std::string& path) {
+  constexpr size_t kLongestExtension = 16;
+  const std::string extension = Zell::DPath::Extension(path);
+  const bool plain =
+      extension.size() <= kLongestExtension && std::all_of(extension.begin(), extension.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      });
+  return plain ? extension : std::string();
+}
+
+// The text with every occurrence of the part removed.
+void Remove(std::string& text, const std::string& part) {
+  if (part.empty()) return;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+}
+
+// The caller's text without the document's path, its folder or its name: whatever a message
+// quotes of them stays on the machine. The longest first, so that a shorter one is not left from it.
+std::string WithoutPath(std::string text, const std::string& path) {
+  constexpr size_t kShortestName = 3;
+  Remove(text, path);
+  Remove(text, Zell::DPath::Folder(path) == "/" ? std::string() : Zell::DPath::Folder(path));
+  Remove(text, Zell::DPath::Filename(path));
+  const std::string stem = Zell::DPath::FilenameWithoutExtension(path);
+  if (stem.size() >= kShortestName) Remove(text, stem);
+  return text;
+}
+
 // Each code followed by ",", then the last character dropped when there is more than one.
 template <typename Tracks>
 std::string CodeList(const Tracks& tracks) {
@@ -131,12 +161,13 @@ std::string SDocument::ProblemReportBody(const std::string& additionalInfo) cons
   auto asset = CurrentAsset();
   auto video = CurrentVideoTrack();
   std::vector<std::pair<const char*, std::string>> fields = {
-      {"file_extension", Zell::DPath::Extension(path_())},
+      {"file_extension", ReportedExtension(path_())},
       {"video_codec", video ? Zell::FourCCToString(static_cast<unsigned int>(video->format())) : std::string()},
       {"audio_codecs", asset ? CodeList(asset->audioTracks()) : std::string()},
       {"subtitle_formats", asset ? CodeList(asset->subtitleTracks()) : std::string()},
   };
-  if (!additionalInfo.empty()) fields.emplace_back("additional_info", additionalInfo);
+  const std::string text = WithoutPath(additionalInfo, path_());
+  if (!text.empty()) fields.emplace_back("additional_info", text);
   std::string body;
   for (const auto& [name, value] : fields) {
     body += std::string(kCrLf) + kProblemReportBoundary + kCrLf;
