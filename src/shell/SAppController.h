@@ -260,10 +260,11 @@ class SAppController : public Zell::DAppController,
   static constexpr const char* kUpdateFeedPath = "/updater/tavrel/update-win.xml";
   static constexpr const char* kUpdateProductCode = "XKTAVRL";
   static constexpr double kUpdateTimeoutSeconds = 5;
-  // The most of the feed's texts an alert shows, in bytes: its message and informative text, and
-  // its button titles.
+  // The most of the feed's texts an alert shows, in bytes: its message and informative text, its
+  // button titles and the version it names.
   static constexpr int kMaxUpdateTextLength = 1000;
   static constexpr int kMaxUpdateButtonTitleLength = 40;
+  static constexpr int kMaxUpdateVersionLength = 40;
   // The launch's check: asks the feed when the interval chosen in the preferences has passed since
   // the last answered check. Does nothing without the preferences.
   void CheckForUpdates();
