@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "app/application/DApp.h"
@@ -149,6 +150,26 @@ bool WriteErrorPage(const std::string& folder, const std::string& body, std::str
   return written;
 }
 
+// Where the value of the JSON key begins: past the quoted key, the colon and any white space around
+// it; npos when the key is not there.
+size_t AfterKey(const std::string& text, const std::string& key) {
+  const auto blank = [&text](size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+    return at;
+  };
+  const std::string quoted = '"' + key + '"';
+  for (size_t found = text.find(quoted); found != std::string::npos; found = text.find(quoted, found + 1)) {
+    const size_t colon = blank(found + quoted.size());
+    if (colon < text.size() && text[colon] == ':') return blank(colon + 1);
+  }
+  return std::string::npos;
+}
+
+// Whatever became of the report, the user hears when it shows them nothing.
+void TellUser(const char* message, const std::string& informative) {
+  Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), Zell::Localize(message), informative);
+}
+
 }  // namespace
 
 SDocument::ProblemReportSettings SDocument::ProblemReportService() { return CurrentSettings(); }
@@ -199,7 +220,14 @@ void SDocument::ReportProblemFile(const std::string& additionalInfo) {
 
 void SDocument::HandleReportProblemResponse(const std::string& body, int status, const std::string& /*error*/) {
   Zell::Log("Report Problem File: Received Code: %d Response: %s", status, body.c_str());
-  if (body.find("\"Success\":") != std::string::npos) {
+  if (const size_t success = AfterKey(body, "Success"); success != std::string::npos) {
+    // "Success": false (or 0, or null) is the service's refusal.
+    for (const char* refusal : {"false", "0", "null"}) {
+      if (body.compare(success, std::strlen(refusal), refusal) == 0) {
+        TellUser("The problem report could not be sent.", Zell::Localize("Please try again later."));
+        return;
+      }
+    }
     // JSON may escape slashes: every backslash-slash becomes a slash, scanning forward.
     std::string text;
     text.reserve(body.size());
@@ -208,32 +236,36 @@ void SDocument::HandleReportProblemResponse(const std::string& body, int status,
       text += escaped ? '/' : body[at];
       if (escaped) ++at;
     }
-    const std::string marker = "Redirect\":\"";
-    const size_t found = text.find(marker);
-    const size_t end = found == std::string::npos ? std::string::npos : text.find('"', found + marker.size() + 1);
-    if (end == std::string::npos) {
+    const size_t open = AfterKey(text, "Redirect");
+    const size_t end = open < text.size() && text[open] == '"' ? text.find('"', open + 1) : std::string::npos;
+    if (end == std::string::npos || end == open + 1) {
       Zell::Log("Report Problem File: Unable to extract response URL.");
+      TellUser("The problem report was sent, but the support service named no page to show.", std::string());
       return;
     }
-    const std::string address = text.substr(found + marker.size(), end - found - marker.size());
+    const std::string address = text.substr(open + 1, end - open - 1);
     if (!IsSupportAddress(address, ProblemReportService().redirectHosts)) {
       Zell::Log("Report Problem File: refused to open %s: not an https address of the support service",
                 address.c_str());
+      TellUser("The problem report was sent, but the page it answered with is not the support service's.",
+               Zell::Localize("The page was not opened."));
       return;
     }
-    Zell::DWorkspace::OpenRemoteUrl(address);
+    if (!Zell::DWorkspace::OpenRemoteUrl(address))
+      TellUser("The problem report was sent, but its page could not be opened.", address);
     return;
   }
   if (body.find("<html>") != std::string::npos) {
     std::string path;
     if (!WriteErrorPage(ProblemReportService().errorPageFolder, body, path)) {
       Zell::Log("Report Problem File: failed to write the error page %s", path.c_str());
+      TellUser("The support service's answer could not be saved to be shown.",
+               Zell::Localize("The problem report may not have been received."));
       return;
     }
-    Zell::DWorkspace::OpenLocalFile(path);
+    if (!Zell::DWorkspace::OpenLocalFile(path)) TellUser("The support service's answer could not be opened.", path);
     return;
   }
   // No answer of the service's (no server, a time-out, a reply that is no page): the user hears of it.
-  Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), Zell::Localize("The problem report could not be sent."),
-                                  Zell::Localize("Please try again later."));
+  TellUser("The problem report could not be sent.", Zell::Localize("Please try again later."));
 }
