@@ -19,6 +19,7 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/application/PlainText.h"
 #include "app/command/DCommand.h"
 #include "app/controller/DAppController.h"
 #include "app/controller/DWindowController.h"
@@ -199,7 +200,7 @@ void DWindow::DidChangeProperty(const DProperty& property) {
   } else if (&property == &keyBindings_) {
     OnKeyBindingsChanged();
   } else if (&property == &title_) {
-    window_->setWindowTitle(QString::fromStdString(title_()));
+    window_->setWindowTitle(PlainWindowTitle(title_()));
   } else if (&property == &contentSize_) {
     if (loaded_ && !IsMaximized() && !IsMinimized()) ApplySize(contentSize_());
   } else if (&property == &hasMenu_) {
@@ -567,10 +568,19 @@ void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
   if (QWidget* earlier = menuStrip_->cornerWidget(Qt::TopRightCorner)) earlier->deleteLater();
   menuStrip_->setCornerWidget(button, Qt::TopRightCorner);
   button->show();
+  // Its tool tip, which the button takes from the action again at each change (the title when the
+  // menu has no tool tip of its own), as written.
+  const std::weak_ptr<DMenuItem> weakMenu = menu;
+  const auto showPlainTip = [button, weakMenu] {
+    if (auto item = weakMenu.lock())
+      button->setToolTip(PlainToolTip(item->tooltip_().empty() ? item->title_() : item->tooltip_()));
+  };
+  showPlainTip();
   // The strip sizes its corner button only when it is placed or the strip resized: a new title (the
   // window sizer's size or zoom) would otherwise show cut to the width of the one before.
   QPointer<QMenuBar> strip = menuStrip_;
-  QObject::connect(action, &QAction::changed, button, [strip] {
+  QObject::connect(action, &QAction::changed, button, [strip, showPlainTip] {
+    showPlainTip();
     if (!strip) return;
     QResizeEvent relayout(strip->size(), strip->size());
     QCoreApplication::sendEvent(strip.data(), &relayout);
