@@ -88,6 +88,9 @@ function(tavrel_test lib)
   endif()
   set(exe tavrel_${lib}_tests)
   add_executable(${exe} ${ARG_SOURCES})
+  # The tests' own code compiles at -O1 in optimised builds: the libraries under test keep the build's
+  # level, and the test programs, mostly GoogleTest's expansions, compile in a quarter less time.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_link_libraries(${exe} PRIVATE tavrel::${lib} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   tavrel_warnings(${exe})
