@@ -80,16 +80,13 @@ export PULSE_SERVER="unix:$pulse_dir/native"
 # The release and AddressSanitizer passes run each test suite in one process (a process, an
 # application start and its fixtures per suite, not per test case); the ThreadSanitizer pass keeps one
 # per case, as it picks single cases. The builds share the release build's generated media
-# fixtures. Every target compiles its sources in unity batches, a fraction of the CPU time
-# (TAVREL_UNITY_BUILD=OFF builds one file at a time).
-fast_build=(-DTAVREL_UNITY_BUILD="${TAVREL_UNITY_BUILD:-ON}")
-# Line tables are all a failing test's backtrace needs; full debug information costs about a third of
-# the compile time.
-release_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# fixtures. Every build compiles in unity batches (fast_build) and the release one with line tables
+# only (release_build), as ./run.sh builds the same folder.
+source scripts/build-options.sh
 fixtures=$PWD/build/fixtures
 # ./run.sh builds into the same folder without tests or benchmarks, and CMake keeps that in its cache:
 # both are asked for here, so that the tests are built whatever the folder held.
-stage "build release" scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${release_flags[@]}" "${fast_build[@]}" \
+stage "build release" scripts/build.sh build "${release_build[@]}" \
   -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=ON -DTAVREL_TEST_PER_SUITE=ON
 # Every test stage fails when it finds no test to run: a build without its test programs would
 # otherwise pass. The sound tests measure the played clock against the wall clock, so they run after

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QResizeEvent>
@@ -37,6 +38,14 @@
 
 namespace Zell {
 namespace {
+
+// The strip sizes its corner row only when the row is placed or the strip resized, not when a button
+// is added to the row or its text changes: a resize in place lays it out again.
+void RelayoutCorner(const QPointer<QMenuBar>& strip) {
+  if (!strip) return;
+  QResizeEvent relayout(strip->size(), strip->size());
+  QCoreApplication::sendEvent(strip.data(), &relayout);
+}
 
 // The largest size a widget takes (QWIDGETSIZE_MAX).
 constexpr double kLargestWidgetSize = 16777215.0;
@@ -539,13 +548,29 @@ void DWindow::ObserveJustification(const std::shared_ptr<DMenuItem>& menu) {
 
 void DWindow::PlaceMenusInStrip() {
   if (!menuStrip_ || !menuBar_) return;
+  ClearMenuStrip();
+  for (const auto& menu : menuBar_->Menus()) PlaceMenuInStrip(menu);
+  WindowSizeChanged();
+}
+
+void DWindow::ClearMenuStrip() {
+  if (!menuStrip_) return;
   menuStrip_->clear();
   if (QWidget* corner = menuStrip_->cornerWidget(Qt::TopRightCorner)) {
     menuStrip_->setCornerWidget(nullptr, Qt::TopRightCorner);
+    // Possibly inside one of its buttons' own menus: out of sight now, deleted later.
+    corner->hide();
     corner->deleteLater();
   }
-  for (const auto& menu : menuBar_->Menus()) PlaceMenuInStrip(menu);
-  WindowSizeChanged();
+}
+
+std::vector<QToolButton*> DWindow::RightMenuButtons() const {
+  std::vector<QToolButton*> buttons;
+  QWidget* row = menuStrip_ ? menuStrip_->cornerWidget(Qt::TopRightCorner) : nullptr;
+  QLayout* layout = row ? row->layout() : nullptr;
+  for (int index = 0; layout && index < layout->count(); ++index)
+    if (auto* button = qobject_cast<QToolButton*>(layout->itemAt(index)->widget())) buttons.push_back(button);
+  return buttons;
 }
 
 void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
@@ -564,17 +589,24 @@ void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
   // A menu strip's entry takes no keyboard focus, so Space and the arrows stay the window's keys.
   button->setFocusPolicy(Qt::NoFocus);
   button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-  if (QWidget* earlier = menuStrip_->cornerWidget(Qt::TopRightCorner)) earlier->deleteLater();
-  menuStrip_->setCornerWidget(button, Qt::TopRightCorner);
+  // The strip has one corner: a row there holds every right-hand menu's button, in the bar's order.
+  QWidget* row = menuStrip_->cornerWidget(Qt::TopRightCorner);
+  const bool newRow = row == nullptr;
+  if (newRow) {
+    row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+  }
+  row->layout()->addWidget(button);
   button->show();
-  // The strip sizes its corner button only when it is placed or the strip resized: a new title (the
-  // window sizer's size or zoom) would otherwise show cut to the width of the one before.
+  if (newRow) menuStrip_->setCornerWidget(row, Qt::TopRightCorner);
+  row->show();
   QPointer<QMenuBar> strip = menuStrip_;
-  QObject::connect(action, &QAction::changed, button, [strip] {
-    if (!strip) return;
-    QResizeEvent relayout(strip->size(), strip->size());
-    QCoreApplication::sendEvent(strip.data(), &relayout);
-  });
+  RelayoutCorner(strip);
+  // A new title (the window sizer's size or zoom) would otherwise show cut to the width of the one
+  // before.
+  QObject::connect(action, &QAction::changed, button, [strip] { RelayoutCorner(strip); });
 }
 
 double DWindow::MenuWidth() const { return menuStrip_ ? menuStrip_->sizeHint().width() : 0.0; }
@@ -590,13 +622,7 @@ void DWindow::OnMenuBarNameChanged() {
   }
   if (!element) return;
   // The earlier bar's menus leave the strip; its bindings go with its items.
-  if (menuStrip_) {
-    menuStrip_->clear();
-    if (QWidget* corner = menuStrip_->cornerWidget(Qt::TopRightCorner)) {
-      menuStrip_->setCornerWidget(nullptr, Qt::TopRightCorner);
-      corner->deleteLater();
-    }
-  }
+  ClearMenuStrip();
   menuBar_ = DCreate<DMenuBar>();
   menuBar_->Deserialize(element);
   CreateMenu();
