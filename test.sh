@@ -80,16 +80,13 @@ export PULSE_SERVER="unix:$pulse_dir/native"
 # The release and AddressSanitizer passes run each test suite in one process (a process, an
 # application start and its fixtures per suite, not per test case); the ThreadSanitizer pass keeps one
 # per case, as it picks single cases. The builds share the release build's generated media
-# fixtures. Every target compiles its sources in unity batches, a fraction of the CPU time
-# (TAVREL_UNITY_BUILD=OFF builds one file at a time).
-fast_build=(-DTAVREL_UNITY_BUILD="${TAVREL_UNITY_BUILD:-ON}")
-# Line tables are all a failing test's backtrace needs; full debug information costs about a third of
-# the compile time.
-release_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# fixtures. Every build compiles in unity batches (fast_build) and the release one with line tables
+# only (release_build), as ./run.sh builds the same folder.
+source scripts/build-options.sh
 fixtures=$PWD/build/fixtures
 # ./run.sh builds into the same folder without tests or benchmarks, and CMake keeps that in its cache:
 # both are asked for here, so that the tests are built whatever the folder held.
-stage "build release" scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${release_flags[@]}" "${fast_build[@]}" \
+stage "build release" scripts/build.sh build "${release_build[@]}" \
   -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=ON -DTAVREL_TEST_PER_SUITE=ON
 # Every test stage fails when it finds no test to run: a build without its test programs would
 # otherwise pass. The sound tests measure the played clock against the wall clock, so they run after
@@ -114,16 +111,29 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   )
 
   # sanitized_build <folder> <sanitizers> <per suite: ON|OFF> <label:filter>...: configures the folder
-  # and builds the test programs of the runs' labels.
+  # and builds the test programs of the runs' labels. A label whose runs all have a filter gets only
+  # the test files that hold the tests they pick (read off the release build's programs), and each
+  # such run must then find as many tests in the sanitized program as in the release one.
   sanitized_build() {
     local dir=$1 sanitize=$2 per_suite=$3
     shift 3
+    local run lib filter files=() whole=() program
+    for run in "$@"; do
+      lib=${run%%:*}
+      [[ -z "${run#*:}" ]] && whole+=("$lib")
+    done
+    for run in "$@"; do
+      lib=${run%%:*} filter=${run#*:}
+      program=build/tests/$lib/tavrel_${lib}_tests
+      [[ " ${whole[*]} " == *" $lib "* || ! -x "$program" ]] && continue
+      mapfile -t -O "${#files[@]}" files < <(scripts/suite-files.py "$program" "$filter")
+    done
     # Line tables are all a sanitizer's report needs; full debug information costs compile and link time.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE="$sanitize" \
           -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${fast_build[@]}" \
-          -DTAVREL_TEST_PER_SUITE="$per_suite" >/dev/null
+          -DTAVREL_TEST_PER_SUITE="$per_suite" -DTAVREL_TEST_FILES="$(IFS=';'; echo "${files[*]}")" >/dev/null
     # The whole target list is read first: grep -q closing the pipe early would fail it under pipefail.
-    local all_targets targets=() run lib
+    local all_targets targets=()
     all_targets=$(ninja -C "$dir" -t targets all)
     for run in "$@"; do
       lib=${run%%:*}
@@ -134,6 +144,19 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
       targets+=("tavrel_${lib}_tests")
     done
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+    local env released sanitized
+    mapfile -t env < <(scripts/sanitizer-env.sh "$dir")
+    for run in "$@"; do
+      lib=${run%%:*} filter=${run#*:}
+      program=tests/$lib/tavrel_${lib}_tests
+      [[ -z "$filter" || ! -x "build/$program" ]] && continue
+      released=$(scripts/suite-files.py --count "build/$program" "$filter")
+      sanitized=$(env "${env[@]}" scripts/suite-files.py --count "$dir/$program" "$filter")
+      if [[ "$released" != "$sanitized" ]]; then
+        echo "$dir/$program holds $sanitized of the $released tests that $filter picks: a test file is missing" >&2
+        return 1
+      fi
+    done
   }
   # sanitized_tests <folder> <label:filter>...: runs each label's tests (those the filter matches) with
   # the sanitizer options of the folder's build; a run whose filter matches no test fails.

@@ -15,11 +15,16 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "app/workspace/DWorkspace.h"
+#include "e2e/InProcessWidgets.h"
+#include "views/menu/DMenuBar.h"
+#include "views/menu/DMenuItem.h"
+#include "views/window/DWindow.h"
 #include "MakerPages.h"
 
 namespace tavrel::e2e {
@@ -74,9 +79,10 @@ TEST_F(InProcessPlayerTest, TheSizeButtonReadsThePicturesShownSizeWhenThePlayerO
       return InProcessApplication::OnMain([] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
           if (!widget->isVisible() || !widget->windowTitle().endsWith(" - Tavrel")) continue;
-          if (auto* strip = widget->findChild<QMenuBar*>())
-            if (auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner)))
-              return std::make_pair(button->text().toStdString(), button->width() >= button->sizeHint().width());
+          auto* strip = widget->findChild<QMenuBar*>();
+          QWidget* corner = strip ? strip->cornerWidget(Qt::TopRightCorner) : nullptr;
+          if (auto* button = corner ? corner->findChild<QToolButton*>() : nullptr)
+            return std::make_pair(button->text().toStdString(), button->width() >= button->sizeHint().width());
         }
         return std::make_pair(std::string(), false);
       });
@@ -90,6 +96,76 @@ TEST_F(InProcessPlayerTest, TheSizeButtonReadsThePicturesShownSizeWhenThePlayerO
         "the size button reading 640 x 360 in full"))
         << shown.first << (shown.second ? "" : ", cut");
     X().KeepScreenshot("opened");
+  }));
+}
+
+// The player windows of the application, on its thread.
+std::vector<std::shared_ptr<Zell::DWindow>> PlayerWindows() {
+  std::vector<std::shared_ptr<Zell::DWindow>> players;
+  for (const auto& controller : Zell::DApp()->WindowControllers()) {
+    auto shown = std::dynamic_pointer_cast<Zell::DWindow>(controller->Window());
+    if (shown && shown->GetPlatformWindow() && shown->GetPlatformWindow()->windowTitle().endsWith(" - Tavrel"))
+      players.push_back(std::move(shown));
+  }
+  return players;
+}
+
+// The Help menu justified to the right joins the window-size button at the right end of the
+// player's strip, before it, both shown whole; a click on each opens its own menu.
+TEST_F(InProcessPlayerTest, TwoRightJustifiedMenusSitSideBySideAtTheStripsEndAndEachOpensOnAClick) {
+  const std::string clip = Clip(spec_);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_TRUE(RunInProcess({clip}, [&] {
+    const WindowId window = WaitForPlayer(getpid(), clip);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(X().Activate(window));
+    ASSERT_TRUE(InProcessApplication::OnMain([] {
+      for (const auto& player : PlayerWindows()) {
+        auto bar = player->GetMenuBar();
+        for (const auto& menu : bar ? bar->Menus() : std::vector<std::shared_ptr<Zell::DMenuItem>>{}) {
+          if (menu->title_() != "Help") continue;
+          menu->justification_ = std::string(Zell::DWindow::kJustifyRight);
+          return true;
+        }
+      }
+      return false;
+    }));
+    // The player's corner buttons shown whole, left to right: their texts and places on the screen.
+    const auto corner = [] {
+      return InProcessApplication::OnMain([] {
+        std::vector<std::pair<std::string, QRect>> buttons;
+        for (const auto& player : PlayerWindows())
+          for (QToolButton* button : player->RightMenuButtons())
+            if (button->isVisible() && button->width() >= button->sizeHint().width())
+              buttons.emplace_back(button->text().toStdString(),
+                                   QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+        return buttons;
+      });
+    };
+    std::vector<std::pair<std::string, QRect>> shown;
+    ASSERT_TRUE(X().WaitUntil(
+        [&] {
+          shown = corner();
+          return shown.size() == 2 && shown[0].first == "Help" && shown[1].first == "640 x 360";
+        },
+        "Help and the size button, both whole, at the strip's end"));
+    const QRect client = X().ClientGeometry(window);
+    EXPECT_LT(shown[0].second.right(), shown[1].second.left());
+    EXPECT_GT(shown[0].second.left(), client.center().x());
+    EXPECT_GE(shown[1].second.right(), client.right() - 12);
+    X().KeepScreenshot("two right menus");
+
+    // Each opens its own menu on a click; Escape closes it again.
+    for (const auto& [title, entry] :
+         std::vector<std::pair<std::string, std::string>>{{"Help", "About Tavrel"}, {"640 x 360", "Half Size"}}) {
+      const QPoint at = MenuTitleOnScreen(title);
+      ASSERT_FALSE(at.isNull()) << title;
+      X().Click(at);
+      EXPECT_TRUE(X().WaitUntil([&] { return !OpenMenuEntryOnScreen(entry).isNull(); }, title + " open"));
+      X().KeepScreenshot(title + " open");
+      X().Key("Escape");
+      EXPECT_TRUE(X().WaitUntil([&] { return OpenMenuEntryOnScreen(entry).isNull(); }, title + " closed"));
+    }
   }));
 }
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include "SAppController.h"
@@ -48,8 +49,14 @@ QPoint MenuTitleOnScreen(const std::string& title, const std::string& windowSuff
   return InProcessApplication::OnMain([title, windowSuffix] {
     QWidget* window = ShownWindow(windowSuffix, true);
     auto* strip = window ? window->findChild<QMenuBar*>() : nullptr;
-    QAction* action = strip ? StripAction(strip, title) : nullptr;
-    return action ? strip->mapToGlobal(strip->actionGeometry(action).center()) : QPoint();
+    if (QAction* action = strip ? StripAction(strip, title) : nullptr)
+      return strip->mapToGlobal(strip->actionGeometry(action).center());
+    // A right-justified menu is a button in the strip's corner.
+    QWidget* corner = strip ? strip->cornerWidget(Qt::TopRightCorner) : nullptr;
+    for (auto* button : corner ? corner->findChildren<QToolButton*>() : QList<QToolButton*>())
+      if (button->isVisible() && button->text().toStdString() == title)
+        return button->mapToGlobal(button->rect().center());
+    return QPoint();
   });
 }
 

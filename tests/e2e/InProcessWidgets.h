@@ -18,7 +18,8 @@ class DBaseView;
 namespace tavrel::e2e {
 
 // The centre of the title `title` in the menu strip of the shown window whose title ends with
-// `windowSuffix` (" - Tavrel" for the players); null when there is none.
+// `windowSuffix` (" - Tavrel" for the players), a right-justified menu's button included; null when
+// there is none.
 QPoint MenuTitleOnScreen(const std::string& title, const std::string& windowSuffix = " - Tavrel");
 
 // The screen rectangle of the shown push button with this text in the shown window of this title;

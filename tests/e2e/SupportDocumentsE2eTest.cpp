@@ -65,11 +65,31 @@ std::string ReadText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A coredumpctl on the PATH, first, that lists no dump: the system keeps none of the program's.
+class NoSystemDumps {
+ public:
+  NoSystemDumps() {
+    const std::string standIn = bin_.Write("coredumpctl", "#!/bin/sh\nexit 0\n");
+    fs::permissions(standIn, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    previous_ = path ? path : "";
+    setenv("PATH", (bin_.Path() + ":" + previous_).c_str(), 1);
+  }
+  ~NoSystemDumps() { setenv("PATH", previous_.c_str(), 1); }
+  NoSystemDumps(const NoSystemDumps&) = delete;
+  NoSystemDumps& operator=(const NoSystemDumps&) = delete;
+
+ private:
+  tavrel::test::TemporaryFolder bin_{"tavrel-e2e-coredumpctl"};
+  std::string previous_;
+};
+
 class SupportDocumentsE2eTest : public CapturedDesktopE2eTest {};
 
 TEST_F(SupportDocumentsE2eTest, TheArchivesScreenshotIsTheScreenAsFfmpegGrabsIt) {
   const std::string clip = Clip(SmallClip(2.0));
   ASSERT_FALSE(clip.empty());
+  const NoSystemDumps noDumps;
   ASSERT_TRUE(RunInProcess({clip}, [&] {
     ASSERT_NE(WaitForPlayer(getpid(), clip), 0u);
     ASSERT_TRUE(InProcessApplication::OnMain([] {
@@ -80,6 +100,9 @@ TEST_F(SupportDocumentsE2eTest, TheArchivesScreenshotIsTheScreenAsFfmpegGrabsIt)
     }));
     const auto window = DrawnWindow("Support Documents", "support-documents");
     ASSERT_TRUE(window);
+    // The window says that the system keeps no crash dump of the program.
+    const std::vector<std::string> labels = LabelsOf("Support Documents");
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "The system keeps no crash dumps of Tavrel."), labels.end());
     // The screen settled: two grabs a moment apart alike.
     ASSERT_TRUE(X().WaitUntil(
         [&] {

@@ -273,8 +273,9 @@ TEST_F(PlayerSizing, TheSizerSitsAtTheRightEndOfTheMenuBar) {
 
   QMenuBar* strip = window->GetPlatformMenu();
   ASSERT_TRUE(strip);
-  auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner));
-  ASSERT_TRUE(button);
+  const std::vector<QToolButton*> buttons = window->RightMenuButtons();
+  ASSERT_EQ(buttons.size(), 1u);
+  QToolButton* button = buttons.front();
   EXPECT_EQ(button->defaultAction(), sizer->PlatformMenuItem());
   // A click on it leaves the keyboard focus where it was: the transport keys stay the window's.
   EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
@@ -293,8 +294,9 @@ TEST_F(PlayerSizing, TheSizerSitsAtTheRightEndOfTheMenuBar) {
   window->Show(false);
   ASSERT_TRUE(WaitFor([&] { return button->isVisible() && strip->width() == 640; })) << strip->width();
   // Right-justified: the button ends where the strip does (less its frame).
-  EXPECT_GT(button->geometry().left(), strip->width() / 2);
-  EXPECT_GE(button->geometry().right(), strip->width() - 12);
+  const QRect placed(button->mapTo(strip, QPoint(0, 0)), button->size());
+  EXPECT_GT(placed.left(), strip->width() / 2);
+  EXPECT_GE(placed.right(), strip->width() - 12);
 }
 
 TEST_F(PlayerSizing, TheTitleShowsTheSizeOrAfterTheToggleTheZoom) {

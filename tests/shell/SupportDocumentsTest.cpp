@@ -1,7 +1,9 @@
 // The support documents: the texts collected from an injected system (its files under a root of the
-// test's, its programs answered by the test), the crash dumps of the state folder, the archive in a
-// fresh folder of ours and its copy to the desktop of the test's HOME. Alerts are answered and the
-// file manager is replaced by the test; the clock is fixed, so each archive has a known name.
+// test's, its programs answered by the test), the crash dumps the system keeps (a stand-in
+// coredumpctl on the PATH lists dump files under the root) and those of the state folder, the
+// archive in a fresh folder of ours and its copy to the desktop of the test's HOME. Alerts are
+// answered and the file manager is replaced by the test; the clock is fixed, so each archive has a
+// known name.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,12 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -28,11 +32,13 @@
 #include "ShellTesting.h"
 #include "app/panels/DFilePanel.h"
 #include "app/workspace/DWorkspace.h"
+#include "core/bindings/DBindingFunctions.h"
 #include "core/object/DCreate.h"
 #include "core/util/DTime.h"
 #include "shell/SAppController.h"
 #include "shell/SAppPreferences.h"
 #include "shell/support/SSupportDocumentsController.h"
+#include "shell/support/SystemCrashDumps.h"
 #include "views/QtApplication.h"
 #include "views/DropEvents.h"
 #include "views/alert/DAlert.h"
@@ -69,6 +75,8 @@ class SupportDocumentsTest : public testing::Test {
   void SetUp() override {
     tavrel::test::QtApplication();
     tavrel::test::ProductApplication();
+    // The template's functional bindings, as the application's start registers them.
+    Zell::DBindingFunctions::RegisterStandardFunctions();
     // The window template.
     app_->ApplicationInitialized();
     app_->version_ = std::string("2.0.0.0");
@@ -84,6 +92,17 @@ class SupportDocumentsTest : public testing::Test {
     root_.Write("proc/meminfo", "MemTotal: 1024 kB\n");
     root_.Write("sys/class/dmi/id/sys_vendor", "Maker\n");
     root_.Write("sys/class/dmi/id/product_name", "Box 2\n");
+    // The stand-in coredumpctl: it notes its arguments and prints the listing the test wrote (none:
+    // it fails).
+    const std::string standIn = bin_.Write("coredumpctl",
+                                           "#!/bin/sh\n"
+                                           "printf '%s\\n' \"$@\" > \"${0%/*}/arguments\"\n"
+                                           "exec cat \"${0%/*}/listing\"\n");
+    fs::permissions(standIn, fs::perms::owner_all);
+    Listing(std::vector<std::string>{});
+    const char* path = std::getenv("PATH");
+    previousPath_ = path ? path : "";
+    setenv("PATH", (bin_.Path() + ":" + previousPath_).c_str(), 1);
     previousSources_ = SSupportDocumentsController::SetSources({root_.Path(), Runner(), temporary_.Path()});
     previousClock_ = Zell::DTime::SetClock(SupportClock);
     Zell::DAlert::SetModalRunner([this](QDialog& dialog) { alerts_.push_back(tavrel::test::AnswerAlert(dialog)); });
@@ -101,22 +120,56 @@ class SupportDocumentsTest : public testing::Test {
     Zell::DAlert::SetModalRunner(nullptr);
     Zell::DTime::SetClock(previousClock_);
     SSupportDocumentsController::SetSources(previousSources_);
+    setenv("PATH", previousPath_.c_str(), 1);
     if (previousHome_)
       setenv("HOME", previousHome_->c_str(), 1);
     else
       unsetenv("HOME");
   }
 
-  // Answers lspci and the two journals, and records every argument vector.
+  // Answers lspci and the two journals, runs coredumpctl (the stand-in, through the PATH) as the
+  // program does, and records every argument vector.
   SSupportDocumentsController::Sources::Runner Runner() {
     return [this](const std::vector<std::string>& arguments) -> std::optional<std::string> {
       ran_.push_back(arguments);
       if (failPrograms_) return std::nullopt;
+      if (arguments[0] == "coredumpctl") return SSupportDocumentsController::RunProgram(arguments);
       if (arguments[0] == "lspci") return std::string("00:02.0 VGA compatible controller [0300]\n");
       if (arguments[0] == "journalctl" && arguments[1] == "--system") return std::string("1 kernel: started\n");
       if (arguments[0] == "journalctl" && arguments[1] == "--user") return std::string("2 player: opened\n");
       return std::nullopt;
     };
+  }
+  // What the stand-in coredumpctl prints, a path a line; none makes it fail.
+  void Listing(const std::optional<std::vector<std::string>>& paths) {
+    std::error_code error;
+    fs::remove(bin_.At("listing"), error);
+    if (!paths) return;
+    std::string text;
+    for (const auto& path : *paths) text += path + "\n";
+    bin_.Write("listing", text);
+  }
+  // The arguments the stand-in was last given, after the program's name.
+  std::vector<std::string> CoredumpctlArguments() const {
+    std::vector<std::string> arguments;
+    std::istringstream lines(tavrel::test::TemporaryFolder::Read(bin_.At("arguments")));
+    for (std::string line; std::getline(lines, line);) arguments.push_back(line);
+    return arguments;
+  }
+  // A dump file systemd-coredump stored, of the crash time given (microseconds) and with the bytes
+  // given, or of the size given without writing it (a sparse file).
+  std::string Dump(long long microseconds, const std::string& bytes, std::uintmax_t size = 0) const {
+    const std::string path =
+        root_.Write(std::string(SystemCrashDumps::kFolder).substr(1) + "/core.tavrel.1000." +
+                        "0123456789abcdef0123456789abcdef.4711." + std::to_string(microseconds) + ".zst",
+                    bytes);
+    if (size > 0) fs::resize_file(path, size);
+    return path;
+  }
+  std::vector<std::string> CrashReportPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& report : controller_->crashReports_()) paths.push_back(report->path_());
+    return paths;
   }
   std::string Base() const {
     return SSupportDocumentsController::ArchiveBaseName(SAppController::kProductName, controller_->caseNumber_(),
@@ -151,6 +204,8 @@ class SupportDocumentsTest : public testing::Test {
   tavrel::test::TemporaryFolder home_{"tavrel-support-home"};
   tavrel::test::TemporaryFolder root_{"tavrel-support-root"};
   tavrel::test::TemporaryFolder temporary_{"tavrel-support-temp"};
+  tavrel::test::TemporaryFolder bin_{"tavrel-support-bin"};
+  std::string previousPath_;
   std::shared_ptr<SAppController> app_ = Zell::DCreate<SAppController>();
   std::shared_ptr<SAppPreferences> preferences_;
   std::shared_ptr<SSupportDocumentsController> controller_ = Zell::DCreate<SSupportDocumentsController>();
@@ -215,14 +270,24 @@ TEST_F(SupportDocumentsTest, CollectingFillsEveryTextAndEndsNotBusy) {
   EXPECT_NE(controller_->preferences_().find("CheckForUpdateFrequence=\"W\""), std::string::npos)
       << controller_->preferences_();
   // Fixed argument vectors.
-  const std::vector<std::string> journal = {"--lines=500", "--reverse", "--no-pager", "--quiet", "--output=short-iso"};
+  const std::vector<std::string> journal = {"--lines=499", "--reverse", "--no-pager", "--quiet", "--output=short-iso"};
   auto withJournal = [&](const char* which) {
     std::vector<std::string> arguments = {"journalctl", which};
     arguments.insert(arguments.end(), journal.begin(), journal.end());
     return arguments;
   };
-  EXPECT_EQ(ran_,
-            (std::vector<std::vector<std::string>>{{"lspci", "-nn"}, withJournal("--system"), withJournal("--user")}));
+  const std::vector<std::string> coredumps = {"coredumpctl",
+                                              "--no-pager",
+                                              "--quiet",
+                                              "--no-legend",
+                                              "--field=COREDUMP_FILENAME",
+                                              "list",
+                                              SSupportDocumentsController::ProgramPath(),
+                                              "COREDUMP_UID=" + std::to_string(::getuid())};
+  EXPECT_EQ(ran_, (std::vector<std::vector<std::string>>{
+                      {"lspci", "-nn"}, withJournal("--system"), withJournal("--user"), coredumps}));
+  // The stand-in on the PATH ran, and was given them.
+  EXPECT_EQ(CoredumpctlArguments(), std::vector<std::string>(coredumps.begin() + 1, coredumps.end()));
 }
 
 // Every section of the profile, in its group and order, each from its own source under the root;
@@ -333,6 +398,171 @@ TEST_F(SupportDocumentsTest, CrashDumpsAreTheFilesWhoseNamesBeginWithTheApplicat
   EXPECT_EQ(controller_->crashReports_()[0]->path_(), state.At("CrashDumps/Tavrel.2.dmp"));
 }
 
+// The system's dumps of this program, newest first, then those put in the state folder by hand. Only
+// regular files of the system's dump folder count: a listed path elsewhere, one that leaves the
+// folder through "..", a link, a missing file, a name systemd-coredump does not give and a repeat
+// are passed over.
+TEST_F(SupportDocumentsTest, TheSystemsDumpsComeNewestFirstBeforeThoseOfTheStateFolder) {
+  const std::string older = Dump(1'700'000'000'000'000, "older dump");
+  const std::string newer = Dump(1'700'000'500'000'000, "newer dump");
+  const std::string folder = root_.At(std::string(SystemCrashDumps::kFolder).substr(1));
+  const std::string elsewhere = root_.Write("tmp/core.tavrel.1000.0123.4711.1800000000000000.zst", "elsewhere");
+  const std::string linked = folder + "/core.tavrel.1000.0123.4711.1900000000000000.zst";
+  fs::create_symlink(elsewhere, linked);
+  const std::string otherName = root_.Write(std::string(SystemCrashDumps::kFolder).substr(1) + "/notes.txt", "");
+  home_.Write(".local/state/CrashDumps/Tavrel.exe.12.dmp", "by hand");
+  Listing({{older, elsewhere, folder + "/../coredump-elsewhere/" + fs::path(older).filename().string(),
+            folder + "/../../../../tmp/" + fs::path(elsewhere).filename().string(), linked,
+            folder + "/core.tavrel.1000.0123.4711.1600000000000000.zst", otherName, "relative/core.a.1.b.2.3", "",
+            newer, older}});
+  Open();
+  EXPECT_EQ(CrashReportPaths(),
+            (std::vector<std::string>{newer, older, home_.At(".local/state/CrashDumps/Tavrel.exe.12.dmp")}));
+  EXPECT_EQ(controller_->crashReportsNote_(), "");
+  EXPECT_EQ(controller_->crashReportsController_()->arrangedObjectsCount(), 3);
+
+  ASSERT_TRUE(controller_->CreateFileArchive());
+  EXPECT_TRUE(alerts_.empty()) << alerts_[0].message;
+  EXPECT_EQ(File(controller_->archivePath_(), fs::path(newer).filename().string()), "newer dump");
+  EXPECT_EQ(File(controller_->archivePath_(), fs::path(older).filename().string()), "older dump");
+  EXPECT_EQ(File(controller_->archivePath_(), "Tavrel.exe.12.dmp"), "by hand");
+  EXPECT_EQ(Names(controller_->archivePath_()).size(), 9u);
+}
+
+// The newest three, and no more than 256 MB in all: a dump that would pass the limit is left out
+// and an older, smaller one may take its place. The note counts what was left out.
+struct DumpLimitCase {
+  const char* name;
+  // The dumps' sizes in megabytes (0: a few bytes), newest first.
+  std::vector<std::uintmax_t> megabytes;
+  // The indexes of those taken, newest first.
+  std::vector<size_t> taken;
+  std::string note;
+};
+void PrintTo(const DumpLimitCase& row, std::ostream* out) { *out << row.name; }
+
+class SupportDocumentsDumpLimitTest : public SupportDocumentsTest, public testing::WithParamInterface<DumpLimitCase> {};
+
+TEST_P(SupportDocumentsDumpLimitTest, TheNewestFewWithinTheSizeLimitAreTaken) {
+  std::vector<std::string> dumps;
+  std::vector<std::string> listed;
+  for (size_t index = 0; index < GetParam().megabytes.size(); ++index) {
+    dumps.push_back(Dump(1'700'000'000'000'000 - static_cast<long long>(index) * 1'000'000, "dump",
+                         GetParam().megabytes[index] << 20));
+    listed.insert(listed.begin(), dumps.back());  // oldest first, as the journal holds them
+  }
+  Listing(listed);
+  controller_->CollectCrashReports();
+  std::vector<std::string> expected;
+  for (size_t index : GetParam().taken) expected.push_back(dumps[index]);
+  EXPECT_EQ(CrashReportPaths(), expected);
+  EXPECT_EQ(controller_->crashReportsNote_(), GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SupportDocumentsDumpLimitTest,
+    testing::Values(DumpLimitCase{"ThreeOfFour",
+                                  {0, 0, 0, 0},
+                                  {0, 1, 2},
+                                  "1 more crash dumps left out: the newest 3 are taken, up to 256 MB."},
+                    DumpLimitCase{"TwoWithinTheLimit", {128, 128}, {0, 1}, ""},
+                    DumpLimitCase{"OneLargerThanTheLimitAlone",
+                                  {257, 0},
+                                  {1},
+                                  "1 more crash dumps left out: the newest 3 are taken, up to 256 MB."},
+                    DumpLimitCase{"ASmallerOlderOneTakesThePlaceOfOneThatWouldPassTheLimit",
+                                  {100, 100, 100, 0, 0},
+                                  {0, 1, 3},
+                                  "2 more crash dumps left out: the newest 3 are taken, up to 256 MB."}),
+    [](const testing::TestParamInfo<DumpLimitCase>& info) { return std::string(info.param.name); });
+
+// When the system keeps none of the program's dumps, the window says so and why.
+struct NoDumpsCase {
+  const char* name;
+  enum class Listing { kNotInstalled, kFails, kEmpty, kOnlyGoneOrElsewhere } listing;
+  std::string note;
+};
+void PrintTo(const NoDumpsCase& row, std::ostream* out) { *out << row.name; }
+
+class SupportDocumentsNoDumpsTest : public SupportDocumentsTest, public testing::WithParamInterface<NoDumpsCase> {};
+
+TEST_P(SupportDocumentsNoDumpsTest, TheWindowSaysWhyThereAreNone) {
+  tavrel::test::TemporaryFolder empty("tavrel-support-empty-bin");
+  switch (GetParam().listing) {
+    case NoDumpsCase::Listing::kNotInstalled: setenv("PATH", empty.Path().c_str(), 1); break;
+    case NoDumpsCase::Listing::kFails: Listing(std::nullopt); break;
+    case NoDumpsCase::Listing::kEmpty: break;
+    case NoDumpsCase::Listing::kOnlyGoneOrElsewhere:
+      Listing({{root_.Write("tmp/core.tavrel.1000.0123.4711.1700000000000000.zst", "elsewhere"),
+                root_.At(std::string(SystemCrashDumps::kFolder).substr(1) + "/core.tavrel.1000.0123.4711.1.zst")}});
+      break;
+  }
+  Open();
+  const bool ran = std::any_of(ran_.begin(), ran_.end(), [](const auto& run) { return run[0] == "coredumpctl"; });
+  EXPECT_EQ(ran, GetParam().listing != NoDumpsCase::Listing::kNotInstalled);
+  EXPECT_TRUE(controller_->crashReports_().empty());
+  EXPECT_EQ(controller_->crashReportsNote_(), GetParam().note);
+  // The window shows the note under the heading of the crash reports.
+  auto note = Zell::DCast<Zell::DBaseView>(controller_->FindViewByName("CrashReportsNote"));
+  ASSERT_TRUE(note && note->Element());
+  EXPECT_TRUE(tavrel::test::WaitFor([&] { return note->Element()->isVisible(); }));
+  EXPECT_EQ(note->AsStringForKeyPath("Text"), GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, SupportDocumentsNoDumpsTest,
+    testing::Values(NoDumpsCase{"WithoutCoredumpctl", NoDumpsCase::Listing::kNotInstalled,
+                                "This system keeps no crash dumps: systemd-coredump is not installed."},
+                    NoDumpsCase{"WhenTheListingFails", NoDumpsCase::Listing::kFails,
+                                "The system's crash dumps could not be listed."},
+                    NoDumpsCase{"WhenNoneIsListed", NoDumpsCase::Listing::kEmpty,
+                                "The system keeps no crash dumps of Tavrel."},
+                    NoDumpsCase{"WhenTheListedOnesAreGoneOrElsewhere", NoDumpsCase::Listing::kOnlyGoneOrElsewhere,
+                                "The system keeps no crash dumps of Tavrel."}),
+    [](const testing::TestParamInfo<NoDumpsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SupportDocumentsTest, WithTheSystemsDumpsTheNoteIsHidden) {
+  Listing({{Dump(1'700'000'000'000'000, "dump")}});
+  Open();
+  EXPECT_EQ(controller_->crashReports_().size(), 1u);
+  auto note = Zell::DCast<Zell::DBaseView>(controller_->FindViewByName("CrashReportsNote"));
+  ASSERT_TRUE(note && note->Element());
+  ASSERT_TRUE(tavrel::test::WaitFor([&] { return controller_->IsWindowVisible(); }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(note->Element()->isVisible());
+}
+
+// A dump the user may not read (the system grants each user their own) is counted, not taken.
+TEST_F(SupportDocumentsTest, AnUnreadableDumpIsCountedInTheNote) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string readable = Dump(1'700'000'000'000'000, "mine");
+  const std::string unreadable = Dump(1'700'000'100'000'000, "not mine");
+  fs::permissions(unreadable, fs::perms::none);
+  Listing({{readable, unreadable}});
+  controller_->CollectCrashReports();
+  EXPECT_EQ(CrashReportPaths(), std::vector<std::string>{readable});
+  EXPECT_EQ(controller_->crashReportsNote_(), "1 of the system's crash dumps cannot be read.");
+}
+
+TEST(SystemCrashDumpsTest, TheCrashTimeIsTheSixthFieldOfTheStoredName) {
+  struct Row {
+    const char* filename;
+    std::optional<std::uint64_t> time;
+  };
+  for (const Row& row : {
+           Row{"core.tavrel.1000.0123456789abcdef0123456789abcdef.4711.1700000000123456.zst", 1700000000123456},
+           Row{"core.tavrel.1000.0123.4711.1700000000123456", 1700000000123456},
+           Row{"core.tav\\x2erel.1000.0123.4711.17.lz4", 17},
+           Row{"core.tavrel.1000.0123.4711", std::nullopt},
+           Row{"dump.tavrel.1000.0123.4711.17.zst", std::nullopt},
+           Row{"core.tavrel.1000.0123.4711.17x.zst", std::nullopt},
+           Row{"core.tavrel.1000.0123.4711..zst", std::nullopt},
+           Row{"core.tavrel.1000.0123.4711.99999999999999999999.zst", std::nullopt},
+       }) {
+    EXPECT_EQ(SystemCrashDumps::CrashTime(row.filename), row.time) << row.filename;
+  }
+}
+
 TEST_F(SupportDocumentsTest, TheArchiveHoldsTheTextsTheScreenshotTheDumpsAndTheOtherFiles) {
   home_.Write(".local/state/CrashDumps/Tavrel.exe.4711.dmp", "dump bytes");
   const std::string first = home_.Write("a/notes.txt", "from a");
@@ -438,26 +668,62 @@ TEST_F(SupportDocumentsTest, AFailedCopyIsCountedInItsAlertAndTheArchiveIsStillR
   EXPECT_EQ(File(DesktopCopy(), "kept.txt"), "kept");
 }
 
-TEST_F(SupportDocumentsTest, AFolderThatCannotBeMadeShowsTryAgainAndCopiesRevealsAndClosesNothing) {
+// The copy to the desktop follows the archive whatever the archive did: when its folder could not
+// be made, the copy has nothing to take and says so in an alert of its own.
+TEST_F(SupportDocumentsTest, AFolderThatCannotBeMadeShowsTryAgainAndThenTheCopysOwnAlert) {
   Open();
-  // An earlier archive of this controller, which the failed one must not send to the desktop.
-  ASSERT_TRUE(controller_->CreateFileArchive());
-  const std::string earlier = controller_->archivePath_();
   const std::string blocker = temporary_.Write("not-a-folder", "");
   auto sources = SSupportDocumentsController::CurrentSources();
   sources.temporaryFolder = blocker;
   SSupportDocumentsController::SetSources(sources);
 
   Archive();
-  ASSERT_EQ(alerts_.size(), 1u);
+  ASSERT_EQ(alerts_.size(), 2u);
   EXPECT_EQ(alerts_[0].title, "Error");
   EXPECT_EQ(alerts_[0].message,
             "The support files could not be archived because of an error creating a folder to hold them.");
   EXPECT_EQ(alerts_[0].informative, "Try again.");
-  EXPECT_EQ(controller_->archivePath_(), earlier);
+  EXPECT_EQ(alerts_[1].title, "Error");
+  EXPECT_EQ(alerts_[1].message, "The source file does not exist.");
+  EXPECT_EQ(alerts_[1].informative, "Try again.");
+  EXPECT_EQ(controller_->archivePath_(), "");
   EXPECT_TRUE(revealed_.empty());
-  EXPECT_FALSE(fs::exists(DesktopCopy()));
+  EXPECT_FALSE(fs::exists(Desktop()));
   EXPECT_TRUE(controller_->IsWindowVisible());
+}
+
+// A copy to the desktop that fails keeps the gathered files where they were made and the alert says
+// where; the next archive command puts them on the desktop, even when its own folder cannot be made
+// (it takes the archive last written), and only then are they removed from the temporary folder.
+TEST_F(SupportDocumentsTest, AFailedCopyToTheDesktopKeepsTheGatheredFilesAndTheAlertNamesThem) {
+  Open();
+  // The desktop's place holds a file: no folder can be made or opened there.
+  home_.Write("Desktop", "not a folder");
+  Archive();
+  ASSERT_EQ(alerts_.size(), 1u);
+  const std::string archive = controller_->archivePath_();
+  ASSERT_FALSE(archive.empty());
+  EXPECT_EQ(alerts_[0].title, "Error");
+  EXPECT_EQ(alerts_[0].message, "Not a directory");
+  EXPECT_EQ(alerts_[0].informative, "Try again. The gathered files are kept in " + archive + ".");
+  EXPECT_EQ(Names(archive).size(), 6u);
+  EXPECT_EQ(File(archive, Base() + " SystemLog.txt"), "1 kernel: started\n");
+  EXPECT_TRUE(revealed_.empty());
+  EXPECT_TRUE(controller_->IsWindowVisible());
+
+  fs::remove(Desktop());
+  auto sources = SSupportDocumentsController::CurrentSources();
+  sources.temporaryFolder = temporary_.Write("not-a-folder", "");
+  SSupportDocumentsController::SetSources(sources);
+  alerts_.clear();
+  Archive();
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].informative, "Try again.");
+  EXPECT_EQ(controller_->archivePath_(), archive);
+  EXPECT_EQ(revealed_, std::vector<std::string>{Zell::DWorkspace::FileAddress(DesktopCopy())});
+  EXPECT_EQ(File(DesktopCopy(), Base() + " SystemLog.txt"), "1 kernel: started\n");
+  EXPECT_FALSE(controller_->IsWindowVisible());
+  EXPECT_EQ(Names(temporary_.Path()), std::vector<std::string>{"not-a-folder"});
 }
 
 TEST_F(SupportDocumentsTest, NoLinkOnTheDesktopIsFollowed) {

@@ -9,17 +9,21 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/resources/DAppResources.h"
 #include "core/xml/DXml.h"
 #include "support/LogCapture.h"
+#include "views/menu/DMenuBar.h"
 #include "views/menu/DMenuItem.h"
 #include "views/view/DBaseView.h"
 #include "QtApplication.h"
@@ -67,6 +71,28 @@ class DWindowTest : public testing::Test {
     auto window = DWindow::CreateFromXml(ElementNamed(text));
     controller_->SetWindow(window);
     return window;
+  }
+
+  // A shown window with one right-justified menu of that title, and the button the strip shows it as.
+  struct RightMenu {
+    std::shared_ptr<DWindow> window;
+    std::shared_ptr<DMenuItem> menu;
+    QMenuBar* strip = nullptr;
+    QToolButton* button = nullptr;
+  };
+  RightMenu ShownRightMenu(const std::string& title) {
+    RightMenu shown;
+    shown.window = Taken(R"(<Window DefaultSize="640,400"><WidgetPanel/></Window>)");
+    shown.menu = DCreate<DMenuItem>();
+    shown.menu->title_ = title;
+    shown.menu->justification_ = std::string(DWindow::kJustifyRight);
+    shown.menu->AddMenuItemWithTitle("Half Size", "cmd_half");
+    shown.window->AddMenu(shown.menu);
+    shown.window->Show(true);
+    shown.strip = shown.window->GetPlatformMenu();
+    const std::vector<QToolButton*> buttons = shown.window->RightMenuButtons();
+    if (buttons.size() == 1) shown.button = buttons.front();
+    return shown;
   }
 
   std::shared_ptr<ClosableController> controller_ = DCreate<ClosableController>();
@@ -221,16 +247,11 @@ TEST_F(DWindowTest, ReturnThatNoWidgetTakesPressesTheDefaultButton) {
 // A right-justified menu is a button at the strip's right end, as wide as its title also after the
 // title changes in a shown window.
 TEST_F(DWindowTest, ARightJustifiedMenusButtonTakesTheWidthOfEachNewTitle) {
-  auto window = Taken(R"(<Window DefaultSize="640,400"><WidgetPanel/></Window>)");
-  auto menu = DCreate<DMenuItem>();
-  menu->title_ = "0 x 0";
-  menu->justification_ = std::string(DWindow::kJustifyRight);
-  menu->AddMenuItemWithTitle("Half Size", "cmd_half");
-  window->AddMenu(menu);
-  window->Show(true);
-  QMenuBar* strip = window->GetPlatformMenu();
+  const RightMenu shown = ShownRightMenu("0 x 0");
+  QMenuBar* strip = shown.strip;
+  QToolButton* button = shown.button;
+  const auto& menu = shown.menu;
   ASSERT_TRUE(strip);
-  auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner));
   ASSERT_TRUE(button);
   ASSERT_TRUE(tavrel::test::WaitFor([&] { return button->isVisible() && strip->width() == 640; }));
   for (const char* title : {"1280 x 720", "75%", "1920 x 1080"}) {
@@ -239,8 +260,22 @@ TEST_F(DWindowTest, ARightJustifiedMenusButtonTakesTheWidthOfEachNewTitle) {
     EXPECT_EQ(button->text(), title);
     EXPECT_GE(button->width(), button->sizeHint().width()) << title;
     EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << title;
-    EXPECT_LE(button->geometry().right(), strip->width()) << title;
+    EXPECT_LE(button->mapTo(strip, QPoint(button->width() - 1, 0)).x(), strip->width()) << title;
   }
+}
+
+// The button's tool tip, which Qt takes from the menu's title again at each change, shows the title
+// as written, never laid out as rich text.
+TEST_F(DWindowTest, ARightJustifiedMenusToolTipShowsItsTitleAsWritten) {
+  const auto asShown = [](const QString& tip) {
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+  };
+  const RightMenu shown = ShownRightMenu("<b>100%</b> & more");
+  ASSERT_TRUE(shown.button);
+  EXPECT_EQ(asShown(shown.button->toolTip()), QStringLiteral("<b>100%</b> & more"));
+  shown.menu->title_ = "<img src=\"/dev/zero\"> 50%";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asShown(shown.button->toolTip()), QStringLiteral("<img src=\"/dev/zero\"> 50%"));
 }
 
 // Any justification beginning with "r" or "R" puts the menu at the right end, and a later change
@@ -259,14 +294,16 @@ TEST_F(DWindowTest, AMenuJustifiedByItsFirstLetterMovesWhenTheJustificationChang
   ASSERT_TRUE(strip);
   // Where the menu is: "corner", "strip" or "nowhere"; the first menu stays first in the strip.
   const auto place = [&]() -> std::string {
-    auto* button = qobject_cast<QToolButton*>(strip->cornerWidget(Qt::TopRightCorner));
+    const std::vector<QToolButton*> buttons = window->RightMenuButtons();
+    EXPECT_LE(buttons.size(), 1u);
     const QList<QAction*> actions = strip->actions();
     EXPECT_FALSE(actions.isEmpty());
     if (!actions.isEmpty()) {
       EXPECT_EQ(actions.front(), first->PlatformMenuItem());
     }
     const bool inStrip = actions.contains(menu->PlatformMenuItem());
-    if (button && button->defaultAction() == menu->PlatformMenuItem()) return inStrip ? "both" : "corner";
+    if (!buttons.empty() && buttons.front()->defaultAction() == menu->PlatformMenuItem())
+      return inStrip ? "both" : "corner";
     return inStrip ? "strip" : "nowhere";
   };
   EXPECT_EQ(place(), "strip");
@@ -282,6 +319,124 @@ TEST_F(DWindowTest, AMenuJustifiedByItsFirstLetterMovesWhenTheJustificationChang
     EXPECT_EQ(place(), expected) << '"' << justification << '"';
   }
 }
+
+// Every right-justified menu sits at the strip's right end, in the bar's order, whichever way the
+// menus came: from a menu bar template, added one by one, or justified after they were placed, and
+// also in a window already shown, whose strip places its corner only when told.
+struct TwoRightMenusCase {
+  const char* name;
+  // Gives the window File, Help and Size, Help and Size right-justified, and returns the three.
+  std::vector<std::shared_ptr<DMenuItem>> (*make)(DWindow& window);
+  // Whether the window is shown before the menus come (a shown strip places its corner anew).
+  bool shownFirst = false;
+};
+void PrintTo(const TwoRightMenusCase& row, std::ostream* out) { *out << row.name; }
+
+std::shared_ptr<DMenuItem> MenuTitled(const char* title, const char* justification) {
+  auto menu = DCreate<DMenuItem>();
+  menu->title_ = title;
+  menu->justification_ = justification;
+  menu->AddMenuItemWithTitle(std::string(title) + " Entry", "cmd_entry");
+  return menu;
+}
+
+// File, Help and Size with the given justifications, added to the window one by one.
+std::vector<std::shared_ptr<DMenuItem>> AddedOneByOne(DWindow& window, const char* help, const char* size) {
+  std::vector<std::shared_ptr<DMenuItem>> menus{MenuTitled("File", ""), MenuTitled("Help", help),
+                                                MenuTitled("Size", size)};
+  for (const auto& menu : menus) window.AddMenu(menu);
+  return menus;
+}
+
+std::vector<std::shared_ptr<DMenuItem>> FromTheTemplate(DWindow& window) {
+  window.menuBarName_ = "TwoRightMenusBar";
+  return window.GetMenuBar() ? window.GetMenuBar()->Menus() : std::vector<std::shared_ptr<DMenuItem>>{};
+}
+
+class DWindowTwoRightMenusTest : public DWindowTest, public testing::WithParamInterface<TwoRightMenusCase> {};
+
+TEST_P(DWindowTwoRightMenusTest, EveryRightJustifiedMenuSitsAtTheRightEndInTheBarsOrder) {
+  static const bool added = [] {
+    DAppRes()->AddViewTemplates(DXml::Create(R"(<gui>
+        <MenuBar Name="TwoRightMenusBar">
+          <MenuItem Title="File"><MenuItem Title="Open" Command="cmd_open"/></MenuItem>
+          <MenuItem Title="Help" Justification="Right"><MenuItem Title="About" Command="cmd_about"/></MenuItem>
+          <MenuItem Title="Size" Justification="right"><MenuItem Title="Half Size" Command="cmd_half"/></MenuItem>
+        </MenuBar>
+      </gui>)"));
+    return true;
+  }();
+  (void)added;
+  auto window = Taken(R"(<Window DefaultSize="640,400"><WidgetPanel/></Window>)");
+  if (GetParam().shownFirst) {
+    window->AddMenu(MenuTitled("Early", ""));
+    window->Show(true);
+    ASSERT_TRUE(tavrel::test::WaitFor([&] { return window->GetPlatformMenu()->width() == 640; }));
+  }
+  const std::vector<std::shared_ptr<DMenuItem>> menus = GetParam().make(*window);
+  ASSERT_EQ(menus.size(), 3u);
+  const auto& file = menus[0];
+  const auto& help = menus[1];
+  const auto& size = menus[2];
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QMenuBar* strip = window->GetPlatformMenu();
+  ASSERT_TRUE(strip);
+  // File alone in the strip itself; Help, then Size, at its end.
+  EXPECT_EQ(strip->actions(), QList<QAction*>{file->PlatformMenuItem()});
+  const std::vector<QToolButton*> buttons = window->RightMenuButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0]->defaultAction(), help->PlatformMenuItem());
+  EXPECT_EQ(buttons[1]->defaultAction(), size->PlatformMenuItem());
+  for (QToolButton* button : buttons) EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+
+  window->Show(true);
+  ASSERT_TRUE(tavrel::test::WaitFor(
+      [&] { return buttons[0]->isVisible() && buttons[1]->isVisible() && strip->width() == 640; }));
+  // Both shown whole, side by side at the right, also after the right one's title grows.
+  for (const char* title : {"Size", "1920 x 1080 (Double Size)"}) {
+    size->title_ = title;
+    ASSERT_TRUE(tavrel::test::WaitFor([&] {
+      const QRect left(buttons[0]->mapTo(strip, QPoint(0, 0)), buttons[0]->size());
+      const QRect right(buttons[1]->mapTo(strip, QPoint(0, 0)), buttons[1]->size());
+      return buttons[1]->text() == title && right.width() >= buttons[1]->sizeHint().width() &&
+             left.width() >= buttons[0]->sizeHint().width() && left.right() < right.left() &&
+             right.right() <= strip->width() && right.right() >= strip->width() - 12 &&
+             left.left() > strip->actionGeometry(file->PlatformMenuItem()).right();
+    })) << title;
+    EXPECT_EQ(buttons[0]->text(), "Help") << title;
+  }
+  // The strip asks for room for all three.
+  EXPECT_GE(window->MenuWidth(), strip->actionGeometry(file->PlatformMenuItem()).width() +
+                                     buttons[0]->sizeHint().width() + buttons[1]->sizeHint().width());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DWindowTwoRightMenusTest,
+    testing::Values(TwoRightMenusCase{"FromAMenuBarTemplate", FromTheTemplate},
+                    TwoRightMenusCase{"FromAMenuBarTemplateInAShownWindow", FromTheTemplate, true},
+                    TwoRightMenusCase{"AddedOneByOne",
+                                      [](DWindow& window) { return AddedOneByOne(window, "Right", "Right"); }},
+                    TwoRightMenusCase{"JustifiedAfterTheyWerePlaced",
+                                      [](DWindow& window) {
+                                        auto menus = AddedOneByOne(window, "", "");
+                                        // The later one first: the order is the bar's, not that of the changes.
+                                        menus[2]->justification_ = std::string("R");
+                                        menus[1]->justification_ = std::string("Right");
+                                        return menus;
+                                      }},
+                    TwoRightMenusCase{"JustifiedInAShownWindow",
+                                      [](DWindow& window) {
+                                        auto menus = FromTheTemplate(window);
+                                        if (menus.size() != 3) return menus;
+                                        for (const auto& menu : menus) menu->justification_ = std::string();
+                                        QCoreApplication::processEvents();
+                                        menus[2]->justification_ = std::string("Right");
+                                        QCoreApplication::processEvents();
+                                        menus[1]->justification_ = std::string("r");
+                                        return menus;
+                                      },
+                                      true}),
+    [](const testing::TestParamInfo<TwoRightMenusCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DWindowTest, ReleasingTheWindowInsideItsOwnEventHandlerIsHarmless) {
   auto window = DWindow::CreateFromXml(ElementNamed(R"(<Window DefaultSize="100,100"><WidgetPanel/></Window>)"));

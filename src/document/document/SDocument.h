@@ -264,6 +264,8 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
 
   // Sends the file's extension and format codes (and the text, when not empty) to the support
   // service as a multipart form; the reply reaches HandleReportProblemResponse on the UI thread.
+  // Nothing of the file's path or name goes: an extension that is no plain type of file is sent
+  // empty, and the text loses whatever it quotes of the path.
   virtual void ReportProblemFile(const std::string& additionalInfo);
   // The form: one part per field, CR and LF in values sent as spaces so that no value can end its
   // part.

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,12 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "SupportFolder.h"
+#include "SystemCrashDumps.h"
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
 #include "core/util/DPath.h"
@@ -383,12 +386,22 @@ std::string SSupportDocumentsController::StateFolder() {
   return home.empty() ? std::string() : Zell::DPath::Combine(home, ".local/state");
 }
 
+std::string SSupportDocumentsController::ProgramPath() {
+  std::error_code error;
+  std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error) return {};
+  // A program file replaced while it runs reads so; its dumps were made at the path itself.
+  static constexpr std::string_view kDeleted = " (deleted)";
+  if (program.size() > kDeleted.size() &&
+      program.compare(program.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    program.resize(program.size() - kDeleted.size());
+  return program;
+}
+
 void SSupportDocumentsController::CollectApplicationProfile() {
   SSupportDocumentsControllerXp::CollectApplicationProfile();
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && !program.empty())
-    applicationProfile_ = applicationProfile_() + "Path: " + program.string() + LineEnding();
+  const std::string program = ProgramPath();
+  if (!program.empty()) applicationProfile_ = applicationProfile_() + "Path: " + program + LineEnding();
 }
 
 std::string SSupportDocumentsController::SystemProfileText() const {
@@ -472,21 +485,29 @@ void SSupportDocumentsController::CollectConsoleLog() {
 }
 
 void SSupportDocumentsController::CollectCrashReports() {
+  auto application = Zell::DAppIfCreated();
+  const std::string name = application ? application->name_() : std::string();
+  const Sources sources = CurrentSources();
+  const SystemCrashDumps::Found system =
+      SystemCrashDumps::Collect(sources.root, sources.run, ProgramPath(), ::getuid(), name);
+  std::vector<std::shared_ptr<Zell::DFile>> reports;
+  const auto add = [&reports](const std::string& path) {
+    auto report = Zell::DCreate<Zell::DFile>();
+    report->path_ = path;
+    reports.push_back(report);
+  };
+  for (const std::string& path : system.paths) add(path);
+  // Dumps put in the state folder's own folder by hand, after the system's.
   const std::string state = StateFolder();
   if (state.empty()) {
     Zell::Log("SSupportDocumentsController::CollectCrashReports: Local data folder path not found.");
-    return;
+  } else {
+    for (const std::string& entry : Zell::DPath::ContentsOfFolder(Zell::DPath::Combine(state, kCrashDumpsFolder))) {
+      const std::string file = Zell::DPath::Filename(entry);
+      if (file.size() > name.size() && file.compare(0, name.size(), name) == 0) add(entry);
+    }
   }
-  auto application = Zell::DAppIfCreated();
-  const std::string name = application ? application->name_() : std::string();
-  std::vector<std::shared_ptr<Zell::DFile>> reports;
-  for (const std::string& entry : Zell::DPath::ContentsOfFolder(Zell::DPath::Combine(state, kCrashDumpsFolder))) {
-    const std::string file = Zell::DPath::Filename(entry);
-    if (file.size() <= name.size() || file.compare(0, name.size(), name) != 0) continue;
-    auto report = Zell::DCreate<Zell::DFile>();
-    report->path_ = entry;
-    reports.push_back(report);
-  }
+  crashReportsNote_ = system.note;
   crashReports_.Set(std::move(reports));
 }
 
@@ -554,13 +575,15 @@ bool SSupportDocumentsController::CreateFileArchive() {
   return true;
 }
 
-void SSupportDocumentsController::ArchiveAndReveal() {
-  SSupportDocumentsControllerXp::ArchiveAndReveal();
-  if (stagingFolder_.empty()) return;
+bool SSupportDocumentsController::ArchiveAndReveal() {
+  // Not on the desktop: the gathered files stay where the alert says they are.
+  if (!SSupportDocumentsControllerXp::ArchiveAndReveal()) return false;
+  if (stagingFolder_.empty()) return true;
   // A folder of ours (mode 0700); links in it are removed, never followed.
   std::error_code error;
   std::filesystem::remove_all(stagingFolder_, error);
   if (error)
     Zell::Log("support files staging folder %s not removed: %s", stagingFolder_.c_str(), error.message().c_str());
   stagingFolder_.clear();
+  return true;
 }

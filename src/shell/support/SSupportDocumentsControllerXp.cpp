@@ -46,8 +46,11 @@ void SSupportDocumentsControllerXp::LoadWindow() {
   std::weak_ptr<SSupportDocumentsControllerXp> weak = As<SSupportDocumentsControllerXp>();
   SetAction(kArchiveCommand, [weak] {
     auto self = weak.lock();
-    // Only an archive made now goes to the desktop: "ArchivePath" may still name an earlier one.
-    if (self && self->CreateFileArchive()) self->ArchiveAndReveal();
+    if (!self) return;
+    // One after the other whatever the first did: a folder that could not be made leaves the copy
+    // nothing to take, and its own alert says so.
+    self->CreateFileArchive();
+    self->ArchiveAndReveal();
   });
   SetAction(kAddFilesCommand, [weak] {
     if (auto self = weak.lock()) self->ChooseOtherFiles();
@@ -146,14 +149,18 @@ void SSupportDocumentsControllerXp::CollectAll() {
 
 bool SSupportDocumentsControllerXp::CreateFileArchive() { return false; }
 
-void SSupportDocumentsControllerXp::ArchiveAndReveal() {
+bool SSupportDocumentsControllerXp::ArchiveAndReveal() {
   const std::string archive = archivePath_();
   const std::string name = Zell::DPath::Filename(archive);
   Zell::DError failure = Zell::Dok;
   Zell::DError error = Zell::Dok;
-  SupportFolder desktop = SupportFolder::OpenUsersFolder(Zell::DPath::UserDesktopFolder(), error);
+  // No archive was written (its folder could not be made): nothing to copy from.
+  SupportFolder desktop =
+      archive.empty() ? SupportFolder() : SupportFolder::OpenUsersFolder(Zell::DPath::UserDesktopFolder(), error);
   std::string destination;
-  if (!desktop.IsOpen()) {
+  if (archive.empty()) {
+    failure = Zell::DError(Zell::DFileXp::kSourceMissing);
+  } else if (!desktop.IsOpen()) {
     failure = error;
   } else if (!Zell::DPath::IsFolder(archive)) {
     destination = Zell::DPath::Combine(desktop.Path(), name);
@@ -174,11 +181,15 @@ void SSupportDocumentsControllerXp::ArchiveAndReveal() {
     }
   }
   if (failure.Type() != Zell::DError::kNoError) {
-    Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), failure.Message(), failure.RecoverySuggestion());
-    return;
+    std::string informative = failure.RecoverySuggestion();
+    if (Zell::DPath::IsFolder(archive))
+      informative += " " + Zell::Localize("The gathered files are kept in %1.", {archive});
+    Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), failure.Message(), informative);
+    return false;
   }
   DesktopAlerts::RevealFolder(destination, Zell::Localize("the support documents"));
   TryToClose();
+  return true;
 }
 
 std::shared_ptr<Zell::DAppController> SSupportDocumentsControllerXp::AppController() const {

@@ -56,8 +56,9 @@ class SSupportDocumentsControllerXp : public Zell::DWindowController {
   // The collecting flags false, and a list controller for each of the two file lists.
   void Init() override;
   // The "SupportDocumentsWindow" template, centred once loaded, files dropped on it added to the
-  // other files, and the commands: the archive, then (only when it was made) the copy to the
-  // desktop; adding files through the open panel; removing the selected ones.
+  // other files, and the commands: the archive, then the copy to the desktop (also when the archive
+  // could not be made, whose copy then fails with an alert of its own); adding files through the
+  // open panel; removing the selected ones.
   void LoadWindow() override;
   // The base, then the window's views bound ("^") to this controller.
   void SetWindow(std::shared_ptr<Zell::DWindowBase> window) override;
@@ -71,9 +72,9 @@ class SSupportDocumentsControllerXp : public Zell::DWindowController {
   // failed copy of one of the files is reported by its alert only). Nothing here.
   virtual bool CreateFileArchive();
   // Copies the archive folder of "ArchivePath" to the desktop, entry by entry, then reveals the copy
-  // and closes the window; a failure is shown and the window stays. Never follows a link planted at
-  // a name it writes.
-  virtual void ArchiveAndReveal();
+  // and closes the window; true then. A failure is shown, naming the archive folder when there is
+  // one, and the window stays. Never follows a link planted at a name it writes.
+  virtual bool ArchiveAndReveal();
   // "Name: ", "Identifier: " and, with an application controller, "Version: " lines.
   virtual void CollectApplicationProfile();
   virtual void CollectSystemProfile() = 0;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QResizeEvent>
@@ -19,6 +20,7 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/application/PlainText.h"
 #include "app/command/DCommand.h"
 #include "app/controller/DAppController.h"
 #include "app/controller/DWindowController.h"
@@ -37,6 +39,14 @@
 
 namespace Zell {
 namespace {
+
+// The strip sizes its corner row only when the row is placed or the strip resized, not when a button
+// is added to the row or its text changes: a resize in place lays it out again.
+void RelayoutCorner(const QPointer<QMenuBar>& strip) {
+  if (!strip) return;
+  QResizeEvent relayout(strip->size(), strip->size());
+  QCoreApplication::sendEvent(strip.data(), &relayout);
+}
 
 // The largest size a widget takes (QWIDGETSIZE_MAX).
 constexpr double kLargestWidgetSize = 16777215.0;
@@ -199,7 +209,7 @@ void DWindow::DidChangeProperty(const DProperty& property) {
   } else if (&property == &keyBindings_) {
     OnKeyBindingsChanged();
   } else if (&property == &title_) {
-    window_->setWindowTitle(QString::fromStdString(title_()));
+    window_->setWindowTitle(PlainWindowTitle(title_()));
   } else if (&property == &contentSize_) {
     if (loaded_ && !IsMaximized() && !IsMinimized()) ApplySize(contentSize_());
   } else if (&property == &hasMenu_) {
@@ -539,13 +549,29 @@ void DWindow::ObserveJustification(const std::shared_ptr<DMenuItem>& menu) {
 
 void DWindow::PlaceMenusInStrip() {
   if (!menuStrip_ || !menuBar_) return;
+  ClearMenuStrip();
+  for (const auto& menu : menuBar_->Menus()) PlaceMenuInStrip(menu);
+  WindowSizeChanged();
+}
+
+void DWindow::ClearMenuStrip() {
+  if (!menuStrip_) return;
   menuStrip_->clear();
   if (QWidget* corner = menuStrip_->cornerWidget(Qt::TopRightCorner)) {
     menuStrip_->setCornerWidget(nullptr, Qt::TopRightCorner);
+    // Possibly inside one of its buttons' own menus: out of sight now, deleted later.
+    corner->hide();
     corner->deleteLater();
   }
-  for (const auto& menu : menuBar_->Menus()) PlaceMenuInStrip(menu);
-  WindowSizeChanged();
+}
+
+std::vector<QToolButton*> DWindow::RightMenuButtons() const {
+  std::vector<QToolButton*> buttons;
+  QWidget* row = menuStrip_ ? menuStrip_->cornerWidget(Qt::TopRightCorner) : nullptr;
+  QLayout* layout = row ? row->layout() : nullptr;
+  for (int index = 0; layout && index < layout->count(); ++index)
+    if (auto* button = qobject_cast<QToolButton*>(layout->itemAt(index)->widget())) buttons.push_back(button);
+  return buttons;
 }
 
 void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
@@ -564,16 +590,34 @@ void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
   // A menu strip's entry takes no keyboard focus, so Space and the arrows stay the window's keys.
   button->setFocusPolicy(Qt::NoFocus);
   button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-  if (QWidget* earlier = menuStrip_->cornerWidget(Qt::TopRightCorner)) earlier->deleteLater();
-  menuStrip_->setCornerWidget(button, Qt::TopRightCorner);
+  // The strip has one corner: a row there holds every right-hand menu's button, in the bar's order.
+  QWidget* row = menuStrip_->cornerWidget(Qt::TopRightCorner);
+  const bool newRow = row == nullptr;
+  if (newRow) {
+    row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+  }
+  row->layout()->addWidget(button);
   button->show();
-  // The strip sizes its corner button only when it is placed or the strip resized: a new title (the
-  // window sizer's size or zoom) would otherwise show cut to the width of the one before.
+  if (newRow) menuStrip_->setCornerWidget(row, Qt::TopRightCorner);
+  row->show();
+  // Its tool tip, which the button takes from the action again at each change (the title when the
+  // menu has no tool tip of its own), as written.
+  const std::weak_ptr<DMenuItem> weakMenu = menu;
+  const auto showPlainTip = [button, weakMenu] {
+    if (auto item = weakMenu.lock())
+      button->setToolTip(PlainToolTip(item->tooltip_().empty() ? item->title_() : item->tooltip_()));
+  };
+  showPlainTip();
   QPointer<QMenuBar> strip = menuStrip_;
-  QObject::connect(action, &QAction::changed, button, [strip] {
-    if (!strip) return;
-    QResizeEvent relayout(strip->size(), strip->size());
-    QCoreApplication::sendEvent(strip.data(), &relayout);
+  RelayoutCorner(strip);
+  // A new title (the window sizer's size or zoom) would otherwise show cut to the width of the one
+  // before.
+  QObject::connect(action, &QAction::changed, button, [strip, showPlainTip] {
+    showPlainTip();
+    RelayoutCorner(strip);
   });
 }
 
@@ -590,13 +634,7 @@ void DWindow::OnMenuBarNameChanged() {
   }
   if (!element) return;
   // The earlier bar's menus leave the strip; its bindings go with its items.
-  if (menuStrip_) {
-    menuStrip_->clear();
-    if (QWidget* corner = menuStrip_->cornerWidget(Qt::TopRightCorner)) {
-      menuStrip_->setCornerWidget(nullptr, Qt::TopRightCorner);
-      corner->deleteLater();
-    }
-  }
+  ClearMenuStrip();
   menuBar_ = DCreate<DMenuBar>();
   menuBar_->Deserialize(element);
   CreateMenu();

@@ -18,6 +18,7 @@
 
 class QAction;
 class QMenuBar;
+class QToolButton;
 class QWidget;
 
 namespace Zell {
@@ -132,12 +133,15 @@ class DWindow : public DWindowXp {
   // True collapses the menu strip.
   DPropertyT<bool> menuHidden_{this, kMenuHidden};
 
-  // --- The menu strip's width and its right-hand menu ---
+  // --- The menu strip's width and its right-hand menus ---
   // A menu whose "Justification" begins with "r" or "R" (as this does) sits at the right end of the
-  // strip, as its corner button: the strip has no right-justified entries of its own.
+  // strip, as a button in the strip's corner: the strip has no right-justified entries of its own.
+  // Several such menus sit there side by side, in the bar's order.
   static constexpr const char* kJustifyRight = "Right";
   static bool IsRightJustification(const std::string& justification);
-  // The width the strip asks for with every menu in it (the right-hand one too); 0.0 without a strip.
+  // The buttons of the right-hand menus, left to right; none without a strip.
+  std::vector<QToolButton*> RightMenuButtons() const;
+  // The width the strip asks for with every menu in it (the right-hand ones too); 0.0 without a strip.
   double MenuWidth() const;
 
  private:
@@ -160,8 +164,11 @@ class DWindow : public DWindowXp {
   void OnMenuBarNameChanged();
   void OnKeyBindingsChanged();
   void ReportWindowClosed();
-  // The menu's entry in the strip: its action, or the corner button for a right-hand menu.
+  // The menu's entry in the strip: its action, or for a right-hand menu a button appended to the
+  // corner's row.
   void PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu);
+  // Takes every menu out of the strip, the corner's row with its buttons too.
+  void ClearMenuStrip();
   // A later change of the menu's "Justification" places the strip's menus again.
   void ObserveJustification(const std::shared_ptr<DMenuItem>& menu);
   // Empties the strip (its corner button too) and places the bar's menus in it again, in order.
