@@ -111,16 +111,29 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
   )
 
   # sanitized_build <folder> <sanitizers> <per suite: ON|OFF> <label:filter>...: configures the folder
-  # and builds the test programs of the runs' labels.
+  # and builds the test programs of the runs' labels. A label whose runs all have a filter gets only
+  # the test files that hold the tests they pick (read off the release build's programs), and each
+  # such run must then find as many tests in the sanitized program as in the release one.
   sanitized_build() {
     local dir=$1 sanitize=$2 per_suite=$3
     shift 3
+    local run lib filter files=() whole=() program
+    for run in "$@"; do
+      lib=${run%%:*}
+      [[ -z "${run#*:}" ]] && whole+=("$lib")
+    done
+    for run in "$@"; do
+      lib=${run%%:*} filter=${run#*:}
+      program=build/tests/$lib/tavrel_${lib}_tests
+      [[ " ${whole[*]} " == *" $lib "* || ! -x "$program" ]] && continue
+      mapfile -t -O "${#files[@]}" files < <(scripts/suite-files.py "$program" "$filter")
+    done
     # Line tables are all a sanitizer's report needs; full debug information costs compile and link time.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE="$sanitize" \
           -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${fast_build[@]}" \
-          -DTAVREL_TEST_PER_SUITE="$per_suite" >/dev/null
+          -DTAVREL_TEST_PER_SUITE="$per_suite" -DTAVREL_TEST_FILES="$(IFS=';'; echo "${files[*]}")" >/dev/null
     # The whole target list is read first: grep -q closing the pipe early would fail it under pipefail.
-    local all_targets targets=() run lib
+    local all_targets targets=()
     all_targets=$(ninja -C "$dir" -t targets all)
     for run in "$@"; do
       lib=${run%%:*}
@@ -131,6 +144,19 @@ if [[ "${TAVREL_SANITIZER_PASS:-1}" != 0 ]]; then
       targets+=("tavrel_${lib}_tests")
     done
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+    local env released sanitized
+    mapfile -t env < <(scripts/sanitizer-env.sh "$dir")
+    for run in "$@"; do
+      lib=${run%%:*} filter=${run#*:}
+      program=tests/$lib/tavrel_${lib}_tests
+      [[ -z "$filter" || ! -x "build/$program" ]] && continue
+      released=$(scripts/suite-files.py --count "build/$program" "$filter")
+      sanitized=$(env "${env[@]}" scripts/suite-files.py --count "$dir/$program" "$filter")
+      if [[ "$released" != "$sanitized" ]]; then
+        echo "$dir/$program holds $sanitized of the $released tests that $filter picks: a test file is missing" >&2
+        return 1
+      fi
+    done
   }
   # sanitized_tests <folder> <label:filter>...: runs each label's tests (those the filter matches) with
   # the sanitizer options of the folder's build; a run whose filter matches no test fails.

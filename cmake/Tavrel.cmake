@@ -53,6 +53,7 @@ endfunction()
 # How CTest runs a test program: each test case in a process of its own (the default; `ctest -R`
 # picks single cases), or each suite's cases in one process, which saves a process, an application
 # start and its fixtures per case (test.sh's full runs).
+set(TAVREL_TEST_FILES "" CACHE STRING "Test files (relative to tests/) to compile alone into their programs; empty: all")
 option(TAVREL_TEST_PER_SUITE "One CTest test per GoogleTest suite instead of per test case" OFF)
 
 # tavrel_test(<library> [SOURCES ...] [DEPS ...] [FIXTURES_REQUIRED <name>] [RESOURCE_LOCK <name>])
@@ -65,8 +66,31 @@ function(tavrel_test lib)
   if(NOT ARG_SOURCES)
     file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
+  # A build that runs a few suites of a program (the sanitizer passes) compiles only the files that
+  # hold them: TAVREL_TEST_FILES lists those (relative to tests/). A program none of whose files are
+  # listed keeps all of them, and helpers (files whose name does not end in Test.cpp) always stay.
+  if(TAVREL_TEST_FILES)
+    set(kept)
+    set(picked FALSE)
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}/tests" "${path}")
+      if(relative IN_LIST TAVREL_TEST_FILES)
+        set(picked TRUE)
+        list(APPEND kept "${source}")
+      elseif(NOT path MATCHES "Test\\.cpp$")
+        list(APPEND kept "${source}")
+      endif()
+    endforeach()
+    if(picked)
+      set(ARG_SOURCES ${kept})
+    endif()
+  endif()
   set(exe tavrel_${lib}_tests)
   add_executable(${exe} ${ARG_SOURCES})
+  # The tests' own code compiles at -O1 in optimised builds: the libraries under test keep the build's
+  # level, and the test programs, mostly GoogleTest's expansions, compile in a quarter less time.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_link_libraries(${exe} PRIVATE tavrel::${lib} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   tavrel_warnings(${exe})

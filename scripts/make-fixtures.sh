@@ -397,6 +397,12 @@ patched undecodable-vvc.mp4 src-undecodable-hevc.mp4 entry-type hvc1 vvc1
 make src-undecodable-av1.mp4 -f lavfi -i testsrc=size=160x96:rate=24:duration=1 \
   -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 100k -pix_fmt yuv420p -f mp4
 patched undecodable-dav1.mp4 src-undecodable-av1.mp4 entry-type av01 dav1
+# Sources of a movie's pass-through: H.264 with B-frames in MPEG-TS whose PES headers give presentation
+# times only; VP8 and AV1 pictures and FLAC sound, which a QuickTime movie cannot hold.
+patched seek-h264-nodts.ts seek-h264.ts ts-no-dts
+make pass-vp8.webm "${seekv[@]}" -t 1 -c:v libvpx -deadline realtime -b:v 200k -f webm
+make pass-av1.mkv "${seekv[@]}" -t 1 -c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 100k -pix_fmt yuv420p -f matroska
+make pass-flac.mkv -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a flac -f matroska
 # Two video tracks without edit lists, as a phone's motion photo has them: the second two stills 1.774 s
 # apart whose sample table gives the last one no duration (the media header: 1.774 s).
 make src-two-video-tracks.mp4 -f lavfi -i testsrc=size=160x120:rate=30:duration=1.8 \

@@ -62,6 +62,18 @@ a new file. Usage: patch-media.py <edit> <input> <output> [arguments]
                        a 30 fps frame rounded to the millisecond clock, as some writers give it), or,
                        for 0, becomes a void element of the same size, as a writer that dates each
                        block and names no rate (a browser's recorder) leaves it.
+  ts-no-dts            MPEG-TS: the video's PES headers give presentation times only, their decoding
+                       times left out (stuffing takes their place), as writers that leave them out
+                       of reordered pictures do.
+  nanosecond-timestamps [RATE]
+                       Matroska/WebM written with -cluster_time_limit 0 and -write_crc32 0 (one block a
+                       cluster, each at the cluster's own time): the timestamp scale becomes 1 ns, as
+                       other writers (libwebm among them) set it, with every time in it (the duration,
+                       the clusters' and the cues' times, block durations and references) counted in
+                       nanoseconds, and the positions the seek head and the cues give moved to match.
+                       With RATE (frames a second, N or N/D), the clusters' and cues' times are those of
+                       the nearest frame at that rate to the nanosecond (1/30 s is 33333333 ns), not
+                       whole milliseconds.
   overwrite POS COUNT  Any file: overwrites COUNT bytes from byte POS with a fixed pattern.
 """
 
@@ -480,12 +492,137 @@ def mkv_default_duration(data, nanoseconds):
         at = data.find(b'\x23\xe3\x83', at + 4 + size, clusters)
 
 
+def ts_no_dts(data):
+    changed = 0
+    for at in range(0, len(data) - 187, 188):
+        if data[at] != 0x47 or not data[at + 1] & 0x40:  # a packet that starts a PES packet
+            continue
+        payload = at + 4
+        if data[at + 3] & 0x20:  # past the adaptation field
+            payload += 1 + data[at + 4]
+        pes = data[payload:payload + 19]
+        if len(pes) < 19 or pes[:3] != b'\0\0\1' or not 0xE0 <= pes[3] <= 0xEF or pes[7] & 0xC0 != 0xC0:
+            continue
+        data[payload + 7] = (pes[7] & 0x3F) | 0x80  # the presentation time alone
+        data[payload + 9] = (pes[9] & 0x0F) | 0x20
+        data[payload + 14:payload + 19] = b'\xff' * 5
+        changed += 1
+    if not changed:
+        raise SystemExit('no video PES header with a decoding time')
+
+
+# Matroska: the elements that hold others, and the times counted in the timestamp scale.
+EBML_MASTERS = {0x18538067, 0x114D9B74, 0x4DBB, 0x1549A966, 0x1F43B675, 0xA0, 0x1C53BB6B, 0xBB, 0xB7}
+EBML_TIMES = {0xE7, 0x9B, 0xFB, 0xB3, 0xB2}
+EBML_POSITIONS = {0x53AC, 0xF1}  # from the segment's data: written 8 bytes wide, filled in afterwards
+
+
+class Element:
+    """One EBML element: its id, where it started in the file, and its data (bytes) or its children."""
+
+    def __init__(self, ident, pos, data=b'', children=None):
+        self.ident, self.pos, self.data, self.children = ident, pos, data, children
+
+
+def ebml_vint(data, at, keep_marker):
+    length = 1
+    while length <= 8 and not data[at] & (0x80 >> (length - 1)):
+        length += 1
+    if length > 8:
+        raise SystemExit('damaged element at %d' % at)
+    value = data[at] if keep_marker else data[at] & (0xFF >> length)
+    for b in data[at + 1:at + length]:
+        value = value << 8 | b
+    return value, at + length, length
+
+
+def ebml_parse(data, at=0, end=None):
+    end = len(data) if end is None else end
+    out = []
+    while at < end:
+        start = at
+        ident, at, _ = ebml_vint(data, at, True)
+        size, at, length = ebml_vint(data, at, False)
+        if size == (1 << (7 * length)) - 1:
+            size = end - at  # unknown size: to the end of what holds it
+        element = Element(ident, start)
+        if ident in EBML_MASTERS:
+            element.children = ebml_parse(data, at, at + size)
+            element.data_pos = at
+        else:
+            element.data = bytes(data[at:at + size])
+        out.append(element)
+        at += size
+    return out
+
+
+def ebml_bytes(e, offsets, at=0):
+    """The element's bytes, each size 8 bytes wide; offsets maps each element to where it starts."""
+    offsets[id(e)] = at
+    ident = e.ident.to_bytes((e.ident.bit_length() + 7) // 8, 'big')
+    body = e.data
+    if e.children is not None:
+        parts, inner = [], at + len(ident) + 8
+        for c in e.children:
+            parts.append(ebml_bytes(c, offsets, inner))
+            inner += len(parts[-1])
+        body = b''.join(parts)
+    return ident + (len(body) | 1 << 56).to_bytes(8, 'big') + body
+
+
+def ebml_walk(elements):
+    for e in elements:
+        yield e
+        yield from ebml_walk(e.children or [])
+
+
+def nanosecond_timestamps(data, rate=None):
+    top = ebml_parse(bytes(data))
+    segment = [e for e in top if e.ident == 0x18538067][0]
+    scales = [e for e in ebml_walk(segment.children) if e.ident == 0x2AD7B1]
+    if not scales:
+        raise SystemExit('no timestamp scale')
+    scale = int.from_bytes(scales[0].data, 'big')
+    scales[0].data = b'\x01'
+    # The seek head and the cues name elements by where they start, from the segment's data.
+    at = {e.pos - segment.data_pos: e for e in ebml_walk(segment.children)}
+    pointers = []
+    for e in ebml_walk(segment.children):
+        if e.ident in EBML_TIMES:
+            signed = e.ident == 0xFB
+            value = int.from_bytes(e.data, 'big', signed=signed) * scale
+            if rate and e.ident in (0xE7, 0xB3):
+                frame = round(value * rate / 1000000000)
+                value = round(frame * 1000000000 / rate)
+            e.data = value.to_bytes(8, 'big', signed=signed)
+        elif e.ident == 0x4489:  # the duration, a float
+            e.data = struct.pack('>d', struct.unpack('>f' if len(e.data) == 4 else '>d', e.data)[0] * scale)
+        elif e.ident in (0xA3, 0xA1):  # a block's time from its cluster's stays 0 whatever the scale
+            _, p, _ = ebml_vint(e.data, 0, False)
+            if struct.unpack('>h', e.data[p:p + 2])[0] != 0:
+                raise SystemExit('a block not at its cluster\'s time: write one block a cluster')
+        elif e.ident in EBML_POSITIONS:
+            target = at.get(int.from_bytes(e.data, 'big'))
+            if target is None:
+                raise SystemExit('a position that names no element')
+            pointers.append((e, target))
+            e.data = bytes(8)
+        if e.children is not None:  # a cue's place inside its cluster would move: left out
+            e.children = [c for c in e.children if c.ident != 0xF0]
+    offsets = {}
+    ebml_bytes(segment, offsets)
+    data_start = len(segment.ident.to_bytes(4, 'big')) + 8
+    for e, target in pointers:
+        e.data = (offsets[id(target)] - data_start).to_bytes(8, 'big')
+    return b''.join(ebml_bytes(e, {}) for e in top)
+
+
 def main():
     edit, source, target, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     data = bytearray(open(source, 'rb').read())
     if edit in ('entry-type', 'iso-pcm', 'uuid-before-moov', 'mvex-after-moov', 'empty-sample-sizes',
-                'empty-sample-table', 'edit-length', 'aac-parametric-stereo', 'sound-channels', 'no-sample-descriptions',
-                'stts-durations', 'tx3g-to-wvtt', 'edit-media-time', 'no-sync-before'):
+                'empty-sample-table', 'edit-length', 'aac-parametric-stereo', 'sound-channels',
+                'no-sample-descriptions', 'stts-durations', 'tx3g-to-wvtt', 'edit-media-time', 'no-sync-before'):
         top = parse(bytes(data))
         if edit == 'entry-type':
             entry_type(top, *[a.encode() for a in args[:4]])
@@ -526,6 +663,11 @@ def main():
         no_field_box(data)
     elif edit == 'mkv-default-duration':
         mkv_default_duration(data, int(args[0]))
+    elif edit == 'ts-no-dts':
+        ts_no_dts(data)
+    elif edit == 'nanosecond-timestamps':
+        from fractions import Fraction
+        data = nanosecond_timestamps(data, Fraction(args[0]) if args else None)
     elif edit == 'overwrite':
         pos, count = int(args[0]), int(args[1])
         for i in range(pos, pos + count):

@@ -19,7 +19,7 @@ if [[ "$mode" != --run ]]; then
     -DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_FUZZERS=ON -DTAVREL_BUILD_BENCH=OFF \
     ${TAVREL_FUZZ_CMAKE_ARGS:-} >/dev/null
   cmake --build build-fuzz -j "${TAVREL_JOBS:-$(nproc)}" --target tavrel_mox_fuzzer tavrel_core_fuzzer \
-    tavrel_caption_fuzzer tavrel_cea608_fuzzer tavrel_cea708_fuzzer tavrel_ttml_fuzzer
+    tavrel_caption_fuzzer tavrel_cea608_fuzzer tavrel_cea708_fuzzer tavrel_ttml_fuzzer tavrel_script_fuzzer
 fi
 [[ "$mode" == --build ]] && exit 0
 # The seeds come from the media fixtures, generated here unless TAVREL_FIXTURE_DIR names a folder that
@@ -83,3 +83,26 @@ for name in caption cea608 cea708 ttml; do
     -max_len=65536 -timeout=20 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 \
     "build-fuzz/corpus/$name" 2>&1 | tail -n 3
 done
+
+# What one render of a subtitle script costs, seeded with an ordinary script and with scripts whose
+# sizes, drawings, resolutions and events once cost seconds and gigabytes; the target fails an input
+# that takes more than a second or holds more than 300 MiB, and the dictionary gives it the tags.
+# fontconfig keeps its configuration until the process ends, as in the tests (tests/lsan.supp).
+script_corpus=build-fuzz/corpus/script
+mkdir -p "$script_corpus"
+script_header='[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: 288\nScaledBorderAndShadow: yes\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Default,sans-serif,20,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n'
+dialogue='Dialogue: 0,0:00:00.00,0:00:05.00,Default,,0,0,0,,'
+script_seed() { printf '%b' "$script_header" > "$script_corpus/$1"; printf '%s%s\n' "$dialogue" "$2" >> "$script_corpus/$1"; }
+script_seed ordinary.ass '{\i1}Hello{\i0} world\N{\pos(192,60)\fs40\bord2\blur1\t(0,500,\fscx120\1c&H0000FF&)}Title'
+script_seed fs-tab.ass "$(printf '{\\fs\t30000}Hello World')"
+script_seed fs-paren.ass '{\fs300\fscx(5000)\fscy(5000)}Hello World'
+script_seed drawing.ass '{\p1\bord3}m 0 0 l 30000 0 30000 30000 0 30000{\p0}'
+script_seed clip.ass '{\clip(m 0 0 l 30000 0 30000 30000 0 30000)\org(9000,9000)\frx80\fax3}Hello World'
+printf '%b' "${script_header/PlayResY: 288/PlayResY: 288\\nLayoutResX: 1\\nLayoutResY: 1}" > "$script_corpus/layout.ass"
+printf '%s{\\blur5\\bord5\\fs60}Hello\n' "$dialogue" >> "$script_corpus/layout.ass"
+{ printf '%b' "$script_header"; for i in $(seq 300); do printf '%s{\\pos(%d,144)\\fs288\\bord20\\blur5}Hello World\n' "$dialogue" "$i"; done; } \
+  > "$script_corpus/many-events.ass"
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=halt_on_error=1 \
+  build-fuzz/tests/mox/tavrel_script_fuzzer -seed=1 -max_total_time="${TAVREL_SCRIPT_FUZZ_SECONDS:-30}" \
+  -max_len=65536 -timeout=20 -rss_limit_mb=4096 -dict=fuzz/mox/SubtitleScript.dict -artifact_prefix=build-fuzz/ \
+  -print_final_stats=1 "$script_corpus" 2>&1 | tail -n 3

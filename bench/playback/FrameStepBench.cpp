@@ -47,6 +47,7 @@
 #include "app/application/DApplication.h"
 #include "app/controller/DAppController.h"
 #include "core/object/DCreate.h"
+#include "core/util/SystemInfo.h"
 #include "mox/reader/CAssetReader2.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/reader/CVideoIndexer.h"
@@ -162,7 +163,7 @@ std::shared_ptr<BenchPlayer> OpenPlayer(const std::string& file) {
   RObject<CAssetVideoDecompressor> decoded(asset->CreateDecompressedVideoReader(0));
   if (!decoded) return {};
   MoxPtr<CVideoProperties> native = MoxPtr<CVideoProperties>::FromReturned(decoded->GetProperties());
-  decoded->SetDecoderThreads(PlayerControllerXp::DecoderThreadsFor(native.get(), std::thread::hardware_concurrency()));
+  decoded->SetDecoderThreads(PlayerControllerXp::DecoderThreadsFor(native.get(), Zell::UsableCores()));
   if (decoded->Begin() != kOK) return {};
   MoxPtr<Tavrel::CachingVideoReader> cache = MoxPtr<Tavrel::CachingVideoReader>::FromReturned(
       Tavrel::CachingVideoReader::Create(decoded.get(), Tavrel::CachingVideoReader::KeyFramesOf(indexer.get())));

@@ -51,9 +51,12 @@ void PlayerLifecycleXp::AddDocumentObservers() {
                   [](PlayerControllerXp& player) { player.ApplyChannelMutes(); });
   for (const char* keyPath : {"Document.Presentation.TrimIn", "Document.Presentation.TrimOut"})
     unlessReloading(keyPath, [](PlayerControllerXp& player) { player.RequestWash(kWashTrimMarks); });
-  unlessReloading("Document.Presentation.Asset.VideoTrack.DeinterlacingMode", [](PlayerControllerXp& player) {
-    if (player.HasVideoReader()) player.PerformWithRestart([&player] { player.UpdateDeinterlace(); });
-  });
+  // A passed-through picture is shown undeinterlaced, as it is written.
+  for (const char* keyPath : {"Document.Presentation.Asset.VideoTrack.DeinterlacingMode",
+                              "Document.Presentation.Asset.VideoTrack.PicturePassedThrough"})
+    unlessReloading(keyPath, [](PlayerControllerXp& player) {
+      if (player.HasVideoReader()) player.PerformWithRestart([&player] { player.UpdateDeinterlace(); });
+    });
   unlessReloading("Document.AudioLayoutChanged", [](PlayerControllerXp& player) { player.RequestWash(kWashAudio); });
   for (const char* keyPath : {"DocumentModel.ShowSubtitleTrack", "DocumentModel.ClosedCaptionChannel"})
     unlessReloading(keyPath, [](PlayerControllerXp& player) { player.RequestWash(kWashSubtitles); });

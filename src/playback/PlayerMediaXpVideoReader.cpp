@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "core/util/Log.h"
+#include "core/util/SystemInfo.h"
 #include "mox/base/FourCC.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "mox/reader/CVideoIndexer.h"
@@ -70,7 +70,7 @@ void PlayerMediaXp::LoadVideo() {
     Zell::Log("Encoded video format: %s", FourCCToString(native->GetFormat()).c_str());
 
   // The thread count is given when the reader is made: changing it later starts the decoder again.
-  const int32_t threads = native ? DecoderThreadsFor(native.get(), std::thread::hardware_concurrency()) : 0;
+  const int32_t threads = native ? DecoderThreadsFor(native.get(), Zell::UsableCores()) : 0;
   MoxPtr<CAssetVideoReader> reader = CreateDecompressedVideoReader(threads);
   if (!reader) {
     ShowErrorAlert("The video media could not be read.", "It may be unsupported.");
@@ -158,7 +158,7 @@ void PlayerMediaXp::LoadVideo() {
     // The group of pictures before the frame shown is decoded ahead on a reader made as this one, on
     // threads of its own count (LookAheadThreadsFor).
     if (decompressor) {
-      const int32_t aheadThreads = LookAheadThreadsFor(std::thread::hardware_concurrency());
+      const int32_t aheadThreads = LookAheadThreadsFor(Zell::UsableCores());
       cached->SetLookAhead([presentation = presentation_, format, aheadThreads]() -> MoxPtr<CAssetVideoReader> {
         MoxPtr<CAssetVideoDecompressor> own = presentation->CreateDecompressedVideoReader(aheadThreads);
         if (!own) return {};
@@ -177,5 +177,6 @@ void PlayerMediaXp::LoadVideo() {
 void PlayerMediaXp::UpdateDeinterlace() {
   if (!videoSurface_) return;
   const std::shared_ptr<MoxVideoTrack> track = presentation_ ? presentation_->VideoTrack() : nullptr;
-  videoSurface_->deinterlace = track && track->deinterlacingMode() == MoxVideoTrack::DeinterlacingModes::SingleRate;
+  videoSurface_->deinterlace =
+      track && track->AppliedDeinterlacingMode() == MoxVideoTrack::DeinterlacingModes::SingleRate;
 }

@@ -73,7 +73,10 @@ bool PlayerTransportXp::StepFrames(int frames) {
       if (frames == 1)
         target = player.VideoToTicks(shown + player.CurrentFrameDuration());
       else if (frames == -1)
-        target = player.VideoToTicks(shown - 1);  // inside the previous frame
+        // The last tick before the shown frame: inside the previous one at any time scale. (The tick of
+        // the unit before it, rounded up, is the shown frame's own where a unit is finer than a tick,
+        // as in a WebM counted in nanoseconds.)
+        target = player.VideoToTicks(shown) - 1;
       else
         target = player.VideoToTicks(shown + frames * player.CurrentFrameDuration());
     } else if (player.HasVideoReader()) {

@@ -144,11 +144,13 @@ class SAppController : public Zell::DAppController,
   // that could be read, `mediaText`: what the media check found).
   static std::string OpenFailureText(const std::string& path, FileAccess access, int error,
                                      const std::string& mediaText);
-  // The alert for a file that cannot be used; "Report Problem..." reports the document's file.
-  void ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error);
+  // The alert for a file that cannot be used, naming its path when given; "Report Problem..."
+  // reports the document's file with the error's own text.
+  void ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error,
+                     const std::string& path = std::string());
   static void CloseUnshownWindows(SDocument& document);
   // The alert's completion: the button titled reportTitle sends the document's report with the
-  // alert's description; any other button does nothing.
+  // error's description (without the path the alert shows); any other button does nothing.
   static void ReportProblemFromOpenError(const std::shared_ptr<SDocument>& document, const std::string& reportTitle,
                                          const std::string& description, const std::string& pressed);
   // The informative text of an open error: its message, else the text of its code.
@@ -258,10 +260,11 @@ class SAppController : public Zell::DAppController,
   static constexpr const char* kUpdateFeedPath = "/updater/tavrel/update-win.xml";
   static constexpr const char* kUpdateProductCode = "XKTAVRL";
   static constexpr double kUpdateTimeoutSeconds = 5;
-  // The most of the feed's texts an alert shows, in bytes: its message and informative text, and
-  // its button titles.
+  // The most of the feed's texts an alert shows, in bytes: its message and informative text, its
+  // button titles and the version it names.
   static constexpr int kMaxUpdateTextLength = 1000;
   static constexpr int kMaxUpdateButtonTitleLength = 40;
+  static constexpr int kMaxUpdateVersionLength = 40;
   // The launch's check: asks the feed when the interval chosen in the preferences has passed since
   // the last answered check. Does nothing without the preferences.
   void CheckForUpdates();

@@ -108,7 +108,7 @@ std::shared_ptr<SDocument> SAppController::OpenDocumentFrom(const std::string& p
     int number = 0;
     const FileAccess access = AccessOfFile(path, number);
     if (access == FileAccess::kReadable)
-      ShowOpenError(document, Zell::DError(error.Type(), OpenFailureText(path, access, number, OpenErrorText(error))));
+      ShowOpenError(document, Zell::DError(error.Type(), OpenErrorText(error)), path);
     else
       ShowUnreachableFile(path, access, number, recentItem);
     return nullptr;
@@ -186,12 +186,15 @@ std::string SAppController::OpenErrorText(const Zell::DError& error) {
   }
 }
 
-void SAppController::ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error) {
-  // The alert's completion holds the document until the alert is answered.
+void SAppController::ShowOpenError(std::shared_ptr<SDocument> document, const Zell::DError& error,
+                                   const std::string& path) {
+  // The alert's completion holds the document until the alert is answered. The user sees the path;
+  // the report sends the error's own text, never the path.
   const std::string description = OpenErrorText(error);
+  const std::string shown = path.empty() ? description : OpenFailureText(path, FileAccess::kReadable, 0, description);
   const std::string report = Zell::Localize(kReportProblemButton);
   Zell::DAlertXp::ShowAlert(Zell::Localize("Error"), Zell::Localize("An error occurred while trying to open the file."),
-                            description, {Zell::Localize("OK"), report},
+                            shown, {Zell::Localize("OK"), report},
                             [document, report, description](std::string pressed) {
                               ReportProblemFromOpenError(document, report, description, pressed);
                             });

@@ -132,11 +132,14 @@ void SAppController::HandleUpdateResponse(const std::string& body, int status, c
     }
     return;
   }
+  // The version as the alerts name it, held to what a line shows: a feed's megabytes of version
+  // would take seconds to lay out.
+  const std::string shownVersion = Capped(latest, kMaxUpdateVersionLength);
   if (CompareVersions(latest, version_()) <= 0) {
     if (!automatic)
       Zell::DAlertXp::ThrowInformationAlert(
           "", Zell::Localize("You're up-to-date!"),
-          Zell::Localize("Tavrel %1 is currently the newest version available.", {latest}));
+          Zell::Localize("Tavrel %1 is currently the newest version available.", {shownVersion}));
     return;
   }
   // The feed's texts, held to what an alert can show.
@@ -147,8 +150,8 @@ void SAppController::HandleUpdateResponse(const std::string& body, int status, c
   const std::string cancel = text("CancelButtonTitle", Zell::Localize("Cancel"), kMaxUpdateButtonTitleLength);
   const std::string message =
       text("MessageText", Zell::Localize("A newer version of Tavrel is available!"), kMaxUpdateTextLength);
-  const std::string informative =
-      text("InformativeText", Zell::Localize("Tavrel %1 is available for download", {latest}), kMaxUpdateTextLength);
+  const std::string informative = text(
+      "InformativeText", Zell::Localize("Tavrel %1 is available for download", {shownVersion}), kMaxUpdateTextLength);
   // By the button's place, not its title: the reply may give both buttons one title.
   auto alert = std::make_shared<Zell::DAlert>();
   std::weak_ptr<Zell::DAlert> shown = alert;

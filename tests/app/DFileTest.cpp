@@ -4,15 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/workspace/DFile.h"
 #include "core/object/DCreate.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -136,6 +143,63 @@ TEST_F(DFileTest, MoveToAnotherFileSystemCopiesThenRemoves) {
   EXPECT_EQ(Read(destination), "movie data");
   EXPECT_FALSE(fs::exists(source_));
   fs::remove(destination);
+}
+
+}  // namespace
+
+namespace {
+
+// A pipe or a device put at the path after the check that it is a regular file neither holds the copy
+// (a pipe without a writer blocks a plain open) nor stands in for the file (a device reads on, or
+// reads nothing): a thread swaps it with the regular file, atomically, while copies are made. Each
+// copy is the file's or fails.
+TEST_F(DFileTest, APipeOrDeviceSwappedInForTheSourceNeitherHoldsNorReplacesTheCopy) {
+  struct Row {
+    const char* label;
+    std::function<bool(const fs::path&)> make;
+  };
+  const Row rows[] = {
+      {"a pipe", [](const fs::path& at) { return ::mkfifo(at.c_str(), 0600) == 0; }},
+      {"a device", [](const fs::path& at) { return ::symlink("/dev/null", at.c_str()) == 0; }},
+  };
+  constexpr int kCopies = 400;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const fs::path swapped = folder_ / "swapped.mov", other = folder_ / "other", destination = folder_ / "b.mov";
+    Write(swapped, "movie data");
+    ASSERT_TRUE(row.make(other));
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      while (!stop) ::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+    });
+    std::atomic<int> done{0}, wrong{0};
+    std::thread copier([&] {
+      auto file = Zell::DCreate<DFile>();
+      file->path_.Set(swapped.string());
+      for (int i = 0; i < kCopies; ++i, ++done) {
+        fs::remove(destination);
+        if (file->CopyTo(destination.string()).Type() == Zell::DError::kNoError && Read(destination) != "movie data")
+          ++wrong;
+      }
+    });
+    const bool finished = tavrel::test::WaitUntil([&] { return done == kCopies; });
+    stop = true;
+    swapper.join();
+    // A copy held by the pipe is let go by a writer, so that the test can end.
+    while (!finished && done < kCopies) {
+      for (const fs::path& name : {swapped, other}) {
+        const int writer = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+      }
+      std::this_thread::yield();
+    }
+    copier.join();
+    EXPECT_TRUE(finished) << "a copy was held after " << done << " of " << kCopies;
+    EXPECT_EQ(wrong, 0) << "copies that were not the file's";
+    fs::remove(swapped);
+    fs::remove(other);
+    fs::remove(destination);
+  }
 }
 
 }  // namespace

@@ -66,9 +66,11 @@ void PrintTo(const MetricsCase& c, std::ostream* out) { *out << c.name; }
 
 class DisplayMetricsTest : public DocumentTest {
  protected:
+  // The edits of these cases are a transcode's: a picture passed through is shown as stored.
   void SetUp() override {
     DocumentTest::SetUp();
     Asset().videoTrack = track;
+    presentation->videoExportMode = SPresentation::ExportModes::Transcode;
   }
 
   void Apply(const TrackSettings& s) {
@@ -247,6 +249,30 @@ TEST_F(DisplayMetricsTest, ANewPresentationIsMeasured) {
   other->asset()->videoTrack = otherTrack;
   document->presentation = other;
   EXPECT_EQ(Model().displaySize(), DSize(640, 360));
+}
+
+// Passed through, the movie holds the stored picture: the crop and the resize kept for a transcode
+// show nowhere, the clean aperture and the pixel aspect ratio it carries do; each switch of the mode
+// is announced once, and the track's display size reads as the player shows.
+TEST_F(DisplayMetricsTest, APassedThroughPictureIsShownAsStoredWithItsApertureAndPixelAspect) {
+  Apply({{1280, 720}, {200, 0, 0, 0}, {4, 0, 4, 0}, {960, 540}, Mode::Stretch, {4, 3}, false, true});
+  const Geometry transcoded{{1270, 540}, {204.5, 0, 1071, 720}, {0, 0, 1270, 540}, {}};
+  const Geometry passed{{1696, 720}, {4, 0, 1272, 720}, {0, 0, 1696, 720}, {}};
+  EXPECT_EQ(Shown(), transcoded);
+  EXPECT_EQ(track->displaySize(), DSize(1270, 540));
+  NotificationCounter announced(Model(), "DisplayMetricsChanged");
+  presentation->videoExportMode = SPresentation::ExportModes::Passthrough;
+  EXPECT_EQ(Shown(), passed);
+  EXPECT_EQ(track->displaySize(), DSize(1696, 720));
+  EXPECT_EQ(announced.count, 1);
+  EXPECT_EQ(track->crop(), DThickness(200, 0, 0, 0)) << "kept for the next transcode";
+  presentation->videoExportMode = SPresentation::ExportModes::Transcode;
+  EXPECT_EQ(Shown(), transcoded);
+  EXPECT_EQ(announced.count, 2);
+  // A crop made while passing through waits for the transcode too.
+  presentation->videoExportMode = SPresentation::ExportModes::Passthrough;
+  track->crop = DThickness(0, 100, 0, 100);
+  EXPECT_EQ(Shown(), passed);
 }
 
 TEST(DisplayMetricsFirstTest, FirstComputationAlwaysAnnounces) {

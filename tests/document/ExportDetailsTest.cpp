@@ -17,6 +17,7 @@
 #include "app/resources/DAppResources.h"
 #include "core/util/DPath.h"
 #include "core/xml/DObjectFactory.h"
+#include "media/MediaFixtures.h"
 #include "media/asset/MoxAsset.h"
 #include "media/tracks/MoxAudioTrack.h"
 #include "media/tracks/MoxVideoTrack.h"
@@ -225,5 +226,77 @@ TEST_F(ExportDetailsTest, TheSourceIsRefusedUnderAnySpelling) {
   document->RunExportSavePanel(nullptr);
   EXPECT_EQ(accepted, (std::vector<bool>{false, true}));
 }
+
+// What a QuickTime movie cannot hold passed through is refused in the dialog, in the row of what it
+// names, before anything starts; transcoded sound is PCM, which it holds. Sources are real files, read
+// by the media layer.
+struct RefusalCase {
+  const char* name;
+  const char* fixture;
+  Modes audioMode;
+  const char* video;  // the dialog's video text
+  const char* audio;  // its audio text
+};
+
+class ExportRefusalTest : public ExportDetailsTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ExportRefusalTest, TheDialogSaysWhatTheMovieCannotHoldBeforeAnythingStarts) {
+  const RefusalCase& c = GetParam();
+  auto loaded = tavrel::test::LoadFixture(c.fixture);
+  ASSERT_TRUE(loaded.reader) << c.fixture;
+  ASSERT_EQ(loaded.reader->WaitForIndexer(20000), Quillmarsh::Mox::kOK);
+  presentation->asset = loaded.asset;
+  presentation->SecondaryAudioChanged({}, false);
+  presentation->audioExportMode = c.audioMode;
+  press = SExportDetailsController::kExportButton;
+  document->ExportMovie();
+
+  auto details = document->exportDetailsController();
+  ASSERT_TRUE(details && details->View());
+  EXPECT_EQ(details->videoDetails(), c.video);
+  EXPECT_EQ(details->audioDetails(), c.audio);
+  const bool videoRefused = std::string(c.video).find("Cannot") == 0;
+  const bool audioRefused = std::string(c.audio).find("Cannot") != std::string::npos;
+  EXPECT_EQ(details->exportEnabled(), !videoRefused && !audioRefused);
+  for (const auto& [row, refused] :
+       {std::pair{details->videoRow(), videoRefused}, {details->audioRow(), audioRefused}}) {
+    auto view = Zell::DCast<Zell::DViewXp>(row);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->backgroundBorderThickness_(), refused ? 1 : 0);
+  }
+  // An accepted movie goes on to the save panel, whose type is the movie's, not the source's.
+  ASSERT_EQ(requests.size(), details->exportEnabled() ? 1u : 0u);
+  if (!requests.empty())
+    EXPECT_EQ(requests[0].nameFilters, (std::vector<std::string>{Quillmarsh::Mox::ContainerFormat::GetName(
+                                                                     Quillmarsh::Mox::ContainerFormat::QuickTime) +
+                                                                 std::string(" (*.mov)")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ExportRefusalTest,
+    testing::Values(
+        RefusalCase{"MatroskaH264Aac", "seek-h264-aac.mkv", Modes::Passthrough,
+                    "H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10, 160 x 120", "AAC, 48 kHz, 1 Channel"},
+        RefusalCase{"WebmVp9", "seek-vp9.webm", Modes::Passthrough,
+                    "Cannot pass Google VP9 through into a QuickTime movie.\n"
+                    "Use Video Transcode and export an iTunes Store Package.",
+                    "None"},
+        RefusalCase{"WebmVp8", "pass-vp8.webm", Modes::Passthrough,
+                    "Cannot pass On2 VP8 through into a QuickTime movie.\n"
+                    "Use Video Transcode and export an iTunes Store Package.",
+                    "None"},
+        RefusalCase{"MatroskaAv1", "pass-av1.mkv", Modes::Passthrough,
+                    "Cannot pass Alliance for Open Media AV1 through into a QuickTime movie.\n"
+                    "Use Video Transcode and export an iTunes Store Package.",
+                    "None"},
+        RefusalCase{"WebmOpus", "seek-opus.webm", Modes::Passthrough, "None",
+                    "Cannot pass Opus through into a QuickTime movie.\nUse Audio Transcode to write the sound as PCM."},
+        RefusalCase{"WebmOpusAsPcm", "seek-opus.webm", Modes::Transcode, "None", "Opus, 48 kHz, 1 Channel"},
+        RefusalCase{"MatroskaFlac", "pass-flac.mkv", Modes::Passthrough, "None",
+                    "Cannot pass FLAC through into a QuickTime movie.\nUse Audio Transcode to write the sound as PCM."},
+        RefusalCase{
+            "MatroskaTrueHd", "tone-truehd.mkv", Modes::Passthrough, "None",
+            "Cannot pass TrueHD through into a QuickTime movie.\nUse Audio Transcode to write the sound as PCM."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

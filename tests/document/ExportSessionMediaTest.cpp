@@ -22,6 +22,7 @@
 #include "mox/base/RObject.h"
 #include "mox/reader/CVideoIndexer.h"
 #include "mox/time/CTimeCode.h"
+#include "support/AlertRecorder.h"
 #include "support/LogCapture.h"
 #include "support/SmallTmpfs.h"
 #include "support/TemporaryFolder.h"
@@ -60,6 +61,36 @@ WrittenMovie ReadMovie(const std::string& path) {
   CTimeCode first;
   if (video->GetFirstSampleTimeCode(first) >= 0) movie.firstTimeCodeFrames = first.GetTotalFrames();
   return movie;
+}
+
+// What the ffmpeg command writes to its standard output.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[65536];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+// Every frame of the file, decoded by the ffmpeg command as the file times them (none repeated or
+// dropped), as grey pixels of 80 x 60.
+std::vector<std::string> Frames(const std::string& path) {
+  const std::string all = Output("ffmpeg -nostdin -v error -i '" + path +
+                                 "' -map 0:v:0 -vsync passthrough -vf scale=80:60 -f rawvideo -pix_fmt gray -");
+  std::vector<std::string> frames;
+  for (size_t at = 0; at + 4800 <= all.size(); at += 4800) frames.push_back(all.substr(at, 4800));
+  return frames;
+}
+double Difference(const std::string& a, const std::string& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+  return sum / double(a.size());
+}
+double Seconds(const std::string& path, const std::string& stream) {
+  return std::atof(
+      Output("ffprobe -v error -select_streams " + stream + " -show_entries stream=duration -of csv=p=0 '" + path + "'")
+          .c_str());
 }
 
 class ExportSessionMediaTest : public testing::Test {
@@ -109,6 +140,7 @@ class ExportSessionMediaTest : public testing::Test {
   std::shared_ptr<SPresentation> presentation = Zell::DCreate<SPresentation>();
   std::shared_ptr<tavrel::test::TestExportQueue> queue = Zell::DCreate<tavrel::test::TestExportQueue>();
   std::vector<std::string> messages;
+  tavrel::test::AlertRecorder recorder;
 };
 
 TEST_F(ExportSessionMediaTest, ATrimmedPassThroughStartsAtTheTrimmedTimeCode) {
@@ -160,17 +192,20 @@ TEST_F(ExportSessionMediaTest, ACancelledExportLeavesNothingBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "neither the movie nor its temporary";
 }
 
-// A disk too small for the movie: the export fails as any failure does for the user, and its log
-// line and its reason say why, in the system's words; nothing is left on the disk.
+// A disk too small for the movie: the export fails, and its progress row, its alert, its log line and
+// its reason say why, in the system's words; nothing is left on the disk.
 TEST_F(ExportSessionMediaTest, AFullDiskFailsTheExportWithTheSystemsReason) {
   tavrel::test::SmallTmpfs disk(64 * 1024);
   if (!disk.Refusal().empty()) GTEST_SKIP() << disk.Refusal();
   tavrel::test::LogCapture log;
   const std::string destination = disk.At("full.mov");
   auto session = Export(destination);
-  EXPECT_EQ(session->exportProgressMessage(), "Failed");
+  EXPECT_EQ(session->exportProgressMessage(), "Failed: No space left on device");
   EXPECT_FALSE(session->exportSuccessful());
   EXPECT_EQ(session->FailureReason(), "No space left on device");
+  ASSERT_TRUE(WaitUntil([&] { return !recorder.alerts.empty(); }));
+  EXPECT_EQ(recorder.alerts, (std::vector<std::string>{"Export Failed | \"full.mov\" could not be exported. | "
+                                                       "No space left on device."}));
   // Which call meets the full disk depends on the muxer's buffering (here the trailer, which writes
   // what the interleaver held back): the session's failure line names the reason either way.
   EXPECT_TRUE(log.Contains(": No space left on device.")) << log.Text();
@@ -205,9 +240,69 @@ TEST_F(ExportSessionMediaTest, AFailedPackageIsRemovedWithItsMovie) {
   missing->locale = std::string("en_US");
   packager->settings()->secondaryFiles = {missing};
   auto session = Export(packager->PackageFolderPath(), packager);
-  EXPECT_EQ(session->exportProgressMessage(), "Failed");
+  EXPECT_EQ(session->exportProgressMessage(), "Failed: The package could not be written.");
   EXPECT_FALSE(session->exportSuccessful());
   EXPECT_FALSE(std::filesystem::exists(packager->PackageFolderPath()));
+}
+
+// Sources whose packets a QuickTime movie takes only with decoding times of their own (Matroska stores
+// presentation times only, a transport stream may give none): passed through, the movie shows every
+// picture of the source, in its order, over 3 s, and its sound lasts as long.
+struct SourceCase {
+  const char* name;
+  const char* fixture;
+  bool sound;
+};
+
+class ExportSourceTest : public ExportSessionMediaTest, public testing::WithParamInterface<SourceCase> {
+ protected:
+  ExportSourceTest() : ExportSessionMediaTest(GetParam().fixture) {}
+};
+
+TEST_P(ExportSourceTest, ThePassedThroughMovieShowsEveryPictureOfTheSource) {
+  const std::string destination = folder.At("movie.mov");
+  auto session = Export(destination);
+  ASSERT_TRUE(session->exportSuccessful()) << session->exportProgressMessage();
+  EXPECT_TRUE(recorder.alerts.empty());
+  const std::vector<std::string> source = Frames(loaded.asset->path());
+  const std::vector<std::string> movie = Frames(destination);
+  ASSERT_EQ(source.size(), 75u);
+  ASSERT_EQ(movie.size(), source.size());
+  for (size_t i = 0; i < movie.size(); ++i) EXPECT_EQ(movie[i], source[i]) << "frame " << i;
+  EXPECT_NEAR(Seconds(destination, "v:0"), 3.0, 1e-6);
+  if (GetParam().sound) EXPECT_NEAR(Seconds(destination, "a:0"), 3.0, kFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ExportSourceTest,
+                         testing::Values(SourceCase{"MatroskaH264Aac", "seek-h264-aac.mkv", true},
+                                         SourceCase{"MatroskaHevcAac", "seek-hevc-aac.mkv", true},
+                                         SourceCase{"MpegTsWithoutDecodeTimes", "seek-h264-nodts.ts", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A source whose pictures the movie cannot hold passed through fails before anything is written, and
+// says why, also where the details dialog was never shown.
+TEST(ExportRefusedSourceTest, AVp9SourceFailsWithTheReasonAndLeavesNothing) {
+  auto loaded = tavrel::test::LoadFixture("seek-vp9.webm");
+  ASSERT_TRUE(loaded.reader);
+  ASSERT_EQ(loaded.reader->WaitForIndexer(20000), kOK);
+  auto presentation = Zell::DCreate<SPresentation>();
+  presentation->asset = loaded.asset;
+  presentation->SecondaryAudioChanged({}, false);
+  presentation->UpdateDuration(false);
+  auto document = Zell::DCreate<SDocument>();
+  document->presentation = presentation;
+  auto queue = Zell::DCreate<tavrel::test::TestExportQueue>();
+  tavrel::test::AlertRecorder recorder;
+  tavrel::test::TemporaryFolder folder{"tavrel-export-refused"};
+  auto session = Zell::DCreate<SExportSession>();
+  session->Setup(folder.At("vp9.mov"), document, nullptr);
+  queue->QueueExportSession(session);
+  ASSERT_TRUE(WaitUntil([&] { return session->currentState() == MediaExportState::Ended; }));
+  EXPECT_EQ(session->exportProgressMessage(), "Failed: Cannot pass Google VP9 through into a QuickTime movie.");
+  ASSERT_TRUE(WaitUntil([&] { return !recorder.alerts.empty(); }));
+  EXPECT_EQ(recorder.alerts, (std::vector<std::string>{"Export Failed | \"vp9.mov\" could not be exported. | "
+                                                       "Cannot pass Google VP9 through into a QuickTime movie."}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 // A clip stored 320 x 240 whose display matrix turns it a quarter clockwise: the movie keeps the
@@ -282,33 +377,6 @@ class ExportTrimTest : public ExportSessionMediaTest {
  protected:
   ExportTrimTest() : ExportSessionMediaTest("export-gop.mov") {}
 
-  static std::string Output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-  }
-  // Every frame of the file, as grey pixels of 80 x 60.
-  static std::vector<std::string> Frames(const std::string& path) {
-    const std::string all =
-        Output("ffmpeg -nostdin -v error -i '" + path + "' -map 0:v:0 -vf scale=80:60 -f rawvideo -pix_fmt gray -");
-    std::vector<std::string> frames;
-    for (size_t at = 0; at + 4800 <= all.size(); at += 4800) frames.push_back(all.substr(at, 4800));
-    return frames;
-  }
-  static double Difference(const std::string& a, const std::string& b) {
-    double sum = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
-    return sum / double(a.size());
-  }
-  static double Seconds(const std::string& path, const std::string& stream) {
-    return std::atof(Output("ffprobe -v error -select_streams " + stream +
-                            " -show_entries stream=duration -of csv=p=0 '" + path + "'")
-                         .c_str());
-  }
   // The movie's frames are the source's frames first to first + count - 1.
   void ExpectFrames(const std::string& path, int first, int count) {
     const std::vector<std::string> source = Frames(loaded.asset->path());

@@ -17,6 +17,7 @@
 #include "media/asset/MoxMetadata.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/writer/ContainerWriterProperty.h"
+#include "support/AlertRecorder.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "views/controls/DButton.h"
@@ -66,6 +67,7 @@ class ExportSessionTest : public testing::Test {
   std::shared_ptr<tavrel::test::ExportDocument> document = Zell::DCreate<tavrel::test::ExportDocument>();
   std::shared_ptr<SPresentation> presentation = Zell::DCreate<SPresentation>();
   std::shared_ptr<tavrel::test::TestExportQueue> queue = Zell::DCreate<tavrel::test::TestExportQueue>();
+  tavrel::test::AlertRecorder recorder;
 };
 
 TEST_F(ExportSessionTest, SetupWaitsWithTheNameAndTheDefaultTimeScale) {
@@ -198,17 +200,24 @@ TEST_F(ExportSessionTest, ProgressNeverRunsAheadOfTheIndexing) {
   EXPECT_DOUBLE_EQ(session->exportProgress(), 1.0) << "clamped";
 }
 
+// Without a reason from the media layer the user still hears what went wrong, in the row and in one
+// alert.
 TEST_F(ExportSessionTest, AFailReportEndsTheExportAsFailed) {
   auto session = Exporting();
   session->transcoder->Report(CAssetTranscoder::kFailed, 0);
   ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
-  EXPECT_EQ(session->exportProgressMessage(), "Failed");
+  EXPECT_EQ(session->exportProgressMessage(), "Failed: The media could not be read or written.");
   EXPECT_DOUBLE_EQ(session->exportProgress(), 1.0);
   EXPECT_FALSE(session->exportSuccessful());
+  ASSERT_TRUE(WaitUntil([&] { return !recorder.alerts.empty(); })) << "the failure's alert";
+  session->Cleanup();  // ending again tells nothing new
+  QCoreApplication::processEvents();
+  EXPECT_EQ(recorder.alerts, (std::vector<std::string>{"Export Failed | \"out.mov\" could not be exported. | "
+                                                       "The media could not be read or written."}));
 }
 
-// The reason the media layer gives goes into the failure's log line and stays readable; the first
-// one given is the export's, while the user sees "Failed" as for any failure.
+// The reason the media layer gives goes into the failure's log line, the progress row and the alert;
+// the first one given is the export's.
 TEST_F(ExportSessionTest, AFailureKeepsTheFirstReasonTheMediaLayerGave) {
   tavrel::test::LogCapture log;
   auto session = Exporting();
@@ -217,8 +226,11 @@ TEST_F(ExportSessionTest, AFailureKeepsTheFirstReasonTheMediaLayerGave) {
   session->writer->endResult = Quillmarsh::Mox::kErrIO;
   session->transcoder->Report(CAssetTranscoder::kFailed, 0);
   ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
-  EXPECT_EQ(session->exportProgressMessage(), "Failed");
+  EXPECT_EQ(session->exportProgressMessage(), "Failed: No space left on device");
   EXPECT_EQ(session->FailureReason(), "No space left on device");
+  ASSERT_TRUE(WaitUntil([&] { return !recorder.alerts.empty(); })) << "the failure's alert";
+  EXPECT_EQ(recorder.alerts, (std::vector<std::string>{"Export Failed | \"out.mov\" could not be exported. | "
+                                                       "No space left on device."}));
   EXPECT_TRUE(log.Contains("Transcoder failed: No space left on device.")) << log.Text();
   EXPECT_TRUE(log.Contains("Asset writer failed while ending with result -19005: Input/output error.")) << log.Text();
 }
@@ -226,6 +238,7 @@ TEST_F(ExportSessionTest, AFailureKeepsTheFirstReasonTheMediaLayerGave) {
 struct EndFailureCase {
   const char* name;
   bool writerBegins, transcoderBegins, writerEnds, transcoderEnds;
+  const char* shown;  // the progress row's text
 };
 
 class ExportSessionFailureTest : public ExportSessionTest, public testing::WithParamInterface<EndFailureCase> {};
@@ -249,16 +262,20 @@ TEST_P(ExportSessionFailureTest, EndsFailed) {
     }
   }
   ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
-  EXPECT_EQ(session->exportProgressMessage(), "Failed");
+  EXPECT_EQ(session->exportProgressMessage(), c.shown);
   EXPECT_FALSE(session->exportSuccessful());
+  ASSERT_TRUE(WaitUntil([&] { return !recorder.alerts.empty(); })) << "the failure's alert";
+  EXPECT_EQ(recorder.alerts.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, ExportSessionFailureTest,
-                         testing::Values(EndFailureCase{"WriterBegin", false, true, true, true},
-                                         EndFailureCase{"TranscoderBegin", true, false, true, true},
-                                         EndFailureCase{"WriterEnd", true, true, false, true},
-                                         EndFailureCase{"TranscoderEnd", true, true, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ExportSessionFailureTest,
+    testing::Values(
+        EndFailureCase{"WriterBegin", false, true, true, true, "Failed: The movie could not be started."},
+        EndFailureCase{"TranscoderBegin", true, false, true, true, "Failed: The export could not be started."},
+        EndFailureCase{"WriterEnd", true, true, false, true, "Failed: The movie could not be finished."},
+        EndFailureCase{"TranscoderEnd", true, true, true, false, "Failed: The export could not be finished."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportSessionTest, AWriterThatCannotBeCreatedEndsFailedAndLeavesNoFile) {
   auto session = Zell::DCreate<FakeSession>();
@@ -271,7 +288,7 @@ TEST_F(ExportSessionTest, AWriterThatCannotBeCreatedEndsFailedAndLeavesNoFile) {
   EXPECT_TRUE(Zell::DPath::Exists(destination)) << "the placeholder";
   exporting->transcoder->Report(CAssetTranscoder::kDone, 10000);
   ASSERT_TRUE(WaitUntil([&] { return session->currentState() == ExportState::Ended; }));
-  EXPECT_EQ(session->exportProgressMessage(), "Failed");
+  EXPECT_EQ(session->exportProgressMessage(), "Failed: The movie could not be created at its destination.");
   EXPECT_FALSE(session->exportSuccessful());
   EXPECT_EQ(session->transcoder->begins, 0);
   EXPECT_FALSE(Zell::DPath::Exists(destination));

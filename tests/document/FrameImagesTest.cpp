@@ -231,9 +231,10 @@ TEST_F(FrameImagesTest, EachChapterGetsItsOwnProportionalImage) {
 }
 
 TEST_F(FrameImagesTest, OnePassWithoutCleanApertureOrResize) {
+  edit->videoExportMode = SPresentation::ExportModes::Transcode;
   track->crop = Zell::DThickness(2, 4, 6, 8);
   track->cleanAperture = Zell::DThickness(1, 1, 1, 1);  // joins the crop without a resize target
-  auto image = document->ImageFromFrame(FrameSet(), Properties(64, 48), inspect, false);
+  auto image = document->ImageFromFrame(FrameSet(), Properties(64, 48), edit, false);
   ASSERT_TRUE(image);
   std::lock_guard lock(Log().mutex);
   EXPECT_EQ(Log().calls, (std::vector<std::string>{"#1", "input 64x48", "deinterlace 0", "order 1", "crop 3 5 7 9",
@@ -241,10 +242,11 @@ TEST_F(FrameImagesTest, OnePassWithoutCleanApertureOrResize) {
 }
 
 TEST_F(FrameImagesTest, CleanApertureWithResizeTargetTakesTwoPasses) {
+  edit->videoExportMode = SPresentation::ExportModes::Transcode;
   track->resizeTargetSize = Zell::DSize(120, 90);
   track->resizeMode = MoxVideoTrack::ResizeModes::Fit;
   track->cleanAperture = Zell::DThickness(8, 8, 8, 8);
-  auto image = document->ImageFromFrame(FrameSet(), Properties(64, 48), inspect, false);
+  auto image = document->ImageFromFrame(FrameSet(), Properties(64, 48), edit, false);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->PixelWidth(), 104);
   EXPECT_EQ(image->PixelHeight(), 74);
@@ -253,6 +255,54 @@ TEST_F(FrameImagesTest, CleanApertureWithResizeTargetTakesTwoPasses) {
             (std::vector<std::string>{"#1", "input 64x48", "deinterlace 0", "order 1", "resize 2 black",
                                       "target 120x90", "convert", "begin", "add", "#2", "input 120x90", "crop 8 8 8 8",
                                       "resize 4 black", "target 104x74", "convert", "begin", "add"}));
+}
+
+// Passed through, the frame is the stored picture with its clean aperture, undeinterlaced: the crop,
+// the resize and the deinterlacing set for a transcode apply once the picture is transcoded.
+TEST_F(FrameImagesTest, APassedThroughFrameIsTheStoredPictureWithItsCleanAperture) {
+  track->crop = Zell::DThickness(2, 4, 6, 8);
+  track->resizeTargetSize = Zell::DSize(120, 90);
+  track->resizeMode = MoxVideoTrack::ResizeModes::Fit;
+  track->cleanAperture = Zell::DThickness(1, 1, 1, 1);
+  track->fieldOrder = MoxVideoTrack::FieldOrderModes::UpperFieldFirst;
+  track->deinterlacingMode = MoxVideoTrack::DeinterlacingModes::SingleRate;
+  auto image = document->ImageFromFrame(FrameSet(), Properties(64, 48), edit, false);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->PixelWidth(), 62);
+  EXPECT_EQ(image->PixelHeight(), 46);
+  edit->videoExportMode = SPresentation::ExportModes::Transcode;
+  image = document->ImageFromFrame(FrameSet(), Properties(64, 48), edit, false);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->PixelWidth(), 118);
+  EXPECT_EQ(image->PixelHeight(), 88);
+  std::lock_guard lock(Log().mutex);
+  EXPECT_EQ(Log().calls, (std::vector<std::string>{"#1",
+                                                   "input 64x48",
+                                                   "deinterlace 0",
+                                                   "order 2",
+                                                   "crop 1 1 1 1",
+                                                   "target 62x46",
+                                                   "convert",
+                                                   "begin",
+                                                   "add",
+                                                   "#2",
+                                                   "input 64x48",
+                                                   "deinterlace 1",
+                                                   "order 1",
+                                                   "crop 2 4 6 8",
+                                                   "resize 2 black",
+                                                   "target 120x90",
+                                                   "convert",
+                                                   "begin",
+                                                   "add",
+                                                   "#3",
+                                                   "input 120x90",
+                                                   "crop 1 1 1 1",
+                                                   "resize 4 black",
+                                                   "target 118x88",
+                                                   "convert",
+                                                   "begin",
+                                                   "add"}));
 }
 
 TEST_F(FrameImagesTest, FrameImagesDeinterlaceAnInterlacedTrackTheExportDoesNot) {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDialog>
-#include <QLabel>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -14,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +29,10 @@
 #include "media/tracks/MoxSubtitleTrack.h"
 #include "media/tracks/MoxVideoTrack.h"
 #include "mox/base/FourCC.h"
+#include "support/AlertRecorder.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/WaitUntil.h"
-#include "views/alert/DAlert.h"
 
 namespace Mox = Quillmarsh::Mox;
 using namespace std::chrono_literals;
@@ -67,26 +64,13 @@ class ProblemReportTest : public testing::Test {
     previousLauncher =
         Zell::DWorkspace::SetLauncher({[this](const QUrl& url) {
                                          opened.push_back(url.toString(QUrl::FullyEncoded).toStdString());
-                                         return true;
+                                         return launches;
                                        },
                                        nullptr});
     document->presentation = presentation;
     presentation->asset = asset;
-    if (const char* disabled = std::getenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS))
-      alertsDisabled = disabled;
-    unsetenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS);
-    Zell::DAlert::SetModalRunner([this](QDialog& dialog) {
-      const auto text = [&dialog](const char* name) {
-        auto* label = dialog.findChild<QLabel*>(name);
-        return label ? label->text().toStdString() : std::string();
-      };
-      alerts.push_back(dialog.windowTitle().toStdString() + " | " + text("Message1") + " | " + text("Message2"));
-      dialog.reject();
-    });
   }
   void TearDown() override {
-    Zell::DAlert::SetModalRunner(nullptr);
-    if (alertsDisabled) setenv(Zell::DAlertXp::ENVIRONMENT_VARIABLE_DISABLE_ALERTS, alertsDisabled->c_str(), 1);
     SDocument::SetProblemReportService(previousService);
     Zell::DWorkspace::SetLauncher(previousLauncher);
   }
@@ -111,8 +95,9 @@ class ProblemReportTest : public testing::Test {
   std::shared_ptr<SPresentation> presentation = Zell::DCreate<SPresentation>();
   std::shared_ptr<MoxAsset> asset = Zell::DCreate<MoxAsset>();
   std::vector<std::string> opened;
-  std::vector<std::string> alerts;  // "title | message | informative"
-  std::optional<std::string> alertsDisabled;
+  bool launches = true;  // what the desktop answers when asked to open something
+  tavrel::test::AlertRecorder recorder;
+  std::vector<std::string>& alerts = recorder.alerts;  // "title | message | informative"
   SDocument::ProblemReportSettings previousService;
   Zell::DWorkspace::Launcher previousLauncher;
 };
@@ -184,6 +169,40 @@ TEST_F(ProblemReportTest, TheTextIsSentAsAFifthFieldWithLineBreaksAsSpaces) {
   EXPECT_EQ(fields[0], (std::pair<std::string, std::string>{"file_extension", ""}));
   EXPECT_EQ(fields[4].first, "additional_info");
   EXPECT_EQ(fields[4].second, "It stops.  " + B + "  Content-Disposition: form-data; name=\"file_extension\" ");
+}
+
+// The extension goes as a type of file only, and the text loses whatever it quotes of the path, its
+// folder or its name: nothing of the user's folders and names leaves the machine.
+TEST_F(ProblemReportTest, NothingOfThePathGoesInTheExtensionOrTheText) {
+  struct Row {
+    const char* label;
+    std::string path, text, extension, sent;
+  };
+  const std::string file = "/home/anna/Private/Diagnosis Letter.mov";
+  const Row rows[] = {
+      {"the error's own text", file, "No usable audio or video could be found.", "mov",
+       "No usable audio or video could be found."},
+      {"the whole path", file, "Cannot open " + file + ": no media", "mov", "Cannot open : no media"},
+      {"the path and the reason", file, file + "\nNo usable audio", "mov", " No usable audio"},
+      {"the folder", file, "The folder /home/anna/Private is slow", "mov", "The folder  is slow"},
+      {"the name", file, "Diagnosis Letter.mov has no video", "mov", " has no video"},
+      {"the name without extension", file, "Diagnosis Letter: broken", "mov", ": broken"},
+      {"nothing left", file, file, "mov", "<absent>"},
+      {"a short name stays in words", "/m/ab.mov", "about a cab", "mov", "about a cab"},
+      {"the root folder", "/clip.mp4", "/ is full", "mp4", "/ is full"},
+      {"a dot that ends no type", "/m/Brief an.Frau Nowak", "", "", "<absent>"},
+      {"a backup mark", "/m/clip.mp4~", "", "", "<absent>"},
+      {"sixteen letters", "/m/clip.abcdefghijklmnop", "", "abcdefghijklmnop", "<absent>"},
+      {"seventeen letters", "/m/clip.abcdefghijklmnopq", "", "", "<absent>"},
+      {"capitals and digits", "/m/take 2.MP4", "", "MP4", "<absent>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    document->path_ = row.path;
+    const FormFields fields = Fields(document->ProblemReportBody(row.text));
+    EXPECT_EQ(Field(fields, "file_extension"), row.extension);
+    EXPECT_EQ(Field(fields, "additional_info"), row.sent);
+  }
 }
 
 TEST_F(ProblemReportTest, AnEscapedHttpsRedirectFromTheServerOpensUnescaped) {
@@ -275,6 +294,58 @@ TEST_F(ProblemReportTest, AReportThatCannotBeDeliveredSaysSoInAnAlert) {
     ASSERT_TRUE(tavrel::test::WaitUntil([&] { return log.Contains("Report Problem File: Received Code: "); }))
         << log.Text();
     EXPECT_EQ(alerts, row.told ? std::vector<std::string>{notSent} : std::vector<std::string>{});
+  }
+}
+
+// Every reply that shows the user nothing says so in an alert: a refusal, a page that is not the
+// service's or none, a page that cannot be saved or opened. JSON's white space around the colon is
+// JSON still.
+TEST_F(ProblemReportTest, EachReplyThatShowsNothingIsToldAndWhiteSpaceIsJson) {
+  struct Row {
+    const char* label;
+    std::string body;
+    bool privateFolder, desktopOpens;
+    std::string alert;  // the message, "" for none
+    size_t opened;
+  };
+  const std::string page = "https://support.example.test/case/7";
+  const Row rows[] = {
+      {"refused", R"({"Success":false})", true, true, "The problem report could not be sent.", 0},
+      {"refused with spaces", R"({ "Success" : false })", true, true, "The problem report could not be sent.", 0},
+      {"refused as 0", R"({"Success":0,"Redirect":"https://support.example.test/x"})", true, true,
+       "The problem report could not be sent.", 0},
+      {"redirect after a space", R"({"Success":true,"Redirect": "https://support.example.test/case/7"})", true, true,
+       "", 1},
+      {"spaces and line breaks",
+       "{\"Success\" :\ttrue,\r\n \"Redirect\"\n: \"https:\\/\\/support.example.test\\/case\\/7\"}", true, true, "", 1},
+      {"no redirect", R"({"Success":true})", true, true,
+       "The problem report was sent, but the support service named no page to show.", 0},
+      {"an empty redirect", R"({"Success":true,"Redirect":"","x":"https://support.example.test/"})", true, true,
+       "The problem report was sent, but the support service named no page to show.", 0},
+      {"a refused host", R"({"Success":true,"Redirect":"https://elsewhere.test/x"})", true, true,
+       "The problem report was sent, but the page it answered with is not the support service's.", 0},
+      {"the desktop opens no page", R"({"Success":true,"Redirect":"https://support.example.test/case/7"})", true, false,
+       "The problem report was sent, but its page could not be opened.", 1},
+      {"the page cannot be saved", "<html>sorry</html>", false, true,
+       "The support service's answer could not be saved to be shown.", 0},
+      {"the saved page does not open", "<html>sorry</html>", true, false,
+       "The support service's answer could not be opened.", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    alerts.clear();
+    opened.clear();
+    launches = row.desktopOpens;
+    ASSERT_EQ(chmod(pages.Path().c_str(), row.privateFolder ? 0700 : 0755), 0);
+    SDocument::HandleReportProblemResponse(row.body, 200, "");
+    EXPECT_EQ(opened.size(), row.opened);
+    if (row.opened == 1 && row.body.find("<html>") == std::string::npos) EXPECT_EQ(opened[0], page);
+    if (row.alert.empty()) {
+      EXPECT_TRUE(alerts.empty()) << alerts.front();
+    } else {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0].rfind("Error | " + row.alert + " | ", 0), 0u) << alerts[0];
+    }
   }
 }
 

@@ -10,6 +10,22 @@
 #include "e2e/Process.h"
 
 namespace tavrel::e2e {
+namespace {
+
+// The clip ffmpeg wrote under its temporary name, renamed to its own; "" (with a failure) when ffmpeg
+// failed.
+std::string Kept(const CommandResult& made, const std::string& temporary, const std::string& path) {
+  std::error_code ignored;
+  if (!made.Ok()) {
+    std::filesystem::remove(temporary, ignored);
+    ADD_FAILURE() << "ffmpeg could not make " << path << ": " << made.err;
+    return {};
+  }
+  std::filesystem::rename(temporary, path, ignored);
+  return path;
+}
+
+}  // namespace
 
 std::string ClipSpec::Name() const {
   std::string name = "clip709-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
@@ -89,13 +105,7 @@ std::string Clip(const ClipSpec& spec) {
   argv.push_back(temporary);
   const CommandResult made = RunCommand(argv, {}, std::chrono::seconds(120));
   if (!subtitles.empty()) std::filesystem::remove(subtitles, ignored);
-  if (!made.Ok()) {
-    std::filesystem::remove(temporary, ignored);
-    ADD_FAILURE() << "ffmpeg could not make " << path << ": " << made.err;
-    return {};
-  }
-  std::filesystem::rename(temporary, path, ignored);
-  return path;
+  return Kept(made, temporary, path);
 }
 
 std::string InspectClip() {
@@ -183,13 +193,78 @@ std::string InspectClip() {
   const CommandResult made = RunCommand(argv, {}, std::chrono::seconds(300));
   std::filesystem::remove(subtitles, ignored);
   std::filesystem::remove(chapters, ignored);
-  if (!made.Ok()) {
-    std::filesystem::remove(temporary, ignored);
-    ADD_FAILURE() << "ffmpeg could not make " << path << ": " << made.err;
-    return {};
-  }
-  std::filesystem::rename(temporary, path, ignored);
-  return path;
+  return Kept(made, temporary, path);
+}
+
+std::string DerivedClip(const std::string& name, const std::vector<std::string>& arguments) {
+  const std::string folder = TAVREL_E2E_CLIP_DIR;
+  const std::string path = folder + "/" + name;
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) > 0) return path;
+  std::filesystem::create_directories(folder, ignored);
+  const std::string temporary =
+      path + ".part-" + std::to_string(getpid()) + std::filesystem::path(name).extension().string();
+  std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  argv.push_back(temporary);
+  const CommandResult made = RunCommand(argv, {}, std::chrono::seconds(120));
+  return Kept(made, temporary, path);
+}
+
+std::string InspectMatroskaClip() {
+  const std::string source = InspectClip();
+  if (source.empty()) return {};
+  return DerivedClip("inspect.mkv", {"-i", source, "-map", "0:v", "-map", "0:a", "-map", "0:s", "-c", "copy", "-c:s",
+                                     "srt", "-f", "matroska"});
+}
+
+std::string Vp9WebmClip() {
+  return DerivedClip("vp9-642.webm",
+                     {"-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc2=size=642x642:rate=30:duration=2,hue=H=2*PI*t/2.4:s=1.5,"
+                      "drawtext=text='%{frame_num}':fontsize=96:fontcolor=white:box=1:boxcolor=black:x=40:y=40",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=frequency=440:sample_rate=48000:duration=2",
+                      "-c:v",
+                      "libvpx-vp9",
+                      "-deadline",
+                      "realtime",
+                      "-cpu-used",
+                      "8",
+                      "-b:v",
+                      "768k",
+                      "-g",
+                      "30",
+                      "-pix_fmt",
+                      "yuv420p",
+                      "-c:a",
+                      "libopus",
+                      "-b:a",
+                      "64k",
+                      "-f",
+                      "webm"});
+}
+
+std::string TimeBaseClip(const std::string& name, int fps, const std::vector<std::string>& encode, bool nanoseconds) {
+  const std::string extension = std::filesystem::path(name).extension().string();
+  std::vector<std::string> arguments = {
+      "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=" + std::to_string(fps) + ":duration=2,hue=H=2*PI*t/2.4:s=1.5"};
+  arguments.insert(arguments.end(), encode.begin(), encode.end());
+  arguments.insert(arguments.end(),
+                   {"-cluster_time_limit", "0", "-write_crc32", "0", "-f", extension == ".webm" ? "webm" : "matroska"});
+  const std::string milliseconds = DerivedClip((nanoseconds ? "ms-" : "") + name, arguments);
+  if (!nanoseconds || milliseconds.empty()) return milliseconds;
+  const std::string path = std::string(TAVREL_E2E_CLIP_DIR) + "/" + name;
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) > 0) return path;
+  const std::string temporary = path + ".part-" + std::to_string(getpid()) + extension;
+  return Kept(RunCommand({"python3", std::string(TAVREL_SOURCE_DIR) + "/scripts/patch-media.py",
+                          "nanosecond-timestamps", milliseconds, temporary, std::to_string(fps)}),
+              temporary, path);
 }
 
 }  // namespace tavrel::e2e

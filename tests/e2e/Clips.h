@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <string>
+#include <vector>
 
 namespace tavrel::e2e {
 
@@ -48,6 +49,21 @@ std::string Clip(const ClipSpec& spec = ClipSpec());
 // time code 01:00:00:00, two sound tracks (English stereo, 440 Hz left and 880 Hz right; French mono
 // at 660 Hz), a mov_text subtitle and three chapters ("One", "Two", "Three") at 0, 7 and 14 s.
 std::string InspectClip();
+// The clip `name` in the clip folder, made from other clips when missing by ffmpeg with these
+// arguments (the file it writes last); "" (with a failure) when ffmpeg failed.
+std::string DerivedClip(const std::string& name, const std::vector<std::string>& arguments);
+
+// The inspector's fixture in Matroska: its streams copied (the subtitle as SubRip), with its chapters.
+std::string InspectMatroskaClip();
+// A WebM of 2 s, 642 x 642 at 30 fps in VP9 with Opus sound at 440 Hz, its frame number burned in.
+std::string Vp9WebmClip();
+
+// A 2 s clip of 320 x 240 at `fps` (the turning pattern, no sound) in the codec ffmpeg's arguments
+// `encode` give, written by ffmpeg's Matroska writer one frame a cluster, as `name` (".webm" or
+// ".mkv"). With `nanoseconds` its timestamp scale is then made 1 ns (patch-media.py's
+// nanosecond-timestamps), as libwebm and others write it, each frame at its nearest nanosecond;
+// without, it keeps ffmpeg's 1 ms.
+std::string TimeBaseClip(const std::string& name, int fps, const std::vector<std::string>& encode, bool nanoseconds);
 
 // The time of frame `n` (its start) and the middle of its display.
 inline double FrameTime(int n, int fps) { return double(n) / fps; }

@@ -16,8 +16,7 @@
 // - the user crops and resizes the transcoded picture, goes to the end and exports the frame there,
 //   which is ffmpeg's crop and scale of the same frame.
 
-#include "e2e/E2eTest.h"
-#include "e2e/InProcessWidgets.h"
+#include "e2e/ExportSteps.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -72,108 +71,11 @@ using Mode = SPresentation::ExportModes;
 constexpr char kSettingsTitle[] = "iTunes Store Package Settings";
 constexpr char kTitleValue[] = "Edited by hand";
 
-std::shared_ptr<SInspectorController> ShownInspector() {
-  auto controller = SAppController::Instance();
-  return std::dynamic_pointer_cast<SInspectorController>(controller ? controller->InspectorController() : nullptr);
-}
-
-std::shared_ptr<SPresentation> FrontPresentation() {
-  auto document = SAppController::FrontmostDocument();
-  return document ? document->presentation() : nullptr;
-}
-
-// Whether the front presentation, read on the application's thread, passes the test.
-bool PresentationIs(const std::function<bool(SPresentation&)>& test) {
-  return InProcessApplication::OnMain([test] {
-    auto presentation = FrontPresentation();
-    return presentation && test(*presentation);
-  });
-}
-
-int64_t Position() {
-  return InProcessApplication::OnMain([] {
-    auto shown = ShownInspector();
-    auto player = shown ? shown->player_() : nullptr;
-    return player ? player->CurrentPositionTicks() : int64_t(-1);
-  });
-}
-
-// One of the dialogs the front document keeps while it runs.
-using DialogOf = std::function<std::shared_ptr<Zell::DDialogController>(SDocument&)>;
-const DialogOf kDetails = [](SDocument& d) { return d.exportDetailsController(); };
-const DialogOf kWarning = [](SDocument& d) { return d.packageValidationController(); };
-const DialogOf kSettings = [](SDocument& d) { return d.packageSettingsController(); };
-
-// The centre of the named view of the dialog's content, while the dialog shows it.
-QPoint DialogViewOnScreen(const DialogOf& dialog, const std::string& name) {
-  return InProcessApplication::OnMain([dialog, name] {
-    auto document = SAppController::FrontmostDocument();
-    auto controller = document ? dialog(*document) : nullptr;
-    auto view = controller ? controller->View() : nullptr;
-    return CentreOnScreen(view ? view->FindViewByName(name) : nullptr);
-  });
-}
-
 // The package settings of the settings dialog on the screen.
 std::shared_ptr<Tavrel::SiTunesStorePackageSettings> ShownSettings() {
   auto document = SAppController::FrontmostDocument();
   auto dialog = document ? document->packageSettingsController() : nullptr;
   return dialog ? dialog->settings() : nullptr;
-}
-
-bool WindowShown(const std::string& title) {
-  return InProcessApplication::OnMain([title] {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->isVisible() && widget->windowTitle().toStdString() == title) return true;
-    return false;
-  });
-}
-
-bool PopupOpen() {
-  return InProcessApplication::OnMain([] { return QApplication::activePopupWidget() != nullptr; });
-}
-
-// One value ffprobe shows of the stream ("v:0", "a:1", "d:0") or of the file (no stream), as its first line.
-std::string Probe(const std::string& file, const std::string& stream, const std::string& entry) {
-  std::vector<std::string> command = {"ffprobe", "-v", "error"};
-  if (!stream.empty()) command.insert(command.end(), {"-select_streams", stream});
-  command.insert(command.end(), {"-show_entries", entry, "-of", "csv=p=0", file});
-  const CommandResult probe = RunCommand(command);
-  return probe.out.substr(0, probe.out.find_first_of("\r\n"));
-}
-
-// The tone of one channel of the movie's audio track, decoded by ffmpeg (Hz; 0 for silence).
-double ToneOf(const std::string& movie, int track, int channel) {
-  const CommandResult decoded = RunCommand(
-      {"ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-map", "0:a:" + std::to_string(track), "-af",
-       "pan=mono|c0=c" + std::to_string(channel), "-ar", "48000", "-f", "s16le", "-acodec", "pcm_s16le", "-"},
-      {}, std::chrono::seconds(60));
-  if (!decoded.Ok()) return 0.0;
-  std::vector<short> samples(decoded.out.size() / sizeof(short));
-  std::memcpy(samples.data(), decoded.out.data(), samples.size() * sizeof(short));
-  return SinkRecorder::Measure(samples).frequency;
-}
-
-// Frame n of the file (counted from its first shown frame, or from the first at or after `from`
-// seconds), decoded by ffmpeg, at the size given.
-QImage NthFrame(const std::string& file, int n, const std::string& filter, QSize size, double from = 0.0) {
-  std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v", "error"};
-  if (from > 0.0) command.insert(command.end(), {"-ss", std::to_string(from)});
-  command.insert(command.end(),
-                 {"-i", file, "-map", "0:v:0", "-vf", "select=eq(n\\," + std::to_string(n) + ")," + filter, "-frames:v",
-                  "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-  const CommandResult decoded = RunCommand(command, {}, std::chrono::seconds(60));
-  const size_t bytes = size_t(size.width()) * size_t(size.height()) * 3;
-  if (!decoded.Ok() || decoded.out.size() < bytes) return QImage();
-  return QImage(reinterpret_cast<const uchar*>(decoded.out.data()), size.width(), size.height(), size.width() * 3,
-                QImage::Format_RGB888)
-      .copy();
-}
-
-// Frame n of the 25 fps source: sought to half a frame before it, so that ffmpeg decodes from the key
-// frame before it rather than from the start.
-QImage SourceFrame(const std::string& clip, int n, const std::string& filter, QSize size) {
-  return NthFrame(clip, 0, filter, size, n > 0 ? (n - 0.5) / 25.0 : 0.0);
 }
 
 std::string Read(const std::string& path) {
@@ -191,64 +93,8 @@ std::string Md5Of(const std::string& path) {
   return hash.result().toHex().toStdString();
 }
 
-class EditAndExportE2eTest : public E2eTest {
+class EditAndExportE2eTest : public EditE2eTest {
  protected:
-  static void PerformLater(const std::string& command) {
-    InProcessApplication::OnMain([command] {
-      QTimer::singleShot(0, [command] {
-        EXPECT_TRUE(Zell::DApp()->PerformCommand(nullptr, command)) << command << " was not performed";
-      });
-    });
-  }
-  // Clicks the pop-up (found by `at` once it shows) and takes the entry after its current one.
-  void ChooseNextItem(const std::function<QPoint()>& at, const std::string& popup) {
-    QPoint point;
-    ASSERT_TRUE(X().WaitUntil([&] { return !(point = at()).isNull(); }, popup + " on the screen"));
-    X().Click(point);
-    ASSERT_TRUE(X().WaitUntil([] { return PopupOpen(); }, popup + " open"));
-    X().Key("Down");
-    X().Key("Return");
-  }
-  void ChooseNextItem(const std::string& popup) {
-    ChooseNextItem([popup] { return InspectorViewOnScreen(popup); }, popup);
-  }
-  // Clicks into the field, selects what it holds and types the text over it, then Return unless
-  // the field is a dialog's (where Return is the default button's).
-  void TypeOver(const QPoint& field, const std::string& text, const std::string& name, bool commit = true) {
-    ASSERT_FALSE(field.isNull()) << name;
-    X().Click(field);
-    X().Key("ctrl+a");
-    X().Run({"xdotool", "type", "--delay", "40", text});
-    if (commit) X().Key("Return");
-  }
-  void TypeInto(const std::string& field, const std::string& text) {
-    TypeOver(InspectorViewOnScreen(field), text, field);
-  }
-  // Types the path into the save panel that is up and saves.
-  void SaveAs(const std::string& path) {
-    ASSERT_TRUE(X().WaitUntil([] { return SavePanelHasFocus(); }, "the save panel with the focus"));
-    X().Key("ctrl+a");
-    EXPECT_TRUE(X().Run({"xdotool", "type", "--delay", "10", path}).Ok());
-    X().Key("Return");
-  }
-  // Clicks the named button of the dialog once it shows.
-  void Press(const DialogOf& dialog, const std::string& button, const std::string& what) {
-    QPoint at;
-    ASSERT_TRUE(X().WaitUntil([&] { return !(at = DialogViewOnScreen(dialog, button)).isNull(); }, what));
-    X().Click(at);
-  }
-  static bool ExportsEnded(size_t count) {
-    return InProcessApplication::OnMain([count] {
-      auto controller = SAppController::Instance();
-      auto sessions = controller ? controller->exportSessions_() : nullptr;
-      if (!sessions || sessions->arrangedObjects().size() != count) return false;
-      for (const auto& object : sessions->arrangedObjects()) {
-        auto session = Zell::DCast<SExportSession>(object);
-        if (!session || session->currentState() != SExportSession::ExportState::Ended) return false;
-      }
-      return true;
-    });
-  }
   // File > Export Store Package..., the warning's Continue, the details' Export: the settings dialog.
   void OpenPackageSettings(WindowId player, const std::string& name) {
     ASSERT_TRUE(X().Activate(player));
@@ -280,18 +126,6 @@ class EditAndExportE2eTest : public E2eTest {
     X().Key("Escape");
     ASSERT_TRUE(X().WaitUntil([] { return !PopupOpen(); }, popup + "'s list closed by Escape"));
     EXPECT_TRUE(WindowShown(kSettingsTitle)) << "Escape on " << popup << "'s list closed the settings dialog";
-  }
-  // The player's and the inspector's windows, the inspector's time tab in edit mode; 0 with a failure.
-  WindowId OpenForEditing(const std::string& clip) {
-    const WindowId player = WaitForPlayer(getpid(), clip);
-    EXPECT_NE(player, 0u);
-    if (player == 0) return 0;
-    PerformLater("cmd_show_inspector_time");
-    EXPECT_TRUE(X().WaitForWindow(std::filesystem::path(clip).filename().string()));
-    const QPoint toggle = InspectorViewOnScreen("EditModeToggle");
-    EXPECT_FALSE(toggle.isNull());
-    if (toggle.isNull() || !ClickIntoEditMode(X(), toggle)) return 0;
-    return player;
   }
   // Steps the player with Shift+period (ten frames) and Right (one) to the frame, each key once the
   // player has taken the one before.
@@ -518,16 +352,7 @@ TEST_F(EditAndExportE2eTest, TheTrimmedMovieIsWhatTheUserMade) {
     X().KeepScreenshot("container tab");
 
     // Export Movie from its keys, its details dialog's button, the save panel.
-    ASSERT_TRUE(X().Activate(player));
-    X().Key("ctrl+e");
-    ASSERT_TRUE(X().WaitForWindow("Export Movie"));
-    ASSERT_TRUE(
-        X().WaitUntil([] { return !DialogViewOnScreen(kDetails, SExportDetailsController::kExportButton).isNull(); },
-                      "the export details dialog"));
-    X().KeepScreenshot("movie details");
-    Press(kDetails, SExportDetailsController::kExportButton, "the details' Export");
-    SaveAs(movie);
-    EXPECT_TRUE(X().WaitUntil([] { return ExportsEnded(1); }, "the movie export ended", std::chrono::seconds(90)));
+    ExportMovie(player, movie);
   }));
 
   const TrimFrames source = SourceTrimFrames(clip, in, out);

@@ -164,4 +164,13 @@ bool SavePanelHasFocus() {
   });
 }
 
+std::string SavePanelFileType() {
+  return InProcessApplication::OnMain([] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* panel = qobject_cast<QFileDialog*>(widget); panel && panel->isVisible())
+        return panel->selectedNameFilter().toStdString();
+    return std::string();
+  });
+}
+
 }  // namespace tavrel::e2e

@@ -59,5 +59,7 @@ QPoint OpenMenuEntryOnScreen(const std::string& text);
 // Whether a shown save or open panel holds the keyboard focus, so that typed keys reach its name
 // field rather than the window it came from.
 bool SavePanelHasFocus();
+// The file type the shown save or open panel has chosen ("QuickTime Movie (*.mov)"); "" without one.
+std::string SavePanelFileType();
 
 }  // namespace tavrel::e2e

@@ -16,27 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A clip made from the harness's own with ffmpeg (once a run, beside the others); "" with a failure.
-std::string Derived(const std::string& name, const std::vector<std::string>& arguments) {
-  const std::string path = std::string(TAVREL_E2E_CLIP_DIR) + "/" + name;
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) > 0) return path;
-  std::filesystem::create_directories(TAVREL_E2E_CLIP_DIR, ignored);
-  const std::string temporary =
-      path + ".part-" + std::to_string(getpid()) + std::filesystem::path(name).extension().string();
-  std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  argv.push_back(temporary);
-  const CommandResult made = RunCommand(argv, {}, 120s);
-  if (!made.Ok()) {
-    std::filesystem::remove(temporary, ignored);
-    ADD_FAILURE() << "ffmpeg could not make " << path << ": " << made.err;
-    return {};
-  }
-  std::filesystem::rename(temporary, path, ignored);
-  return path;
-}
-
 // A stereo recording of the sink measured for clipping: the sink's own full scale shows in either
 // channel.
 struct FoldMeasure {
@@ -106,7 +85,7 @@ TEST_F(PlaybackFixesTest, AFivePointOneToneFoldsDownWithoutClippingOnTheSink) {
   const ClipSpec spec = SmallClip(2.0);
   const std::string picture = Clip(spec);
   ASSERT_FALSE(picture.empty());
-  const std::string clip = Derived(
+  const std::string clip = DerivedClip(
       "fold-51-6db.mov", {"-i", picture, "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=2",
                           "-filter:a", "volume=4,pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0", "-map", "0:v", "-map",
                           "1:a", "-c:v", "copy", "-c:a", "pcm_s24le"});
@@ -149,8 +128,8 @@ TEST_F(PlaybackFixesTest, TheBracketKeysGoToTheChapters) {
                           << "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=One\n"
                           << "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\ntitle=Two\n"
                           << "[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=6000\ntitle=Three\n";
-  const std::string clip =
-      Derived("chapters-0-2-4.mov", {"-i", picture, "-i", metadata, "-map", "0", "-map_metadata", "1", "-c", "copy"});
+  const std::string clip = DerivedClip(
+      "chapters-0-2-4.mov", {"-i", picture, "-i", metadata, "-map", "0", "-map_metadata", "1", "-c", "copy"});
   ASSERT_FALSE(clip.empty());
   const WindowId window = Open(clip);
   ASSERT_NE(window, 0u);
@@ -171,9 +150,10 @@ TEST_F(PlaybackFixesTest, WhenTheSoundOutlastsThePictureTheLastFrameHolds) {
   const ClipSpec spec = SmallClip(2.0);
   const std::string picture = Clip(spec);
   ASSERT_FALSE(picture.empty());
-  const std::string clip = Derived("video-1s-audio-2s.mov", {"-t", "1", "-i", picture, "-f", "lavfi", "-i",
-                                                             "sine=frequency=440:sample_rate=48000:duration=2", "-map",
-                                                             "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac"});
+  const std::string clip =
+      DerivedClip("video-1s-audio-2s.mov",
+                  {"-t", "1", "-i", picture, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                   "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac"});
   ASSERT_FALSE(clip.empty());
   const WindowId window = Open(clip);
   ASSERT_NE(window, 0u);

@@ -30,6 +30,8 @@ class InspectorVideoTabTest : public testing::Test {
     ASSERT_EQ(inspector_->CurrentDocument(), document_);
     track_ = inspector_->PresentationVideoTrack();
     ASSERT_NE(track_, nullptr);
+    // The crop and the resize edited here are a transcode's: a passed-through picture has none.
+    inspector_->presentation_()->videoExportMode = SPresentation::ExportModes::Transcode;
     track_->videoSize = DSize(1920, 1080);
   }
   void TearDown() override {

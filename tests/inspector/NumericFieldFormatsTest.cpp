@@ -90,6 +90,8 @@ class NumericFieldFormatsTest : public testing::Test {
  protected:
   void SetUp() override {
     presentation->asset()->videoTrack = track;
+    // The geometry checked here is a transcode's: a passed-through picture has no crop or resize.
+    presentation->videoExportMode = SPresentation::ExportModes::Transcode;
     document->presentation = presentation;
     controller->document_ = document;
     controller->presentation = presentation;

@@ -481,6 +481,77 @@ TEST(SPresentation, TranscodedVideoGoesThroughTheProcessorOnlyWhenEdited) {
   EXPECT_TRUE(shown.presentation->CreateExportVideoReader().TypeCast<CAssetVideoComposition>());
 }
 
+// The presentation's export mode decides which video edits apply, for every reader of the track: a
+// passed-through picture is the stored one with its clean aperture and pixel aspect ratio (which the
+// movie carries), interlaced as the file is; a transcode takes the crop, the resize and the
+// deinterlacing, which the track keeps meanwhile. A new video track learns the mode at once.
+TEST(SPresentation, OnlyATranscodeAppliesTheCropTheResizeAndTheDeinterlacing) {
+  Shown shown("decode-h264.mov");
+  ASSERT_TRUE(shown.primary.reader);
+  auto video = shown.presentation->VideoTrack();
+  ASSERT_TRUE(video);
+  video->videoSize = Zell::DSize(1280, 720);
+  video->crop = DThickness(200, 0, 0, 0);
+  video->resizeTargetSize = Zell::DSize(540, 300);
+  video->cleanAperture = DThickness(4, 0, 4, 0);
+  video->pixelAspectRatio = Zell::DSize(4, 3);
+  video->fieldOrder = MoxVideoTrack::FieldOrderModes::UpperFieldFirst;
+  video->deinterlacingMode = MoxVideoTrack::DeinterlacingModes::SingleRate;
+  struct Seen {
+    DThickness crop;
+    bool resizes;
+    MoxVideoTrack::DeinterlacingModes deinterlacing;
+    Zell::DSize cropped, resized, display, exported;
+    int32_t fieldOrder;
+  };
+  const auto seen = [&] {
+    return Seen{video->AppliedCrop(),       video->AppliesResize(),      video->AppliedDeinterlacingMode(),
+                video->croppedSize(),       video->resizedSize(),        video->displaySize(),
+                video->exportPictureSize(), video->EffectiveFieldOrder()};
+  };
+  const auto expect = [](const Seen& s, const Seen& e, const char* mode) {
+    EXPECT_EQ(s.crop, e.crop) << mode;
+    EXPECT_EQ(s.resizes, e.resizes) << mode;
+    EXPECT_EQ(s.deinterlacing, e.deinterlacing) << mode;
+    EXPECT_EQ(s.cropped, e.cropped) << mode;
+    EXPECT_EQ(s.resized, e.resized) << mode;
+    EXPECT_EQ(s.display, e.display) << mode;
+    EXPECT_EQ(s.exported, e.exported) << mode;
+    EXPECT_EQ(s.fieldOrder, e.fieldOrder) << mode;
+  };
+  using Deinterlacing = MoxVideoTrack::DeinterlacingModes;
+  const Seen passed{
+      {},          false,       Deinterlacing::None, {1280, 720},
+      {1280, 720}, {1696, 720}, {1280, 720},         int32_t(MoxVideoTrack::FieldOrderModes::UpperFieldFirst)};
+  const Seen transcoded{{200, 0, 0, 0},
+                        true,
+                        Deinterlacing::SingleRate,
+                        {1080, 720},
+                        {540, 300},
+                        {710, 300},
+                        {540, 300},
+                        int32_t(MoxVideoTrack::FieldOrderModes::Progressive)};
+  expect(seen(), passed, "passed through");
+  shown.presentation->videoExportMode = Modes::Transcode;
+  expect(seen(), transcoded, "transcoded");
+  shown.presentation->videoExportMode = Modes::Passthrough;
+  expect(seen(), passed, "passed through again");
+  EXPECT_EQ(video->crop(), DThickness(200, 0, 0, 0)) << "kept for a transcode";
+
+  // The track of a new asset, and a new track of the asset, in a transcode.
+  shown.presentation->videoExportMode = Modes::Transcode;
+  auto other = Zell::DCreate<MoxVideoTrack>();
+  shown.presentation->asset()->videoTrack = other;
+  EXPECT_FALSE(other->picturePassedThrough());
+  auto asset = Zell::DCreate<MoxAsset>();
+  asset->videoTrack = Zell::DCreate<MoxVideoTrack>();
+  asset->videoTrack()->picturePassedThrough = true;
+  shown.presentation->asset = asset;
+  EXPECT_FALSE(asset->videoTrack()->picturePassedThrough());
+  shown.presentation->videoExportMode = Modes::Passthrough;
+  EXPECT_TRUE(asset->videoTrack()->picturePassedThrough());
+}
+
 TEST(SPresentation, WithoutAVideoDescriptionThePassWriterIsLoggedAndEmpty) {
   auto presentation = Zell::DCreate<SPresentation>();
   EXPECT_FALSE(presentation->CreateVideoWriter());

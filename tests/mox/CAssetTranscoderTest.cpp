@@ -326,6 +326,46 @@ struct PassCase {
   uint32_t videoCode;  // the movie's code of the source's video (QuickTime names MPEG-2 'm2v1')
 };
 
+// The pictures of a file's first video track as the ffmpeg command decodes them, every one in the
+// order it shows: its checksum and its presentation time in seconds.
+struct DecodedPictures {
+  std::vector<std::string> sums;
+  std::vector<double> seconds;
+};
+
+DecodedPictures FfmpegPictures(const std::string& file) {
+  DecodedPictures out;
+  const std::string command =
+      "ffmpeg -nostdin -v error -i '" + file + "' -map 0:v:0 -vsync passthrough -f framemd5 - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char line[512];
+  long long num = 1, den = 1;
+  while (std::fgets(line, sizeof line, pipe)) {
+    if (std::sscanf(line, "#tb 0: %lld/%lld", &num, &den) == 2) continue;
+    if (line[0] == '#') continue;
+    long long stream = 0, dts = 0, pts = 0, duration = 0, size = 0;
+    char sum[64] = {};
+    if (std::sscanf(line, "%lld, %lld, %lld, %lld, %lld, %63s", &stream, &dts, &pts, &duration, &size, sum) != 6)
+      continue;
+    out.sums.push_back(sum);
+    out.seconds.push_back(den > 0 ? double(pts) * double(num) / double(den) : 0.0);
+  }
+  pclose(pipe);
+  return out;
+}
+
+// The movie shows every picture of the source, in its order, each at its time from the first
+// (within a millisecond), as ffmpeg decodes both.
+void ExpectTheSourcesPictures(const std::string& source, const std::string& movie) {
+  const DecodedPictures before = FfmpegPictures(source), after = FfmpegPictures(movie);
+  ASSERT_FALSE(before.sums.empty()) << source;
+  EXPECT_EQ(after.sums, before.sums) << movie;
+  ASSERT_EQ(after.seconds.size(), before.seconds.size());
+  for (size_t i = 0; i < after.seconds.size(); ++i)
+    EXPECT_NEAR(after.seconds[i] - after.seconds[0], before.seconds[i] - before.seconds[0], 0.001) << "picture " << i;
+}
+
 class PassThrough : public ::testing::TestWithParam<PassCase> {};
 
 // A pass-through movie reopens with the source's codecs, stream count and durations (within a frame).
@@ -348,6 +388,8 @@ TEST_P(PassThrough, ReopensWithTheSameCodecsStreamsAndDurations) {
   const std::vector<double> before = TrackSeconds(source.get()), after = TrackSeconds(movie.get());
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1.0 / 25 + 1e-9) << "track " << i;
+  ExpectTheSourcesPictures(MoxTest::Fixture(GetParam().fixture), e.path);
+  if (source->GetAudioMediaCount() == 0) return;
   // The data is the source's: the first audio frame reads back byte for byte.
   RObject<CAssetAudioIndexer> a0(source->CreateCompressedAudioReader(0)), b0(movie->CreateCompressedAudioReader(0));
   ASSERT_TRUE(a0 && b0);
@@ -362,10 +404,87 @@ TEST_P(PassThrough, ReopensWithTheSameCodecsStreamsAndDurations) {
   EXPECT_EQ(std::memcmp(la.GetData(), lb.GetData(), la.GetLength()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, PassThrough,
-                         ::testing::Values(PassCase{"QuickTime", "passthrough.mov", FourCC("avc1")},
-                                           PassCase{"MpegTs", "decode-mpeg2i.ts", FourCC("m2v1")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PassThrough,
+    ::testing::Values(PassCase{"QuickTime", "passthrough.mov", FourCC("avc1")},
+                      PassCase{"MpegTs", "decode-mpeg2i.ts", FourCC("m2v1")},
+                      // Containers of presentation times only, whose reordered pictures need decoding
+                      // times of the reader's own: Matroska with H.264 (B-frames) and HEVC, each with
+                      // AAC; a transport stream whose PES headers leave the decoding times out.
+                      PassCase{"MatroskaH264", "seek-h264-aac.mkv", FourCC("avc1")},
+                      PassCase{"MatroskaHevc", "seek-hevc-aac.mkv", FourCC("hev1")},
+                      PassCase{"MpegTsWithoutDecodeTimes", "seek-h264-nodts.ts", FourCC("avc1")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CopyCase {
+  const char* name;
+  const char* fixture;
+  bool video;  // else the first sound track
+  Status taken;
+};
+
+class MovieTakesTheTrack : public ::testing::TestWithParam<CopyCase> {};
+
+// Asked before an export, the writer says which compressed tracks a QuickTime movie holds as they are;
+// each one it takes, a pass-through export writes.
+TEST_P(MovieTakesTheTrack, AsTheExportWritesIt) {
+  const CopyCase& c = GetParam();
+  RObject<CAssetReader2> source = Indexed(c.fixture);
+  ASSERT_TRUE(source);
+  RObject<CMediaReader> reader;
+  if (c.video)
+    reader.Adopt(source->CreateCompressedVideoReader(0));
+  else
+    reader.Adopt(source->CreateCompressedAudioReader(0));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(CAssetWriter::CanCopy(FourCC("mov "), reader.get()), c.taken);
+  EXPECT_EQ(CAssetWriter::CanCopy(FourCC("mp4 "), reader.get()), kErrUnsupported) << "a movie only";
+  if (c.taken != kOK) return;
+  Export e((std::string(c.name) + ".mov").c_str());
+  if (c.video) {
+    auto* video = static_cast<CAssetVideoIndexer*>(reader.get());
+    RObject<CVideoProperties> props(video->GetProperties());
+    RObject<CAssetVideoWriter> w(new CAssetVideoWriter(props.get()));
+    ASSERT_EQ(e.writer->AddVideoWriter(w.get()), kOK);
+    ASSERT_EQ(e.transcoder->AddVideo(video, w.get()), kOK);
+    e.transcoder->SetTimeScale(props->GetTimeScale());
+  } else {
+    auto* audio = static_cast<CAssetAudioIndexer*>(reader.get());
+    RObject<CAudioProperties> props(audio->GetProperties());
+    RObject<CAssetAudioWriter> w(new CAssetAudioWriter(props.get()));
+    ASSERT_EQ(e.writer->AddAudioWriter(w.get()), kOK);
+    ASSERT_EQ(e.transcoder->AddAudio(audio, w.get()), kOK);
+  }
+  EXPECT_EQ(e.Run(), kOK);
+  EXPECT_TRUE(std::filesystem::exists(e.path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, MovieTakesTheTrack,
+    ::testing::Values(CopyCase{"H264", "passthrough.mov", true, kOK},
+                      CopyCase{"H264InMatroska", "seek-h264-aac.mkv", true, kOK},
+                      CopyCase{"HevcInMatroska", "seek-hevc-aac.mkv", true, kOK},
+                      CopyCase{"Mpeg2InMpegTs", "decode-mpeg2i.ts", true, kOK},
+                      CopyCase{"Mpeg4InAvi", "seek-mpeg4.avi", true, kOK},
+                      CopyCase{"AacInMatroska", "seek-h264-aac.mkv", false, kOK},
+                      CopyCase{"Mp3InAvi", "seek-mp3.avi", false, kOK}, CopyCase{"Ac3", "tone.ac3", false, kOK},
+                      // What the movie cannot hold: the export details refuse it before anything starts.
+                      CopyCase{"Vp9InWebM", "seek-vp9.webm", true, kErrUnsupported},
+                      CopyCase{"Vp8InWebM", "pass-vp8.webm", true, kErrUnsupported},
+                      CopyCase{"Av1InMatroska", "pass-av1.mkv", true, kErrUnsupported},
+                      CopyCase{"OpusInWebM", "seek-opus.webm", false, kErrUnsupported},
+                      CopyCase{"FlacInMatroska", "pass-flac.mkv", false, kErrUnsupported},
+                      CopyCase{"TrueHdInMatroska", "tone-truehd.mkv", false, kErrUnsupported}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CAssetWriter, CanCopyOnlyCompressedData) {
+  RObject<CAssetReader2> source = Indexed("passthrough.mov");
+  ASSERT_TRUE(source);
+  RObject<CAssetVideoDecompressor> decoded(source->CreateDecompressedVideoReader(0));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(CAssetWriter::CanCopy(FourCC("mov "), decoded.get()), kErrInvalidArg);
+  EXPECT_EQ(CAssetWriter::CanCopy(FourCC("mov "), nullptr), kErrInvalidArg);
+}
 
 TEST(CAssetTranscoder, DecodedVideoForAPassThroughWriterFailsAndLeavesNoFile) {
   RObject<CAssetReader2> source = Indexed("passthrough.mov");
@@ -446,36 +565,51 @@ TEST(CAssetTranscoder, RefusesBadSegments) {
 
 struct PassTrimCase {
   const char* name;
+  const char* fixture;
   double start, duration;  // seconds
 };
 
 class PassThroughTrim : public ::testing::TestWithParam<PassTrimCase> {};
 
 // One segment is cut at its frames, on a key frame or not: the movie's edit list shows the trim's
-// frames only (the data from the key frame before holds the samples it hides).
+// frames only (the data from the key frame before holds the samples it hides), the source's pictures
+// of the trim as ffmpeg decodes them.
 TEST_P(PassThroughTrim, StartsAtTheInPointAndEndsAtTheOutPoint) {
-  RObject<CAssetReader2> source = Indexed("passthrough.mov");
-  Export e(GetParam().name);
+  const PassTrimCase& c = GetParam();
+  RObject<CAssetReader2> source = Indexed(c.fixture);
+  Export e(c.name);
   e.AddPassThrough(source.get());
   const long long scale = e.transcoder->GetTimeScale();
-  ASSERT_EQ(e.transcoder->AddSegment(int64_t(GetParam().start * scale), int64_t(GetParam().duration * scale)), kOK);
+  ASSERT_EQ(e.transcoder->AddSegment(int64_t(c.start * scale), int64_t(c.duration * scale)), kOK);
   ASSERT_EQ(e.Run(), kOK);
   RObject<CAssetReader2> movie = Indexed(e.path.c_str() + MoxTest::Fixture("").size());
   ASSERT_TRUE(movie);
   RObject<CVideoIndexer> video(movie->GetVideoIndexer(0));
   ASSERT_TRUE(video);
   RObject<CVideoProperties> properties(video->GetProperties());
-  EXPECT_NEAR(double(video->GetDuration()) / double(properties->GetTimeScale()), GetParam().duration, 1.0 / 25 + 1e-9);
+  EXPECT_NEAR(double(video->GetDuration()) / double(properties->GetTimeScale()), c.duration, 1.0 / 25 + 1e-9);
   const std::vector<double> seconds = TrackSeconds(movie.get());
-  ASSERT_EQ(seconds.size(), 3u);
-  // Audio is cut to its 32 ms frames.
-  EXPECT_NEAR(seconds[1], GetParam().duration, 0.033);
+  ASSERT_EQ(seconds.size(), size_t(1 + source->GetAudioMediaCount()));
+  // Audio is cut to its frames (32 ms of AAC at 32 kHz).
+  EXPECT_NEAR(seconds[1], c.duration, 0.033);
+
+  const DecodedPictures all = FfmpegPictures(MoxTest::Fixture(c.fixture)), trimmed = FfmpegPictures(e.path);
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < all.sums.size(); ++i) {
+    const double at = all.seconds[i] - all.seconds[0];
+    if (at >= c.start - 0.001 && at < c.start + c.duration - 0.001) expected.push_back(all.sums[i]);
+  }
+  EXPECT_EQ(trimmed.sums, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trims, PassThroughTrim,
-                         ::testing::Values(PassTrimCase{"OnKeyFrame", 1.0, 1.0},
-                                           PassTrimCase{"AfterKeyFrame", 1.2, 1.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Trims, PassThroughTrim,
+    ::testing::Values(PassTrimCase{"OnKeyFrame", "passthrough.mov", 1.0, 1.0},
+                      PassTrimCase{"AfterKeyFrame", "passthrough.mov", 1.2, 1.0},
+                      // Matroska's reordered pictures, from a key frame (12-frame groups) and between.
+                      PassTrimCase{"MatroskaOnKeyFrame", "seek-h264-aac.mkv", 0.96, 1.0},
+                      PassTrimCase{"MatroskaAfterKeyFrame", "seek-h264-aac.mkv", 1.2, 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ApertureCase {
   const char* name;

@@ -4,6 +4,8 @@
 
 #include <rapidxml.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,28 @@ std::vector<std::string> Children(const rapidxml::xml_node<>* n) {
   for (auto* c = n ? n->first_node() : nullptr; c; c = c->next_sibling())
     names.push_back(c->type() == rapidxml::node_comment ? "#comment" : std::string(c->name(), c->name_size()));
   return names;
+}
+
+// A package of texts only, rendered: its name space, provider, comments and one chapter's title.
+std::string TextPackage(const std::string& xmlns, const std::string& provider, const std::vector<std::string>& comments,
+                        const std::string& chapterTitle) {
+  RObject<CIpfsPackage> package(new CIpfsPackage());
+  package->SetXmlns(xmlns.c_str());
+  package->SetProvider(provider.c_str());
+  for (const auto& comment : comments) package->AddComment(comment.c_str());
+  RObject<CIpfsAssets> assets(package->AddAssets());
+  RObject<CIpfsAsset> asset(assets->AddAsset());
+  RObject<CIpfsChapters> chapters(asset->AddChapters());
+  RObject<CIpfsChapter> chapter(chapters->AddChapter());
+  RObject<CIpfsTitles> titles(chapter->AddTitles());
+  RObject<CIpfsTitle> title(titles->AddTitle());
+  title->SetTitle(chapterTitle.c_str());
+  return Render(package.get());
+}
+
+// The title of that package's chapter.
+const rapidxml::xml_node<>* ChapterTitle(const rapidxml::xml_node<>* root) {
+  return Child(Child(Child(Child(Child(Child(root, "assets"), "asset"), "chapters"), "chapter"), "titles"), "title");
 }
 
 // The tree the store-package writer builds for a full asset with one chapter.
@@ -140,20 +164,9 @@ TEST(CIpfsPackage, RendersTheFilmPackageTreeInCallOrder) {
 }
 
 TEST(CIpfsPackage, TextsAreEscapedAndCommentsStayComments) {
-  RObject<CIpfsPackage> package(new CIpfsPackage());
-  package->SetXmlns("urn:a&b\"c");
-  package->SetProvider("Tom & Jerry <\"Films\">");
-  package->AddComment("a -- b -");
-  package->AddComment("-->not markup");
-  RObject<CIpfsAssets> assets(package->AddAssets());
-  RObject<CIpfsAsset> asset(assets->AddAsset());
-  RObject<CIpfsChapters> chapters(asset->AddChapters());
-  RObject<CIpfsChapter> chapter(chapters->AddChapter());
-  RObject<CIpfsTitles> titles(chapter->AddTitles());
-  RObject<CIpfsTitle> title(titles->AddTitle());
-  title->SetTitle("Caf\xc3\xa9 \x01<b>\xff");  // a control character and a byte that is not UTF-8
-
-  Parsed xml(Render(package.get()));
+  // A control character and a byte that is not UTF-8 in the title.
+  Parsed xml(
+      TextPackage("urn:a&b\"c", "Tom & Jerry <\"Films\">", {"a -- b -", "-->not markup"}, "Caf\xc3\xa9 \x01<b>\xff"));
   const auto* root = xml.doc.first_node("package");
   ASSERT_TRUE(root);
   EXPECT_EQ(Attr(root, "xmlns"), "urn:a&b\"c");
@@ -162,9 +175,90 @@ TEST(CIpfsPackage, TextsAreEscapedAndCommentsStayComments) {
   const std::string comment = Value(Child(root, "provider")->next_sibling());
   EXPECT_EQ(comment.find("--"), std::string::npos);
   EXPECT_NE(comment.back(), '-');
-  const auto* titleList = Child(Child(Child(Child(Child(root, "assets"), "asset"), "chapters"), "chapter"), "titles");
-  const std::string t = Value(Child(titleList, "title"));
-  EXPECT_EQ(t, "Caf\xc3\xa9 <b>\xef\xbf\xbd");
+  EXPECT_EQ(Value(ChapterTitle(root)), "Caf\xc3\xa9 <b>\xef\xbf\xbd");
+}
+
+// What XML 1.0 cannot hold is left out of every text, element text, attribute and comment alike,
+// and xmllint reads the document as well-formed; every other character stays.
+TEST(CIpfsPackage, CharactersXmlCannotHoldAreLeftOutAndXmllintReadsTheDocument) {
+  struct Row {
+    const char* label;
+    std::string text, kept;
+  };
+  const Row rows[] = {
+      {"U+FFFE",
+       "a\xEF\xBF\xBE"
+       "b",
+       "ab"},
+      {"U+FFFF",
+       "a\xEF\xBF\xBF"
+       "b",
+       "ab"},
+      {"U+FDD0",
+       "a\xEF\xB7\x90"
+       "b",
+       "ab"},
+      {"U+FDEF",
+       "a\xEF\xB7\xAF"
+       "b",
+       "ab"},
+      {"U+1FFFE",
+       "a\xF0\x9F\xBF\xBE"
+       "b",
+       "ab"},
+      {"U+10FFFF",
+       "a\xF4\x8F\xBF\xBF"
+       "b",
+       "ab"},
+      {"C0 controls",
+       "a\x01\x08\x0B\x0C\x1F"
+       "b",
+       "ab"},
+      {"tab, line feed and return", "a\tb\nc\rd", "a\tb\nc\rd"},
+      {"DEL and C1",
+       "a\x7F\xC2\x85"
+       "b",
+       "a\x7F\xC2\x85"
+       "b"},
+      {"U+FFFD",
+       "a\xEF\xBF\xBD"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"U+FDCF and U+FDF0",
+       "a\xEF\xB7\x8F\xEF\xB7\xB0"
+       "b",
+       "a\xEF\xB7\x8F\xEF\xB7\xB0"
+       "b"},
+      {"private use and an emoji",
+       "a\xEE\x80\x80\xF0\x9F\x8E\xAC"
+       "b",
+       "a\xEE\x80\x80\xF0\x9F\x8E\xAC"
+       "b"},
+  };
+  const std::string file = testing::TempDir() + "tavrel-ipfs-characters.xml";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string rendered = TextPackage("urn:" + row.text, row.text, {row.text}, row.text);
+
+    Parsed xml(rendered);
+    const auto* root = xml.doc.first_node("package");
+    ASSERT_TRUE(root);
+    // An attribute's line breaks are references, which the parser leaves as written.
+    if (row.text.find_first_of("\t\n\r") == std::string::npos) {
+      EXPECT_EQ(Attr(root, "xmlns"), "urn:" + row.kept);
+    }
+    EXPECT_EQ(Value(Child(root, "provider")), row.kept);
+    EXPECT_EQ(Value(Child(root, "provider")->next_sibling()), row.kept);
+    EXPECT_EQ(Value(ChapterTitle(root)), row.kept);
+
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_TRUE(out);
+    std::fwrite(rendered.data(), 1, rendered.size(), out);
+    std::fclose(out);
+    EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0) << rendered;
+  }
+  std::remove(file.c_str());
 }
 
 TEST(CIpfsPackage, FieldsSetAgainReplaceTheirValueAndListsGrow) {

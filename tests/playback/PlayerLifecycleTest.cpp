@@ -347,6 +347,27 @@ TEST_F(PlayerLifecycle, ASubtitleChangeRestartsAtTheLastSpeedOrRedrawsTheFrame) 
   EXPECT_EQ(player_->TransportModel()->playbackSpeed(), 2.0);
 }
 
+// The player shows the picture as the export writes it: deinterlaced only while it is transcoded,
+// however the deinterlacing and the export mode change (each change redraws the frame, after the
+// seek of the one before).
+TEST_F(PlayerLifecycle, TheSurfaceDeinterlacesOnlyATranscodedPicture) {
+  Load();
+  auto track = file_.presentation->VideoTrack();
+  ASSERT_TRUE(track);
+  const auto shows = [&](const std::function<void()>& change) {
+    change();
+    EXPECT_TRUE(FinishSeeking());
+    return surface_->deinterlace();
+  };
+  using Deinterlacing = MoxVideoTrack::DeinterlacingModes;
+  using Export = SPresentation::ExportModes;
+  EXPECT_FALSE(shows([&] { track->deinterlacingMode = Deinterlacing::SingleRate; })) << "passed through";
+  EXPECT_TRUE(shows([&] { file_.presentation->videoExportMode = Export::Transcode; }));
+  EXPECT_FALSE(shows([&] { file_.presentation->videoExportMode = Export::Passthrough; }));
+  EXPECT_TRUE(shows([&] { file_.presentation->videoExportMode = Export::Transcode; }));
+  EXPECT_FALSE(shows([&] { track->deinterlacingMode = Deinterlacing::None; }));
+}
+
 TEST_F(PlayerLifecycle, ClosingThePlayingWindowStopsTwiceAndTheDestructorLeavesNoThread) {
   GiveWindow();
   Load();

@@ -16,6 +16,7 @@
 #include "PlayerLoadingKit.h"
 #include "PulseTestServer.h"
 #include "app/application/DApp.h"
+#include "core/util/SystemInfo.h"
 #include "mox/reader/CAssetVideoDecompressor.h"
 #include "playback/CachingVideoReader.h"
 #include "mox/props/CodeBookProperty.h"
@@ -497,7 +498,7 @@ TEST(VideoLoad, AFileOpensItsDecoderOnceWithTheBoundedThreadCount) {
   ASSERT_TRUE(file.Opened());
   MoxPtr<CVideoProperties> native = file.presentation->VideoProperties();
   ASSERT_TRUE(native);
-  const int32_t bounded = PlayerControllerXp::DecoderThreadsFor(native.get(), std::thread::hardware_concurrency());
+  const int32_t bounded = PlayerControllerXp::DecoderThreadsFor(native.get(), Zell::UsableCores());
   LoadingRig rig;
   rig.player->keepReader = true;
   rig.player->SetPresentation(file.presentation, 0);

@@ -241,15 +241,15 @@ class TestPlayer : public PlayerControllerXp {
   }
 };
 
-// A player over a synthetic 30 fps video (frames of 100 units on a scale of 3000) and the manual
-// clock, with its duration set; ticks move the clock by one 60 Hz refresh.
+// A player over a synthetic 30 fps video (frames of 100 units on a scale of 3000, unless told) and
+// the manual clock, with its duration set; ticks move the clock by one 60 Hz refresh.
 class PlayerFixture : public ::testing::Test {
  protected:
   static constexpr int64_t kFrameUnits = 100;
   static constexpr long long kScale = 3000;
   static constexpr int64_t kRefreshTicks = 10'000'000 / 60;
 
-  void SetUpPlayer(int64_t frames, bool withAudio = false) {
+  void SetUpPlayer(int64_t frames, bool withAudio = false, int64_t frameUnits = kFrameUnits, long long scale = kScale) {
     player = Zell::DCreate<TestPlayer>();
     clock = std::make_shared<ManualClock>();
     session = std::make_shared<FakeClockSession>(clock);
@@ -257,7 +257,7 @@ class PlayerFixture : public ::testing::Test {
     player->SetSystemClock([c = clock] { return c->now.load(); });
     player->SetAudioSession(session);
     player->SetVideoSurface(surface);
-    reader = MoxPtr<SyntheticVideoReader>::Create(frames, kFrameUnits, kScale);
+    reader = MoxPtr<SyntheticVideoReader>::Create(frames, frameUnits, scale);
     reader->Begin();
     player->SetVideoReader(
         MoxPtr<Quillmarsh::Mox::CAssetVideoReader>(reader.TypeCast<Quillmarsh::Mox::CAssetVideoReader>()));
@@ -266,7 +266,7 @@ class PlayerFixture : public ::testing::Test {
       audio->Begin();
       player->SetAudioReader(audio.TypeCast<Quillmarsh::Mox::CAssetAudioReader>(), 48000);
     }
-    player->TransportModel()->durationTicks = FrameTicks(frames);
+    player->TransportModel()->durationTicks = Quillmarsh::Mox::CTimeScale(scale).ToTicks(frames * frameUnits);
   }
 
   void TearDown() override {

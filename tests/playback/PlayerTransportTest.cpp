@@ -135,6 +135,52 @@ INSTANTIATE_TEST_SUITE_P(Player, StepFromAFrame,
                                            StepCase{"BeforeTheStartStopsOnTheFirst", 5, -10, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One frame on and back over every frame, and back from the end, at the time bases files use: a
+// container's nanoseconds (WebM, at 30 fps and at NTSC's rate), microseconds, milliseconds, MPEG's
+// 90 kHz, a frame rate's own, the ticks themselves and a scale finer than them. Each step shows the
+// neighbouring frame, whatever the rounding between the scale and the ticks.
+struct TimeBaseCase {
+  const char* name;
+  long long scale;
+  int64_t frameUnits;
+};
+
+void PrintTo(const TimeBaseCase& c, std::ostream* out) { *out << c.name; }
+
+class StepOverEveryFrame : public PlayerTransport, public ::testing::WithParamInterface<TimeBaseCase> {};
+
+TEST_P(StepOverEveryFrame, ShowsEachNeighbourInTurn) {
+  const int64_t fd = GetParam().frameUnits;
+  constexpr int64_t kFrames = 12;
+  SetUpPlayer(kFrames, false, fd, GetParam().scale);
+  player->Seek(0);
+  ASSERT_TRUE(FinishSeeking());
+  ASSERT_EQ(player->CurrentFrameTime(), 0);
+  const auto step = [&](int frames) {
+    player->StepFrames(frames);
+    EXPECT_TRUE(FinishSeeking());
+    return player->CurrentFrameTime() / fd;
+  };
+  for (int64_t frame = 1; frame < kFrames; ++frame) ASSERT_EQ(step(1), frame) << "on";
+  EXPECT_EQ(step(1), kFrames - 1) << "the last frame stays";
+  for (int64_t frame = kFrames - 2; frame >= 0; --frame) ASSERT_EQ(step(-1), frame) << "back";
+  EXPECT_EQ(step(-1), 0) << "the first frame stays";
+  player->SeekToTicks(std::numeric_limits<int64_t>::max());
+  ASSERT_TRUE(FinishSeeking());
+  ASSERT_EQ(player->CurrentFrameTime(), (kFrames - 1) * fd) << "the end";
+  for (int64_t frame = kFrames - 2; frame >= kFrames - 5; --frame) ASSERT_EQ(step(-1), frame) << "back from the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, StepOverEveryFrame,
+                         ::testing::Values(TimeBaseCase{"Nanoseconds", 1'000'000'000, 33'333'333},
+                                           TimeBaseCase{"NanosecondsNtsc", 1'000'000'000, 33'366'667},
+                                           TimeBaseCase{"Microseconds", 1'000'000, 41'708},
+                                           TimeBaseCase{"Milliseconds", 1000, 40}, TimeBaseCase{"Mpeg", 90000, 3003},
+                                           TimeBaseCase{"Ntsc", 30000, 1001}, TimeBaseCase{"FrameRate", 25, 1},
+                                           TimeBaseCase{"Ticks", 10'000'000, 400'000},
+                                           TimeBaseCase{"FinerThanTicks", 30'000'000, 1'001'001}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlayerTransport, AStepWhilePlayingPausesFirst) {
   SetUpAt(FrameTicks(10), 30);
   player->Run(1.0);

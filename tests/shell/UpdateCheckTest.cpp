@@ -315,6 +315,30 @@ TEST_F(UpdateCheckTest, TheFeedsTextsShowAsPlainTextAndAreCapped) {
   EXPECT_GT(shown.accept.size(), 0);
 }
 
+// A feed's version of megabytes is named by its first characters in either alert: laid out whole, it
+// took seconds.
+TEST_F(UpdateCheckTest, ALongVersionIsCappedInEachAlert) {
+  struct Row {
+    const char* label;
+    std::string latest;
+    tavrel::test::SeenAlert expected;
+  };
+  const std::string zeros(3'000'000, '0');
+  const std::string nines = "9." + std::string(3'000'000, '9');
+  const Row rows[] = {
+      {"up to date", "1." + zeros, UpToDate("1." + zeros.substr(0, SAppController::kMaxUpdateVersionLength - 2))},
+      {"newer", nines, Newer(nines.substr(0, SAppController::kMaxUpdateVersionLength))},
+  };
+  press_ = "Cancel";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    alerts_.clear();
+    controller_->HandleUpdateResponse(Feed(row.latest, "https://example.test/"), 200, "", false);
+    ASSERT_EQ(alerts_.size(), 1u);
+    ExpectAlert(alerts_[0], row.expected);
+  }
+}
+
 TEST_F(UpdateCheckTest, TheRequestEscapesItsValuesAndTheFeedIsHttpsByDefault) {
   const std::string& feed = previousFeed_.address;
   EXPECT_EQ(feed.rfind("https://", 0), 0u) << feed;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include <algorithm>
@@ -70,6 +71,28 @@ class DWindowTest : public testing::Test {
     auto window = DWindow::CreateFromXml(ElementNamed(text));
     controller_->SetWindow(window);
     return window;
+  }
+
+  // A shown window with one right-justified menu of that title, and the button the strip shows it as.
+  struct RightMenu {
+    std::shared_ptr<DWindow> window;
+    std::shared_ptr<DMenuItem> menu;
+    QMenuBar* strip = nullptr;
+    QToolButton* button = nullptr;
+  };
+  RightMenu ShownRightMenu(const std::string& title) {
+    RightMenu shown;
+    shown.window = Taken(R"(<Window DefaultSize="640,400"><WidgetPanel/></Window>)");
+    shown.menu = DCreate<DMenuItem>();
+    shown.menu->title_ = title;
+    shown.menu->justification_ = std::string(DWindow::kJustifyRight);
+    shown.menu->AddMenuItemWithTitle("Half Size", "cmd_half");
+    shown.window->AddMenu(shown.menu);
+    shown.window->Show(true);
+    shown.strip = shown.window->GetPlatformMenu();
+    const std::vector<QToolButton*> buttons = shown.window->RightMenuButtons();
+    if (buttons.size() == 1) shown.button = buttons.front();
+    return shown;
   }
 
   std::shared_ptr<ClosableController> controller_ = DCreate<ClosableController>();
@@ -224,18 +247,12 @@ TEST_F(DWindowTest, ReturnThatNoWidgetTakesPressesTheDefaultButton) {
 // A right-justified menu is a button at the strip's right end, as wide as its title also after the
 // title changes in a shown window.
 TEST_F(DWindowTest, ARightJustifiedMenusButtonTakesTheWidthOfEachNewTitle) {
-  auto window = Taken(R"(<Window DefaultSize="640,400"><WidgetPanel/></Window>)");
-  auto menu = DCreate<DMenuItem>();
-  menu->title_ = "0 x 0";
-  menu->justification_ = std::string(DWindow::kJustifyRight);
-  menu->AddMenuItemWithTitle("Half Size", "cmd_half");
-  window->AddMenu(menu);
-  window->Show(true);
-  QMenuBar* strip = window->GetPlatformMenu();
+  const RightMenu shown = ShownRightMenu("0 x 0");
+  QMenuBar* strip = shown.strip;
+  QToolButton* button = shown.button;
+  const auto& menu = shown.menu;
   ASSERT_TRUE(strip);
-  const std::vector<QToolButton*> buttons = window->RightMenuButtons();
-  ASSERT_EQ(buttons.size(), 1u);
-  QToolButton* button = buttons.front();
+  ASSERT_TRUE(button);
   ASSERT_TRUE(tavrel::test::WaitFor([&] { return button->isVisible() && strip->width() == 640; }));
   for (const char* title : {"1280 x 720", "75%", "1920 x 1080"}) {
     menu->title_ = title;
@@ -245,6 +262,20 @@ TEST_F(DWindowTest, ARightJustifiedMenusButtonTakesTheWidthOfEachNewTitle) {
     EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << title;
     EXPECT_LE(button->mapTo(strip, QPoint(button->width() - 1, 0)).x(), strip->width()) << title;
   }
+}
+
+// The button's tool tip, which Qt takes from the menu's title again at each change, shows the title
+// as written, never laid out as rich text.
+TEST_F(DWindowTest, ARightJustifiedMenusToolTipShowsItsTitleAsWritten) {
+  const auto asShown = [](const QString& tip) {
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+  };
+  const RightMenu shown = ShownRightMenu("<b>100%</b> & more");
+  ASSERT_TRUE(shown.button);
+  EXPECT_EQ(asShown(shown.button->toolTip()), QStringLiteral("<b>100%</b> & more"));
+  shown.menu->title_ = "<img src=\"/dev/zero\"> 50%";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asShown(shown.button->toolTip()), QStringLiteral("<img src=\"/dev/zero\"> 50%"));
 }
 
 // Any justification beginning with "r" or "R" puts the menu at the right end, and a later change

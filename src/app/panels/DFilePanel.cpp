@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "app/application/PlainText.h"
 #include "app/application/QStringConversion.h"
 #include "core/object/DChangeBatch.h"
 #include "core/util/DPath.h"
@@ -86,7 +87,7 @@ DFilePanelRequest DFilePanel::SaveRequest(const std::string& suggested) {
 void DFilePanel::ConfigureDialog(QFileDialog& dialog, const DFilePanelRequest& request) {
   // Qt's own dialog: the same on every desktop, and it lets the validator hold it open.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  if (!request.caption.empty()) dialog.setWindowTitle(ToQString(request.caption));
+  if (!request.caption.empty()) dialog.setWindowTitle(PlainWindowTitle(request.caption));
   switch (request.kind) {
     case DFilePanelRequest::Kind::kOpenFile:
       dialog.setAcceptMode(QFileDialog::AcceptOpen);

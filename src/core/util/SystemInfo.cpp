@@ -1,8 +1,10 @@
 #include "core/util/SystemInfo.h"
 
+#include <sched.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <QString>
 #include <QUuid>
@@ -32,6 +34,16 @@ std::string OperatingSystemVersion() {
   utsname name{};
   if (uname(&name) != 0) return OperatingSystemVersionFromRelease("");
   return OperatingSystemVersionFromRelease(name.release);
+}
+
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return unsigned(count);
+  }
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 }  // namespace Zell

@@ -1,5 +1,5 @@
 #pragma once
-// Identifiers and the system version. Stateless; any thread.
+// Identifiers, the system version and the cores. Stateless; any thread.
 
 #include <string>
 
@@ -12,5 +12,10 @@ std::string CreateUUID();
 std::string OperatingSystemVersion();
 // The four-number form of a kernel release text: "6.1.0-18-amd64" gives "6.1.0.0"; "" gives "0.0.0.0".
 std::string OperatingSystemVersionFromRelease(const std::string& release);
+
+// The cores the calling thread may run on (the affinity that taskset or a container's CPU set gives the
+// process), at least 1. std::thread::hardware_concurrency counts every core of the machine instead, so
+// that threads sized by it outnumber the cores a pinned process has.
+unsigned UsableCores();
 
 }  // namespace Zell

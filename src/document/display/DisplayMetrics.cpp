@@ -57,7 +57,7 @@ DisplayMetrics DisplayMetrics::ForPicture(DSize pictureSize) {
 }
 
 DisplayMetrics DisplayMetrics::ForVideoTrack(const MoxVideoTrack& track, bool showGutters, bool showPixelAspect) {
-  DisplayMetrics metrics = track.HasResizeTarget() ? Resized(track, showGutters) : Unresized(track, showGutters);
+  DisplayMetrics metrics = track.AppliesResize() ? Resized(track, showGutters) : Unresized(track, showGutters);
   const DSize ratio = track.pixelAspectRatio();
   if (showPixelAspect && ratio.width > 0 && ratio.height > 0) metrics.ApplyPixelAspect(ratio);
   return metrics;
@@ -65,7 +65,7 @@ DisplayMetrics DisplayMetrics::ForVideoTrack(const MoxVideoTrack& track, bool sh
 
 DisplayMetrics DisplayMetrics::Unresized(const MoxVideoTrack& track, bool showGutters) {
   const DSize video = track.videoSize();
-  const DThickness cut = track.crop() + track.cleanAperture();
+  const DThickness cut = track.AppliedCrop() + track.cleanAperture();
   DisplayMetrics metrics;
   if (showGutters) {
     metrics.source = DRect(video);
@@ -83,7 +83,7 @@ DisplayMetrics DisplayMetrics::Resized(const MoxVideoTrack& track, bool showGutt
   const DSize target = track.resizedSize();
   DisplayMetrics metrics;
   metrics.size = target;
-  metrics.source = DRect(track.videoSize()).Inset(track.crop());
+  metrics.source = DRect(track.videoSize()).Inset(track.AppliedCrop());
   switch (static_cast<MoxVideoTrack::ResizeModes>(track.resizeMode())) {
     // The initial mode is the one a resize target the user types comes with: the picture is scaled
     // to it, as the export and the frame images scale it.

@@ -13,9 +13,25 @@ const std::string kDefaultShowRemainingTimeKey = "DefaultShowRemainingTime";
 
 // The document key paths of the video track's edit settings that the display geometry is made from.
 const char* const kDisplayInputPaths[] = {
-    "Presentation.Asset.VideoTrack.VideoSize",     "Presentation.Asset.VideoTrack.Crop",
-    "Presentation.Asset.VideoTrack.ResizedSize",   "Presentation.Asset.VideoTrack.ResizeMode",
-    "Presentation.Asset.VideoTrack.CleanAperture", "Presentation.Asset.VideoTrack.PixelAspectRatio",
+    "Presentation.Asset.VideoTrack.VideoSize",
+    "Presentation.Asset.VideoTrack.Crop",
+    "Presentation.Asset.VideoTrack.ResizedSize",
+    "Presentation.Asset.VideoTrack.ResizeMode",
+    "Presentation.Asset.VideoTrack.CleanAperture",
+    "Presentation.Asset.VideoTrack.PixelAspectRatio",
+    // Crop and resize apply to a transcode only.
+    "Presentation.Asset.VideoTrack.PicturePassedThrough",
+};
+
+// What changes the picture of the chapter images, beyond the display's geometry.
+const char* const kPictureInputPaths[] = {
+    "Presentation.Asset.VideoTrack.Crop",
+    "Presentation.Asset.VideoTrack.ResizedSize",
+    "Presentation.Asset.VideoTrack.ResizeMode",
+    "Presentation.Asset.VideoTrack.CleanAperture",
+    "Presentation.Asset.VideoTrack.PixelAspectRatio",
+    "Presentation.Asset.VideoTrack.DeinterlacingMode",
+    "Presentation.Asset.VideoTrack.PicturePassedThrough",
 };
 
 }  // namespace
@@ -53,6 +69,7 @@ void SDocument::Init() {
   }
 
   for (const char* path : kDisplayInputPaths) AddObserver(self, path, [this] { ScheduleDisplayMetricsUpdate(); });
+  for (const char* path : kPictureInputPaths) AddObserver(self, path, [this] { ScheduleChapterImages(); });
   AddObserver(self, "DocumentModel.SecondaryAudio", [this] { UpdateSecondaryAudio(); });
   AddObserver(self, "DocumentModel.SecondarySubtitles", [this] { UpdateSecondarySubtitles(); });
   AddObserver(self, "Presentation.AudioTracks", [this] { ScheduleAudioLayoutChanged(); });
@@ -87,7 +104,7 @@ void SDocument::DidChangeProperty(const Zell::DProperty& property) {
   if (&property == &editMode) {
     presentation = editMode() == kInspectMode ? inspectPresentation() : editPresentation();
     editModeChanged.NotifyObservers();
-    RequestChapterImages();
+    ScheduleChapterImages();
   } else if (&property == &chapters) {
     if (auto controller = chaptersController()) {
       const auto list = chapters();

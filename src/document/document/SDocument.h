@@ -111,6 +111,8 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   void UpdateDisplayMetrics();
   // One UpdateDisplayMetrics when the current change batch ends, however often it is asked for.
   void ScheduleDisplayMetricsUpdate();
+  // The step, once when the current change batch ends, however often it is asked for under the key.
+  void PerformOnceAfterChanges(const char* key, void (SDocument::*step)());
 
   // Mute and solo of the current presentation's channel matrix; false without one.
   bool IsFileMuted(const std::string& path) const;
@@ -146,6 +148,9 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   // One request per chapter, keyed by its "UUID", at its start in the current video track's time
   // scale; nothing without a current video track.
   void RequestChapterImages();
+  // One RequestChapterImages when the current change batch ends: the chapter images show the picture
+  // as the player does, so they follow every edit of it and the switch between the export modes.
+  void ScheduleChapterImages();
   // Decodes the frame at time (video time scale) into packed BGRA, on the worker. While the reader
   // answers "not yet available" it asks again every 100 ms, but only while the worker runs, so that
   // closing the document never waits on a file still being indexed.
@@ -259,6 +264,8 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
 
   // Sends the file's extension and format codes (and the text, when not empty) to the support
   // service as a multipart form; the reply reaches HandleReportProblemResponse on the UI thread.
+  // Nothing of the file's path or name goes: an extension that is no plain type of file is sent
+  // empty, and the text loses whatever it quotes of the path.
   virtual void ReportProblemFile(const std::string& additionalInfo);
   // The form: one part per field, CR and LF in values sent as spaces so that no value can end its
   // part.
@@ -302,8 +309,16 @@ class SDocument : public Zell::DDocument, public Tavrel::IPlayerDocument {
   // The video summary, or for a 'trns' presentation the refusal (which disables "Export_Button" and
   // outlines the video row).
   std::string ExportMovieVideoDetails();
+  // The summary, or, where the movie cannot hold the video passed through, why, with the advice
+  // given; the refusal outlines the dialog's video row.
+  std::string ExportVideoDetails(const std::string& advice);
+  // The audio summary, each track the movie cannot hold passed through named with why; a refusal
+  // outlines the audio row.
+  std::string ExportAudioDetails();
   std::string VideoExportSummary() const;
   std::string AudioExportSummary() const;
+  // "AAC, 48 kHz, 2 Channels".
+  static std::string AudioTrackSummary(const MoxAudioTrack& track);
   // The three edit buttons: the inspector's tab and edit mode; true when the button was one of them.
   bool HandleExportDetailsButton(const std::string& button);
   void OnMovieExportDialogButton(const std::string& button);

@@ -6,11 +6,15 @@
 #include "document/document/SDocument.h"
 
 void SDocument::ScheduleDisplayMetricsUpdate() {
-  // Within its own batch, so that a call outside any change still computes once it returns.
+  PerformOnceAfterChanges("UpdateDisplayMetrics", &SDocument::UpdateDisplayMetrics);
+}
+
+void SDocument::PerformOnceAfterChanges(const char* key, void (SDocument::*step)()) {
+  // Within its own batch, so that a call outside any change still performs once it returns.
   Zell::DChangeBatch batch;
   const std::weak_ptr<SDocument> weakSelf = As<SDocument>();
-  Zell::DPerformAfterChanges(ScopedKey("UpdateDisplayMetrics"), [weakSelf] {
-    if (auto self = weakSelf.lock()) self->UpdateDisplayMetrics();
+  Zell::DPerformAfterChanges(ScopedKey(key), [weakSelf, step] {
+    if (auto self = weakSelf.lock()) (self.get()->*step)();
   });
 }
 

@@ -38,6 +38,18 @@ std::string QuickTimeName() {
   return name ? name : "";
 }
 
+// Outlines the row of what the export cannot write and keeps its button from starting it.
+void Refuse(SExportDetailsController& details, const std::shared_ptr<Zell::DBaseView>& row) {
+  details.exportEnabled = false;
+  if (!row) return;
+  row->SetInt32ForKeyPath("BackgroundBorderThickness", 1);
+  row->SetColorForKeyPath("BackgroundBorderColor", kRefusedBorderColor);
+}
+
+std::string PassThroughRefusal(const char* format) {
+  return Zell::LocalizeFormat("Cannot pass %1$s through into a QuickTime movie.", format ? format : "");
+}
+
 std::shared_ptr<Zell::DWindow> MainDialogParent(SDocument& document) {
   return Zell::DCast<Zell::DWindow>(document.MainWindow());
 }
@@ -61,22 +73,49 @@ void SDocument::ExportMovie() {
   auto details = exportDetailsController();
   details->containerDetails = QuickTimeName();
   details->videoDetails = ExportMovieVideoDetails();
-  details->audioDetails = AudioExportSummary();
+  details->audioDetails = ExportAudioDetails();
   RunDetailsDialog(*this, "Export Movie", &SDocument::OnMovieExportDialogButton);
 }
 
 std::string SDocument::ExportMovieVideoDetails() {
   auto current = presentation();
-  if (!current || current->videoExportMode() != SPresentation::ExportModes::Transcode) return VideoExportSummary();
-  if (auto details = exportDetailsController()) {
-    details->exportEnabled = false;
-    if (auto row = details->videoRow()) {
-      row->SetInt32ForKeyPath("BackgroundBorderThickness", 1);
-      row->SetColorForKeyPath("BackgroundBorderColor", kRefusedBorderColor);
+  auto details = exportDetailsController();
+  if (current && current->videoExportMode() == SPresentation::ExportModes::Transcode) {
+    if (details) Refuse(*details, details->videoRow());
+    return Zell::Localize("Cannot Export with ProRes compressor.") + "\n" +
+           Zell::Localize("Use Video Pass-Through or export an iTunes Store Package.");
+  }
+  return ExportVideoDetails(Zell::Localize("Use Video Transcode and export an iTunes Store Package."));
+}
+
+std::string SDocument::ExportVideoDetails(const std::string& advice) {
+  auto current = presentation();
+  auto track = CurrentVideoTrack();
+  // Refused here, before anything starts, rather than by the movie's writer once it has begun.
+  if (!current || !track || current->MovieHoldsVideo()) return VideoExportSummary();
+  if (auto details = exportDetailsController()) Refuse(*details, details->videoRow());
+  return PassThroughRefusal(VideoFormat::GetName(static_cast<uint32_t>(track->format()))) + "\n" + advice;
+}
+
+std::string SDocument::ExportAudioDetails() {
+  auto current = presentation();
+  const auto tracks = current ? current->audioTracks() : std::vector<std::shared_ptr<MoxAudioTrack>>();
+  if (tracks.empty()) return AudioExportSummary();
+  std::string text;
+  bool refused = false;
+  for (const auto& track : tracks) {
+    if (!track) continue;
+    if (!text.empty()) text += "\n";
+    if (current->MovieHoldsAudio(track)) {
+      text += AudioTrackSummary(*track);
+    } else {
+      text += PassThroughRefusal(track->shortFormatName().c_str());
+      refused = true;
     }
   }
-  return Zell::Localize("Cannot Export with ProRes compressor.") + "\n" +
-         Zell::Localize("Use Video Pass-Through or export an iTunes Store Package.");
+  if (!refused) return text;
+  if (auto details = exportDetailsController()) Refuse(*details, details->audioRow());
+  return text + "\n" + Zell::Localize("Use Audio Transcode to write the sound as PCM.");
 }
 
 std::string SDocument::VideoExportSummary() const {
@@ -104,11 +143,15 @@ std::string SDocument::AudioExportSummary() const {
   for (const auto& track : tracks) {
     if (!track) continue;
     if (!text.empty()) text += "\n";
-    const int count = track->channelCount();
-    text += track->shortFormatName() + ", " + track->sampleRateString() + ", " +
-            (count == 1 ? Zell::LocalizeFormat("1 Channel") : Zell::LocalizeFormat("%1$d Channels", count));
+    text += AudioTrackSummary(*track);
   }
   return text;
+}
+
+std::string SDocument::AudioTrackSummary(const MoxAudioTrack& track) {
+  const int count = track.channelCount();
+  return track.shortFormatName() + ", " + track.sampleRateString() + ", " +
+         (count == 1 ? Zell::LocalizeFormat("1 Channel") : Zell::LocalizeFormat("%1$d Channels", count));
 }
 
 bool SDocument::HandleExportDetailsButton(const std::string& button) {
@@ -159,13 +202,15 @@ void SDocument::ShowPackageExportDetails() {
   exportDetailsController = Zell::DCreate<SExportDetailsController>();
   auto details = exportDetailsController();
   details->containerDetails = QuickTimeName();
-  details->videoDetails = VideoExportSummary();
-  details->audioDetails = AudioExportSummary();
+  details->videoDetails = ExportVideoDetails(Zell::Localize("Use Video Transcode."));
+  details->audioDetails = ExportAudioDetails();
   RunDetailsDialog(*this, "Export iTunes Store Package", &SDocument::OnExportButton);
 }
 
 void SDocument::OnExportButton(const std::string& button) {
   if (HandleExportDetailsButton(button) || button != SExportDetailsController::kExportButton) return;
+  // A package whose movie cannot be written starts nothing either.
+  if (auto details = exportDetailsController(); !details || !details->exportEnabled()) return;
   auto settingsDialog = Zell::DCreate<SiTunesStorePackageSettingsController>();
   packageSettingsController = settingsDialog;
   // A writer left from an earlier package is not this one.
@@ -193,7 +238,8 @@ void SDocument::RunExportSavePanel(std::shared_ptr<Tavrel::SPackager> exportPack
   if (!asset) return;
   std::string name = asset->filename();
   std::string extension = MoxAsset::DefaultFileExtension();
-  std::string fileType = asset->containerFormatName();
+  // The movie's own type, whatever the source's container.
+  std::string fileType = QuickTimeName();
   if (exportPackager) {
     exportPackager->SetPath(asset->path());
     name = Zell::DPath::Filename(exportPackager->PackageFolderPath());

@@ -22,6 +22,10 @@ void SDocument::RequestChapterImages() {
   }
 }
 
+void SDocument::ScheduleChapterImages() {
+  PerformOnceAfterChanges("RequestChapterImages", &SDocument::RequestChapterImages);
+}
+
 void SDocument::ProcessFrameImageRequests() {
   auto request = frameImageQueue_.TakeFront();
   if (!request) return;
@@ -184,7 +188,7 @@ std::shared_ptr<Zell::DImage> SDocument::ImageFromFrame(const Tavrel::VideoSampl
   if (!processor) return nullptr;
   processor->SetInputProperties(properties.get());
 
-  auto mode = static_cast<int32_t>(track->deinterlacingMode());
+  auto mode = static_cast<int32_t>(track->AppliedDeinterlacingMode());
   auto order = track->EffectiveFieldOrder();
   if (forceDeinterlace && mode == 0 && order != kProgressive) {
     mode = 1;
@@ -193,10 +197,10 @@ std::shared_ptr<Zell::DImage> SDocument::ImageFromFrame(const Tavrel::VideoSampl
   processor->SetDeinterlacingMode(mode);
   processor->SetTargetFieldOrder(order);
 
-  const bool resizes = track->HasResizeTarget();
+  const bool resizes = track->AppliesResize();
   const Zell::DThickness aperture = track->cleanAperture();
   const bool secondPass = resizes && !IsZero(aperture);
-  Zell::DThickness crop = track->crop();
+  Zell::DThickness crop = track->AppliedCrop();
   if (!resizes) {
     crop.left += aperture.left;
     crop.top += aperture.top;

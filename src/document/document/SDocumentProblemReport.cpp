@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "app/application/DApp.h"
@@ -64,6 +65,36 @@ std::string OnOneLine(std::string value) {
   std::replace(value.begin(), value.end(), '\r', ' ');
   std::replace(value.begin(), value.end(), '\n', ' ');
   return value;
+}
+
+// The extension as a type of file: a few letters and digits. A file named "Letter.to Anna" has no
+// extension to report: what follows its dot is part of the name.
+std::string ReportedExtension(const std::string& path) {
+  constexpr size_t kLongestExtension = 16;
+  const std::string extension = Zell::DPath::Extension(path);
+  const bool plain =
+      extension.size() <= kLongestExtension && std::all_of(extension.begin(), extension.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      });
+  return plain ? extension : std::string();
+}
+
+// The text with every occurrence of the part removed.
+void Remove(std::string& text, const std::string& part) {
+  if (part.empty()) return;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+}
+
+// The caller's text without the document's path, its folder or its name: whatever a message
+// quotes of them stays on the machine. The longest first, so that a shorter one is not left from it.
+std::string WithoutPath(std::string text, const std::string& path) {
+  constexpr size_t kShortestName = 3;
+  Remove(text, path);
+  Remove(text, Zell::DPath::Folder(path) == "/" ? std::string() : Zell::DPath::Folder(path));
+  Remove(text, Zell::DPath::Filename(path));
+  const std::string stem = Zell::DPath::FilenameWithoutExtension(path);
+  if (stem.size() >= kShortestName) Remove(text, stem);
+  return text;
 }
 
 // Each code followed by ",", then the last character dropped when there is more than one.
@@ -119,6 +150,26 @@ bool WriteErrorPage(const std::string& folder, const std::string& body, std::str
   return written;
 }
 
+// Where the value of the JSON key begins: past the quoted key, the colon and any white space around
+// it; npos when the key is not there.
+size_t AfterKey(const std::string& text, const std::string& key) {
+  const auto blank = [&text](size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+    return at;
+  };
+  const std::string quoted = '"' + key + '"';
+  for (size_t found = text.find(quoted); found != std::string::npos; found = text.find(quoted, found + 1)) {
+    const size_t colon = blank(found + quoted.size());
+    if (colon < text.size() && text[colon] == ':') return blank(colon + 1);
+  }
+  return std::string::npos;
+}
+
+// Whatever became of the report, the user hears when it shows them nothing.
+void TellUser(const char* message, const std::string& informative) {
+  Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), Zell::Localize(message), informative);
+}
+
 }  // namespace
 
 SDocument::ProblemReportSettings SDocument::ProblemReportService() { return CurrentSettings(); }
@@ -131,12 +182,13 @@ std::string SDocument::ProblemReportBody(const std::string& additionalInfo) cons
   auto asset = CurrentAsset();
   auto video = CurrentVideoTrack();
   std::vector<std::pair<const char*, std::string>> fields = {
-      {"file_extension", Zell::DPath::Extension(path_())},
+      {"file_extension", ReportedExtension(path_())},
       {"video_codec", video ? Zell::FourCCToString(static_cast<unsigned int>(video->format())) : std::string()},
       {"audio_codecs", asset ? CodeList(asset->audioTracks()) : std::string()},
       {"subtitle_formats", asset ? CodeList(asset->subtitleTracks()) : std::string()},
   };
-  if (!additionalInfo.empty()) fields.emplace_back("additional_info", additionalInfo);
+  const std::string text = WithoutPath(additionalInfo, path_());
+  if (!text.empty()) fields.emplace_back("additional_info", text);
   std::string body;
   for (const auto& [name, value] : fields) {
     body += std::string(kCrLf) + kProblemReportBoundary + kCrLf;
@@ -168,7 +220,14 @@ void SDocument::ReportProblemFile(const std::string& additionalInfo) {
 
 void SDocument::HandleReportProblemResponse(const std::string& body, int status, const std::string& /*error*/) {
   Zell::Log("Report Problem File: Received Code: %d Response: %s", status, body.c_str());
-  if (body.find("\"Success\":") != std::string::npos) {
+  if (const size_t success = AfterKey(body, "Success"); success != std::string::npos) {
+    // "Success": false (or 0, or null) is the service's refusal.
+    for (const char* refusal : {"false", "0", "null"}) {
+      if (body.compare(success, std::strlen(refusal), refusal) == 0) {
+        TellUser("The problem report could not be sent.", Zell::Localize("Please try again later."));
+        return;
+      }
+    }
     // JSON may escape slashes: every backslash-slash becomes a slash, scanning forward.
     std::string text;
     text.reserve(body.size());
@@ -177,32 +236,36 @@ void SDocument::HandleReportProblemResponse(const std::string& body, int status,
       text += escaped ? '/' : body[at];
       if (escaped) ++at;
     }
-    const std::string marker = "Redirect\":\"";
-    const size_t found = text.find(marker);
-    const size_t end = found == std::string::npos ? std::string::npos : text.find('"', found + marker.size() + 1);
-    if (end == std::string::npos) {
+    const size_t open = AfterKey(text, "Redirect");
+    const size_t end = open < text.size() && text[open] == '"' ? text.find('"', open + 1) : std::string::npos;
+    if (end == std::string::npos || end == open + 1) {
       Zell::Log("Report Problem File: Unable to extract response URL.");
+      TellUser("The problem report was sent, but the support service named no page to show.", std::string());
       return;
     }
-    const std::string address = text.substr(found + marker.size(), end - found - marker.size());
+    const std::string address = text.substr(open + 1, end - open - 1);
     if (!IsSupportAddress(address, ProblemReportService().redirectHosts)) {
       Zell::Log("Report Problem File: refused to open %s: not an https address of the support service",
                 address.c_str());
+      TellUser("The problem report was sent, but the page it answered with is not the support service's.",
+               Zell::Localize("The page was not opened."));
       return;
     }
-    Zell::DWorkspace::OpenRemoteUrl(address);
+    if (!Zell::DWorkspace::OpenRemoteUrl(address))
+      TellUser("The problem report was sent, but its page could not be opened.", address);
     return;
   }
   if (body.find("<html>") != std::string::npos) {
     std::string path;
     if (!WriteErrorPage(ProblemReportService().errorPageFolder, body, path)) {
       Zell::Log("Report Problem File: failed to write the error page %s", path.c_str());
+      TellUser("The support service's answer could not be saved to be shown.",
+               Zell::Localize("The problem report may not have been received."));
       return;
     }
-    Zell::DWorkspace::OpenLocalFile(path);
+    if (!Zell::DWorkspace::OpenLocalFile(path)) TellUser("The support service's answer could not be opened.", path);
     return;
   }
   // No answer of the service's (no server, a time-out, a reply that is no page): the user hears of it.
-  Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Error"), Zell::Localize("The problem report could not be sent."),
-                                  Zell::Localize("Please try again later."));
+  TellUser("The problem report could not be sent.", Zell::Localize("Please try again later."));
 }

@@ -15,5 +15,6 @@ void SExportDetailsController::Init() {
   for (const char* button : {kEditContainerButton, kEditVideoButton, kEditAudioButton, kExportButton, kCancelButton})
     ObserveButton(button);
   videoRow = View()->FindViewByName("VideoRow");
+  audioRow = View()->FindViewByName("AudioRow");
   View()->SetBindingRoot(As<Zell::DObject>());
 }

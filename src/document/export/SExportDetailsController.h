@@ -1,8 +1,8 @@
 #pragma once
 // The export details dialog: what a movie or store package export will write (container, video and
-// audio summaries) and, for a movie it cannot write, why not. Its content comes from the
-// "ExportDetailsView" template, bound ("^" paths) to this controller; its buttons end the dialog.
-// UI thread only.
+// audio summaries) and, for a movie it cannot write, why not, in the row of what it cannot write. Its
+// content comes from the "ExportDetailsView" template, bound ("^" paths) to this controller; its
+// buttons end the dialog. UI thread only.
 
 #include <string>
 
@@ -30,6 +30,7 @@ class SExportDetailsController : public Zell::DDialogController {
   Zell::DPropertyT<std::string> videoDetails{this, "VideoDetails"};
   Zell::DPropertyT<std::string> audioDetails{this, "AudioDetails"};
   Zell::DPropertyT<bool> exportEnabled{this, "ExportEnabled", true};
-  // The row of the video summary, bound by the template.
+  // The rows of the video and audio summaries, found in the template.
   Zell::DPropertyObjectT<Zell::DBaseView> videoRow{this, "VideoRow"};
+  Zell::DPropertyObjectT<Zell::DBaseView> audioRow{this, "AudioRow"};
 };

@@ -23,9 +23,11 @@
 #include "media/presentation/SPresentation.h"
 #include "media/time/MoxTimeCode.h"
 #include "mox/format/ContainerFormat.h"
+#include "mox/format/VideoFormat.h"
 #include "mox/props/ContainerProperty.h"
 #include "mox/time/CTimeCode.h"
 #include "mox/writer/ContainerWriterProperty.h"
+#include "views/alert/DAlertXp.h"
 
 using namespace Quillmarsh::Mox;
 
@@ -130,7 +132,7 @@ void SExportSession::Setup(const std::string& chosenPath, std::shared_ptr<SDocum
       packageFolder_ = packager_->PackageFolderPath();
     } else {
       Zell::Log("Unable to prepare the package folder.");
-      setupFailed_ = true;
+      SetUpFailed("The package folder could not be prepared.");
     }
     path = packager_->MovieFilePath();
   } else {
@@ -140,7 +142,7 @@ void SExportSession::Setup(const std::string& chosenPath, std::shared_ptr<SDocum
   if (!setupFailed_) writer_ = CreateWriter(path());
   if (!writer_) {
     Zell::Log("Unable to create the asset writer for %s", path().c_str());
-    setupFailed_ = true;
+    SetUpFailed("The movie could not be created at its destination.");
   }
   transcoder_ = CreateTranscoder();
   if (!transcoder_) {
@@ -215,7 +217,14 @@ void SExportSession::ConfigureVideoWriter() {
   // A movie without the presentation's video is no export of it.
   if (!usable) {
     Zell::Log("Unable to set up the video of the export.");
-    setupFailed_ = true;
+    SetUpFailed("The video could not be set up for the movie.");
+    return;
+  }
+  // What the export details refuse, the session does not start either.
+  if (!presentation_->MovieHoldsVideo()) {
+    Zell::Log("The movie cannot hold the video passed through.");
+    SetUpFailed(Zell::LocalizeFormat("Cannot pass %1$s through into a QuickTime movie.",
+                                     Quillmarsh::Mox::VideoFormat::GetName(static_cast<uint32_t>(video->format()))));
     return;
   }
 
@@ -232,7 +241,7 @@ void SExportSession::ConfigureVideoWriter() {
   }
   if (transcoder_->AddVideo(reader.get(), videoWriter.get()) != kOK) {
     Zell::Log("Unable to set up the video of the export.");
-    setupFailed_ = true;
+    SetUpFailed("The video could not be set up for the movie.");
   }
 }
 
@@ -262,6 +271,12 @@ void SExportSession::WriteStartTimeCode(int64_t trimIn) {
 void SExportSession::ConfigureAudioWriters() {
   if (!writer_) return;
   for (const auto& track : presentation_->audioTracks()) {
+    if (track && !presentation_->MovieHoldsAudio(track)) {
+      Zell::Log("The movie cannot hold an audio track passed through.");
+      SetUpFailed(
+          Zell::LocalizeFormat("Cannot pass %1$s through into a QuickTime movie.", track->shortFormatName().c_str()));
+      continue;
+    }
     MoxPtr<CAssetAudioReader> reader = presentation_->CreateExportAudioReader(track);
     MoxPtr<CAssetAudioWriter> audioWriter = presentation_->CreateExportAudioWriter(track);
     if (!reader || !audioWriter) continue;
@@ -298,11 +313,15 @@ void SExportSession::Start() {
   currentState = ExportState::Exporting;
   if (setupFailed_) return Fail();
   if (const Status result = writer_->Begin(); result < 0) {
-    Zell::Log("Asset writer failed to begin with result %d.", result);
+    Zell::Log("Asset writer failed to begin with result %d%s.", result,
+              NoteFailureReason(writer_->GetFailureReason()).c_str());
+    NoteFailureReason(Zell::Localize("The movie could not be started."));
     return Fail();
   }
   if (const Status result = transcoder_->Begin(); result < 0) {
-    Zell::Log("Transcoder failed to begin with result %d.", result);
+    Zell::Log("Transcoder failed to begin with result %d%s.", result,
+              NoteFailureReason(transcoder_->GetFailureReason()).c_str());
+    NoteFailureReason(Zell::Localize("The export could not be started."));
     return Fail();
   }
 }
@@ -344,8 +363,8 @@ void SExportSession::HandleTranscoderState(uint32_t state, int64_t value) {
   if (state == kFailed) {
     failed_ = true;
     Zell::Log("Transcoder failed%s.", NoteFailureReason(transcoder_->GetFailureReason()).c_str());
+    NoteFailureReason(Zell::Localize("The media could not be read or written."));
     Cleanup();
-    exportProgressMessage = Zell::Localize("Failed");
     exportProgress = 1.0;
     return;
   }
@@ -379,7 +398,10 @@ void SExportSession::StartPackaging() {
       PostToMainThread([weak, complete] {
         auto session = weak.lock();
         if (!session) return;
-        if (!complete) session->failed_ = true;
+        if (!complete) {
+          session->failed_ = true;
+          session->NoteFailureReason(Zell::Localize("The package could not be written."));
+        }
         session->Cleanup();
       });
     });
@@ -408,6 +430,7 @@ bool SExportSession::EndTranscoder() {
   transcoder_.reset();
   if (result < 0) {
     Zell::Log("Transcoder failed while ending with result %d%s.", result, NoteFailureReason(reason).c_str());
+    NoteFailureReason(Zell::Localize("The export could not be finished."));
     return false;
   }
   return true;
@@ -420,6 +443,7 @@ bool SExportSession::EndWriter() {
   writer_.reset();
   if (result < 0) {
     Zell::Log("Asset writer failed while ending with result %d%s.", result, NoteFailureReason(reason).c_str());
+    NoteFailureReason(Zell::Localize("The movie could not be finished."));
     return false;
   }
   movieWritten_ = true;
@@ -453,9 +477,26 @@ void SExportSession::FinalStatusText(bool ok) {
     exportProgressMessage = Zell::Localize("Complete");
     exportSuccessful = true;
   } else {
-    exportProgressMessage = Zell::Localize("Failed");
+    // The row says why, and so does an alert, once.
+    exportProgressMessage =
+        failureReason_.empty() ? Zell::Localize("Failed") : Zell::Localize("Failed") + ": " + failureReason_;
     exportSuccessful = false;
+    if (!failureShown_) {
+      failureShown_ = true;
+      ShowFailure();
+    }
   }
+}
+
+void SExportSession::ShowFailure() {
+  std::string informative = failureReason_;
+  if (!informative.empty() && informative.back() != '.') informative += ".";
+  const std::string message =
+      Zell::LocalizeFormat("\"%1$s\" could not be exported.", Zell::DPath::Filename(path()).c_str());
+  // After the report that ended the export is handled: the alert waits for its answer.
+  PostToMainThread([message, informative] {
+    Zell::DAlertXp::ThrowErrorAlert(Zell::Localize("Export Failed"), message, informative);
+  });
 }
 
 bool SExportSession::IsActive() const { return IsActiveState(static_cast<int>(currentState())); }
@@ -472,6 +513,13 @@ void SExportSession::Cancel() {
 }
 
 void SExportSession::Reveal() { Zell::DWorkspace::ShowInFilesystem(path()); }
+
+void SExportSession::SetUpFailed(const char* reason) { SetUpFailed(std::string(Zell::Localize(reason))); }
+
+void SExportSession::SetUpFailed(const std::string& reason) {
+  setupFailed_ = true;
+  NoteFailureReason(reason);
+}
 
 void SExportSession::Fail() {
   failed_ = true;

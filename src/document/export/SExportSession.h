@@ -63,7 +63,8 @@ class SExportSession : public Zell::DObject, public Tavrel::IExportSession {
   // status and lets go of the document and the media objects; may run more than once. A session
   // that did not succeed leaves neither its placeholder, nor its movie, nor its package behind.
   bool Cleanup();
-  // "Complete" and successful, or "Cancelled" or "Failed", neither of them successful.
+  // "Complete" and successful, or "Cancelled" or "Failed" with the reason ("Failed: No space left on
+  // device"), neither of them successful; a failure is also told in an alert, once.
   void FinalStatusText(bool ok);
   bool IsActive() const;
   // The cancel and reveal buttons' actions. An ended session is not cancelled any more.
@@ -77,8 +78,9 @@ class SExportSession : public Zell::DObject, public Tavrel::IExportSession {
   void SetPlaceholderPath(const std::string& path) { placeholderPath_ = path; }
   // Replaces the system clock for the progress throttle (before Start).
   void SetClock(Clock clock) { clock_ = std::move(clock); }
-  // Why a failed export failed, in the system's words ("No space left on device"), as its failure
-  // line in the log has it; "" while it has not failed or the media layer gave no reason.
+  // Why a failed export failed: in the system's words ("No space left on device"), as its failure
+  // line in the log has it, or the session's own where the media layer gave none; "" while it has not
+  // failed.
   const std::string& FailureReason() const { return failureReason_; }
 
   Zell::DPropertyT<std::string> name{this, "Name"};
@@ -111,6 +113,11 @@ class SExportSession : public Zell::DObject, public Tavrel::IExportSession {
   void StartPackaging();
   // Ends an export that is exporting or packaging as failed.
   void Fail();
+  // Something the export needs could not be made; Start fails it, with the reason.
+  void SetUpFailed(const char* reason);
+  void SetUpFailed(const std::string& reason);
+  // The alert that tells why the export failed.
+  void ShowFailure();
   // Keeps the first reason given, and returns the suffix of the failure's log line (": reason").
   std::string NoteFailureReason(const std::string& reason);
   // Removes what a session that did not succeed made: the placeholder and the package folder.
@@ -135,8 +142,9 @@ class SExportSession : public Zell::DObject, public Tavrel::IExportSession {
   // A failure that ending the transcoder and the writer does not show: a failed start, a 'fail'
   // report, an incomplete package.
   bool failed_ = false;
-  // The first reason the transcoder or the writer gave for a failure.
+  // The first reason the transcoder or the writer gave for a failure, else the session's own.
   std::string failureReason_;
+  bool failureShown_ = false;
   std::string placeholderPath_;
   // The writer completed the movie at "Path".
   bool movieWritten_ = false;

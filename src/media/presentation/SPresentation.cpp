@@ -20,6 +20,8 @@ void SPresentation::Init() {
   Zell::DModelObject::Init();
   asset = Zell::DCreate<MoxAsset>();
   channelMatrix = Zell::DCreate<Tavrel::AudioChannelMatrix>();
+  AddObserver(Sharable(), "Asset.VideoTrack", [this] { UpdatePicturePassedThrough(); });
+  UpdatePicturePassedThrough();
 }
 
 void SPresentation::DidChangeProperty(const Zell::DProperty& property) {
@@ -29,7 +31,13 @@ void SPresentation::DidChangeProperty(const Zell::DProperty& property) {
     for (const auto& track : audioTracks()) controller->Add(track);
     audioTrackController = controller;
     RebuildChannelMatrix();
+  } else if (&property == &videoExportMode) {
+    UpdatePicturePassedThrough();
   }
+}
+
+void SPresentation::UpdatePicturePassedThrough() {
+  if (auto track = VideoTrack()) track->picturePassedThrough = videoExportMode() == ExportModes::Passthrough;
 }
 
 void SPresentation::RebuildChannelMatrix() {

@@ -90,6 +90,11 @@ class SPresentation : public Zell::DModelObject {
   MoxPtr<Quillmarsh::Mox::CAssetVideoReader> CreateExportVideoReader() const;
   // A pass-through writer over the track's output description, or the track's compressor.
   MoxPtr<Quillmarsh::Mox::CAssetVideoWriter> CreateVideoWriter() const;
+  // Whether the exported QuickTime movie can hold the video (the audio track) as this presentation
+  // exports it: transcoded always; passed through, when a movie takes its compressed data as it is
+  // (VP9 and Opus it cannot). True without a video track, or where no reader can be made to ask.
+  bool MovieHoldsVideo() const;
+  bool MovieHoldsAudio(const std::shared_ptr<MoxAudioTrack>& track) const;
 
   // "A" to "Z", then "a" to "z"; empty beyond.
   static std::string TrackLabelForIndex(int n);
@@ -114,6 +119,8 @@ class SPresentation : public Zell::DModelObject {
 
  private:
   void RebuildChannelMatrix();
+  // Tells the video track whether its pictures are passed through, as "VideoExportMode" says.
+  void UpdatePicturePassedThrough();
   // The track's copy appended unless the list is full; false when full.
   bool AppendCopy(const std::shared_ptr<MoxAudioTrack>& track, std::vector<std::shared_ptr<MoxAudioTrack>>& list);
 

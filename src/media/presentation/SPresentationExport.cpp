@@ -8,6 +8,7 @@
 #include "mox/reader/CAssetVideoIndexer.h"
 #include "mox/video/CAssetVideoComposition.h"
 #include "mox/video/CAssetVideoProcessorIPP.h"
+#include "mox/writer/CAssetWriter.h"
 
 using namespace Quillmarsh::Mox;
 using Zell::DSize;
@@ -47,9 +48,9 @@ MoxPtr<CAssetVideoReader> SPresentation::CreateExportVideoReader() const {
   auto decompressor = MoxPtr<CAssetVideoDecompressor>::FromReturned(reader->CreateDecompressedVideoReader(0));
   if (decompressor && decompressor->SetDisplayMatrixApplied(false) != kOK) return {};
   auto decoded = decompressor.TypeCast<CAssetVideoReader>();
-  const DThickness crop = video->StoredInsets(video->crop());
-  const bool processed = video->HasResizeTarget() || HasCrop(crop) ||
-                         video->deinterlacingMode() != MoxVideoTrack::DeinterlacingModes::None;
+  const DThickness crop = video->StoredInsets(video->AppliedCrop());
+  const bool processed = video->AppliesResize() || HasCrop(crop) ||
+                         video->AppliedDeinterlacingMode() != MoxVideoTrack::DeinterlacingModes::None;
   if (!processed || !decoded) return decoded;
 
   const DSize target = video->StoredSize(video->resizedSize());
@@ -60,7 +61,7 @@ MoxPtr<CAssetVideoReader> SPresentation::CreateExportVideoReader() const {
   auto processor = MoxPtr<CAssetVideoProcessor>::FromReturned(CAssetVideoProcessorIPP::Create());
   if (!processor) return {};
   processor->SetTargetFieldOrder(video->EffectiveFieldOrder());
-  processor->SetDeinterlacingMode(static_cast<int32_t>(video->deinterlacingMode()));
+  processor->SetDeinterlacingMode(static_cast<int32_t>(video->AppliedDeinterlacingMode()));
   processor->SetCrop(TruncatedInsets(crop));
   // Opaque black fills what the resize leaves uncovered.
   processor->SetResizeMode(static_cast<int32_t>(video->resizeMode()), 0.0, 0.0, 0.0, 1.0);
@@ -89,4 +90,16 @@ MoxPtr<CAssetVideoWriter> SPresentation::CreateVideoWriter() const {
   auto compressor = video->compressor();
   if (!compressor) return {};
   return MoxPtr<CAssetVideoWriter>::FromReturned(compressor->CreateVideoCompressor());
+}
+
+bool SPresentation::MovieHoldsVideo() const {
+  if (!VideoTrack() || videoExportMode() != ExportModes::Passthrough) return true;
+  MoxPtr<CAssetVideoReader> reader = CreateExportVideoReader();
+  return !reader || CAssetWriter::CanCopy(FourCC("mov "), reader.get()) != kErrUnsupported;
+}
+
+bool SPresentation::MovieHoldsAudio(const std::shared_ptr<MoxAudioTrack>& track) const {
+  if (!track || audioExportMode() != ExportModes::Passthrough) return true;
+  MoxPtr<CAssetAudioReader> reader = CreateExportAudioReader(track);
+  return !reader || CAssetWriter::CanCopy(FourCC("mov "), reader.get()) != kErrUnsupported;
 }

@@ -116,7 +116,7 @@ CAssetVideoCompressor* MoxProResCompressor::CreateVideoCompressor() {
   output->SetWidth(width);
   output->SetHeight(height);
 
-  const int mode = static_cast<int>(videoTrack->deinterlacingMode());
+  const int mode = static_cast<int>(videoTrack->AppliedDeinterlacingMode());
   switch (mode) {
     case int(MoxVideoTrack::DeinterlacingModes::None): break;
     case int(MoxVideoTrack::DeinterlacingModes::SingleRate): output->SetFieldOrder(FieldOrder::kProgressive); break;

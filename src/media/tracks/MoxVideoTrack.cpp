@@ -57,7 +57,7 @@ void MoxVideoTrack::WriteDerived(Zell::DPropertyT<T>& property, T value) {
 void MoxVideoTrack::DidChangeProperty(const Zell::DProperty& property) {
   MoxTrack::DidChangeProperty(property);
   if (&property == &videoSize || &property == &crop || &property == &resizeTargetSize || &property == &cleanAperture ||
-      &property == &pixelAspectRatio) {
+      &property == &pixelAspectRatio || &property == &picturePassedThrough) {
     UpdateDerivedSizes();
   } else if (&property == &metadata) {
     auto controller = Zell::DCreate<Zell::DDataController>();
@@ -72,8 +72,8 @@ void MoxVideoTrack::UpdateDerivedSizes() {
   // A crop or clean aperture larger than the picture leaves nothing, never a negative size: the
   // player, the inspector and the export all read these as picture dimensions.
   const auto atLeastZero = [](DSize s) { return DSize(std::max(0.0, s.width), std::max(0.0, s.height)); };
-  const DSize cropped = atLeastZero(videoSize() - crop());
-  const DSize resized = HasResizeTarget() ? resizeTargetSize() : cropped;
+  const DSize cropped = atLeastZero(videoSize() - AppliedCrop());
+  const DSize resized = AppliesResize() ? resizeTargetSize() : cropped;
   const DSize aperture = atLeastZero(resized - cleanAperture());
   const DSize display = atLeastZero(ApplyPixelAspectRatio(aperture, pixelAspectRatio()));
   WriteDerived(croppedSize, cropped);
@@ -98,6 +98,14 @@ bool MoxVideoTrack::HasResizeTarget() const {
   return target.width > 0 && target.height > 0;
 }
 
+DThickness MoxVideoTrack::AppliedCrop() const { return picturePassedThrough() ? DThickness() : crop(); }
+
+bool MoxVideoTrack::AppliesResize() const { return !picturePassedThrough() && HasResizeTarget(); }
+
+MoxVideoTrack::DeinterlacingModes MoxVideoTrack::AppliedDeinterlacingMode() const {
+  return picturePassedThrough() ? DeinterlacingModes::None : deinterlacingMode();
+}
+
 std::shared_ptr<MoxClosedCaptionTrack> MoxVideoTrack::CreateClosedCaptionTrack() const {
   auto captions = Zell::DCreate<MoxClosedCaptionTrack>();
   captions->SetAsset(Asset(), TrackIndex());
@@ -105,7 +113,7 @@ std::shared_ptr<MoxClosedCaptionTrack> MoxVideoTrack::CreateClosedCaptionTrack()
 }
 
 int32_t MoxVideoTrack::EffectiveFieldOrder() const {
-  const int mode = static_cast<int>(deinterlacingMode());
+  const int mode = static_cast<int>(AppliedDeinterlacingMode());
   switch (mode) {
     case int(DeinterlacingModes::SingleRate):
     case int(DeinterlacingModes::DoubleRate): return int32_t(FieldOrderModes::Progressive);

@@ -51,7 +51,7 @@ class MoxVideoTrack : public MoxTrack {
   // A copy of the source properties carrying the edited pixel aspect ratio, clean aperture, colour
   // space and language, for export writers; empty without source properties.
   MoxPtr<Quillmarsh::Mox::CVideoProperties> OutputVideoProperties() const;
-  // The field order after deinterlacing.
+  // The field order after the deinterlacing that applies.
   int32_t EffectiveFieldOrder() const;
   // How the file's display matrix turns the stored pictures to show them (the identity without
   // source properties), and the shown geometry of this track in the stored picture's terms.
@@ -60,6 +60,11 @@ class MoxVideoTrack : public MoxTrack {
   Zell::DThickness StoredInsets(Zell::DThickness shown) const;
   Zell::DSize StoredPixelAspectRatio(Zell::DSize shown) const;
   bool HasResizeTarget() const;
+  // The edits as they apply to the picture now (see "PicturePassedThrough"): what the derived sizes,
+  // the player, the frame images, the thumbnails and the export all use.
+  Zell::DThickness AppliedCrop() const;
+  bool AppliesResize() const;
+  DeinterlacingModes AppliedDeinterlacingMode() const;
   // A caption track over the same asset and video index, reading the captions in this video stream.
   std::shared_ptr<MoxClosedCaptionTrack> CreateClosedCaptionTrack() const;
   // Never empty: the library's default time code when the track offers nothing better.
@@ -108,6 +113,11 @@ class MoxVideoTrack : public MoxTrack {
   Zell::DPropertyVectorT<Zell::DObject> metadata{this, "Metadata"};
   Zell::DPropertyT<int> transcodeFormat{this, "TranscodeFormat", static_cast<int>(Quillmarsh::Mox::FourCC("apch"))};
   Zell::DPropertyObjectT<MoxCompressor> compressor{this, "Compressor"};
+  // True while the presentation passes the stored pictures through ('pass'): the crop, the resize and
+  // the deinterlacing set for a transcode are kept but apply to nothing, so that what is shown is what
+  // is written; the clean aperture and the pixel aspect ratio, which the movie carries either way,
+  // apply in both modes. The presentation sets it.
+  Zell::DPropertyT<bool> picturePassedThrough{this, "PicturePassedThrough", false};
 
  private:
   void UpdateDerivedSizes();

@@ -37,7 +37,35 @@ size_t ValidSequence(std::string_view s, size_t i) noexcept {
   return n;
 }
 
+uint32_t CodePoint(std::string_view s, size_t i, size_t n) noexcept {
+  const uint8_t b0 = static_cast<uint8_t>(s[i]);
+  uint32_t cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+  return cp;
+}
+
+bool IsXmlCharacter(uint32_t cp) noexcept {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  if (cp >= 0xFDD0 && cp <= 0xFDEF) return false;
+  return (cp & 0xFFFE) != 0xFFFE;
+}
+
 }  // namespace
+
+std::string XmlCharacters(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t n = ValidSequence(utf8, i);
+    if (!n) {
+      ++i;
+      continue;
+    }
+    if (IsXmlCharacter(CodePoint(utf8, i, n))) out.append(utf8.substr(i, n));
+    i += n;
+  }
+  return out;
+}
 
 bool IsValidUtf8(std::string_view bytes) noexcept {
   for (size_t i = 0; i < bytes.size();) {

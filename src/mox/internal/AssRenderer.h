@@ -1,16 +1,26 @@
 // Internal to the media layer, not part of its interface.
 // Text subtitles drawn with libass onto premultiplied BGRA pictures. One renderer per thread of use;
-// it keeps its font set between pictures (loading fonts is the costly part).
+// it keeps its font set between pictures (loading fonts is the costly part). What one picture's
+// script may cost is bounded before libass draws it (AssScriptBounds.h).
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "mox/base/Status.h"
 #include "mox/internal/AvHandles.h"
 #include "mox/sample/CSubtitleGraphicsDataReference.h"
 
+extern "C" {
+#include <ass/ass_types.h>
+}
+
 namespace Quillmarsh::Mox::Av {
+
+// Blends libass's images, each its colour through its coverage, over the premultiplied BGRA picture,
+// clipped to it.
+void BlendAssImages(const ASS_Image* images, uint8_t* bgra, int width, int height, int stride);
 
 class AssRenderer {
  public:
@@ -34,6 +44,7 @@ class AssRenderer {
                 uint8_t* bgra, int width, int height, int stride);
   AssLibraryPtr library_;
   AssRendererPtr renderer_;
+  std::set<std::string> fontsSeen_;  // the families the renderer has been asked for
 };
 
 }  // namespace Quillmarsh::Mox::Av

@@ -36,6 +36,60 @@ bool IsLanguageCode(const std::string& code) {
 
 }  // namespace
 
+bool MovieMuxer::SetUpStream(AVStream* stream, const AVOutputFormat* format, const AVCodecParameters* par,
+                             AVRational timeBase, AVRational frameRate) {
+  if (avcodec_parameters_copy(stream->codecpar, par) < 0) return false;
+  // A source's tag is kept only where QuickTime knows it for this codec (a tag from MPEG-TS or
+  // Matroska means nothing here); otherwise the muxer picks its own.
+  unsigned tag = 0;
+  const AVCodecTag* const* tags = format->codec_tag;
+  if (par->codec_tag && tags && av_codec_get_id(tags, par->codec_tag) != par->codec_id &&
+      av_codec_get_tag2(tags, par->codec_id, &tag))
+    stream->codecpar->codec_tag = 0;
+  stream->time_base = timeBase;
+  if (frameRate.num > 0 && frameRate.den > 0) stream->avg_frame_rate = frameRate;
+  return true;
+}
+
+namespace {
+
+// The output of a movie muxer that is only asked whether it takes a stream: seekable, as a file is,
+// and keeping nothing.
+int DiscardPacket(void*, uint8_t*, int size) { return size; }
+int64_t DiscardSeek(void*, int64_t offset, int whence) { return whence == AVSEEK_SIZE ? 0 : offset; }
+
+}  // namespace
+
+Status MovieMuxer::CheckStream(const AVCodecParameters* par, AVRational timeBase, AVRational frameRate) {
+  if (!par || timeBase.num <= 0 || timeBase.den <= 0) return kErrInvalidArg;
+  AVFormatContext* made = nullptr;
+  if (avformat_alloc_output_context2(&made, nullptr, "mov", nullptr) < 0 || !made) return kErrOutOfMemory;
+  OutputContextPtr oc(made);
+  constexpr int kBuffer = 4096;
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+  AVIOContext* io =
+      buffer ? avio_alloc_context(buffer, kBuffer, 1, nullptr, nullptr, &DiscardPacket, &DiscardSeek) : nullptr;
+  if (!io) {
+    av_free(buffer);
+    return kErrOutOfMemory;
+  }
+  oc->pb = io;
+  oc->flags |= AVFMT_FLAG_CUSTOM_IO;
+  AVStream* stream = avformat_new_stream(oc.get(), nullptr);
+  Status st = stream && SetUpStream(stream, oc->oformat, par, timeBase, frameRate) ? kOK : kErrOutOfMemory;
+  if (st == kOK) {
+    Dictionary opts;
+    opts.Set("movflags", "use_metadata_tags");
+    // The muxer refuses here what a movie cannot hold (VP9, Opus, a codec without a QuickTime tag).
+    if (avformat_init_output(oc.get(), opts.Slot()) < 0) st = kErrUnsupported;
+  }
+  // Ours, not the muxer's: freed before the context, which would close it as a file.
+  oc->pb = nullptr;
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+  return st;
+}
+
 MovieMuxer::~MovieMuxer() { Finish(); }
 
 Status MovieMuxer::Failed(const std::string& operation, int averror, Status fallback) {
@@ -81,17 +135,8 @@ Status MovieMuxer::Configure(int slot, const AVCodecParameters* par, AVRational 
   std::lock_guard<std::mutex> l(mutex_);
   if (!oc_ || slot < 0 || size_t(slot) >= slots_.size() || !par) return kErrInvalidArg;
   Slot& s = slots_[size_t(slot)];
-  if (avcodec_parameters_copy(s.stream->codecpar, par) < 0) return kErrOutOfMemory;
-  // A source's tag is kept only where QuickTime knows it for this codec (a tag from MPEG-TS or
-  // Matroska means nothing here); otherwise the muxer picks its own.
-  unsigned tag = 0;
-  const AVCodecTag* const* tags = oc_->oformat->codec_tag;
-  if (par->codec_tag && tags && av_codec_get_id(tags, par->codec_tag) != par->codec_id &&
-      av_codec_get_tag2(tags, par->codec_id, &tag))
-    s.stream->codecpar->codec_tag = 0;
-  s.stream->time_base = timeBase;
+  if (!SetUpStream(s.stream, oc_->oformat, par, timeBase, frameRate)) return kErrOutOfMemory;
   s.timeBase = timeBase;
-  if (frameRate.num > 0 && frameRate.den > 0) s.stream->avg_frame_rate = frameRate;
   s.language.clear();
   if (language && *language) {
     av_dict_set(&s.stream->metadata, "language", language, 0);

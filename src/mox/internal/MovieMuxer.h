@@ -23,6 +23,10 @@ namespace Quillmarsh::Mox::Av {
 class MovieMuxer {
  public:
   ~MovieMuxer();
+  // kOK when a movie takes a stream of these parameters as they are (the muxer is set up with it and
+  // nothing is written); kErrUnsupported when it refuses it (VP9, Opus, a codec QuickTime has no code
+  // for).
+  static Status CheckStream(const AVCodecParameters* par, AVRational timeBase, AVRational frameRate);
   Status Create(const char* path);
   const std::string& Path() const { return path_; }
   CContainerWriter* Container() const { return container_.get(); }
@@ -75,6 +79,9 @@ class MovieMuxer {
     int64_t shown = 0;     // 0: as long as its samples
     std::string language;  // ISO 639-2/T; empty: none given
   };
+  // The stream as Configure and CheckStream set it up: false when the parameters could not be copied.
+  static bool SetUpStream(AVStream* stream, const AVOutputFormat* format, const AVCodecParameters* par,
+                          AVRational timeBase, AVRational frameRate);
   std::function<Status()> PostPass();
   // Logs the failed call with its reason and keeps the first reason; the error's status, or the
   // fallback where the error has no status of its own. mutex_ held.

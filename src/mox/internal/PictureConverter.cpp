@@ -60,7 +60,7 @@ bool PictureConverter::EnsureScaler(const AVFrame* frame, AVPixelFormat dst, int
   const bool sited = subsampled && (chromaH_ >= 0 || chromaV_ >= 0);
   // Large pictures convert in slices on the scaler's threads (an intra decoder's frame threads give
   // pictures faster than one thread converts them); small ones on the caller's thread.
-  const int threads = std::max(frame->height, height) >= kThreadedRows ? 0 : 1;
+  const int threads = std::max(frame->height, height) >= kThreadedRows ? scalerThreads_ : 1;
   const Scaler wanted{frame->width,          frame->height,         int(src), width, height, int(dst),
                       sited ? chromaH_ : -1, sited ? chromaV_ : -1, threads};
   if (sws_ && scaler_ == wanted) return true;

@@ -3,6 +3,7 @@
 // reusing its scaler and its buffers. One thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "mox/base/DisplayOrientation.h"
@@ -47,6 +48,9 @@ class PictureConverter {
     chromaH_ = horizontal;
     chromaV_ = vertical;
   }
+  // The scaler's slice threads for pictures of kThreadedRows rows or more (0: one per core, the
+  // default). The pictures never depend on the count; tests convert at several to show it.
+  void SetScalerThreads(int threads) { scalerThreads_ = std::max(threads, 0); }
 
  private:
   Status PooledMemory(const CPixelDataReference::Layout& layout, std::shared_ptr<void>& out);
@@ -65,6 +69,7 @@ class PictureConverter {
   int fullRange_ = -1;
   int chromaH_ = -1;
   int chromaV_ = -1;
+  int scalerThreads_ = 0;
   struct Scaler {
     int srcWidth = 0, srcHeight = 0, srcFormat = -1, width = 0, height = 0, format = -1, h = -1, v = -1;
     int threads = 1;

@@ -23,7 +23,7 @@ void SetDefaultDecoderThreads(int threads) { fixedDefaultThreads.store(std::max(
 int DefaultDecoderThreads(int cores, int width, int height) {
   cores = std::max(cores, 1);
   if (int64_t(width) * height > kLargePicturePixels) return cores;
-  return cores >= 6 ? cores - 2 : cores;
+  return std::min(cores >= 6 ? cores - 2 : cores, kMostSmallPictureThreads);
 }
 
 namespace {

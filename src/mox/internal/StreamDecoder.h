@@ -14,15 +14,18 @@ namespace Quillmarsh::Mox::Av {
 
 // Pictures of more than 1920x1088 pixels.
 inline constexpr int64_t kLargePicturePixels = int64_t(1920) * 1088;
+inline constexpr int kMostSmallPictureThreads = 8;
 
 // The decoder threads of a decoder opened without a count. Up to 1080p: one per core, less two where
-// there are six or more, for the reader's conversion (on threads of its own) and its caller; FFmpeg's
-// own choice, one more than the cores, gains no speed there, as each frame thread holds a decoder state
-// of its own, faulted in afresh, and holds back the output by one more picture, both of which an exact
-// seek pays in full (on 8 cores 6 threads seek a 1080p H.264 group of pictures in a sixth less time
-// than 9, and decode as fast). Larger pictures: one per core, as a picture's decode then outweighs a
-// thread's state (on 6 cores a 2160p HEVC exact seek 137 frames into its group takes a fifth less time
-// on 6 threads than on 4).
+// there are six or more, for the reader's conversion (on threads of its own) and its caller, and at
+// most kMostSmallPictureThreads; FFmpeg's own choice, one more than the cores, gains no speed there, as
+// each frame thread holds a decoder state of its own, faulted in afresh, and holds back the output by
+// one more picture, both of which an exact seek pays in full (on 8 cores 6 threads seek a 1080p H.264
+// group of pictures in a sixth less time than 9, and decode as fast; on 16 cores beside other work, 8
+// threads seek in a sixth less time than 14 and decode a fifth faster). Larger pictures: one per core,
+// as a picture's decode then outweighs a thread's state (on 6 cores a 2160p HEVC exact seek 137 frames
+// into its group takes a fifth less time on 6 threads than on 4; on 16 cores 16 threads decode it
+// faster than 12).
 int DefaultDecoderThreads(int cores, int width, int height);
 
 // Fixes the thread count of every decoder opened from now on without a count of its own (0: sized by

@@ -10,12 +10,10 @@ namespace {
 
 std::string Text(const char* s) { return s ? SanitizeUtf8(s) : std::string(); }
 
-// Characters XML 1.0 cannot carry at all (C0 controls other than tab, line feed and carriage return)
-// are left out; markup characters become references.
+// Characters XML 1.0 cannot carry (controls but tab, line feed and carriage return, U+FFFE, U+FFFF
+// and the other noncharacters) are left out; markup characters become references.
 void AppendEscaped(std::string& out, const std::string& text, bool attribute) {
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+  for (char c : XmlCharacters(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -31,9 +29,7 @@ void AppendEscaped(std::string& out, const std::string& text, bool attribute) {
 
 std::string CommentText(const std::string& text) {
   std::string out;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+  for (char c : XmlCharacters(text)) {
     if (c == '-' && !out.empty() && out.back() == '-') out += ' ';
     out += c;
   }

@@ -1,9 +1,16 @@
 #include "mox/reader/CAssetVideoIndexer.h"
 
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "mox/internal/DecodeTimeline.h"
 #include "mox/internal/PacketDemuxer.h"
 #include "mox/internal/TrackClock.h"
 #include "mox/internal/TrackSource.h"
 #include "mox/reader/CVideoIndexer.h"
+#include "mox/reader/MediaIndex.h"
 #include "mox/sample/CPacketDataReference.h"
 #include "mox/time/CTimeCodeMetadata.h"
 
@@ -18,6 +25,13 @@ struct CAssetVideoIndexer::Impl {
   RObject<CVideoIndexer> indexer;
   int64_t nextPos = 0;
   int64_t lastTime = -1;
+  // Decoding times of our own where the file's cannot be written (see DecodeTimeline): the samples
+  // read ahead until their times are known.
+  std::optional<Av::DecodeTimeline> timeline;
+  std::deque<RObject<CVideoSample>> ahead;
+  bool ended = false;
+
+  Status ReadPacket(RObject<CVideoSample>& out);
 
   int64_t EndTime() const {
     if (source.indexedLength) return source.indexedLength();
@@ -28,6 +42,31 @@ struct CAssetVideoIndexer::Impl {
     return INT64_MAX;
   }
 };
+
+namespace {
+
+// Packets of the track's index that tell whether its decoding times can be kept.
+constexpr size_t kDecodeTimePackets = 256;
+
+// The reordering depth for decoding times of our own, or nothing where the file's are kept: Matroska
+// stores presentation times only (FFmpeg guesses decoding times, none for the first packets), and a
+// file whose first packets decode out of order or after they show (a transport stream without its
+// decoding times) cannot be written as it is.
+std::optional<int> OwnDecodeTimes(const Av::TrackSource& source, const Av::PacketDemuxer& demuxer) {
+  std::vector<int64_t> presentation, decoding;
+  if (source.index) {
+    MediaIndexEntry e;
+    for (size_t i = 0; i < kDecodeTimePackets && source.index->GetEntry(i, e); ++i) {
+      presentation.push_back(e.pts);
+      decoding.push_back(e.dts);
+    }
+  }
+  const bool presentationOnly = std::strstr(demuxer.Format()->iformat->name, "matroska") != nullptr;
+  if (!presentationOnly && Av::DecodeTimeline::Usable(presentation, decoding)) return std::nullopt;
+  return std::max(demuxer.Stream()->codecpar->video_delay, Av::DecodeTimeline::ReorderDepth(presentation));
+}
+
+}  // namespace
 
 CAssetVideoIndexer::CAssetVideoIndexer() noexcept : CAssetVideoReader(kType) {}
 CAssetVideoIndexer::~CAssetVideoIndexer() = default;
@@ -45,6 +84,8 @@ CAssetVideoIndexer* CAssetVideoIndexer::Create(const Av::TrackSource& source, co
     const AVStream* st = m.demuxer.Stream();
     if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return nullptr;
     m.clock.Init(st, source.timeScale, source.frameDuration, true, source.streamStart);
+    if (const std::optional<int> depth = OwnDecodeTimes(source, m.demuxer); depth)
+      m.timeline.emplace(*depth, m.clock.frameDuration);
     m.packet = Av::NewPacket();
     m.props.Adopt(track ? new CVideoProperties(track) : new CVideoProperties());
     if (!m.packet || !m.props) return nullptr;
@@ -82,6 +123,9 @@ Status CAssetVideoIndexer::OnSeek(int64_t time, bool) {
   Status st = m.demuxer.SeekTo(m.clock.ToPts(time));
   m.nextPos = time;
   m.lastTime = -1;
+  m.ahead.clear();
+  m.ended = false;
+  if (m.timeline) m.timeline->Reset();
   return st;
 }
 
@@ -89,18 +133,16 @@ int64_t CAssetVideoIndexer::GetNextPosition() const { return impl_->nextPos; }
 int64_t CAssetVideoIndexer::GetEndTime() const { return impl_->EndTime(); }
 int64_t CAssetVideoIndexer::GetIndexedLength() const { return impl_->EndTime(); }
 
-Status CAssetVideoIndexer::OnReadSample(CVideoSample*& out) {
-  Impl& m = *impl_;
-  Status st = m.demuxer.Read(m.packet.get());
+Status CAssetVideoIndexer::Impl::ReadPacket(RObject<CVideoSample>& out) {
+  Status st = demuxer.Read(packet.get());
   if (st != kOK) return st;
-  AVPacket* p = m.packet.get();
-  const int64_t fd = m.clock.frameDuration;
+  AVPacket* p = packet.get();
+  const int64_t fd = clock.frameDuration;
   const int64_t pts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-  int64_t time = pts != AV_NOPTS_VALUE ? m.clock.ToUnits(pts) : m.lastTime + fd;
-  const int64_t decode = p->dts != AV_NOPTS_VALUE ? m.clock.ToUnits(p->dts) : time;
-  int64_t duration = p->duration > 0
-                         ? av_rescale_q(p->duration, m.demuxer.Stream()->time_base, AVRational{1, int(m.clock.scale)})
-                         : fd;
+  int64_t time = pts != AV_NOPTS_VALUE ? clock.ToUnits(pts) : lastTime + fd;
+  const int64_t decode = p->dts != AV_NOPTS_VALUE ? clock.ToUnits(p->dts) : time;
+  int64_t duration =
+      p->duration > 0 ? av_rescale_q(p->duration, demuxer.Stream()->time_base, AVRational{1, int(clock.scale)}) : fd;
   if (duration <= 0 || duration > INT32_MAX) duration = fd;
   RObject<CPacketDataReference> data(CPacketDataReference::Create(p, 0, size_t(p->size)));
   const bool key = p->flags & AV_PKT_FLAG_KEY;
@@ -114,8 +156,35 @@ Status CAssetVideoIndexer::OnReadSample(CVideoSample*& out) {
   sample->SetKeyFrame(key);
   sample->SetFrameNumber(fd > 0 ? int32_t(time / fd) : -1);
   sample->SetDataReference(data.get());
-  m.lastTime = time;
-  m.nextPos = time + duration;
+  lastTime = time;
+  out = std::move(sample);
+  return kOK;
+}
+
+Status CAssetVideoIndexer::OnReadSample(CVideoSample*& out) {
+  Impl& m = *impl_;
+  RObject<CVideoSample> sample;
+  if (!m.timeline) {
+    if (Status st = m.ReadPacket(sample); st != kOK) return st;
+  } else {
+    // Read ahead until the first sample's decoding time is known.
+    while (!m.timeline->Ready(m.ended)) {
+      RObject<CVideoSample> next;
+      const Status st = m.ReadPacket(next);
+      if (st == kEndOfData) {
+        m.ended = true;
+        break;
+      }
+      if (st != kOK) return st;
+      m.timeline->Push(next->GetTime());
+      m.ahead.push_back(std::move(next));
+    }
+    if (m.ahead.empty()) return kEndOfData;
+    sample = std::move(m.ahead.front());
+    m.ahead.pop_front();
+    sample->SetDecodeTime(m.timeline->Take());
+  }
+  m.nextPos = sample->GetTime() + sample->GetDuration();
   out = sample.Detach();
   return kOK;
 }

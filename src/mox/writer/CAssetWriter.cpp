@@ -1,11 +1,31 @@
 #include "mox/writer/CAssetWriter.h"
 
 #include "mox/internal/MovieMuxer.h"
+#include "mox/reader/CAssetAudioIndexer.h"
+#include "mox/reader/CAssetVideoIndexer.h"
 
 namespace Quillmarsh::Mox {
 
 CAssetWriter::CAssetWriter() noexcept : CObject(kType) {}
 CAssetWriter::~CAssetWriter() = default;
+
+Status CAssetWriter::CanCopy(uint32_t container, CMediaReader* compressed) {
+  if (container != FourCC("mov ")) return kErrUnsupported;
+  if (!compressed) return kErrInvalidArg;
+  if (compressed->IsType(CAssetVideoIndexer::kType)) {
+    auto* video = static_cast<CAssetVideoIndexer*>(compressed);
+    RObject<CVideoProperties> properties(video->GetProperties());
+    const long long scale = properties && properties->GetTimeScale() > 0 ? properties->GetTimeScale() : 600;
+    if (scale > INT32_MAX) return kErrUnsupported;
+    return Av::MovieMuxer::CheckStream(video->GetCodecParameters(), AVRational{1, int(scale)}, AVRational{0, 1});
+  }
+  if (compressed->IsType(CAssetAudioIndexer::kType)) {
+    const AVCodecParameters* par = static_cast<CAssetAudioIndexer*>(compressed)->GetCodecParameters();
+    if (!par || par->sample_rate <= 0) return kErrUnsupported;
+    return Av::MovieMuxer::CheckStream(par, AVRational{1, par->sample_rate}, AVRational{0, 1});
+  }
+  return kErrInvalidArg;
+}
 
 Status CAssetWriter::Create(uint32_t container, CString* path) {
   if (muxer_) return kErrWrongState;

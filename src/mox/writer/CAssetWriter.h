@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mox/base/CString.h"
+#include "mox/reader/CMediaReader.h"
 #include "mox/writer/CAssetAudioWriter.h"
 #include "mox/writer/CAssetVideoWriter.h"
 #include "mox/writer/CContainerWriter.h"
@@ -22,6 +23,10 @@ class CAssetWriter : public CObject {
   static constexpr uint32_t kType = FourCC("awtr");
 
   CAssetWriter() noexcept;
+  // Whether a movie of the container takes the compressed data of the reader (a CAssetVideoIndexer or
+  // a CAssetAudioIndexer) as it is, asked before anything is written: kOK; kErrUnsupported when the
+  // movie cannot hold that codec (VP9, Opus); kErrInvalidArg for a reader of decoded data.
+  static Status CanCopy(uint32_t container, CMediaReader* compressed);
   Status Create(uint32_t container, CString* path);
   CContainerWriter* GetContainerWriter() const;  // +1
   Status AddVideoWriter(CAssetVideoWriter* writer);

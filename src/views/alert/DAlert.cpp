@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/application/PlainText.h"
 #include "core/object/DChangeBatch.h"
 #include "views/view/DBaseView.h"
 #include "views/window/DWindow.h"
@@ -33,7 +34,7 @@ DAlert::ModalRunner& Runner() {
 QLabel* TextLabel(const std::string& text, const char* name) {
   auto* label = new QLabel(QString::fromStdString(text));
   // Alert texts often carry what a file or a server said: never read as markup.
-  label->setTextFormat(Qt::PlainText);
+  ShowPlainText(label);
   label->setObjectName(QString::fromLatin1(name));
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -82,7 +83,7 @@ void DAlert::Run() {
   row->addStretch(1);
   const auto titles = ButtonTitles().empty() ? std::vector<std::string>{"OK"} : ButtonTitles();
   for (size_t i = 0; i < titles.size(); ++i) {
-    auto* button = new QPushButton(QString::fromStdString(titles[i]));
+    auto* button = new QPushButton(PlainButtonTitle(titles[i]));
     button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
     button->setMinimumWidth(kButtonWidth);
     if (i == 0) {
@@ -125,7 +126,7 @@ bool DAlert::RunContent(QWidget* content) {
   auto parent = ParentWindow();
   QWidget* owner = parent && parent->visible_() ? parent->GetPlatformWindow() : nullptr;
   dialog_ = std::make_unique<QDialog>(owner);
-  dialog_->setWindowTitle(QString::fromStdString(Title()));
+  dialog_->setWindowTitle(PlainWindowTitle(Title()));
   auto* layout = new QVBoxLayout(dialog_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/application/DApp.h"
+#include "app/application/PlainText.h"
 #include "app/application/QStringConversion.h"
 #include "app/resources/DAppResources.h"
 #include "views/controls/DSysButton.h"
@@ -72,7 +73,7 @@ void DButton::DidChangeProperty(const DProperty& property) {
     if (!name.empty()) imageName_ = name;
   } else if (&property == &title_) {
     if (imageName_().empty()) {
-      button_->setText(ToQString(title_()));
+      button_->setText(PlainButtonTitle(title_()));
     } else {
       button_->SetTitle(ToQString(title_()));
       RebuildTemplate();

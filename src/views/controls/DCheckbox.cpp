@@ -2,6 +2,7 @@
 
 #include <QPalette>
 
+#include "app/application/PlainText.h"
 #include "app/application/QStringConversion.h"
 #include "views/controls/ControlValues.h"
 #include "views/controls/DSysCheckbox.h"
@@ -35,7 +36,7 @@ void DCheckbox::DidChangeProperty(const DProperty& property) {
     palette.setColor(QPalette::ButtonText, ConvertToQColor(titleColor_()));
     box_->setPalette(palette);
   } else if (&property == &title_) {
-    box_->setText(ToQString(title_()));
+    box_->setText(PlainButtonTitle(title_()));
     CalculateMinMax();
   } else if (&property == &value_) {
     ShowValue();

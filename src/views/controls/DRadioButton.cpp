@@ -1,5 +1,6 @@
 #include "views/controls/DRadioButton.h"
 
+#include "app/application/PlainText.h"
 #include "app/application/QStringConversion.h"
 #include "views/controls/ControlValues.h"
 #include "views/controls/DSysRadioButton.h"
@@ -27,7 +28,7 @@ void DRadioButton::DidChangeProperty(const DProperty& property) {
   DRadioButtonXp::DidChangeProperty(property);
   if (!button_) return;
   if (&property == &title_) {
-    button_->setText(ToQString(title_()));
+    button_->setText(PlainButtonTitle(title_()));
     // A new title needs its room, as the check box's does.
     CalculateMinMax();
   } else if (&property == &value_) {

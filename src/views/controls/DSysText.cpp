@@ -4,12 +4,13 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "app/application/PlainText.h"
 #include "views/controls/DStaticText.h"
 #include "views/view/DViewQtEventProxy.h"
 
 namespace Zell {
 
-DSysText::DSysText() { setTextFormat(Qt::PlainText); }
+DSysText::DSysText() { ShowPlainText(this); }
 
 DSysText::~DSysText() = default;
 

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "app/application/PlainText.h"
 #include "app/application/QStringConversion.h"
 #include "views/fonts/DFont.h"
 #include "views/view/DBaseView.h"
@@ -25,8 +26,8 @@ void SetTextFont(QWidget* widget, const std::shared_ptr<DFont>& font) {
 
 QString AutomaticTooltip(const QFont& font, const std::string& text, double frameWidth, const std::string& tooltip) {
   const QString whole = ToQString(text);
-  if (QFontMetricsF(font).horizontalAdvance(whole) > frameWidth) return whole;
-  return tooltip.empty() ? QString() : ToQString(tooltip);
+  if (QFontMetricsF(font).horizontalAdvance(whole) > frameWidth) return PlainToolTip(whole);
+  return tooltip.empty() ? QString() : PlainToolTip(tooltip);
 }
 
 }  // namespace Zell

@@ -24,7 +24,7 @@ void SetTextColor(QWidget* widget, const DColor& color);
 // The font's family, size and style on the widget; nothing without a font.
 void SetTextFont(QWidget* widget, const std::shared_ptr<DFont>& font);
 // The tool tip for a text in the font: the whole text when it is wider than the view's frame,
-// else the view's own tool tip; a null text (no tool tip) when that is empty.
+// else the view's own tool tip; a null text (no tool tip) when that is empty. Shown as written.
 QString AutomaticTooltip(const QFont& font, const std::string& text, double frameWidth, const std::string& tooltip);
 
 }  // namespace Zell

@@ -6,6 +6,7 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/application/PlainText.h"
 #include "app/application/QStringConversion.h"
 #include "app/command/DCommand.h"
 #include "app/command/DQtCmdRouter.h"
@@ -15,9 +16,6 @@
 
 namespace Zell {
 namespace {
-
-// Menus read "&" as the mark of a mnemonic; titles are shown as they are written.
-QString MenuText(const std::string& title) { return ToQString(title).replace('&', QLatin1String("&&")); }
 
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -73,13 +71,13 @@ void DMenuItem::DidChangeProperty(const DProperty& property) {
       action_->setChecked(state_() != 0);
     }
   } else if (&property == &tooltip_) {
-    if (action_) action_->setToolTip(ToQString(tooltip_()));
+    if (action_) action_->setToolTip(PlainToolTip(tooltip_()));
   }
 }
 
 void DMenuItem::UpdateText() {
   if (!action_ || separator_) return;
-  QString text = MenuText(title_());
+  QString text = PlainMenuText(title_());
   if (!gestureText_.isEmpty()) text += '\t' + gestureText_;
   action_->setText(text);
 }
@@ -161,7 +159,7 @@ QMenu* DMenuItem::CreateContextMenu() {
   auto* menu = new QMenu;
   for (const auto& child : MenuItems()) {
     if (!child->binding_) continue;
-    QAction* action = menu->addAction(MenuText(child->title_()));
+    QAction* action = menu->addAction(PlainMenuText(child->title_()));
     // Asked now, as the menu opens; the entry's own action is not consulted.
     auto application = DAppIfCreated();
     action->setEnabled(application && application->CanPerformCommand(child->command_()));

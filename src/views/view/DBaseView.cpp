@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/application/PlainText.h"
 #include "core/object/DAssert.h"
 #include "views/view/DAnimationStack.h"
 #include "views/view/DViewQtEventProxy.h"
@@ -44,7 +45,7 @@ void DBaseView::SetElement(QWidget* element) {
   ApplyCursor();
   ApplyBackground();
   element->setAcceptDrops(allowDrop_());
-  if (tooltip_.Populated()) element->setToolTip(QString::fromStdString(tooltip_()));
+  if (tooltip_.Populated()) element->setToolTip(PlainToolTip(tooltip_()));
 }
 
 bool DBaseView::ElementIsPanel() const { return Element() && Element()->metaObject() == &QWidget::staticMetaObject; }
@@ -89,7 +90,7 @@ void DBaseView::DidChangeProperty(const DProperty& property) {
   } else if (&property == &allowDrop_) {
     Element()->setAcceptDrops(allowDrop_());
   } else if (&property == &tooltip_) {
-    Element()->setToolTip(QString::fromStdString(tooltip_()));
+    Element()->setToolTip(PlainToolTip(tooltip_()));
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "app/application/DApp.h"
 #include "app/application/DApplication.h"
+#include "app/application/PlainText.h"
 #include "app/command/DCommand.h"
 #include "app/controller/DAppController.h"
 #include "app/controller/DWindowController.h"
@@ -208,7 +209,7 @@ void DWindow::DidChangeProperty(const DProperty& property) {
   } else if (&property == &keyBindings_) {
     OnKeyBindingsChanged();
   } else if (&property == &title_) {
-    window_->setWindowTitle(QString::fromStdString(title_()));
+    window_->setWindowTitle(PlainWindowTitle(title_()));
   } else if (&property == &contentSize_) {
     if (loaded_ && !IsMaximized() && !IsMinimized()) ApplySize(contentSize_());
   } else if (&property == &hasMenu_) {
@@ -602,11 +603,22 @@ void DWindow::PlaceMenuInStrip(const std::shared_ptr<DMenuItem>& menu) {
   button->show();
   if (newRow) menuStrip_->setCornerWidget(row, Qt::TopRightCorner);
   row->show();
+  // Its tool tip, which the button takes from the action again at each change (the title when the
+  // menu has no tool tip of its own), as written.
+  const std::weak_ptr<DMenuItem> weakMenu = menu;
+  const auto showPlainTip = [button, weakMenu] {
+    if (auto item = weakMenu.lock())
+      button->setToolTip(PlainToolTip(item->tooltip_().empty() ? item->title_() : item->tooltip_()));
+  };
+  showPlainTip();
   QPointer<QMenuBar> strip = menuStrip_;
   RelayoutCorner(strip);
   // A new title (the window sizer's size or zoom) would otherwise show cut to the width of the one
   // before.
-  QObject::connect(action, &QAction::changed, button, [strip] { RelayoutCorner(strip); });
+  QObject::connect(action, &QAction::changed, button, [strip, showPlainTip] {
+    showPlainTip();
+    RelayoutCorner(strip);
+  });
 }
 
 double DWindow::MenuWidth() const { return menuStrip_ ? menuStrip_->sizeHint().width() : 0.0; }
