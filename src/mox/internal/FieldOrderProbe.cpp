@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mox/internal/NalUnits.h"
+#include "mox/internal/ParameterSets.h"
 
 namespace Quillmarsh::Mox::Av {
 
@@ -37,8 +38,24 @@ void FieldOrderProbe::Begin(const AVFormatContext* ctx, const std::vector<int>& 
       p->context.reset(avcodec_alloc_context3(nullptr));
       if (!p->parser || !p->context || avcodec_parameters_to_context(p->context.get(), par) < 0) continue;
       p->parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-      if (codec == AV_CODEC_ID_H264)
-        p->lengthSize = LengthSize(codec, par->extradata, size_t(std::max(par->extradata_size, 0)));
+      if (codec == AV_CODEC_ID_H264) {
+        const size_t extraSize = size_t(std::max(par->extradata_size, 0));
+        p->lengthSize = LengthSize(codec, par->extradata, extraSize);
+        // Frame pictures only, and no picture structure message that could say which field comes
+        // first: progressive without a packet read.
+        bool sets = false, frames = true;
+        ForEachConfigSps(codec, par->extradata, extraSize, [&](const std::vector<uint8_t>& rbsp) {
+          H264Sequence sequence;
+          sets = true;
+          if (!ReadH264Sps(rbsp, sequence) || !sequence.framesOnly || sequence.picStruct) frames = false;
+        });
+        if (sets && frames) {
+          p->order = AV_FIELD_PROGRESSIVE;
+          p->done = true;
+          p->parser.reset();
+          p->context.reset();
+        }
+      }
     }
     probes_.push_back(std::move(p));
   }

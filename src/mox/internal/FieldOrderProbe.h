@@ -4,6 +4,8 @@
 // without a 'fiel' box, DV anywhere), read from the first pictures without decoding them: H.264's and
 // MPEG-2's pictures as FFmpeg's parser reads their headers (field or frame pictures, the picture
 // structure message, the first field), DV's from the video source control pack of its frame header.
+// H.264 whose parameter sets code frames only and no picture structure is progressive from its
+// configuration alone.
 // The open feeds the first packets it reads anyway; a stream is read until its order is known or
 // kMaxPackets packets, whichever comes first.
 
